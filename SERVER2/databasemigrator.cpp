@@ -1,0 +1,111 @@
+#include "databasemigrator.h"
+
+#include "pgconnection.h"
+
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw MigrationError("Không đọc được tệp " + path.string());
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string sha256Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+bool isRepeatable(const std::string& script) { return script.rfind("functions/", 0) == 0; }
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+DatabaseMigrator::DatabaseMigrator(std::string dbDir) : dbDir_(std::move(dbDir)) {}
+
+std::vector<std::string> DatabaseMigrator::loadOrder() const {
+    std::istringstream in(readFile(fs::path(dbDir_) / "LOADORDER"));
+    std::vector<std::string> scripts;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        if (line.find("..") != std::string::npos || line[0] == '/')
+            throw MigrationError("LOADORDER: đường dẫn không hợp lệ " + line);
+        scripts.push_back(line);
+    }
+    return scripts;
+}
+
+std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
+    conn.exec(std::string("SET ROLE ") + kOwnerRole);
+    conn.exec("SET client_min_messages = warning");
+    conn.exec("CREATE SCHEMA IF NOT EXISTS zared4_meta");
+    conn.exec("CREATE TABLE IF NOT EXISTS zared4_meta.applied_script ("
+              " script text PRIMARY KEY, checksum text NOT NULL,"
+              " applied_at timestamptz NOT NULL DEFAULT now())");
+
+    std::map<std::string, std::string> applied;
+    auto rows = conn.exec("SELECT script, checksum FROM zared4_meta.applied_script");
+    for (int i = 0; i < rows.rows(); ++i) applied[rows.value(i, 0)] = rows.value(i, 1);
+
+    std::vector<std::string> done;
+    for (const auto& script : loadOrder()) {
+        std::string text = readFile(fs::path(dbDir_) / script);
+        std::string checksum = sha256Hex(text);
+        auto it = applied.find(script);
+        if (it != applied.end()) {
+            if (it->second == checksum) continue;
+            if (!isRepeatable(script))
+                throw MigrationError("Tệp " + script +
+                                     " đã được áp dụng nhưng nội dung đã thay đổi; hãy thêm tệp mới thay vì sửa tệp cũ");
+        }
+        try {
+            conn.exec("BEGIN");
+            conn.exec(text);
+            conn.exec("INSERT INTO zared4_meta.applied_script(script, checksum) VALUES ($1, $2) "
+                      "ON CONFLICT (script) DO UPDATE SET checksum = excluded.checksum, applied_at = now()",
+                      {script, checksum});
+            conn.exec("COMMIT");
+        } catch (const PgError& e) {
+            conn.exec("ROLLBACK");
+            throw MigrationError("Lỗi khi áp dụng " + script + ": " + e.what());
+        }
+        done.push_back(script);
+    }
+    conn.exec("RESET ROLE");
+    return done;
+}
+
+std::string DatabaseMigrator::defaultDbDir() {
+    if (const char* env = std::getenv("ZARED4_DB_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::exists(exe.parent_path() / "db" / "LOADORDER")) return (exe.parent_path() / "db").string();
+    return ZARED4_SOURCE_DB_DIR;
+}

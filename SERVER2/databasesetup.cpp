@@ -1,0 +1,44 @@
+#include "databasesetup.h"
+
+#include "databasemigrator.h"
+#include "localcluster.h"
+#include "pgconnection.h"
+
+namespace {
+
+void createRoleIfMissing(PgConnection& conn, const std::string& role, const std::string& attributes) {
+    if (conn.scalar("SELECT 1 FROM pg_roles WHERE rolname = $1", {role})) return;
+    conn.exec("CREATE ROLE " + conn.quoteIdentifier(role) + " " + attributes);
+}
+
+} // namespace
+
+void DatabaseSetup::ensureRoles(const std::string& superuserConninfo) {
+    PgConnection conn(superuserConninfo);
+    createRoleIfMissing(conn, DatabaseMigrator::kOwnerRole, "NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE");
+    createRoleIfMissing(conn, DatabaseMigrator::kAppRole,
+                        "LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS");
+}
+
+int DatabaseSetup::ensureDatabase(const LocalCluster& cluster, const std::string& database,
+                                  const std::string& dbDir) {
+    ensureRoles(cluster.conninfo("postgres"));
+    {
+        PgConnection admin(cluster.conninfo("postgres"));
+        if (!admin.scalar("SELECT 1 FROM pg_database WHERE datname = $1", {database})) {
+            std::string db = admin.quoteIdentifier(database);
+            admin.exec("CREATE DATABASE " + db + " OWNER " + DatabaseMigrator::kOwnerRole +
+                       " ENCODING 'UTF8' TEMPLATE template0");
+        }
+        configureDatabase(admin, database);
+    }
+    PgConnection conn(cluster.conninfo(database));
+    return static_cast<int>(DatabaseMigrator(dbDir).migrate(conn).size());
+}
+
+void DatabaseSetup::configureDatabase(PgConnection& superuser, const std::string& database) {
+    std::string db = superuser.quoteIdentifier(database);
+    superuser.exec("REVOKE ALL ON DATABASE " + db + " FROM PUBLIC");
+    superuser.exec("GRANT CONNECT, TEMPORARY ON DATABASE " + db + " TO " + DatabaseMigrator::kAppRole);
+    superuser.exec("ALTER DATABASE " + db + " SET search_path = kveth, public, expdv");
+}

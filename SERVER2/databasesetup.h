@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+class LocalCluster;
+class PgConnection;
+
+// Makes the roles and the database of the program on a cluster where we are superuser, then brings the
+// database to the current structure. Safe to repeat: existing roles and databases are kept.
+class DatabaseSetup {
+public:
+    static constexpr const char* kDefaultDatabase = "zared4";
+
+    // Creates the owner and application roles when missing (cluster-wide).
+    static void ensureRoles(const std::string& superuserConninfo);
+    // Creates `database` when missing (owned by the owner role, UTF-8) and applies the scripts.
+    // Returns how many scripts it applied.
+    static int ensureDatabase(const LocalCluster& cluster, const std::string& database, const std::string& dbDir);
+    // Database-level settings that a copy made from a template does not inherit: who may connect and the
+    // search path in which unqualified names mean the application schema.
+    static void configureDatabase(PgConnection& superuser, const std::string& database);
+};

@@ -1,0 +1,155 @@
+#include "localcluster.h"
+
+#include "pgconnection.h"
+#include "processrunner.h"
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kServiceUser = "postgres";
+
+bool isRoot() { return geteuid() == 0; }
+
+} // namespace
+
+LocalCluster::LocalCluster(Options options) : options_(std::move(options)) {}
+
+std::string LocalCluster::runAsUser() const { return isRoot() ? kServiceUser : std::string(); }
+
+bool LocalCluster::exists() const { return fs::exists(fs::path(options_.dataDir) / "PG_VERSION"); }
+
+std::string LocalCluster::logFile() const {
+    return (fs::path(options_.dataDir).parent_path() / "postgresql.log").string();
+}
+
+void LocalCluster::prepareFolder(const std::string& path) const {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) throw ClusterError("Không tạo được thư mục " + path + ": " + ec.message());
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (isRoot()) {
+        if (passwd* pw = getpwnam(kServiceUser)) {
+            if (chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+                throw ClusterError("Không đổi được chủ sở hữu thư mục " + path);
+        } else {
+            throw ClusterError("Không có người dùng hệ thống postgres");
+        }
+    }
+}
+
+void LocalCluster::create() {
+    fs::path data(options_.dataDir);
+    prepareFolder(data.parent_path().string());
+    prepareFolder(options_.dataDir);
+    prepareFolder(options_.socketDir);
+    auto r = ProcessRunner::run(tool("initdb"),
+                                {"-D", options_.dataDir, "-U", options_.superuser, "-E", "UTF8",
+                                 "--locale=C.UTF-8", "--auth-local=trust", "--auth-host=scram-sha-256"},
+                                runAsUser());
+    if (r.exitCode != 0) throw ClusterError("initdb thất bại: " + r.output);
+    writeSettings();
+}
+
+void LocalCluster::writeSettings() const {
+    // postgresql.auto.conf style overrides appended to postgresql.conf: the last setting wins.
+    std::ofstream conf(options_.dataDir + "/postgresql.conf", std::ios::app);
+    conf << "\n# ZARED4 private cluster\n"
+         << "port = " << options_.port << "\n"
+         << "listen_addresses = '127.0.0.1'\n"
+         << "unix_socket_directories = '" << options_.socketDir << "'\n"
+         << "unix_socket_permissions = 0700\n"
+         << "password_encryption = 'scram-sha-256'\n"
+         << "max_connections = 100\n"
+         << "shared_buffers = 64MB\n"
+         << "fsync = " << (options_.durable ? "on" : "off") << "\n"
+         << "synchronous_commit = " << (options_.durable ? "on" : "off") << "\n";
+    conf.close();
+    // Only our own loopback and socket: no other host may ask.
+    std::ofstream hba(options_.dataDir + "/pg_hba.conf", std::ios::trunc);
+    hba << "local all all trust\n"
+        << "host all all 127.0.0.1/32 scram-sha-256\n";
+}
+
+bool LocalCluster::isRunning() const {
+    if (!exists()) return false;
+    auto r = ProcessRunner::run(tool("pg_ctl"), {"status", "-D", options_.dataDir}, runAsUser());
+    return r.exitCode == 0;
+}
+
+void LocalCluster::start() {
+    if (isRunning()) return;
+    prepareFolder(options_.socketDir);
+    auto r = ProcessRunner::run(tool("pg_ctl"),
+                                {"start", "-w", "-t", "60", "-D", options_.dataDir, "-l", logFile()},
+                                runAsUser());
+    if (r.exitCode != 0) {
+        std::string log;
+        std::ifstream in(logFile());
+        std::string line;
+        while (std::getline(in, line)) log += line + "\n";
+        throw ClusterError("Không khởi động được máy chủ dữ liệu: " + r.output + log);
+    }
+}
+
+void LocalCluster::stop() {
+    if (!isRunning()) return;
+    auto r = ProcessRunner::run(tool("pg_ctl"), {"stop", "-w", "-m", "fast", "-D", options_.dataDir},
+                                runAsUser());
+    if (r.exitCode != 0) throw ClusterError("Không dừng được máy chủ dữ liệu: " + r.output);
+}
+
+void LocalCluster::ensureRunning() {
+    if (!exists()) create();
+    start();
+}
+
+std::string LocalCluster::conninfo(const std::string& database, const std::string& role) const {
+    return pgConninfo({{"host", options_.socketDir},
+                       {"port", std::to_string(options_.port)},
+                       {"dbname", database},
+                       {"user", role.empty() ? options_.superuser : role},
+                       {"connect_timeout", "10"}});
+}
+
+std::string LocalCluster::defaultDataRoot() {
+    if (isRoot()) return "/var/lib/zared4";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zared4";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : ".") + "/.local/share/zared4";
+}
+
+LocalCluster::Options LocalCluster::defaultOptions() {
+    Options o;
+    std::string root = defaultDataRoot();
+    o.dataDir = root + "/pgdata";
+    o.socketDir = root + "/run";
+    if (const char* port = std::getenv("ZARED4_PGPORT"); port && *port) o.port = std::atoi(port);
+    return o;
+}
+
+int LocalCluster::freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw ClusterError("socket() failed");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        close(fd);
+        throw ClusterError("Không tìm được cổng trống");
+    }
+    int port = ntohs(addr.sin_port);
+    close(fd);
+    return port;
+}

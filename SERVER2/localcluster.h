@@ -1,0 +1,53 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// A private PostgreSQL 15 cluster that the program owns: created with initdb, started and stopped with
+// pg_ctl, listening on 127.0.0.1 and on a private socket folder. Used for the single-machine install and,
+// on a free port in a temporary folder, for the tests. When the process is root the cluster runs as the
+// unprivileged `postgres` system user, which then owns its folders.
+class LocalCluster {
+public:
+    struct Options {
+        std::string dataDir;                               // the cluster's files (PG_VERSION lives here)
+        std::string socketDir;                             // private socket folder, 0700
+        int port = 5433;
+        std::string binDir = "/usr/lib/postgresql/15/bin";
+        std::string superuser = "postgres";                // the cluster's bootstrap role
+        bool durable = true;                               // false only for throwaway test clusters
+    };
+
+    explicit LocalCluster(Options options);
+
+    bool exists() const;                 // initdb has run in dataDir
+    bool isRunning() const;
+    void create();                       // initdb; throws ClusterError
+    void start();                        // no-op when running; throws ClusterError
+    void stop();                         // fast shutdown; no-op when stopped
+    void ensureRunning();                // create when missing, then start
+
+    // libpq connection string for `role` on `database` through the private socket.
+    std::string conninfo(const std::string& database, const std::string& role = {}) const;
+    const Options& options() const { return options_; }
+    std::string logFile() const;
+
+    // The folder for the program's data: $XDG_DATA_HOME/zared4 (or ~/.local/share/zared4);
+    // as root /var/lib/zared4, where the postgres system user can reach the cluster.
+    static std::string defaultDataRoot();
+    static Options defaultOptions();
+    // A TCP port on 127.0.0.1 that nothing listens on now.
+    static int freePort();
+
+private:
+    std::string runAsUser() const;
+    void prepareFolder(const std::string& path) const;
+    void writeSettings() const;
+    std::string tool(const char* name) const { return options_.binDir + "/" + name; }
+
+    Options options_;
+};
+
+class ClusterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,60 @@
+#pragma once
+#include <libpq-fe.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Error raised by the database; what() is the server's own message text.
+class PgError : public std::runtime_error {
+public:
+    PgError(const std::string& message, std::string sqlState = {})
+        : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
+    const std::string& sqlState() const { return sqlState_; }
+
+private:
+    std::string sqlState_;
+};
+
+// A finished statement's result; owns the PGresult.
+class PgResult {
+public:
+    explicit PgResult(PGresult* r) : result_(r, &PQclear) {}
+    int rows() const { return PQntuples(result_.get()); }
+    int columns() const { return PQnfields(result_.get()); }
+    bool isNull(int row, int col) const { return PQgetisnull(result_.get(), row, col); }
+    std::string value(int row, int col) const { return PQgetvalue(result_.get(), row, col); }
+    std::string columnName(int col) const { return PQfname(result_.get(), col); }
+    PGresult* get() const { return result_.get(); }
+
+private:
+    std::unique_ptr<PGresult, decltype(&PQclear)> result_;
+};
+
+// One libpq connection. Not thread-safe: one thread uses it at a time.
+// Every statement takes its values as parameters; a null optional is SQL NULL.
+class PgConnection {
+public:
+    explicit PgConnection(const std::string& conninfo);
+    PgConnection(PgConnection&&) = default;
+    PgConnection& operator=(PgConnection&&) = default;
+
+    PgResult exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {});
+    // The first column of the first row, or nullopt when there is no row or it is NULL.
+    std::optional<std::string> scalar(const std::string& sql,
+                                      const std::vector<std::optional<std::string>>& params = {});
+    bool isOk() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
+    PGconn* raw() const { return conn_.get(); }
+
+    // Quotes an identifier for the rare statement that must name an object (roles, databases).
+    std::string quoteIdentifier(const std::string& name) const;
+    std::string quoteLiteral(const std::string& value) const;
+
+private:
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
+};
+
+// Builds a libpq connection string from parts, quoting each value.
+std::string pgConninfo(const std::vector<std::pair<std::string, std::string>>& parts);

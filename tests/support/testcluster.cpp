@@ -1,0 +1,82 @@
+#include "testcluster.h"
+
+#include "databasemigrator.h"
+#include "databasesetup.h"
+#include "pgconnection.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+void TestCluster::writeFile(const std::string& path, const LocalCluster::Options& o, const std::string& root) {
+    std::ofstream out(path, std::ios::trunc);
+    out << "ROOT=" << root << "\nDATA_DIR=" << o.dataDir << "\nSOCKET_DIR=" << o.socketDir << "\nPORT=" << o.port
+        << "\nSUPERUSER=" << o.superuser << "\n";
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::map<std::string, std::string> TestCluster::readFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("no test cluster: " + path + " is missing (run the tests through ctest)");
+    std::map<std::string, std::string> values;
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+TestCluster::TestCluster() {
+    const char* file = std::getenv("ZARED4_TEST_CLUSTER_FILE");
+    if (!file) throw std::runtime_error("ZARED4_TEST_CLUSTER_FILE is not set (run the tests through ctest)");
+    auto values = readFile(file);
+    LocalCluster::Options o;
+    o.dataDir = values["DATA_DIR"];
+    o.socketDir = values["SOCKET_DIR"];
+    o.port = std::stoi(values["PORT"]);
+    o.superuser = values["SUPERUSER"];
+    cluster_ = std::make_unique<LocalCluster>(o);
+}
+
+const TestCluster& TestCluster::instance() {
+    static TestCluster cluster;
+    return cluster;
+}
+
+TestDatabase::TestDatabase() {
+    static std::atomic<int> counter{0};
+    name_ = "t" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    auto& cluster = TestCluster::instance().cluster();
+    PgConnection admin(cluster.conninfo("postgres"));
+    // Copies from one template may not overlap with a connection to it; retry briefly when they do.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            admin.exec("CREATE DATABASE " + admin.quoteIdentifier(name_) + " TEMPLATE " +
+                       TestCluster::kTemplateDatabase + " OWNER " + DatabaseMigrator::kOwnerRole);
+            break;
+        } catch (const PgError&) {
+            if (attempt == 50) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    DatabaseSetup::configureDatabase(admin, name_);
+}
+
+TestDatabase::~TestDatabase() {
+    try {
+        PgConnection admin(TestCluster::instance().cluster().conninfo("postgres"));
+        admin.exec("DROP DATABASE IF EXISTS " + admin.quoteIdentifier(name_) + " WITH (FORCE)");
+    } catch (...) {
+        // The cluster goes away at the end of the run anyway.
+    }
+}
+
+std::string TestDatabase::superuserConninfo() const { return TestCluster::instance().cluster().conninfo(name_); }
+
+std::string TestDatabase::appConninfo() const {
+    return TestCluster::instance().cluster().conninfo(name_, DatabaseMigrator::kAppRole);
+}

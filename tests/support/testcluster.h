@@ -1,0 +1,41 @@
+#pragma once
+#include "localcluster.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+// The throwaway cluster that the ctest fixture started for this test run (see tests/CMakeLists.txt).
+// It holds a template database with every script applied; each TestDatabase is a fresh copy of it.
+class TestCluster {
+public:
+    static constexpr const char* kTemplateDatabase = "zared4_template";
+
+    // Reads the file named by $ZARED4_TEST_CLUSTER_FILE; throws when the fixture did not run.
+    static const TestCluster& instance();
+
+    static void writeFile(const std::string& path, const LocalCluster::Options& options, const std::string& root);
+    static std::map<std::string, std::string> readFile(const std::string& path);
+
+    LocalCluster& cluster() const { return *cluster_; }
+
+private:
+    TestCluster();
+    std::unique_ptr<LocalCluster> cluster_;
+};
+
+// A database of its own for one test (or fixture), copied from the template and dropped at the end.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const std::string& name() const { return name_; }
+    std::string superuserConninfo() const;
+    std::string appConninfo() const;   // as the least-privilege role the application server uses
+
+private:
+    std::string name_;
+};

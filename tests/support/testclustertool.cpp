@@ -1,0 +1,68 @@
+// Starts or removes the throwaway PostgreSQL cluster of a test run (the ctest "postgres" fixture).
+//   zared4-test-cluster start FILE   create a cluster on a free port, load the template database, write FILE
+//   zared4-test-cluster stop FILE    stop the cluster named in FILE and delete its folder and FILE
+#include "databasemigrator.h"
+#include "databasesetup.h"
+#include "testcluster.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void stopCluster(const std::string& file) {
+    if (!fs::exists(file)) return;
+    auto values = TestCluster::readFile(file);
+    LocalCluster::Options o;
+    o.dataDir = values["DATA_DIR"];
+    o.socketDir = values["SOCKET_DIR"];
+    LocalCluster cluster(o);
+    cluster.stop();
+    std::error_code ec;
+    if (values["ROOT"].rfind("/tmp/zared4-testpg-", 0) == 0) fs::remove_all(values["ROOT"], ec);
+    fs::remove(file, ec);
+}
+
+void startCluster(const std::string& file) {
+    stopCluster(file);  // a run that crashed may have left one behind
+    char root[] = "/tmp/zared4-testpg-XXXXXX";
+    if (!mkdtemp(root)) throw std::runtime_error("mkdtemp failed");
+    LocalCluster::Options o;
+    o.dataDir = std::string(root) + "/pgdata";
+    o.socketDir = std::string(root) + "/run";
+    o.port = LocalCluster::freePort();
+    o.durable = false;
+    LocalCluster cluster(o);
+    TestCluster::writeFile(file, o, root);
+    cluster.create();
+    cluster.start();
+    DatabaseSetup::ensureDatabase(cluster, TestCluster::kTemplateDatabase, DatabaseMigrator::defaultDbDir());
+    std::cout << "test cluster on port " << o.port << " in " << root << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: zared4-test-cluster start|stop FILE\n";
+        return 2;
+    }
+    try {
+        std::string command = argv[1];
+        if (command == "start") {
+            startCluster(argv[2]);
+        } else if (command == "stop") {
+            stopCluster(argv[2]);
+        } else {
+            std::cerr << "unknown command " << command << "\n";
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
