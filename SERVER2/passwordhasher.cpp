@@ -1,0 +1,49 @@
+#include "passwordhasher.h"
+
+#include <openssl/evp.h>
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace {
+
+void ensureSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("libsodium không khởi tạo được");
+}
+
+} // namespace
+
+std::string PasswordHasher::hash(const std::string& password) {
+    ensureSodium();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("Không đủ bộ nhớ để mã hóa mật khẩu");
+    return out;
+}
+
+bool PasswordHasher::verify(const std::string& storedHash, const std::string& password) {
+    ensureSodium();
+    if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
+    return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
+}
+
+std::string PasswordHasher::md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+bool PasswordHasher::verifyLegacyMd5(const std::string& storedMd5, const std::string& password) {
+    if (storedMd5.size() != 32) return false;
+    std::string computed = md5Hex(password);
+    return CRYPTO_memcmp(computed.data(), storedMd5.data(), 32) == 0;
+}

@@ -1,0 +1,2 @@
+-- @ sequence value
+SELECT nextval('g_id') as id

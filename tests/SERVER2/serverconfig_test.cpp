@@ -1,0 +1,66 @@
+#include "installationsettings.h"
+#include "passwordhasher.h"
+#include "serverdbfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+TEST(ServerDbFile, ReadsHostAndPortAsTheFileLaysThemOut) {
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"SERVERIP:10.0.0.5\nSERVERPORT:7000\n", "10.0.0.5", 7000},
+        {"SERVERPORT:7000\nSERVERIP:10.0.0.5\n", "10.0.0.5", 6161},   // the port counts on the last line only
+        {"SERVERIP:10.0.0.5\r\n", "10.0.0.5", 6161},
+        {"SERVERIP:a\nSERVERIP:b\nSERVERPORT: 6300 \n", "b", 6300},     // the last host wins
+        {"", "127.0.0.1", 6262},
+    };
+    for (const auto& c : cases) {
+        auto f = ServerDbFile::parse(c.text);
+        EXPECT_EQ(f.databaseHost, c.host) << c.text;
+        EXPECT_EQ(f.listenPort, c.port) << c.text;
+    }
+    EXPECT_THROW(ServerDbFile::parse("SERVERPORT:abc\n"), std::invalid_argument);
+    auto missing = ServerDbFile::read("/nonexistent/serverdb.txt");
+    EXPECT_EQ(missing.databaseHost, "127.0.0.1");
+    EXPECT_EQ(missing.listenPort, 6262);
+}
+
+TEST(PasswordHasher, Argon2idAndTheLegacyMd5Form) {
+    auto stored = PasswordHasher::hash("Mật khẩu 1");
+    EXPECT_EQ(stored.rfind("$argon2id$", 0), 0u);
+    EXPECT_NE(stored, PasswordHasher::hash("Mật khẩu 1"));   // salted
+    EXPECT_TRUE(PasswordHasher::verify(stored, "Mật khẩu 1"));
+    EXPECT_FALSE(PasswordHasher::verify(stored, "mật khẩu 1"));
+    EXPECT_FALSE(PasswordHasher::verify("", "x"));
+    EXPECT_EQ(PasswordHasher::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_TRUE(PasswordHasher::verifyLegacyMd5("900150983cd24fb0d6963f7d28e17f72", "abc"));
+    EXPECT_FALSE(PasswordHasher::verifyLegacyMd5("900150983CD24FB0D6963F7D28E17F72", "abc"));
+    EXPECT_FALSE(PasswordHasher::verifyLegacyMd5("", ""));
+}
+
+TEST(InstallationSettings, SecretsAreMadeOnceAndTheFileIsPrivate) {
+    fs::path dir = fs::temp_directory_path() / ("zared4-settings-" + std::to_string(getpid()));
+    std::string path = (dir / "zared4.conf").string();
+    std::string secret;
+    {
+        InstallationSettings settings(path);
+        secret = settings.secret(InstallationSettings::kWirePassPhrase);
+        EXPECT_EQ(secret.size(), 48u);
+        settings.setValue(InstallationSettings::kInternetServers, "192.0.2.1,192.0.2.2");
+    }
+    InstallationSettings again(path);
+    EXPECT_EQ(again.secret(InstallationSettings::kWirePassPhrase), secret);
+    EXPECT_EQ(again.value(InstallationSettings::kInternetServers), "192.0.2.1,192.0.2.2");
+    EXPECT_EQ(again.value("missing", "mặc định"), "mặc định");
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::remove_all(dir);
+}
