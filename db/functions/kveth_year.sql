@@ -1,0 +1,60 @@
+-- Working years of a consolidating unit.
+
+CREATE OR REPLACE FUNCTION kveth.pnammoi(pma_dv2 text, pnam integer) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    -- What a unit keeps per year; sysvar too, so that the signatories carry over.
+    per_year_tables constant text[] := ARRAY['dmdv', 'dmkhoi', 'dmtk', 'dmlk', 'dmnkp', 'dmnv', 'dmhdsn',
+                                             'dmmucchi', 'dmmucthu', 'dmplp', 'dmnkpk', 'kbnkp', 'sysvar'];
+    source_year integer;
+    tbl text;
+    cols text;
+    added integer;
+    total integer := 0;
+BEGIN
+    -- create the unit's working year pnam as a copy of the catalogues of its nearest existing year
+    IF pma_dv2 IS NULL OR btrim(pma_dv2) = '' THEN
+        RAISE EXCEPTION 'Chưa có mã đơn vị' USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    IF pnam IS NULL OR pnam NOT BETWEEN 1900 AND 2999 THEN
+        RAISE EXCEPTION 'Năm % không hợp lệ', coalesce(pnam::text, '(trống)')
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM public.dmdv d WHERE d.ma_dv2 = pma_dv2) THEN
+        RAISE EXCEPTION 'Đơn vị % không có', pma_dv2 USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+
+    -- A year exists when the unit's expense items hold it, as the start-up lists the years. The newest
+    -- earlier year is the natural source; a year created before all others takes the oldest later one.
+    source_year := coalesce(
+        (SELECT max(m.nam) FROM kveth.dmmucchi m WHERE m.ma_dv2 = pma_dv2 AND m.nam < pnam),
+        (SELECT min(m.nam) FROM kveth.dmmucchi m WHERE m.ma_dv2 = pma_dv2 AND m.nam > pnam));
+    IF source_year IS NULL THEN
+        -- A unit without any year: the year comes into being as its catalogues get rows.
+        RETURN 0;
+    END IF;
+
+    -- A catalogue that already has rows in pnam is left alone: nothing the user changed or removed there
+    -- comes back, and a repeated call adds nothing.
+    FOREACH tbl IN ARRAY per_year_tables LOOP
+        SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO cols
+          FROM pg_attribute a
+         WHERE a.attrelid = ('kveth.' || tbl)::regclass AND a.attnum > 0 AND NOT a.attisdropped
+           AND a.attname NOT IN ('ma_dv2', 'nam', 'id');  -- a row id comes new from the sequence
+        EXECUTE format('INSERT INTO kveth.%1$I (ma_dv2, nam, %2$s)
+                        SELECT s.ma_dv2, $2, %2$s FROM kveth.%1$I s
+                         WHERE s.ma_dv2 = $1 AND s.nam = $3
+                           AND NOT EXISTS (SELECT 1 FROM kveth.%1$I t WHERE t.ma_dv2 = $1 AND t.nam = $2)
+                        ON CONFLICT DO NOTHING', tbl, cols)
+            USING pma_dv2, pnam, source_year;
+        GET DIAGNOSTICS added = ROW_COUNT;
+        total := total + added;
+    END LOOP;
+    RETURN total;
+END
+$$;
+
+COMMENT ON FUNCTION kveth.pnammoi(text, integer) IS
+    'Tạo năm làm việc pnam cho đơn vị pma_dv2: chép các danh mục theo năm (và tham số hệ thống) từ năm gần nhất '
+    'trước đó của đơn vị, nếu không có thì từ năm sớm nhất sau đó; danh mục đã có dòng trong năm pnam được giữ '
+    'nguyên. Gọi lại không thêm gì. Trả về số dòng đã thêm.';
