@@ -1,0 +1,124 @@
+#include "framecodec.h"
+
+#include "wireerror.h"
+
+#include <lz4.h>
+
+namespace {
+
+constexpr std::size_t kRawLengthSize = 4;
+
+void putLe(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t getLe(std::string_view in, std::size_t offset, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[offset + i])) << (8 * i);
+    return value;
+}
+
+WireError malformed(const std::string& why) {
+    return WireError(WireError::Kind::Protocol, "Gói dữ liệu không hợp lệ: " + why + ".");
+}
+
+} // namespace
+
+FrameCodec::FrameCodec(std::size_t maxFrameSize) : maxFrameSize_(maxFrameSize) {
+    // The length field is 32 bits and LZ4 takes at most LZ4_MAX_INPUT_SIZE bytes at once.
+    if (maxFrameSize < kHeaderSize + kCompressionThreshold ||
+        maxFrameSize > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE))
+        throw std::invalid_argument("FrameCodec: maxFrameSize out of range");
+}
+
+void FrameCodec::checkSize(std::size_t size) const {
+    if (size > maxFrameSize_)
+        throw WireError(WireError::Kind::TooLarge, "Gói dữ liệu quá lớn: " + std::to_string(size) +
+                                                       " byte, giới hạn " + std::to_string(maxFrameSize_) +
+                                                       " byte.");
+}
+
+std::string FrameCodec::encode(const Frame& frame) const {
+    const std::string& raw = frame.payload;
+    checkSize(raw.size());
+    auto flags = static_cast<std::uint16_t>(frame.flags & ~FrameFlag::Compressed);
+
+    std::string out;
+    if (raw.size() > kCompressionThreshold) {
+        const int bound = LZ4_compressBound(static_cast<int>(raw.size()));
+        out.resize(kHeaderSize + kRawLengthSize + static_cast<std::size_t>(bound));
+        const int packed = LZ4_compress_default(raw.data(), out.data() + kHeaderSize + kRawLengthSize,
+                                                static_cast<int>(raw.size()), bound);
+        if (packed > 0 && static_cast<std::size_t>(packed) + kRawLengthSize < raw.size()) {
+            out.resize(kHeaderSize + kRawLengthSize + static_cast<std::size_t>(packed));
+            flags |= FrameFlag::Compressed;
+        } else {
+            out.clear();
+        }
+    }
+    if (!(flags & FrameFlag::Compressed)) {
+        out.reserve(kHeaderSize + raw.size());
+        out.resize(kHeaderSize);
+        out += raw;
+    }
+    checkSize(out.size());
+
+    std::string header;
+    header.reserve(kHeaderSize + kRawLengthSize);
+    putLe(header, out.size(), 4);
+    putLe(header, static_cast<std::uint16_t>(frame.op), 2);
+    putLe(header, flags, 2);
+    putLe(header, frame.requestId, 8);
+    if (flags & FrameFlag::Compressed)
+        putLe(header, raw.size(), 4);
+    out.replace(0, header.size(), header);
+    return out;
+}
+
+FrameCodec::Header FrameCodec::decodeHeader(std::string_view bytes) const {
+    if (bytes.size() != kHeaderSize)
+        throw malformed("phần đầu gói thiếu byte");
+    Header header;
+    header.totalLength = static_cast<std::uint32_t>(getLe(bytes, 0, 4));
+    header.op = static_cast<WireOp>(getLe(bytes, 4, 2));
+    header.flags = static_cast<std::uint16_t>(getLe(bytes, 6, 2));
+    header.requestId = getLe(bytes, 8, 8);
+    if (header.totalLength < kHeaderSize)
+        throw malformed("độ dài khai báo " + std::to_string(header.totalLength) +
+                        " byte nhỏ hơn phần đầu gói");
+    checkSize(header.totalLength);
+    if (header.flags & ~FrameFlag::Known)
+        throw malformed("cờ không xác định " + std::to_string(header.flags));
+    return header;
+}
+
+Frame FrameCodec::decodeBody(const Header& header, std::string body) const {
+    if (body.size() != header.bodySize())
+        throw malformed("độ dài thân gói không khớp với phần đầu");
+    Frame frame{
+        header.op, static_cast<std::uint16_t>(header.flags & ~FrameFlag::Compressed), header.requestId, {}};
+    if (!(header.flags & FrameFlag::Compressed)) {
+        frame.payload = std::move(body);
+        return frame;
+    }
+    if (body.size() < kRawLengthSize)
+        throw malformed("gói nén thiếu độ dài gốc");
+    const std::size_t rawSize = getLe(body, 0, 4);
+    checkSize(rawSize);
+    frame.payload.resize(rawSize);
+    const int unpacked =
+        LZ4_decompress_safe(body.data() + kRawLengthSize, frame.payload.data(),
+                            static_cast<int>(body.size() - kRawLengthSize), static_cast<int>(rawSize));
+    if (unpacked < 0 || static_cast<std::size_t>(unpacked) != rawSize)
+        throw malformed("không giải nén được dữ liệu");
+    return frame;
+}
+
+Frame FrameCodec::decode(std::string_view bytes) const {
+    if (bytes.size() < kHeaderSize)
+        throw malformed("phần đầu gói thiếu byte");
+    const Header header = decodeHeader(bytes.substr(0, kHeaderSize));
+    return decodeBody(header, std::string(bytes.substr(kHeaderSize)));
+}

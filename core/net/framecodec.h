@@ -1,0 +1,48 @@
+#pragma once
+
+#include "frame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Turns frames into bytes and back. Layout, little-endian: u32 total length (header included), u16 op, u16
+// flags, u64 request id, then the payload. A payload above the compression threshold travels LZ4-compressed
+// as u32 raw length + LZ4 block when that is smaller. Every length is checked against the size cap before
+// anything is allocated; failures raise WireError (TooLarge or Protocol). Stateless after construction, so
+// one codec may be shared between threads.
+class FrameCodec {
+public:
+    static constexpr std::size_t kHeaderSize = 16;
+    static constexpr std::size_t kDefaultMaxFrameSize = 256u * 1024 * 1024;
+    static constexpr std::size_t kCompressionThreshold = 1024;
+
+    struct Header {
+        std::uint32_t totalLength = 0;
+        WireOp op = WireOp::Ping;
+        std::uint16_t flags = 0;
+        std::uint64_t requestId = 0;
+
+        std::size_t bodySize() const { return totalLength - kHeaderSize; }
+    };
+
+    // maxFrameSize caps both the frame on the wire and the payload once decompressed.
+    explicit FrameCodec(std::size_t maxFrameSize = kDefaultMaxFrameSize);
+
+    std::size_t maxFrameSize() const { return maxFrameSize_; }
+
+    std::string encode(const Frame& frame) const;
+
+    // header must hold exactly kHeaderSize bytes.
+    Header decodeHeader(std::string_view header) const;
+    Frame decodeBody(const Header& header, std::string body) const;
+
+    // A whole frame in one buffer (header and body).
+    Frame decode(std::string_view bytes) const;
+
+private:
+    void checkSize(std::size_t size) const;
+
+    std::size_t maxFrameSize_;
+};

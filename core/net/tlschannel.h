@@ -1,0 +1,62 @@
+#pragma once
+
+#include "frame.h"
+#include "framecodec.h"
+#include "tlscontext.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// One TCP connection wrapped in TLS. Calls block the calling thread until done or until the deadline, which
+// raises WireError(Timeout); every other failure raises WireError of its kind. Not for use by two threads at
+// once, except shutdownSocket(). A channel that raised stays broken: the owner should drop it.
+class TlsChannel {
+public:
+    // TCP connect (every address the host resolves to, in turn) and TLS handshake as the client.
+    static std::unique_ptr<TlsChannel> connect(const std::string& host, std::uint16_t port,
+                                               const TlsContext& context, Deadline deadline);
+    // Takes over a socket the server accepted; handshake() must follow.
+    static std::unique_ptr<TlsChannel> fromAccepted(int socket, const TlsContext& context);
+
+    ~TlsChannel();
+    TlsChannel(const TlsChannel&) = delete;
+    TlsChannel& operator=(const TlsChannel&) = delete;
+
+    void handshake(Deadline deadline);
+
+    void sendEncoded(const std::string& bytes, Deadline deadline);
+    // nullopt when the peer closed cleanly before the first byte of a frame.
+    std::optional<Frame> receiveFrame(const FrameCodec& codec, Deadline deadline);
+
+    // Decrypted bytes are waiting that poll() on the socket would not report.
+    bool hasBufferedData() const;
+    int socket() const { return state_.socket; }
+    // Wakes any call blocked on this channel from another thread; the calls then fail.
+    void shutdownSocket();
+
+    // "address:port" of a connected socket's peer, "" when unknown.
+    static std::string peerAddressOf(int socket);
+
+    struct SocketState {
+        int socket = -1;
+        bool peerClosed = false;
+        int lastErrno = 0;
+    };
+
+private:
+    TlsChannel(int socket, const TlsContext& context);
+
+    enum class Step { Handshake, Transfer };
+    template <typename Operation> void drive(Operation operation, Step step, Deadline deadline);
+    void waitFor(short events, Deadline deadline);
+    bool readExact(char* data, std::size_t size, bool mayEndCleanly, Deadline deadline);
+
+    SocketState state_;
+    SSL* ssl_ = nullptr;
+    bool broken_ = false;
+};

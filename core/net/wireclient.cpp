@@ -1,0 +1,105 @@
+#include "wireclient.h"
+
+#include "remoteerror.h"
+#include "tlschannel.h"
+#include "tlscontext.h"
+#include "wireerror.h"
+#include "wirekey.h"
+
+#include <thread>
+
+namespace {
+
+std::string seconds(std::chrono::milliseconds timeout) {
+    const auto tenths = (timeout.count() + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+        text += "," + std::to_string(tenths % 10);
+    return text + " giây";
+}
+
+bool worthRetrying(WireError::Kind kind) {
+    return kind != WireError::Kind::WrongKey;
+}
+
+} // namespace
+
+WireClient::WireClient(std::size_t maxFrameSize) : codec_(maxFrameSize) {}
+
+WireClient::~WireClient() = default;
+
+void WireClient::connect(const std::string& host, std::uint16_t port, const std::string& passPhrase,
+                         std::chrono::milliseconds connectTimeout, int retries) {
+    std::lock_guard lock(mutex_);
+    channel_.reset();
+    const std::string server = "Lỗi kết nối đến máy chủ " + host + ":" + std::to_string(port) + ". ";
+    try {
+        tls_ = std::make_unique<TlsContext>(TlsContext::Role::Client, WireKey::fromPassPhrase(passPhrase));
+    } catch (const std::invalid_argument& error) {
+        throw WireError(WireError::Kind::WrongKey, server + error.what());
+    }
+    for (int attempt = 0;; ++attempt) {
+        try {
+            channel_ =
+                TlsChannel::connect(host, port, *tls_, std::chrono::steady_clock::now() + connectTimeout);
+            return;
+        } catch (const WireError& error) {
+            if (attempt >= retries || !worthRetrying(error.kind())) {
+                if (error.kind() == WireError::Kind::Timeout)
+                    throw WireError(error.kind(),
+                                    server + "Hết thời gian chờ (" + seconds(connectTimeout) + ").");
+                throw WireError(error.kind(), server + error.what());
+            }
+        }
+        std::this_thread::sleep_for(kRetryPause);
+    }
+}
+
+void WireClient::disconnect() {
+    std::lock_guard lock(mutex_);
+    channel_.reset();
+}
+
+bool WireClient::isConnected() const {
+    std::lock_guard lock(mutex_);
+    return channel_ != nullptr;
+}
+
+std::string WireClient::call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout) {
+    std::lock_guard lock(mutex_);
+    if (!channel_)
+        throw WireError(WireError::Kind::Disconnected, "Chưa kết nối đến máy chủ.");
+    const Frame request{op, 0, ++lastRequestId_, payload};
+    // Too large to send raises before anything is sent, so the connection stays sound.
+    const std::string encoded = codec_.encode(request);
+    try {
+        return exchange(request, encoded, timeout);
+    } catch (const WireError& error) {
+        // The stream may hold half a frame or a late reply: the connection cannot be trusted again.
+        channel_.reset();
+        switch (error.kind()) {
+        case WireError::Kind::Timeout:
+            throw WireError(error.kind(),
+                            "Máy chủ không trả lời trong thời gian cho phép (" + seconds(timeout) + ").");
+        case WireError::Kind::Disconnected:
+            throw WireError(error.kind(), "Mất kết nối đến máy chủ.");
+        default:
+            throw;
+        }
+    }
+}
+
+std::string WireClient::exchange(const Frame& request, const std::string& encoded,
+                                 std::chrono::milliseconds timeout) {
+    const Deadline deadline = std::chrono::steady_clock::now() + timeout;
+    channel_->sendEncoded(encoded, deadline);
+    std::optional<Frame> reply = channel_->receiveFrame(codec_, deadline);
+    if (!reply)
+        throw WireError(WireError::Kind::Disconnected, "Kết nối đã bị đóng.");
+    if (reply->requestId != request.requestId || reply->op != request.op)
+        throw WireError(WireError::Kind::Protocol,
+                        "Máy chủ trả lời không đúng yêu cầu " + wireOpName(request.op) + ".");
+    if (reply->isError())
+        throw RemoteError(reply->payload);
+    return std::move(reply->payload);
+}

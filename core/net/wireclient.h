@@ -1,0 +1,51 @@
+#pragma once
+
+#include "frame.h"
+#include "framecodec.h"
+#include "wireop.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class TlsChannel;
+class TlsContext;
+
+// One connection to the application server. call() sends a request and waits for its reply; calls from
+// several threads are served one after the other on this connection.
+//
+// Errors: RemoteError when the server answered with an error (the connection stays usable); WireError
+// otherwise. Only connecting is retried; a request once sent is never sent again. After a time-out or any
+// other transport failure during a call the connection is dropped (isConnected() turns false) and the caller
+// must connect again.
+class WireClient {
+public:
+    explicit WireClient(std::size_t maxFrameSize = FrameCodec::kDefaultMaxFrameSize);
+    ~WireClient();
+    WireClient(const WireClient&) = delete;
+    WireClient& operator=(const WireClient&) = delete;
+
+    // Drops any current connection, then tries 1 + retries times, each attempt within connectTimeout. A wrong
+    // key is not retried. Raises WireError whose message starts with "Lỗi kết nối đến máy chủ".
+    void connect(const std::string& host, std::uint16_t port, const std::string& passPhrase,
+                 std::chrono::milliseconds connectTimeout, int retries = 0);
+    void disconnect();
+    bool isConnected() const;
+
+    // Returns the reply's payload. A payload over the size cap raises WireError(TooLarge) before anything is
+    // sent.
+    std::string call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout);
+
+    static constexpr std::chrono::milliseconds kRetryPause{250};
+
+private:
+    std::string exchange(const Frame& request, const std::string& encoded, std::chrono::milliseconds timeout);
+
+    FrameCodec codec_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<TlsContext> tls_;
+    std::unique_ptr<TlsChannel> channel_;
+    std::uint64_t lastRequestId_ = 0;
+};

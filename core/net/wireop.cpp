@@ -1,0 +1,39 @@
+#include "wireop.h"
+
+#include <cstdio>
+
+std::string wireOpName(WireOp op) {
+    switch (op) {
+    case WireOp::Hello:
+        return "HELLO";
+    case WireOp::Logon:
+        return "LOGON";
+    case WireOp::Logout:
+        return "LOGOUT";
+    case WireOp::Ping:
+        return "PING";
+    case WireOp::Query:
+        return "QUERY";
+    case WireOp::MultiQuery:
+        return "MULTI_QUERY";
+    case WireOp::Resolve:
+        return "RESOLVE";
+    case WireOp::Call:
+        return "CALL";
+    case WireOp::FileList:
+        return "FILE_LIST";
+    case WireOp::FileGet:
+        return "FILE_GET";
+    case WireOp::FilePut:
+        return "FILE_PUT";
+    case WireOp::FileDelete:
+        return "FILE_DELETE";
+    case WireOp::FileTableExport:
+        return "FILE_TABLE_EXPORT";
+    case WireOp::FileTableImport:
+        return "FILE_TABLE_IMPORT";
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "OP_0x%04X", static_cast<unsigned>(op));
+    return text;
+}

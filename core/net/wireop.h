@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Operation code of a request frame; its reply carries the same code. The values travel on the wire, so a
+// code once given never changes meaning.
+enum class WireOp : std::uint16_t {
+    Hello = 0x0001,
+    Logon = 0x0002,
+    Logout = 0x0003,
+    Ping = 0x0004,
+    Query = 0x0010,
+    MultiQuery = 0x0011,
+    Resolve = 0x0012,
+    Call = 0x0013, // reserved for named server procedures
+    FileList = 0x0020,
+    FileGet = 0x0021,
+    FilePut = 0x0022,
+    FileDelete = 0x0023,
+    FileTableExport = 0x0024,
+    FileTableImport = 0x0025,
+};
+
+// Name for logs ("MULTI_QUERY"); a code this build does not know shows as its hexadecimal value.
+std::string wireOpName(WireOp op);

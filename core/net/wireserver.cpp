@@ -1,0 +1,356 @@
+#include "wireserver.h"
+
+#include "tlschannel.h"
+#include "tlscontext.h"
+#include "wireerror.h"
+#include "wirekey.h"
+#include "workerpool.h"
+
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+struct WireServer::Connection {
+    ConnectionContext context;
+    std::unique_ptr<TlsChannel> channel;
+    bool established = false; // handshake done; guarded by the server's mutex
+    bool idle = false;        // watched by the acceptor for the next request; guarded by the server's mutex
+};
+
+namespace {
+
+std::string describe(const ConnectionContext& context) {
+    return "kết nối #" + std::to_string(context.connectionId) + " (" + context.peerAddress + ")";
+}
+
+Deadline after(std::chrono::milliseconds timeout) {
+    return std::chrono::steady_clock::now() + timeout;
+}
+
+} // namespace
+
+WireServer::WireServer(WireServerOptions options, Handler handler)
+    : options_(std::move(options)), handler_(std::move(handler)), codec_(options_.maxFrameSize) {}
+
+WireServer::~WireServer() {
+    stop();
+}
+
+void WireServer::log(const std::string& line) {
+    if (log_)
+        log_(line);
+}
+
+void WireServer::start() {
+    if (running_)
+        return;
+    tls_ =
+        std::make_unique<TlsContext>(TlsContext::Role::Server, WireKey::fromPassPhrase(options_.passPhrase));
+    openListener();
+    wakeEvent_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeEvent_ < 0) {
+        const int error = errno;
+        ::close(listenSocket_);
+        listenSocket_ = -1;
+        throw WireError(WireError::Kind::ListenFailed,
+                        "Không khởi động được máy chủ (" + std::string(std::strerror(error)) + ").");
+    }
+    stopping_ = false;
+    workers_ = std::make_unique<WorkerPool>(options_.workerCount > 0 ? options_.workerCount : 1);
+    running_ = true;
+    acceptor_ = std::thread([this] { acceptorLoop(); });
+}
+
+void WireServer::openListener() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    const bool anyAddress = options_.bindAddress.empty() || options_.bindAddress == "0.0.0.0";
+    if (anyAddress)
+        hints.ai_family = AF_INET;
+    addrinfo* addresses = nullptr;
+    const std::string portText = std::to_string(options_.port);
+    if (::getaddrinfo(anyAddress ? nullptr : options_.bindAddress.c_str(), portText.c_str(), &hints,
+                      &addresses) != 0 ||
+        !addresses)
+        throw WireError(WireError::Kind::ListenFailed,
+                        "Không tìm thấy địa chỉ \"" + options_.bindAddress + "\" để nhận kết nối.");
+
+    int lastError = 0;
+    for (addrinfo* address = addresses; address; address = address->ai_next) {
+        const int socket = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                    address->ai_protocol);
+        if (socket < 0) {
+            lastError = errno;
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(socket, address->ai_addr, address->ai_addrlen) == 0 && ::listen(socket, SOMAXCONN) == 0) {
+            sockaddr_storage bound{};
+            socklen_t length = sizeof bound;
+            ::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length);
+            char service[NI_MAXSERV] = "";
+            ::getnameinfo(reinterpret_cast<sockaddr*>(&bound), length, nullptr, 0, service, sizeof service,
+                          NI_NUMERICSERV);
+            boundPort_ = static_cast<std::uint16_t>(std::stoi(service));
+            listenSocket_ = socket;
+            ::freeaddrinfo(addresses);
+            return;
+        }
+        lastError = errno;
+        ::close(socket);
+    }
+    ::freeaddrinfo(addresses);
+    throw WireError(WireError::Kind::ListenFailed, "Không mở được cổng " + portText + " để nhận kết nối (" +
+                                                       std::string(std::strerror(lastError)) + ").");
+}
+
+void WireServer::stop() {
+    if (!running_)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        // Handshakes are not requests: they need not finish.
+        for (auto& [id, connection] : connections_)
+            if (!connection->established)
+                connection->channel->shutdownSocket();
+    }
+    wakeAcceptor();
+    acceptor_.join();
+    ::close(listenSocket_);
+    listenSocket_ = -1;
+
+    {
+        std::unique_lock lock(mutex_);
+        if (!idleTasks_.wait_for(lock, options_.drainTimeout, [this] { return activeTasks_ == 0; })) {
+            log("Máy chủ dừng: hết thời gian chờ, cắt " + std::to_string(connections_.size()) +
+                " kết nối đang xử lý.");
+            for (auto& [id, connection] : connections_)
+                connection->channel->shutdownSocket();
+        }
+    }
+    workers_->join();
+
+    std::vector<ConnectionPtr> remaining;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, connection] : connections_)
+            remaining.push_back(connection);
+    }
+    for (const ConnectionPtr& connection : remaining)
+        closeConnection(connection);
+
+    ::close(wakeEvent_);
+    wakeEvent_ = -1;
+    workers_.reset();
+    running_ = false;
+}
+
+void WireServer::wakeAcceptor() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeEvent_, &one, sizeof one);
+}
+
+void WireServer::acceptorLoop() {
+    std::vector<pollfd> watched;
+    std::vector<ConnectionPtr> idle;
+    for (;;) {
+        watched.assign({pollfd{wakeEvent_, POLLIN, 0}, pollfd{listenSocket_, POLLIN, 0}});
+        idle.clear();
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                break;
+            for (auto& [id, connection] : connections_)
+                if (connection->idle) {
+                    watched.push_back(pollfd{connection->channel->socket(), POLLIN, 0});
+                    idle.push_back(connection);
+                }
+        }
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno != EINTR) {
+                log("Máy chủ: lỗi poll (" + std::string(std::strerror(errno)) + ").");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            continue;
+        }
+        if (watched[0].revents) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wakeEvent_, &count, sizeof count);
+        }
+        if (watched[1].revents)
+            acceptPending();
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+            if (!watched[i + 2].revents)
+                continue;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_)
+                    break;
+                idle[i]->idle = false;
+            }
+            submit([this, connection = idle[i]] { serve(connection); });
+        }
+    }
+
+    // Stopping: connections waiting for their next request get none.
+    idle.clear();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, connection] : connections_)
+            if (connection->idle) {
+                connection->idle = false;
+                idle.push_back(connection);
+            }
+    }
+    for (const ConnectionPtr& connection : idle)
+        closeConnection(connection);
+}
+
+void WireServer::acceptPending() {
+    for (;;) {
+        const int socket = ::accept4(listenSocket_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors and the like: let it ease instead of spinning.
+                log("Máy chủ: không nhận được kết nối (" + std::string(std::strerror(errno)) + ").");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return;
+        }
+        auto connection = std::make_shared<Connection>();
+        connection->context.peerAddress = TlsChannel::peerAddressOf(socket);
+        try {
+            connection->channel = TlsChannel::fromAccepted(socket, *tls_);
+        } catch (const std::exception& error) {
+            log("Máy chủ: không tạo được kết nối TLS (" + std::string(error.what()) + ").");
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            connection->context.connectionId = nextConnectionId_++;
+            connections_.emplace(connection->context.connectionId, connection);
+        }
+        submit([this, connection] { shakeHands(connection); });
+    }
+}
+
+void WireServer::submit(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        ++activeTasks_;
+    }
+    workers_->submit([this, task = std::move(task)] {
+        try {
+            task();
+        } catch (const std::exception& error) {
+            log(std::string("Máy chủ: lỗi không lường trước (") + error.what() + ").");
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --activeTasks_;
+        }
+        idleTasks_.notify_all();
+    });
+}
+
+void WireServer::shakeHands(const ConnectionPtr& connection) {
+    try {
+        connection->channel->handshake(after(options_.handshakeTimeout));
+    } catch (const WireError& error) {
+        log("Từ chối " + describe(connection->context) + ": " + error.what());
+        closeConnection(connection);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        connection->established = true;
+    }
+    returnToIdle(connection);
+}
+
+void WireServer::serve(const ConnectionPtr& connection) {
+    do {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                break;
+        }
+        std::optional<Frame> request;
+        std::string reply;
+        try {
+            request = connection->channel->receiveFrame(codec_, after(options_.requestReadTimeout));
+            if (!request)
+                break;
+            reply = encodeReply(*connection, *request, dispatch(*connection, *request));
+            connection->channel->sendEncoded(reply, after(options_.replyWriteTimeout));
+        } catch (const WireError& error) {
+            log("Đóng " + describe(connection->context) + ": " + error.what());
+            break;
+        }
+        // A request already decrypted would not wake the acceptor's poll.
+        if (!connection->channel->hasBufferedData()) {
+            returnToIdle(connection);
+            return;
+        }
+    } while (true);
+    closeConnection(connection);
+}
+
+Frame WireServer::dispatch(Connection& connection, const Frame& request) {
+    std::string failure;
+    try {
+        return handler_(connection.context, request);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "Lỗi không xác định khi xử lý yêu cầu.";
+    }
+    log("Lỗi " + wireOpName(request.op) + " của " + describe(connection.context) + ": " + failure);
+    return Frame::errorReply(request, failure);
+}
+
+std::string WireServer::encodeReply(Connection& connection, const Frame& request, Frame reply) {
+    reply.op = request.op;
+    reply.requestId = request.requestId;
+    try {
+        return codec_.encode(reply);
+    } catch (const WireError& error) {
+        log("Lỗi " + wireOpName(request.op) + " của " + describe(connection.context) + ": " + error.what());
+        return codec_.encode(Frame::errorReply(request, error.what()));
+    }
+}
+
+void WireServer::returnToIdle(const ConnectionPtr& connection) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            connection->idle = true;
+            wakeAcceptor();
+            return;
+        }
+    }
+    closeConnection(connection);
+}
+
+void WireServer::closeConnection(const ConnectionPtr& connection) {
+    bool established = false;
+    {
+        std::lock_guard lock(mutex_);
+        connections_.erase(connection->context.connectionId);
+        established = connection->established;
+    }
+    connection->channel.reset();
+    if (established && onClose_)
+        onClose_(connection->context);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "connectioncontext.h"
+#include "frame.h"
+#include "framecodec.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class TlsContext;
+class WorkerPool;
+
+struct WireServerOptions {
+    // "127.0.0.1" for the in-process server; "0.0.0.0" (or "") listens on every address.
+    std::string bindAddress = "127.0.0.1";
+    // 0 takes a free port; port() tells which.
+    std::uint16_t port = 0;
+    std::string passPhrase;
+    std::size_t workerCount = 8;
+    std::size_t maxFrameSize = FrameCodec::kDefaultMaxFrameSize;
+    std::chrono::milliseconds handshakeTimeout{10000};
+    // Once a request's first byte is in, the whole frame must follow within this time.
+    std::chrono::milliseconds requestReadTimeout{60000};
+    std::chrono::milliseconds replyWriteTimeout{60000};
+    // How long stop() lets requests in progress finish before it cuts their connections.
+    std::chrono::milliseconds drainTimeout{60000};
+};
+
+// The listening end of the wire: an acceptor thread watches the port and the idle connections, and a pool of
+// workers shakes hands and serves requests, so many connections are served at once while each connection's
+// requests are handled one after the other.
+//
+// The handler answers one request; the server sets the reply's op and request id to the request's. A handler
+// that throws produces an error reply with the exception's text and the connection goes on. Handlers run on
+// worker threads, several at once for different connections. Callbacks (log, connection closed) run on the
+// server's threads and must not throw.
+class WireServer {
+public:
+    using Handler = std::function<Frame(ConnectionContext&, const Frame& request)>;
+    using LogCallback = std::function<void(const std::string& line)>;
+    // Called once for each connection that completed its handshake, when it closes for any reason.
+    using CloseCallback = std::function<void(ConnectionContext&)>;
+
+    WireServer(WireServerOptions options, Handler handler);
+    ~WireServer();
+    WireServer(const WireServer&) = delete;
+    WireServer& operator=(const WireServer&) = delete;
+
+    // Set before start().
+    void setLogCallback(LogCallback callback) { log_ = std::move(callback); }
+    void setCloseCallback(CloseCallback callback) { onClose_ = std::move(callback); }
+
+    // Opens the port and starts the threads; WireError(ListenFailed) when the port cannot be opened.
+    void start();
+    // Refuses new connections and requests, lets requests in progress finish (up to drainTimeout), closes
+    // every connection and joins the threads. Safe to call more than once.
+    void stop();
+
+    bool isRunning() const { return running_; }
+    std::uint16_t port() const { return boundPort_; }
+
+private:
+    struct Connection;
+    using ConnectionPtr = std::shared_ptr<Connection>;
+
+    void openListener();
+    void acceptorLoop();
+    void acceptPending();
+    void submit(std::function<void()> task);
+    void shakeHands(const ConnectionPtr& connection);
+    void serve(const ConnectionPtr& connection);
+    Frame dispatch(Connection& connection, const Frame& request);
+    std::string encodeReply(Connection& connection, const Frame& request, Frame reply);
+    void returnToIdle(const ConnectionPtr& connection);
+    void closeConnection(const ConnectionPtr& connection);
+    void wakeAcceptor();
+    void log(const std::string& line);
+
+    WireServerOptions options_;
+    Handler handler_;
+    LogCallback log_;
+    CloseCallback onClose_;
+    FrameCodec codec_;
+    std::unique_ptr<TlsContext> tls_;
+    std::unique_ptr<WorkerPool> workers_;
+    std::thread acceptor_;
+
+    int listenSocket_ = -1;
+    int wakeEvent_ = -1;
+    std::atomic<bool> running_{false};
+    std::uint16_t boundPort_ = 0;
+
+    std::mutex mutex_; // guards what follows
+    std::condition_variable idleTasks_;
+    bool stopping_ = false;
+    std::size_t activeTasks_ = 0;
+    std::uint64_t nextConnectionId_ = 1;
+    std::map<std::uint64_t, ConnectionPtr> connections_;
+};

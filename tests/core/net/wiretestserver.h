@@ -1,0 +1,90 @@
+#pragma once
+
+#include "wireserver.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A server on a free loopback port with a handler made for the wire tests:
+// Ping echoes; Query sleeps the milliseconds in its payload; Call throws the payload;
+// Logon keeps the payload as the connection's session and Hello returns it;
+// Resolve answers with as many bytes as its payload says.
+class WireTestServer {
+public:
+    static constexpr const char* kPassPhrase = "Khóa thử nghiệm";
+
+    explicit WireTestServer(WireServerOptions options = {})
+        : server_(withDefaults(std::move(options)), handler()) {
+        server_.setLogCallback([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            logs_.push_back(line);
+        });
+        server_.setCloseCallback([this](ConnectionContext& context) {
+            if (context.session)
+                closedSessions.fetch_add(1);
+            closed.fetch_add(1);
+        });
+        server_.start();
+    }
+
+    WireServer& server() { return server_; }
+    std::uint16_t port() const { return server_.port(); }
+
+    std::vector<std::string> logs() {
+        std::lock_guard lock(mutex_);
+        return logs_;
+    }
+
+    // Polls a condition the server's threads make true.
+    template <typename Condition> static bool eventually(Condition condition) {
+        for (int i = 0; i < 500; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    }
+
+    std::atomic<int> slowStarted{0};
+    std::atomic<int> closed{0};
+    std::atomic<int> closedSessions{0};
+
+private:
+    static WireServerOptions withDefaults(WireServerOptions options) {
+        options.passPhrase = kPassPhrase;
+        return options;
+    }
+
+    WireServer::Handler handler() {
+        return [this](ConnectionContext& context, const Frame& request) {
+            switch (request.op) {
+            case WireOp::Query:
+                slowStarted.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.payload)));
+                return Frame::reply(request, "xong");
+            case WireOp::Call:
+                throw std::runtime_error(request.payload);
+            case WireOp::Logon:
+                context.session = std::make_shared<std::string>(request.payload);
+                return Frame::reply(request, "");
+            case WireOp::Hello:
+                return Frame::reply(
+                    request, context.session ? *std::static_pointer_cast<std::string>(context.session) : "");
+            case WireOp::Resolve:
+                return Frame::reply(request, std::string(std::stoul(request.payload), 'r'));
+            default:
+                return Frame::reply(request, request.payload);
+            }
+        };
+    }
+
+    WireServer server_;
+    std::mutex mutex_;
+    std::vector<std::string> logs_;
+};
