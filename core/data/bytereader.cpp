@@ -1,0 +1,58 @@
+#include "bytereader.h"
+
+#include "dataerror.h"
+
+#include <bit>
+
+void ByteReader::require(std::size_t size) const {
+    if (size > remaining())
+        throw DataError("Dữ liệu nhận được bị hỏng: cần " + std::to_string(size) + " byte ở vị trí " +
+                        std::to_string(position_) + " nhưng chỉ còn " + std::to_string(remaining()) +
+                        " byte");
+}
+
+std::uint8_t ByteReader::readU8() {
+    require(1);
+    return data_[position_++];
+}
+
+std::uint64_t ByteReader::readLittleEndian(int width) {
+    require(static_cast<std::size_t>(width));
+    std::uint64_t v = 0;
+    for (int i = 0; i < width; ++i)
+        v |= static_cast<std::uint64_t>(data_[position_ + i]) << (8 * i);
+    position_ += static_cast<std::size_t>(width);
+    return v;
+}
+
+double ByteReader::readF64() {
+    return std::bit_cast<double>(readU64());
+}
+
+std::span<const std::uint8_t> ByteReader::readRaw(std::size_t size) {
+    require(size);
+    auto part = data_.subspan(position_, size);
+    position_ += size;
+    return part;
+}
+
+std::string_view ByteReader::readStringView() {
+    std::uint32_t length = readU32();
+    auto part = readRaw(length);
+    return {reinterpret_cast<const char*>(part.data()), part.size()};
+}
+
+std::string ByteReader::readString() {
+    return std::string(readStringView());
+}
+
+Bytes ByteReader::readBytes() {
+    std::uint32_t length = readU32();
+    auto part = readRaw(length);
+    return Bytes(part.begin(), part.end());
+}
+
+void ByteReader::expectEnd() const {
+    if (!atEnd())
+        throw DataError("Dữ liệu nhận được bị hỏng: thừa " + std::to_string(remaining()) + " byte ở cuối");
+}

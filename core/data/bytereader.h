@@ -1,0 +1,42 @@
+#pragma once
+#include "bytes.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Reads what ByteWriter wrote. Every read checks what remains first and raises DataError instead of reading
+// past the end; the reader never owns the bytes, which must outlive it.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
+    explicit ByteReader(std::string_view data)
+        : data_(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()) {}
+
+    std::uint8_t readU8();
+    std::uint16_t readU16() { return static_cast<std::uint16_t>(readLittleEndian(2)); }
+    std::uint32_t readU32() { return static_cast<std::uint32_t>(readLittleEndian(4)); }
+    std::uint64_t readU64() { return readLittleEndian(8); }
+    std::int32_t readI32() { return static_cast<std::int32_t>(readU32()); }
+    std::int64_t readI64() { return static_cast<std::int64_t>(readU64()); }
+    double readF64();
+    std::string readString();
+    // A view into the reader's bytes: valid as long as they are.
+    std::string_view readStringView();
+    Bytes readBytes();
+    std::span<const std::uint8_t> readRaw(std::size_t size);
+
+    std::size_t remaining() const { return data_.size() - position_; }
+    std::size_t position() const { return position_; }
+    bool atEnd() const { return position_ == data_.size(); }
+    // Raises when bytes are left over: a message must be consumed whole.
+    void expectEnd() const;
+
+private:
+    std::uint64_t readLittleEndian(int width);
+    void require(std::size_t size) const;
+
+    std::span<const std::uint8_t> data_;
+    std::size_t position_ = 0;
+};

@@ -1,0 +1,357 @@
+#include "datasetcodec.h"
+
+#include "dataerror.h"
+
+namespace {
+
+constexpr std::uint32_t kDataSetTag = 0x3153445A; // "ZDS1"
+constexpr std::uint32_t kParamsTag = 0x3152505A;  // "ZPR1"
+constexpr std::uint32_t kDeltaTag = 0x314C445A;   // "ZDL1"
+
+constexpr std::uint8_t kRequired = 1, kReadOnly = 2, kKey = 4;
+
+[[noreturn]] void raiseMalformed(const std::string& what) {
+    throw DataError("Dữ liệu nhận được bị hỏng: " + what);
+}
+
+void expectTag(ByteReader& in, std::uint32_t tag) {
+    if (in.readU32() != tag)
+        raiseMalformed("sai định dạng khối dữ liệu");
+}
+
+ValueType readType(ByteReader& in) {
+    std::uint8_t code = in.readU8();
+    if (code > static_cast<std::uint8_t>(ValueType::Bytes))
+        raiseMalformed("mã kiểu " + std::to_string(code));
+    return static_cast<ValueType>(code);
+}
+
+std::uint16_t fieldCountOf(const std::vector<FieldDef>& fields) {
+    if (fields.size() > 0xFFFF)
+        throw DataError("Bảng có quá nhiều trường");
+    return static_cast<std::uint16_t>(fields.size());
+}
+
+std::uint32_t rowCountOf(std::size_t rows) {
+    if (rows > 0xFFFFFFFFu)
+        throw DataError("Bảng có quá nhiều dòng");
+    return static_cast<std::uint32_t>(rows);
+}
+
+// Every row costs at least one byte per field: a count that the remaining bytes cannot hold is a lie.
+void checkRowCount(const ByteReader& in, std::uint32_t rows, std::size_t fields) {
+    if (rows == 0)
+        return;
+    if (fields == 0 || rows > in.remaining() / fields)
+        raiseMalformed(std::to_string(rows) + " dòng không thể nằm trong " + std::to_string(in.remaining()) +
+                       " byte");
+}
+
+void writeValues(ByteWriter& out, const std::vector<FieldDef>& fields, std::span<const Value> values) {
+    if (values.size() != fields.size())
+        throw DataError("Dòng dữ liệu có " + std::to_string(values.size()) + " giá trị nhưng bảng có " +
+                        std::to_string(fields.size()) + " trường");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i].isNull() && values[i].type() != fields[i].type)
+            throw DataError("Trường \"" + fields[i].name + "\" kiểu " + Value::typeName(fields[i].type) +
+                            " nhận giá trị kiểu " + values[i].typeName());
+        DataSetCodec::writeValue(out, values[i]);
+    }
+}
+
+std::vector<Value> readValues(ByteReader& in, const std::vector<FieldDef>& fields) {
+    std::vector<Value> values;
+    values.reserve(fields.size());
+    for (const auto& field : fields) {
+        Value v = DataSetCodec::readValue(in);
+        if (!v.isNull() && v.type() != field.type)
+            raiseMalformed("trường \"" + field.name + "\" kiểu " + Value::typeName(field.type) +
+                           " nhận giá trị kiểu " + v.typeName());
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
+std::span<const Value> asSpan(const std::vector<Value>& v) {
+    return {v.data(), v.size()};
+}
+
+template <typename Parse> auto parseText(std::string_view text, Parse parse) {
+    try {
+        return parse(text);
+    } catch (const DataError& e) {
+        raiseMalformed(e.what());
+    }
+}
+
+} // namespace
+
+// --- values and field definitions
+
+void DataSetCodec::writeValue(ByteWriter& out, const Value& value) {
+    out.writeU8(static_cast<std::uint8_t>(value.type()));
+    switch (value.type()) {
+    case ValueType::Null:
+        break;
+    case ValueType::Bool:
+        out.writeU8(value.asBool() ? 1 : 0);
+        break;
+    case ValueType::Int:
+        out.writeI64(value.asInt());
+        break;
+    case ValueType::Decimal:
+        out.writeString(value.asDecimal().toString());
+        break;
+    case ValueType::Double:
+        out.writeF64(value.asDouble());
+        break;
+    case ValueType::Text:
+        out.writeString(value.asText());
+        break;
+    case ValueType::Date:
+        out.writeString(value.asDate().toIso());
+        break;
+    case ValueType::Timestamp:
+        out.writeString(value.asTimestamp().toIso());
+        break;
+    case ValueType::Bytes:
+        out.writeBytes(value.asBytes());
+        break;
+    }
+}
+
+Value DataSetCodec::readValue(ByteReader& in) {
+    switch (readType(in)) {
+    case ValueType::Null:
+        return Value();
+    case ValueType::Bool: {
+        std::uint8_t b = in.readU8();
+        if (b > 1)
+            raiseMalformed("giá trị logic " + std::to_string(b));
+        return Value(b == 1);
+    }
+    case ValueType::Int:
+        return Value(in.readI64());
+    case ValueType::Decimal:
+        return Value(parseText(in.readStringView(), Decimal::parse));
+    case ValueType::Double:
+        return Value(in.readF64());
+    case ValueType::Text:
+        return Value(in.readString());
+    case ValueType::Date:
+        return Value(parseText(in.readStringView(), Date::parse));
+    case ValueType::Timestamp:
+        return Value(parseText(in.readStringView(), Timestamp::parse));
+    case ValueType::Bytes:
+        return Value(in.readBytes());
+    }
+    return Value();
+}
+
+void DataSetCodec::writeFieldDefs(ByteWriter& out, const std::vector<FieldDef>& fields) {
+    out.writeU16(fieldCountOf(fields));
+    for (const auto& f : fields) {
+        out.writeString(f.name);
+        out.writeU8(static_cast<std::uint8_t>(f.type));
+        out.writeI32(f.size);
+        out.writeI32(f.precision);
+        out.writeI32(f.scale);
+        out.writeString(f.originTable);
+        out.writeString(f.originColumn);
+        out.writeU8(static_cast<std::uint8_t>((f.required ? kRequired : 0) | (f.readOnly ? kReadOnly : 0) |
+                                              (f.key ? kKey : 0)));
+    }
+}
+
+std::vector<FieldDef> DataSetCodec::readFieldDefs(ByteReader& in) {
+    std::uint16_t count = in.readU16();
+    std::vector<FieldDef> fields;
+    fields.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        FieldDef f;
+        f.name = in.readString();
+        if (f.name.empty())
+            raiseMalformed("trường không có tên");
+        f.type = readType(in);
+        f.size = in.readI32();
+        f.precision = in.readI32();
+        f.scale = in.readI32();
+        f.originTable = in.readString();
+        f.originColumn = in.readString();
+        std::uint8_t flags = in.readU8();
+        if (flags & ~(kRequired | kReadOnly | kKey))
+            raiseMalformed("cờ trường " + std::to_string(flags));
+        f.required = flags & kRequired;
+        f.readOnly = flags & kReadOnly;
+        f.key = flags & kKey;
+        for (const auto& earlier : fields)
+            if (earlier.nameIs(f.name))
+                raiseMalformed("trường \"" + f.name + "\" lặp lại");
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+// --- data sets
+
+void DataSetCodec::writeDataSetHeader(ByteWriter& out, const std::vector<FieldDef>& fields,
+                                      std::uint32_t rowCount) {
+    out.writeU32(kDataSetTag);
+    writeFieldDefs(out, fields);
+    out.writeU32(rowCount);
+}
+
+void DataSetCodec::writeRow(ByteWriter& out, const std::vector<FieldDef>& fields,
+                            std::span<const Value> values) {
+    writeValues(out, fields, values);
+}
+
+Bytes DataSetCodec::encode(const std::vector<FieldDef>& fields, const std::vector<RowValues>& rows) {
+    ByteWriter out(64 + fields.size() * 48 + rows.size() * fields.size() * 8);
+    writeDataSetHeader(out, fields, rowCountOf(rows.size()));
+    for (const auto& row : rows)
+        writeRow(out, fields, asSpan(row));
+    return out.take();
+}
+
+Bytes DataSetCodec::encode(const TWzKbmMemTable& table) {
+    const auto& fields = table.FieldDefs();
+    auto rows = static_cast<std::size_t>(table.StoredRowCount());
+    ByteWriter out(64 + fields.size() * 48 + rows * fields.size() * 8);
+    writeDataSetHeader(out, fields, rowCountOf(rows));
+    for (int i = 0; i < table.StoredRowCount(); ++i)
+        writeRow(out, fields, asSpan(table.StoredRow(i)));
+    return out.take();
+}
+
+DataSetCodec::DataSet DataSetCodec::readDataSet(ByteReader& in) {
+    expectTag(in, kDataSetTag);
+    DataSet set;
+    set.fields = readFieldDefs(in);
+    std::uint32_t count = in.readU32();
+    checkRowCount(in, count, set.fields.size());
+    set.rows.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        set.rows.push_back(readValues(in, set.fields));
+    return set;
+}
+
+DataSetCodec::DataSet DataSetCodec::decode(std::span<const std::uint8_t> bytes) {
+    ByteReader in(bytes);
+    DataSet set = readDataSet(in);
+    in.expectEnd();
+    return set;
+}
+
+void DataSetCodec::decodeInto(std::span<const std::uint8_t> bytes, TWzKbmMemTable& table) {
+    DataSet set = decode(bytes);
+    table.Close();
+    table.LoadRows(std::move(set.fields), std::move(set.rows));
+}
+
+// --- parameters
+
+void DataSetCodec::writeParams(ByteWriter& out, const ParamList& params) {
+    if (params.size() > 0xFFFF)
+        throw DataError("Câu lệnh có quá nhiều tham số");
+    out.writeU32(kParamsTag);
+    out.writeU16(static_cast<std::uint16_t>(params.size()));
+    for (const auto& p : params) {
+        out.writeString(p.name);
+        out.writeU8(static_cast<std::uint8_t>(p.direction));
+        out.writeU8(static_cast<std::uint8_t>(p.dataType));
+        writeValue(out, p.value);
+    }
+}
+
+ParamList DataSetCodec::readParams(ByteReader& in) {
+    expectTag(in, kParamsTag);
+    std::uint16_t count = in.readU16();
+    ParamList params;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        std::string name = in.readString();
+        if (name.empty())
+            raiseMalformed("tham số không có tên");
+        if (params.find(name))
+            raiseMalformed("tham số \"" + name + "\" lặp lại");
+        std::uint8_t direction = in.readU8();
+        if (direction > static_cast<std::uint8_t>(ParamDirection::Result))
+            raiseMalformed("loại tham số " + std::to_string(direction));
+        Param& p = params.add(name);
+        p.direction = static_cast<ParamDirection>(direction);
+        p.dataType = readType(in);
+        p.value = readValue(in);
+    }
+    return params;
+}
+
+Bytes DataSetCodec::encodeParams(const ParamList& params) {
+    ByteWriter out;
+    writeParams(out, params);
+    return out.take();
+}
+
+ParamList DataSetCodec::decodeParams(std::span<const std::uint8_t> bytes) {
+    ByteReader in(bytes);
+    ParamList params = readParams(in);
+    in.expectEnd();
+    return params;
+}
+
+// --- resolver deltas
+
+void DataSetCodec::writeDelta(ByteWriter& out, const ResolverDelta& delta) {
+    out.writeU32(kDeltaTag);
+    out.writeString(delta.tableName);
+    out.writeString(delta.keyFields);
+    writeFieldDefs(out, delta.fields);
+    out.writeU32(rowCountOf(delta.rows.size()));
+    for (const auto& row : delta.rows) {
+        bool hasOriginal = row.status == RowStatus::Modified || row.status == RowStatus::Deleted;
+        bool hasCurrent = row.status == RowStatus::Modified || row.status == RowStatus::Inserted;
+        if (row.status == RowStatus::Unmodified)
+            throw DataError("Dòng không thay đổi không thuộc về lần ghi");
+        out.writeU8(static_cast<std::uint8_t>(row.status));
+        if (hasOriginal)
+            writeValues(out, delta.fields, asSpan(row.original));
+        if (hasCurrent)
+            writeValues(out, delta.fields, asSpan(row.current));
+    }
+}
+
+ResolverDelta DataSetCodec::readDelta(ByteReader& in) {
+    expectTag(in, kDeltaTag);
+    ResolverDelta delta;
+    delta.tableName = in.readString();
+    delta.keyFields = in.readString();
+    delta.fields = readFieldDefs(in);
+    std::uint32_t count = in.readU32();
+    checkRowCount(in, count, delta.fields.size());
+    delta.rows.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        DeltaRow row;
+        std::uint8_t status = in.readU8();
+        if (status < 1 || status > 3)
+            raiseMalformed("trạng thái dòng " + std::to_string(status));
+        row.status = static_cast<RowStatus>(status);
+        if (row.status != RowStatus::Inserted)
+            row.original = readValues(in, delta.fields);
+        if (row.status != RowStatus::Deleted)
+            row.current = readValues(in, delta.fields);
+        delta.rows.push_back(std::move(row));
+    }
+    return delta;
+}
+
+Bytes DataSetCodec::encodeDelta(const ResolverDelta& delta) {
+    ByteWriter out;
+    writeDelta(out, delta);
+    return out.take();
+}
+
+ResolverDelta DataSetCodec::decodeDelta(std::span<const std::uint8_t> bytes) {
+    ByteReader in(bytes);
+    ResolverDelta delta = readDelta(in);
+    in.expectEnd();
+    return delta;
+}
