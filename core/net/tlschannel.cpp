@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -314,8 +315,14 @@ std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline 
     try {
         const FrameCodec::Header header =
             codec.decodeHeader(std::string_view(headerBytes, sizeof headerBytes));
-        std::string body(header.bodySize(), '\0');
-        readExact(body.data(), body.size(), false, deadline);
+        // Memory grows with the bytes that really arrive, not with what the header claims.
+        constexpr std::size_t kChunk = 1024 * 1024;
+        std::string body;
+        while (body.size() < header.bodySize()) {
+            const std::size_t done = body.size();
+            body.resize(done + std::min(kChunk, header.bodySize() - done));
+            readExact(body.data() + done, body.size() - done, false, deadline);
+        }
         return codec.decodeBody(header, std::move(body));
     } catch (const WireError&) {
         broken_ = true; // the stream is out of step with the frames

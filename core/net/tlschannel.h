@@ -42,6 +42,7 @@ public:
     // "address:port" of a connected socket's peer, "" when unknown.
     static std::string peerAddressOf(int socket);
 
+    // What the socket layer under TLS reports back to the channel.
     struct SocketState {
         int socket = -1;
         bool peerClosed = false;

@@ -47,6 +47,7 @@ void WireServer::log(const std::string& line) {
 }
 
 void WireServer::start() {
+    std::lock_guard lifecycle(lifecycle_);
     if (running_)
         return;
     tls_ =
@@ -113,6 +114,7 @@ void WireServer::openListener() {
 }
 
 void WireServer::stop() {
+    std::lock_guard lifecycle(lifecycle_);
     if (!running_)
         return;
     {
@@ -238,6 +240,8 @@ void WireServer::acceptPending() {
         }
         {
             std::lock_guard lock(mutex_);
+            if (stopping_)
+                return; // dropping the connection closes it
             connection->context.connectionId = nextConnectionId_++;
             connections_.emplace(connection->context.connectionId, connection);
         }

@@ -62,7 +62,8 @@ public:
     // Opens the port and starts the threads; WireError(ListenFailed) when the port cannot be opened.
     void start();
     // Refuses new connections and requests, lets requests in progress finish (up to drainTimeout), closes
-    // every connection and joins the threads. Safe to call more than once.
+    // every connection and joins the threads. Safe to call more than once; never from a handler, since it
+    // waits for the handlers.
     void stop();
 
     bool isRunning() const { return running_; }
@@ -96,6 +97,7 @@ private:
 
     int listenSocket_ = -1;
     int wakeEvent_ = -1;
+    std::mutex lifecycle_; // one start() or stop() at a time
     std::atomic<bool> running_{false};
     std::uint16_t boundPort_ = 0;
 
