@@ -21,12 +21,19 @@ PgConnection::PgConnection(const std::string& conninfo) : conn_(PQconnectdb(conn
 }
 
 PgResult PgConnection::exec(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+    if (params.empty()) return checked(PQexec(conn_.get(), sql.c_str()));
+    return execOne(sql, params);
+}
+
+PgResult PgConnection::execOne(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    PGresult* r = params.empty() ? PQexec(conn_.get(), sql.c_str())
-                                 : PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(params.size()),
-                                                nullptr, values.data(), nullptr, nullptr, 0);
+    return checked(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(params.size()), nullptr,
+                                values.data(), nullptr, nullptr, 0));
+}
+
+PgResult PgConnection::checked(PGresult* r) {
     PgResult result(r);
     auto status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {

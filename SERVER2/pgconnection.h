@@ -41,7 +41,10 @@ public:
     PgConnection(PgConnection&&) = default;
     PgConnection& operator=(PgConnection&&) = default;
 
+    // Without parameters the text may hold several statements (scripts); with them, exactly one.
     PgResult exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {});
+    // Exactly one statement, always through the extended protocol.
+    PgResult execOne(const std::string& sql, const std::vector<std::optional<std::string>>& params);
     // The first column of the first row, or nullopt when there is no row or it is NULL.
     std::optional<std::string> scalar(const std::string& sql,
                                       const std::vector<std::optional<std::string>>& params = {});
@@ -53,6 +56,8 @@ public:
     std::string quoteLiteral(const std::string& value) const;
 
 private:
+    PgResult checked(PGresult* r);
+
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
 };
 

@@ -12,6 +12,8 @@ std::string wireOpName(WireOp op) {
         return "LOGOUT";
     case WireOp::Ping:
         return "PING";
+    case WireOp::Attach:
+        return "ATTACH";
     case WireOp::Query:
         return "QUERY";
     case WireOp::MultiQuery:

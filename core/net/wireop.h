@@ -10,6 +10,7 @@ enum class WireOp : std::uint16_t {
     Logon = 0x0002,
     Logout = 0x0003,
     Ping = 0x0004,
+    Attach = 0x0005, // a further connection of a logged-on client joins its session (payload: the token)
     Query = 0x0010,
     MultiQuery = 0x0011,
     Resolve = 0x0012,

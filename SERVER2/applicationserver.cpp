@@ -1,0 +1,105 @@
+#include "applicationserver.h"
+
+#include "dailylog.h"
+#include "dataerror.h"
+
+ApplicationServer::ApplicationServer(ApplicationServerOptions options)
+    : options_(std::move(options)),
+      catalogue_(options_.catalogue ? *options_.catalogue : StatementCatalogue::instance()),
+      pool_(options_.databaseConninfo, options_.poolSize),
+      logonService_(throttle_),
+      runner_(catalogue_),
+      resolver_(catalogue_) {}
+
+ApplicationServer::~ApplicationServer() { stop(); }
+
+void ApplicationServer::addOperation(WireOp op, Operation operation) { operations_[op] = std::move(operation); }
+
+void ApplicationServer::start() {
+    if (isRunning()) return;
+    pool_.reopen();
+    WireServerOptions wire;
+    wire.bindAddress = options_.bindAddress;
+    wire.port = options_.port;
+    wire.passPhrase = options_.passPhrase;
+    wire.workerCount = options_.workers;
+    wire_ = std::make_unique<WireServer>(wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
+    wire_->setLogCallback([](const std::string& line) { WriteLog(line); });
+    wire_->start();
+    WriteLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" + std::to_string(wire_->port()));
+}
+
+void ApplicationServer::stop() {
+    if (wire_) {
+        wire_->stop();
+        wire_.reset();
+        WriteLog("Stop Server..");
+    }
+    pool_.close();
+}
+
+bool ApplicationServer::isRunning() const { return wire_ && wire_->isRunning(); }
+
+std::uint16_t ApplicationServer::port() const { return wire_ ? wire_->port() : 0; }
+
+const ServerSession& ApplicationServer::requireSession(const ConnectionContext& context) const {
+    if (!context.session) throw std::runtime_error("Chưa đăng nhập hệ thống");
+    return *std::static_pointer_cast<ServerSession>(context.session);
+}
+
+Frame ApplicationServer::handle(ConnectionContext& context, const Frame& request) {
+    try {
+        return Frame::reply(request, dispatch(context, request));
+    } catch (const std::exception& e) {
+        WriteLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
+        return Frame::errorReply(request, e.what());
+    }
+}
+
+std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame& request) {
+    using namespace ServerMessages;
+    switch (request.op) {
+    case WireOp::Hello:
+        return toString(encode(Hello{}));
+    case WireOp::Ping:
+        return {};
+    case WireOp::Logon: {
+        auto logon = decodeLogonRequest(request.payload);
+        auto conn = pool_.acquire(kQueryPoolWait);
+        auto session = sessions_.create(logonService_.logon(*conn, logon, context.peerAddress));
+        context.session = session;
+        return toString(encode(session->info));
+    }
+    case WireOp::Attach: {
+        auto session = sessions_.find(request.payload);
+        if (!session) throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
+        context.session = session;
+        return toString(encode(session->info));
+    }
+    case WireOp::Logout:
+        if (context.session) sessions_.remove(requireSession(context).info.token);
+        context.session.reset();
+        return {};
+    case WireOp::Query:
+    case WireOp::MultiQuery: {
+        const auto& session = requireSession(context);
+        auto statements = decodeStatements(request.payload);
+        if (statements.empty()) throw DataError("Yêu cầu không có câu lệnh nào");
+        auto conn = pool_.acquire(request.op == WireOp::Query ? kQueryPoolWait : kMultiQueryPoolWait);
+        ByteWriter out;
+        runner_.runAll(*conn, session, statements, out);
+        return toString(out.bytes());
+    }
+    case WireOp::Resolve: {
+        const auto& session = requireSession(context);
+        auto delta = decodeResolveRequest(request.payload);
+        auto conn = pool_.acquire(kQueryPoolWait);
+        return toString(encodeStoredInserts(resolver_.resolve(*conn, session, delta)));
+    }
+    default:
+        break;
+    }
+    auto it = operations_.find(request.op);
+    if (it == operations_.end()) throw std::runtime_error("Máy chủ không hỗ trợ thao tác " + wireOpName(request.op));
+    return it->second(requireSession(context), request.payload);
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include "deltaresolver.h"
+#include "logonservice.h"
+#include "pgconnectionpool.h"
+#include "serversession.h"
+#include "statementcatalogue.h"
+#include "statementrunner.h"
+#include "wireserver.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+struct ApplicationServerOptions {
+    std::string bindAddress = "127.0.0.1";   // the in-process server listens on loopback only
+    std::uint16_t port = 6161;
+    std::string passPhrase;                  // the installation's wire pass phrase
+    std::string databaseConninfo;            // as the least-privilege application role
+    int poolSize = 20;
+    std::size_t workers = 16;
+    const StatementCatalogue* catalogue = nullptr;   // the program's own when null
+};
+
+// The application server: the query service ("KVE_QUERY": QUERY, MULTI_QUERY, RESOLVE), log-on and sessions,
+// over the wire, with a pool of database connections. Nothing but HELLO, LOGON and ATTACH runs without a
+// session. Runs in the client process (single machine) or in the zared4-server daemon.
+class ApplicationServer {
+public:
+    // A further operation (the file service) served for logged-on sessions only.
+    using Operation = std::function<std::string(const ServerSession&, const std::string& payload)>;
+
+    static constexpr std::chrono::milliseconds kQueryPoolWait{3000};
+    static constexpr std::chrono::milliseconds kMultiQueryPoolWait{10000};
+
+    explicit ApplicationServer(ApplicationServerOptions options);
+    ~ApplicationServer();
+
+    void addOperation(WireOp op, Operation operation);   // before start()
+    void start();
+    // Refuses new requests, lets those in progress finish, closes the database connections.
+    void stop();
+    bool isRunning() const;
+    std::uint16_t port() const;
+    PgConnectionPool& pool() { return pool_; }
+    SessionRegistry& sessions() { return sessions_; }
+
+private:
+    Frame handle(ConnectionContext& context, const Frame& request);
+    std::string dispatch(ConnectionContext& context, const Frame& request);
+    const ServerSession& requireSession(const ConnectionContext& context) const;
+
+    ApplicationServerOptions options_;
+    const StatementCatalogue& catalogue_;
+    PgConnectionPool pool_;
+    SessionRegistry sessions_;
+    LogonThrottle throttle_;
+    LogonService logonService_;
+    StatementRunner runner_;
+    DeltaResolver resolver_;
+    std::map<WireOp, Operation> operations_;
+    std::unique_ptr<WireServer> wire_;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include "bytewriter.h"
+#include "pgconnection.h"
+#include "servermessages.h"
+#include "serversession.h"
+#include "statementcatalogue.h"
+
+#include <vector>
+
+// Runs the statements of one QUERY or MULTI_QUERY request for a session: only texts of the statement
+// catalogue, every value a parameter, `pma_dv2` always the session's unit. All statements run on the one
+// connection in one transaction; any error rolls everything back and is raised with the database's text.
+class StatementRunner {
+public:
+    explicit StatementRunner(const StatementCatalogue& catalogue) : catalogue_(catalogue) {}
+
+    // Writes the reply (one result or none per statement) to `out`.
+    void runAll(PgConnection& conn, const ServerSession& session,
+                const std::vector<ServerMessages::Statement>& statements, ByteWriter& out) const;
+
+private:
+    void run(PgConnection& conn, const ServerSession& session, const ServerMessages::Statement& statement,
+             ByteWriter& out) const;
+
+    const StatementCatalogue& catalogue_;
+};

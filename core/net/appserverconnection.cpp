@@ -1,0 +1,181 @@
+#include "appserverconnection.h"
+
+#include "datasetcodec.h"
+#include "remoteerror.h"
+#include "wireerror.h"
+
+using namespace ServerMessages;
+
+AppServerConnection::~AppServerConnection() { disconnect(); }
+
+std::unique_ptr<WireClient> AppServerConnection::newClient(int retries) {
+    auto client = std::make_unique<WireClient>();
+    client->connect(endpoint_.host, endpoint_.port, endpoint_.passPhrase, timeouts_.connect, retries);
+    std::string token;
+    {
+        std::lock_guard lock(mutex_);
+        token = token_;
+    }
+    if (!token.empty()) client->call(WireOp::Attach, token, timeouts_.query);
+    return client;
+}
+
+void AppServerConnection::connect(const ServerEndpoint& endpoint, int retries) {
+    disconnect();
+    {
+        std::lock_guard lock(mutex_);
+        endpoint_ = endpoint;
+    }
+    auto first = newClient(retries);
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(first));
+    open_ = 1;
+    connected_ = true;
+}
+
+void AppServerConnection::disconnect() {
+    std::vector<std::unique_ptr<WireClient>> closing;
+    {
+        std::lock_guard lock(mutex_);
+        closing.swap(idle_);
+        open_ -= static_cast<int>(closing.size());
+        connected_ = false;
+        token_.clear();
+        available_.notify_all();
+    }
+}
+
+bool AppServerConnection::isConnected() const {
+    std::lock_guard lock(mutex_);
+    return connected_;
+}
+
+bool AppServerConnection::isLoggedOn() const {
+    std::lock_guard lock(mutex_);
+    return !token_.empty();
+}
+
+std::unique_ptr<WireClient> AppServerConnection::take() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!connected_) throw WireError(WireError::Kind::Disconnected, "No connection could be obtained.");
+        if (!idle_.empty()) {
+            auto client = std::move(idle_.back());
+            idle_.pop_back();
+            if (client->isConnected()) return client;
+            --open_;
+            continue;
+        }
+        if (open_ < kMaxConnections) {
+            ++open_;
+            lock.unlock();
+            try {
+                return newClient(0);
+            } catch (...) {
+                lock.lock();
+                --open_;
+                available_.notify_one();
+                throw;
+            }
+        }
+        available_.wait(lock);
+    }
+}
+
+void AppServerConnection::giveBack(std::unique_ptr<WireClient> client) {
+    std::lock_guard lock(mutex_);
+    if (connected_ && client->isConnected()) {
+        idle_.push_back(std::move(client));
+    } else {
+        --open_;
+    }
+    available_.notify_one();
+}
+
+std::string AppServerConnection::call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout) {
+    auto client = take();
+    try {
+        auto reply = client->call(op, payload, timeout);
+        giveBack(std::move(client));
+        return reply;
+    } catch (...) {
+        giveBack(std::move(client));
+        throw;
+    }
+}
+
+Hello AppServerConnection::hello() { return decodeHello(call(WireOp::Hello, {}, timeouts_.query)); }
+
+SessionInfo AppServerConnection::logon(const std::string& unit, const std::string& userName,
+                                       const std::string& password) {
+    {
+        // A new log-on starts from fresh connections: none may stay joined to an earlier session.
+        std::lock_guard lock(mutex_);
+        token_.clear();
+        open_ -= static_cast<int>(idle_.size());
+        idle_.clear();
+    }
+    auto info = decodeSessionInfo(call(WireOp::Logon, toString(encode(LogonRequest{unit, userName, password})),
+                                       timeouts_.query));
+    std::lock_guard lock(mutex_);
+    token_ = info.token;
+    return info;
+}
+
+void AppServerConnection::logout() {
+    if (!isLoggedOn()) return;
+    call(WireOp::Logout, {}, timeouts_.query);
+    std::lock_guard lock(mutex_);
+    token_.clear();
+    open_ -= static_cast<int>(idle_.size());
+    idle_.clear();
+}
+
+Statement AppServerConnection::statementOf(const TWzKbmMemTable& table) {
+    Statement s;
+    s.sql = table.SQL();
+    if (!table.Params().empty()) s.params = table.Params();
+    s.flag = table.Tag();
+    return s;
+}
+
+void AppServerConnection::runTogether(const std::vector<TWzKbmMemTable*>& tables) {
+    std::vector<Statement> statements;
+    statements.reserve(tables.size());
+    for (auto* t : tables) statements.push_back(statementOf(*t));
+    auto results = decodeResults(call(tables.size() == 1 && tables[0]->Tag() == 0 ? WireOp::Query : WireOp::MultiQuery,
+                                      toString(encode(statements)), timeouts_.longWork));
+    if (results.size() != tables.size()) throw RemoteError("Expected return of an array.");
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        auto* table = tables[i];
+        table->Close();
+        if (results[i]) table->LoadRows(std::move(results[i]->fields), std::move(results[i]->rows));
+    }
+}
+
+void AppServerConnection::open(TWzKbmMemTable& table) {
+    int tag = table.Tag();
+    table.SetTag(0);
+    try {
+        runTogether({&table});
+    } catch (...) {
+        table.SetTag(tag);
+        throw;
+    }
+    table.SetTag(tag);
+}
+
+void AppServerConnection::execute(TWzKbmMemTable& table) {
+    Statement s = statementOf(table);
+    s.flag = 1;
+    call(WireOp::MultiQuery, toString(encode(std::vector<Statement>{s})), timeouts_.longWork);
+}
+
+void AppServerConnection::resolve(TWzKbmMemTable& table) {
+    auto delta = table.GetDelta();
+    if (delta.empty()) return;
+    delta.tableName = table.TableName();
+    delta.keyFields = table.KeyFields();
+    auto stored = decodeStoredInserts(call(WireOp::Resolve, toString(encode(delta)), timeouts_.longWork));
+    table.CommitUpdates(stored);
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include "servermessages.h"
+#include "twzkbmmemtable.h"
+#include "wireclient.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct ServerEndpoint {
+    std::string host;
+    std::uint16_t port = 0;
+    std::string passPhrase;
+};
+
+// The client's way to one application server: a small pool of wire connections (at most five), all joined to
+// the session of the log-on, so the user-interface thread and a wait dialog's worker can ask at the same time.
+// Errors: RemoteError carries the server's text (the request failed, nothing of it was kept); WireError a
+// transport failure. Only connecting is retried; a request once sent is never sent again. Thread-safe.
+class AppServerConnection {
+public:
+    struct Timeouts {
+        std::chrono::milliseconds connect{6000};
+        std::chrono::milliseconds query{60000};
+        std::chrono::milliseconds longWork{900000};   // MULTI_QUERY, RESOLVE and server functions
+    };
+    static constexpr int kMaxConnections = 5;
+
+    AppServerConnection() = default;
+    ~AppServerConnection();
+
+    // Drops every pooled connection of a previous server, then connects the first one.
+    void connect(const ServerEndpoint& endpoint, int retries = 0);
+    void disconnect();
+    bool isConnected() const;
+    const ServerEndpoint& endpoint() const { return endpoint_; }
+    void setTimeouts(Timeouts t) { timeouts_ = t; }
+
+    ServerMessages::Hello hello();
+    ServerMessages::SessionInfo logon(const std::string& unit, const std::string& userName, const std::string& password);
+    void logout();
+    bool isLoggedOn() const;
+
+    // Opens `table` with its SQL and parameters (its rows replace what it held).
+    void open(TWzKbmMemTable& table);
+    // Runs `table`'s statement without expecting rows.
+    void execute(TWzKbmMemTable& table);
+    // Runs the tables' statements in order in one request and one transaction; a table whose Tag is not 0 is
+    // executed and left closed and empty, the others are opened with their rows.
+    void runTogether(const std::vector<TWzKbmMemTable*>& tables);
+    // Writes `table`'s pending changes to its TableName by its KeyFields; on success nothing is pending and
+    // inserted rows carry what the database stored (ids). On failure everything stays pending.
+    void resolve(TWzKbmMemTable& table);
+
+    // One request on a pooled connection.
+    std::string call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout);
+
+    static ServerMessages::Statement statementOf(const TWzKbmMemTable& table);
+
+private:
+    std::unique_ptr<WireClient> take();
+    void giveBack(std::unique_ptr<WireClient> client);
+    std::unique_ptr<WireClient> newClient(int retries);
+
+    ServerEndpoint endpoint_;
+    Timeouts timeouts_;
+    mutable std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<WireClient>> idle_;
+    int open_ = 0;
+    bool connected_ = false;
+    std::string token_;
+};

@@ -1,0 +1,296 @@
+#include "appserverconnection.h"
+#include "applicationserver.h"
+#include "passwordhasher.h"
+#include "remoteerror.h"
+#include "testcluster.h"
+#include "wireerror.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+constexpr const char* kPassPhrase = "kiểm-thử";
+
+const char* kStatements = R"(
+-- @ fill a temporary table for the request
+SELECT kveth.test_fill(:pnam) as sl
+-- @ read the temporary table
+SELECT ma, so_tien FROM tmp_fill ORDER BY ma
+-- @ keep a temporary table beyond the request
+CREATE TEMP TABLE tmp_kept AS SELECT 1 AS a
+-- @ read the kept temporary table
+SELECT a FROM tmp_kept
+-- @ write a system variable
+INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)
+-- @ fail on purpose
+SELECT 1 / 0
+-- @ system variables of the unit
+select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname
+-- @ users of the unit
+SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username
+-- @table kveth.sysvar
+-- @table kveth.users admin
+)";
+
+class ApplicationServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { catalogue_ = new StatementCatalogue({kStatements}); }
+    static void TearDownTestSuite() { delete catalogue_; }
+
+    void SetUp() override {
+        PgConnection admin(db_.superuserConninfo());
+        admin.exec(R"(
+            INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'BỘ A', 'SỞ B'), ('DV2', 'BỘ C', 'SỞ D');
+            CREATE FUNCTION kveth.test_fill(pnam integer) RETURNS integer LANGUAGE plpgsql AS $$
+            BEGIN
+                CREATE TEMP TABLE tmp_fill ON COMMIT DROP AS
+                    SELECT 'A' || g AS ma, (g * 1000.5)::numeric(20,2) AS so_tien FROM generate_series(1, 3) g;
+                RETURN pnam;
+            END $$;)");
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
+                   "('DV1', 'KT', 'Nguyễn Văn Kế', 0, $1), ('DV2', 'KT', 'Trần Thị Toán', 0, $1)",
+                   {PasswordHasher::hash("đúng")});
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, hmd5) VALUES ('DV1', 'CU', $1)",
+                   {PasswordHasher::md5Hex("cũ")});
+        ApplicationServerOptions o;
+        o.port = 0;
+        o.passPhrase = kPassPhrase;
+        o.databaseConninfo = db_.appConninfo();
+        o.catalogue = catalogue_;
+        server_ = std::make_unique<ApplicationServer>(o);
+        server_->start();
+    }
+
+    ServerEndpoint endpoint() const { return {"127.0.0.1", server_->port(), kPassPhrase}; }
+
+    std::unique_ptr<AppServerConnection> logOn(const std::string& unit = "DV1") {
+        auto c = std::make_unique<AppServerConnection>();
+        c->connect(endpoint());
+        c->logon(unit, "KT", "đúng");
+        return c;
+    }
+
+    static std::unique_ptr<TWzKbmMemTable> table(const std::string& sql, int tag = 0) {
+        auto t = std::make_unique<TWzKbmMemTable>();
+        t->SetSQL(sql);
+        t->SetTag(tag);
+        return t;
+    }
+
+    std::string remoteError(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const RemoteError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    static inline StatementCatalogue* catalogue_ = nullptr;
+    TestDatabase db_;
+    std::unique_ptr<ApplicationServer> server_;
+};
+
+} // namespace
+
+TEST_F(ApplicationServerTest, HelloNeedsNoSessionButEverythingElseDoes) {
+    AppServerConnection c;
+    c.connect(endpoint());
+    auto hello = c.hello();
+    EXPECT_EQ(hello.service, "KVE_QUERY");
+    EXPECT_EQ(hello.version, "kbmMW_1.0");
+    auto t = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    EXPECT_EQ(remoteError([&] { c.open(*t); }), "Chưa đăng nhập hệ thống");
+}
+
+TEST_F(ApplicationServerTest, LogOnChecksUnitUserAndPasswordOnTheServer) {
+    AppServerConnection c;
+    c.connect(endpoint());
+    EXPECT_EQ(remoteError([&] { c.logon("XX", "KT", "đúng"); }), "Đơn vị XX không có");
+    EXPECT_EQ(remoteError([&] { c.logon("DV1", "kt", "đúng"); }), "Người sử  dụng kt không có");
+    EXPECT_EQ(remoteError([&] { c.logon("DV1", "KT", "sai"); }), "Mật khẩu không đúng");
+    auto info = c.logon("DV1", "KT", "đúng");
+    EXPECT_EQ(info.fullName, "Nguyễn Văn Kế");
+    EXPECT_EQ(info.unitName, "SỞ B");
+    EXPECT_FALSE(info.admin);
+}
+
+TEST_F(ApplicationServerTest, ALegacyMd5PasswordWorksOnceAndIsReplacedByArgon2id) {
+    AppServerConnection c;
+    c.connect(endpoint());
+    c.logon("DV1", "CU", "cũ");
+    PgConnection admin(db_.superuserConninfo());
+    auto row = admin.exec("SELECT hmd5 IS NULL, pwhash LIKE '$argon2id$%' FROM kveth.users WHERE username = 'CU'");
+    EXPECT_EQ(row.value(0, 0), "t");
+    EXPECT_EQ(row.value(0, 1), "t");
+    EXPECT_NO_THROW(c.logon("DV1", "CU", "cũ"));
+    EXPECT_EQ(remoteError([&] { c.logon("DV1", "CU", "khác"); }), "Mật khẩu không đúng");
+}
+
+TEST_F(ApplicationServerTest, AFillingStatementsTemporaryTableIsReadInTheSameRequest) {
+    auto c = logOn();
+    auto fill = table("SELECT kveth.test_fill(:pnam) as sl", 1);
+    fill->ParamByName("pnam").setValue(2025);
+    auto read = table("SELECT ma, so_tien FROM tmp_fill ORDER BY ma");
+    c->runTogether({fill.get(), read.get()});
+    EXPECT_FALSE(fill->Active());
+    ASSERT_EQ(read->RecordCount(), 3);
+    read->Last();
+    EXPECT_EQ(read->FieldByName("MA").asText(), "A3");
+    EXPECT_EQ(read->FieldByName("so_tien").asDecimal().toString(), "3001.50");
+    // The table went with the transaction.
+    EXPECT_NE(remoteError([&] { c->open(*read); }), "(no error)");
+}
+
+TEST_F(ApplicationServerTest, AFailingStatementUndoesTheWholeRequest) {
+    auto c = logOn();
+    auto write = [](const char* name) {
+        auto t = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)", 1);
+        t->ParamByName("pnam").setValue(2025);
+        t->ParamByName("pname").setValue(name);
+        t->ParamByName("pvalue").setValue("x");
+        return t;
+    };
+    auto a = write("A"), b = write("B");
+    auto fail = table("SELECT 1 / 0");
+    EXPECT_EQ(remoteError([&] { c->runTogether({a.get(), b.get(), fail.get()}); }), "division by zero");
+    PgConnection admin(db_.superuserConninfo());
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM kveth.sysvar"), "0");
+}
+
+TEST_F(ApplicationServerTest, TheSessionsUnitIsBoundWhateverTheClientSends) {
+    auto c = logOn();
+    auto t = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)", 1);
+    t->ParamByName("pma_dv2").setValue("DV2");
+    t->ParamByName("pnam").setValue(2025);
+    t->ParamByName("pname").setValue("TEN_KTT");
+    t->ParamByName("pvalue").setValue("Lê Văn C");
+    c->execute(*t);
+    PgConnection admin(db_.superuserConninfo());
+    EXPECT_EQ(admin.scalar("SELECT ma_dv2 FROM kveth.sysvar"), "DV1");
+}
+
+TEST_F(ApplicationServerTest, RefusesTextsOutsideTheCatalogueAndUnknownParameters) {
+    auto c = logOn();
+    auto evil = table("SELECT * FROM kveth.users");
+    EXPECT_EQ(remoteError([&] { c->open(*evil); }),
+              "Máy chủ từ chối câu lệnh không có trong danh mục câu lệnh của chương trình");
+    auto t = table("SELECT a FROM tmp_kept");
+    t->Params().add("pkhac").setValue(1);
+    EXPECT_EQ(remoteError([&] { c->open(*t); }), "Câu lệnh không có tham số pkhac");
+}
+
+TEST_F(ApplicationServerTest, PasswordColumnsNeverLeaveTheServer) {
+    auto c = logOn();
+    auto users = table("SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username");
+    c->open(*users);
+    EXPECT_EQ(users->RecordCount(), 2);
+    EXPECT_EQ(users->FindField("pwhash"), -1);
+    EXPECT_EQ(users->FindField("hmd5"), -1);
+    EXPECT_GE(users->FindField("ho_ten"), 0);
+}
+
+TEST_F(ApplicationServerTest, ConcurrentSessionsNeverSeeEachOthersTemporaryTables) {
+    auto a = logOn("DV1");
+    auto b = logOn("DV2");
+    a->execute(*table("CREATE TEMP TABLE tmp_kept AS SELECT 1 AS a", 1));
+    std::string seenByB, seenByA;
+    std::thread other([&] { seenByB = remoteError([&] { b->open(*table("SELECT a FROM tmp_kept")); }); });
+    seenByA = remoteError([&] { a->open(*table("SELECT a FROM tmp_kept")); });
+    other.join();
+    EXPECT_NE(seenByB, "(no error)");
+    // Not even the same session: the connection came back to the pool clean.
+    EXPECT_NE(seenByA, "(no error)");
+}
+
+TEST_F(ApplicationServerTest, AClientWithoutTheKeyCannotConnect) {
+    AppServerConnection c;
+    try {
+        c.connect({"127.0.0.1", server_->port(), "khóa khác"});
+        FAIL() << "connected without the key";
+    } catch (const WireError& e) {
+        EXPECT_EQ(e.kind(), WireError::Kind::WrongKey);
+    }
+}
+
+TEST_F(ApplicationServerTest, ResolveWritesInsertsUpdatesAndDeletesInOneTransaction) {
+    auto c = logOn();
+    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    vars->SetTableName("kveth.sysvar");
+    vars->SetKeyFields("ma_dv2;nam;varname");
+    vars->ParamByName("pnam").setValue(2025);
+    c->open(*vars);
+    for (const char* name : {"A", "B"}) {
+        vars->Append();
+        vars->FieldByName("ma_dv2").setValue("DV1");
+        vars->FieldByName("nam").setValue(2025);
+        vars->FieldByName("varname").setValue(name);
+        vars->FieldByName("varvalue").setValue("1");
+        vars->Post();
+    }
+    c->resolve(*vars);
+    EXPECT_FALSE(vars->UpdatesPending());
+
+    vars->First();
+    vars->Edit();
+    vars->FieldByName("varvalue").setValue("2");
+    vars->Post();
+    vars->Next();
+    vars->Delete();
+    c->resolve(*vars);
+    PgConnection admin(db_.superuserConninfo());
+    EXPECT_EQ(admin.scalar("SELECT string_agg(varname || '=' || varvalue, ',' ORDER BY varname) FROM kveth.sysvar"),
+              "A=2");
+
+    // Someone else removes A meanwhile: the update finds no row, and the insert beside it is undone too.
+    admin.exec("DELETE FROM kveth.sysvar");
+    vars->First();
+    vars->Edit();
+    vars->FieldByName("varvalue").setValue("3");
+    vars->Post();
+    vars->Append();
+    vars->FieldByName("ma_dv2").setValue("DV1");
+    vars->FieldByName("nam").setValue(2025);
+    vars->FieldByName("varname").setValue("C");
+    vars->Post();
+    EXPECT_NE(remoteError([&] { c->resolve(*vars); }).find("đã bị người khác sửa hoặc xóa"), std::string::npos);
+    EXPECT_TRUE(vars->UpdatesPending());
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM kveth.sysvar"), "0");
+}
+
+TEST_F(ApplicationServerTest, ResolveRefusesOtherUnitsTablesOffTheListAndAdminTablesForUsers) {
+    auto c = logOn();
+    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    vars->SetTableName("kveth.sysvar");
+    vars->SetKeyFields("ma_dv2;nam;varname");
+    vars->ParamByName("pnam").setValue(2025);
+    c->open(*vars);
+    vars->Append();
+    vars->FieldByName("ma_dv2").setValue("DV2");
+    vars->FieldByName("nam").setValue(2025);
+    vars->FieldByName("varname").setValue("X");
+    vars->Post();
+    EXPECT_EQ(remoteError([&] { c->resolve(*vars); }), "Không được ghi dữ liệu của đơn vị khác");
+
+    vars->SetTableName("kveth.menud");
+    EXPECT_EQ(remoteError([&] { c->resolve(*vars); }), "Không được ghi vào bảng kveth.menud");
+
+    auto users = table("SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username");
+    users->SetTableName("kveth.users");
+    users->SetKeyFields("ma_dv2;username");
+    c->open(*users);
+    users->First();
+    users->Edit();
+    users->FieldByName("useradmin").setValue(1);
+    users->Post();
+    EXPECT_EQ(remoteError([&] { c->resolve(*users); }), "Chỉ người quản trị hệ thống được ghi vào bảng kveth.users");
+}
+
+TEST_F(ApplicationServerTest, StopDrainsAndRefusesNewRequests) {
+    auto c = logOn();
+    server_->stop();
+    EXPECT_FALSE(server_->isRunning());
+    EXPECT_ANY_THROW(c->open(*table("SELECT a FROM tmp_kept")));
+}
