@@ -20,6 +20,10 @@ struct FieldDef {
     bool required = false; // a row may not be posted with this field null
     bool readOnly = false; // shown but never written back
     bool key = false;      // part of the row's key
+    // How grids show the field (set by the form after each open; not sent over the wire).
+    std::string displayLabel; // column caption; the name when empty
+    int displayWidth = 0;     // width in characters; 0 = the view decides
+    bool visible = true;      // false hides the column from grids
 
     bool nameIs(std::string_view other) const { return sameFieldName(name, other); }
     friend bool operator==(const FieldDef&, const FieldDef&) = default;
