@@ -65,6 +65,14 @@ void TWzKbmMemTable::AddField(FieldDef field) {
     fields_.push_back(std::move(field));
 }
 
+void TWzKbmMemTable::SetFieldDisplay(int index, std::string label, int width, bool visible) {
+    auto& field = fields_.at(static_cast<std::size_t>(index));
+    field.displayLabel = std::move(label);
+    field.displayWidth = width;
+    field.visible = visible;
+    notify(TableEvent::PropertyChanged);
+}
+
 int TWzKbmMemTable::FindField(std::string_view name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].nameIs(name))

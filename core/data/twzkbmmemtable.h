@@ -24,7 +24,7 @@ enum class TableEvent : std::uint8_t {
     RowInserted,     // a row now stands at `row`
     RowRemoved,      // the row at `row` is gone
     RowChanged,      // values of the row at `row` changed
-    CursorMoved,     // the current row is `row`
+    CursorMoved,     // the current row is `row` (also when another row took that position)
     StateChanged,    // State() changed
     PropertyChanged, // SQL text or parameters changed
 };
@@ -102,6 +102,8 @@ public:
     void SetFieldDefs(std::vector<FieldDef> fields);
     void AddField(FieldDef field);
     int FieldCount() const { return static_cast<int>(fields_.size()); }
+    // How grids show a field; allowed while open (it changes no data).
+    void SetFieldDisplay(int index, std::string label, int width, bool visible);
     int FindField(std::string_view name) const;  // -1 when absent
     int FieldIndex(std::string_view name) const; // raises when absent
 
