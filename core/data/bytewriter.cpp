@@ -7,8 +7,10 @@
 #include <limits>
 
 void ByteWriter::writeLittleEndian(std::uint64_t v, int width) {
+    std::uint8_t bytes[8];
     for (int i = 0; i < width; ++i)
-        buffer_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    writeRaw(bytes, static_cast<std::size_t>(width));
 }
 
 void ByteWriter::writeF64(double v) {

@@ -2,8 +2,6 @@
 
 #include "dataerror.h"
 
-#include <cstdio>
-
 namespace {
 
 [[noreturn]] void raiseBadDate(std::string_view text) {
@@ -89,10 +87,26 @@ Date Date::parse(std::string_view text) {
     return d;
 }
 
+namespace {
+
+void appendDigits(std::string& out, int value, int width) {
+    char buffer[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        buffer[i] = static_cast<char>('0' + value % 10);
+    out.append(buffer, static_cast<std::size_t>(width));
+}
+
+} // namespace
+
 std::string Date::toIso() const {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
-    return buffer;
+    std::string out;
+    out.reserve(10);
+    appendDigits(out, year, 4);
+    out += '-';
+    appendDigits(out, month, 2);
+    out += '-';
+    appendDigits(out, day, 2);
+    return out;
 }
 
 Timestamp Timestamp::make(const Date& date, int hour, int minute, int second, int microsecond) {
@@ -144,16 +158,18 @@ Timestamp Timestamp::parse(std::string_view text) {
 }
 
 std::string Timestamp::toIso() const {
-    char buffer[40];
-    int n =
-        std::snprintf(buffer, sizeof buffer, "%s %02d:%02d:%02d", date.toIso().c_str(), hour, minute, second);
-    std::string out(buffer, static_cast<std::size_t>(n));
+    std::string out = date.toIso();
+    out += ' ';
+    appendDigits(out, hour, 2);
+    out += ':';
+    appendDigits(out, minute, 2);
+    out += ':';
+    appendDigits(out, second, 2);
     if (microsecond != 0) {
-        std::snprintf(buffer, sizeof buffer, ".%06u", microsecond);
-        std::string fraction(buffer);
-        while (fraction.back() == '0')
-            fraction.pop_back();
-        out += fraction;
+        out += '.';
+        appendDigits(out, static_cast<int>(microsecond), 6);
+        while (out.back() == '0')
+            out.pop_back();
     }
     return out;
 }

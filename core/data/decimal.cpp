@@ -63,10 +63,16 @@ std::string digitsOf(Magnitude m) {
     char buffer[48];
     char* end = buffer + sizeof buffer;
     char* p = end;
-    do {
+    // 128-bit division is slow; amounts almost always fit 64 bits.
+    while (m > UINT64_MAX) {
         *--p = static_cast<char>('0' + static_cast<int>(m % 10));
         m /= 10;
-    } while (m != 0);
+    }
+    auto small = static_cast<std::uint64_t>(m);
+    do {
+        *--p = static_cast<char>('0' + small % 10);
+        small /= 10;
+    } while (small != 0);
     return std::string(p, end);
 }
 
