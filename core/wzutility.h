@@ -1,6 +1,6 @@
 #pragma once
 // The program's utility routines in one include: text, numbers in words, dates, versions, files, console
-// programs, processes, input, the random source and the message box.
+// programs, processes, input, copying rows, the random source and the message box.
 #include "crandom.h"
 #include "msgbox.h"
 #include "uppercasetable.h"
@@ -11,6 +11,7 @@
 #include "wzinput.h"
 #include "wznumbers.h"
 #include "wzprocess.h"
+#include "wzrecords.h"
 #include "wztext.h"
 #include "wzversion.h"
 
