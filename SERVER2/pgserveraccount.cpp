@@ -26,6 +26,7 @@ std::string PgServerAccount::conninfo(const std::string& database) const {
 
 std::vector<std::string> PgServerAccount::toolEnvironment() const {
     std::vector<std::string> env;
-    if (!password.empty()) env.push_back("PGPASSWORD=" + password);
+    if (!password.empty())
+        env.push_back("PGPASSWORD=" + password);
     return env;
 }

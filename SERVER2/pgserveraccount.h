@@ -9,10 +9,10 @@ class LocalCluster;
 // environment only.
 class PgServerAccount {
 public:
-    std::string host;       // a socket folder or an address
+    std::string host; // a socket folder or an address
     int port = 5433;
     std::string user = "postgres";
-    std::string password;   // empty when none is needed (trust on the private socket)
+    std::string password; // empty when none is needed (trust on the private socket)
 
     // The bootstrap superuser of our private cluster, over its socket.
     static PgServerAccount superuserOf(const LocalCluster& cluster);

@@ -13,7 +13,8 @@ PrivateTempFolder::PrivateTempFolder(const std::string& parent, const std::strin
     std::string pattern = (base / (prefix + "XXXXXX")).string();
     // mkdtemp makes the folder 0700.
     if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("Không tạo được thư mục tạm trong " + base.string() + ": " + std::strerror(errno));
+        throw std::runtime_error("Không tạo được thư mục tạm trong " + base.string() + ": " +
+                                 std::strerror(errno));
     path_ = pattern;
 }
 

@@ -16,7 +16,8 @@ enum class ZipFailure { WrongPassword, Damaged, NoSuchEntry, DiskFull, InputOutp
 
 class ZipError : public std::runtime_error {
 public:
-    ZipError(ZipFailure failure, const std::string& message) : std::runtime_error(message), failure_(failure) {}
+    ZipError(ZipFailure failure, const std::string& message)
+        : std::runtime_error(message), failure_(failure) {}
     ZipFailure failure() const { return failure_; }
 
 private:
@@ -44,6 +45,8 @@ public:
     ZipEncryption encryptionOf(const std::string& entry) const;
     // The entry's bytes; an entry larger than maxSize is refused rather than read into memory.
     std::string readEntry(const std::string& entry, std::size_t maxSize = 64u << 20) const;
+    // Decrypts the start of the entry: a wrong password fails here without reading the whole entry.
+    void checkPassword(const std::string& entry) const;
     // Writes the entry into a new private (0600) file; a partly written file is removed on failure.
     void extractEntry(const std::string& entry, const std::string& destinationFile) const;
 
@@ -62,7 +65,8 @@ private:
     ZipArchive(zip* handle, std::string path);
     long long indexOf(const std::string& entry) const;
     void setUpEntry(long long index, const std::string& password, int level);
-    void readChunks(long long index, const std::function<void(const char*, std::size_t)>& consume) const;
+    // Hands the entry to `consume` chunk by chunk until it returns false or the entry ends.
+    void readChunks(long long index, const std::function<bool(const char*, std::size_t)>& consume) const;
     void close() noexcept;
 
     zip* handle_ = nullptr;

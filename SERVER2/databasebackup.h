@@ -1,0 +1,46 @@
+#pragma once
+#include "pgserveraccount.h"
+
+#include <ctime>
+#include <string>
+
+// The outcome of a backup: the archive's full path, or a Vietnamese message saying why there is none.
+struct BackupResult {
+    std::string path;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Backs a database up into the program's backup archive: a ZIP named "DULIEU_ZARED4_yyyy_mm_dd_hh_nn_ss.zip"
+// with one AES-256 encrypted entry "zared4.sql", the pg_dump plain SQL script (UTF-8, data as INSERTs).
+// The plain script exists only in a private temporary folder while it is packed, and the archive takes its
+// name only once it is complete, so a failed backup leaves no file that looks like a good one.
+// Progress and errors go to the daily log. Blocks the calling thread while pg_dump runs.
+class DatabaseBackup {
+public:
+    static constexpr const char* kEntryName = "zared4.sql";
+
+    struct Options {
+        PgServerAccount account; // a role that may read the whole database: the cluster's superuser
+        std::string database;
+        // InstallationSettings::secret(kArchivePassword) of the installation; the restore needs the same.
+        std::string archivePassword;
+        std::string pgDumpPath = "/usr/lib/postgresql/15/bin/pg_dump";
+        std::string workFolder; // where the private folder for the plain script goes; empty: system temp
+    };
+
+    explicit DatabaseBackup(Options options);
+
+    // Makes one archive in `folder`, created with its parents when missing. An archive of the same name
+    // (a backup within the same second) is replaced.
+    BackupResult BackupPg(const std::string& folder) const;
+
+    // The archive's file name for a backup started at `localTime`.
+    static std::string archiveName(const std::tm& localTime);
+
+private:
+    // Packs the script into `archivePath` through a temporary file beside it; throws on failure.
+    void pack(const std::string& script, const std::string& archivePath) const;
+
+    Options options_;
+};
