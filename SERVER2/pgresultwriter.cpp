@@ -132,9 +132,22 @@ void PgResultWriter::write(PgConnection& conn, const PgResult& result, ByteWrite
     auto fields = fieldDefs(conn, result, columns);
     int rows = result.rows();
     DataSetCodec::writeDataSetHeader(out, fields, static_cast<std::uint32_t>(rows));
-    std::vector<Value> values(fields.size());
+    PGresult* r = result.get();
     for (int row = 0; row < rows; ++row) {
-        for (std::size_t f = 0; f < fields.size(); ++f) values[f] = cellValue(result, row, columns[f], fields[f].type);
-        DataSetCodec::writeRow(out, fields, values);
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            int column = columns[f];
+            ValueType type = fields[f].type;
+            if (PQgetisnull(r, row, column)) {
+                DataSetCodec::writeNull(out);
+            } else if (type == ValueType::Text || type == ValueType::Decimal || type == ValueType::Date ||
+                       type == ValueType::Timestamp) {
+                // PostgreSQL already printed these in the forms the codec carries.
+                DataSetCodec::writeTextValue(out, type,
+                                             std::string_view(PQgetvalue(r, row, column),
+                                                              static_cast<std::size_t>(PQgetlength(r, row, column))));
+            } else {
+                DataSetCodec::writeValue(out, cellValue(result, row, column, type));
+            }
+        }
     }
 }

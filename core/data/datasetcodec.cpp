@@ -120,6 +120,16 @@ void DataSetCodec::writeValue(ByteWriter& out, const Value& value) {
     }
 }
 
+void DataSetCodec::writeTextValue(ByteWriter& out, ValueType type, std::string_view text) {
+    if (type != ValueType::Decimal && type != ValueType::Text && type != ValueType::Date &&
+        type != ValueType::Timestamp)
+        throw DataError(std::string("Kiểu ") + Value::typeName(type) + " không gửi được dưới dạng văn bản");
+    out.writeU8(static_cast<std::uint8_t>(type));
+    out.writeString(text);
+}
+
+void DataSetCodec::writeNull(ByteWriter& out) { out.writeU8(static_cast<std::uint8_t>(ValueType::Null)); }
+
 Value DataSetCodec::readValue(ByteReader& in) {
     switch (readType(in)) {
     case ValueType::Null:

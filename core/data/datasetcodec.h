@@ -53,5 +53,9 @@ public:
     static void writeFieldDefs(ByteWriter& out, const std::vector<FieldDef>& fields);
     static std::vector<FieldDef> readFieldDefs(ByteReader& in);
     static void writeValue(ByteWriter& out, const Value& value); // kind tag, then the value
+    // A value of a kind that travels as text (Decimal, Text, Date, Timestamp) straight from the text its
+    // source printed, without building the Value: the server's fast path. The reader checks it as usual.
+    static void writeTextValue(ByteWriter& out, ValueType type, std::string_view text);
+    static void writeNull(ByteWriter& out);
     static Value readValue(ByteReader& in);
 };

@@ -2,6 +2,8 @@
 #include "applicationserver.h"
 #include "passwordhasher.h"
 #include "remoteerror.h"
+#include "twzmultiqueryclient.h"
+#include "dataerror.h"
 #include "testcluster.h"
 #include "wireerror.h"
 
@@ -293,4 +295,21 @@ TEST_F(ApplicationServerTest, StopDrainsAndRefusesNewRequests) {
     server_->stop();
     EXPECT_FALSE(server_->isRunning());
     EXPECT_ANY_THROW(c->open(*table("SELECT a FROM tmp_kept")));
+}
+
+TEST_F(ApplicationServerTest, MultiQueryClientLoadsEachTableOrLeavesExecutedOnesClosed) {
+    auto c = logOn();
+    TWzMultiQueryClient client;
+    auto fill = table("SELECT kveth.test_fill(:pnam) as sl", 1);
+    fill->ParamByName("pnam").setValue(2025);
+    auto read = table("SELECT ma, so_tien FROM tmp_fill ORDER BY ma");
+    EXPECT_THROW(client.GetMultiQueryData({fill.get(), read.get()}), DataError);   // no client yet
+    client.Client = c.get();
+    EXPECT_TRUE(client.GetMultiQueryData({fill.get(), read.get()}));
+    EXPECT_FALSE(fill->Active());
+    EXPECT_EQ(read->RecordCount(), 3);
+    // A failing request touches no table.
+    auto fail = table("SELECT 1 / 0");
+    EXPECT_THROW(client.GetMultiQueryData({fill.get(), read.get(), fail.get()}), RemoteError);
+    EXPECT_EQ(read->RecordCount(), 3);
 }
