@@ -5,6 +5,9 @@
 #include "tktfile.h"
 #include "tkttext.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void appendUtf16Escape(std::string& out, unsigned unit) {
@@ -114,17 +117,108 @@ void appendValue(std::string& out, const TktJson& value) {
     }
 }
 
+// Builds a TktJson from parser events bottom-up. Objects are made once all their members are known, so the
+// member vector never grows: growing it would copy every member deeply, as its keys are const.
+class OrderedJsonBuilder {
+public:
+    using number_integer_t = TktJson::number_integer_t;
+    using number_unsigned_t = TktJson::number_unsigned_t;
+    using number_float_t = TktJson::number_float_t;
+    using string_t = TktJson::string_t;
+    using binary_t = TktJson::binary_t;
+
+    bool null() { return add(TktJson()); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(number_integer_t value) { return add(value); }
+    bool number_unsigned(number_unsigned_t value) { return add(value); }
+    bool number_float(number_float_t value, const string_t&) { return add(value); }
+    bool string(string_t& value) { return add(std::move(value)); }
+    bool binary(binary_t& value) { return add(TktJson::binary(std::move(value))); }
+    bool start_object(std::size_t) {
+        frames_.emplace_back().isObject = true;
+        return true;
+    }
+    bool key(string_t& name) {
+        frames_.back().key = std::move(name);
+        return true;
+    }
+    bool end_object() {
+        Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        return add(objectOf(frame.members));
+    }
+    bool start_array(std::size_t) {
+        frames_.emplace_back();
+        return true;
+    }
+    bool end_array() {
+        TktJson array = TktJson::array();
+        array.get_ref<TktJson::array_t&>() = std::move(frames_.back().items);
+        frames_.pop_back();
+        return add(std::move(array));
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    TktJson result() { return std::move(root_); }
+
+private:
+    using Members = std::vector<std::pair<std::string, TktJson>>;
+    struct Frame {
+        bool isObject = false;
+        std::string key;
+        Members members;
+        std::vector<TktJson> items;
+    };
+
+    static TktJson objectOf(Members& members) {
+        TktJson object = TktJson::object();
+        std::vector<std::string_view> names;
+        names.reserve(members.size());
+        for (const auto& member : members)
+            names.push_back(member.first);
+        std::sort(names.begin(), names.end());
+        if (std::adjacent_find(names.begin(), names.end()) != names.end()) {
+            for (auto& [name, value] : members)
+                object[name] = std::move(value);
+            return object;
+        }
+        auto& target = static_cast<TktJson::object_t::Container&>(object.get_ref<TktJson::object_t&>());
+        target.reserve(members.size());
+        for (auto& [name, value] : members)
+            target.emplace_back(std::move(name), std::move(value));
+        return object;
+    }
+
+    bool add(TktJson value) {
+        if (frames_.empty())
+            root_ = std::move(value);
+        else if (frames_.back().isObject)
+            frames_.back().members.emplace_back(std::move(frames_.back().key), std::move(value));
+        else
+            frames_.back().items.push_back(std::move(value));
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    TktJson root_;
+};
+
 } // namespace
 
+std::optional<TktJson> ParseJsonValue(std::string_view text) {
+    OrderedJsonBuilder builder;
+    if (!TktJson::sax_parse(text.begin(), text.end(), &builder))
+        return std::nullopt;
+    return builder.result();
+}
+
 TktJson ParseJsonObject(std::string_view text, const std::string& sourceName) {
-    TktJson value = TktJson::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_string()) {
-        const auto& inner = value.get_ref<const std::string&>();
-        value = TktJson::parse(inner.begin(), inner.end(), nullptr, false);
-    }
-    if (!value.is_object())
+    std::optional<TktJson> value = ParseJsonValue(text);
+    if (value && value->is_string())
+        value = ParseJsonValue(value->get_ref<const std::string&>());
+    if (!value || !value->is_object())
         throw TktError("Không đọc được JSON: " + sourceName);
-    return value;
+    return std::move(*value);
 }
 
 TktJson LoadJsonFile(const std::filesystem::path& file) {

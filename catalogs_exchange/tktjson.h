@@ -2,12 +2,16 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // JSON values of the TKT documents and templates; objects keep their members in the order read or added.
 using TktJson = nlohmann::ordered_json;
 
+// The JSON value of `text`, members in the order written (a repeated member keeps its first place and its
+// last value); nothing when the text is not JSON.
+std::optional<TktJson> ParseJsonValue(std::string_view text);
 // The JSON object of `text`; a JSON string holding an object's text is read once more. Anything else raises
 // TktError "Không đọc được JSON: " + sourceName.
 TktJson ParseJsonObject(std::string_view text, const std::string& sourceName);

@@ -187,13 +187,13 @@ private:
 TktJson TktJsonToXml::decryptDocument(std::string_view fileText, const TktCipher& cipher) {
     std::string_view text = tkttext::trimmed(fileText);
     std::string encrypted(text);
-    TktJson wrapper = TktJson::parse(text.begin(), text.end(), nullptr, false);
-    if (wrapper.is_object() && wrapper.contains("data"))
-        encrypted = JsonStr(wrapper, "data");
-    std::string plain = cipher.TktDecrypt(encrypted);
-    TktJson document = TktJson::parse(plain.begin(), plain.end(), nullptr, false);
-    if (!document.is_object())
+    if (std::optional<TktJson> wrapper = ParseJsonValue(text);
+        wrapper && wrapper->is_object() && wrapper->contains("data"))
+        encrypted = JsonStr(*wrapper, "data");
+    std::optional<TktJson> parsed = ParseJsonValue(cipher.TktDecrypt(encrypted));
+    if (!parsed || !parsed->is_object())
         throw TktError("Nội dung giải mã không phải JSON hợp lệ");
+    TktJson document = std::move(*parsed);
     auto header = document.find("fTtc");
     auto tabs = document.find("tabs");
     if (header == document.end() || !header->is_object() || tabs == document.end() || !tabs->is_object())
@@ -203,11 +203,10 @@ TktJson TktJsonToXml::decryptDocument(std::string_view fileText, const TktCipher
 
 TktJson TktJsonToXml::sectionTemplate(bool circular108) {
     std::string name = circular108 ? "TKTTEMPLATE_108" : "TKTTEMPLATE";
-    std::string text = TktFile::readText(JsonResourceFile(name));
-    TktJson sections = TktJson::parse(text.begin(), text.end(), nullptr, false);
-    if (!sections.is_object())
+    std::optional<TktJson> sections = ParseJsonValue(TktFile::readText(JsonResourceFile(name)));
+    if (!sections || !sections->is_object())
         throw TktError("Resource JSON lỗi: " + name);
-    return sections;
+    return std::move(*sections);
 }
 
 bool TktJsonToXml::isCircular108(const TktJson& document) {

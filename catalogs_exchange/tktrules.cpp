@@ -7,11 +7,11 @@
 #include "tktjson.h"
 
 TktRules TktRules::load(const std::filesystem::path& file) {
-    std::string text = TktFile::readText(file);
-    TktJson table = TktJson::parse(text.begin(), text.end(), nullptr, false);
-    if (!table.is_array())
+    std::optional<TktJson> parsed = ParseJsonValue(TktFile::readText(file));
+    if (!parsed || !parsed->is_array())
         throw TktError("Tệp quy tắc " + file.string() +
                        " không phải mảng JSON các cặp [biểu thức, diễn giải]");
+    const TktJson& table = *parsed;
     TktRules rules;
     for (size_t i = 0; i < table.size(); ++i) {
         const TktJson& entry = table[i];

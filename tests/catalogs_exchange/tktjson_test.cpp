@@ -10,6 +10,8 @@
 TEST(TktJson, ParseJsonObjectTakesObjectsAndQuotedObjectsOnly) {
     EXPECT_EQ(ParseJsonObject(R"({"b":1,"a":2})", "x").dump(), R"({"b":1,"a":2})");
     EXPECT_EQ(ParseJsonObject(R"("{\"a\":\"Hà Nội\"}")", "x").dump(), R"({"a":"Hà Nội"})");
+    EXPECT_EQ(ParseJsonObject(R"({"a":1,"b":{"c":[1,{"d":2,"d":3}]},"a":4})", "x").dump(),
+              R"({"a":4,"b":{"c":[1,{"d":3}]}})");
     for (const char* text : {"[1,2]", "2", R"("plain text")", R"("[1]")", "{broken", "", R"("\"{}\"")"}) {
         try {
             ParseJsonObject(text, "resource:TMBCTCTH");

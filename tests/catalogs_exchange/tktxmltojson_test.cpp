@@ -82,6 +82,7 @@ TEST(TktXmlToJson, XmlWithoutModelIsCircular24) {
     EXPECT_EQ(names, (std::vector<std::string>{"phienBan", "tenBC", "kyBc", "maDonvi", "tenDonVi",
                                                "ngayLapBC", "nguoiLapBC", "ngayKy", "nguoiKy", "nguoiKsoat",
                                                "lyDoLoi", "trangThai", "versionD", "mauBC", "loaiBc"}));
+    EXPECT_EQ(header["phienBan"], "001");
     EXPECT_EQ(header["mauBC"], "BCTC_24");
     EXPECT_EQ(header["loaiBc"], "BCTC_24");
     EXPECT_EQ(TktXmlToJson::fileName(header), "2024-BCTC_24-U1-.json");
