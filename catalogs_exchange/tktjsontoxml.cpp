@@ -30,6 +30,7 @@ void sortRowKeys(std::vector<std::string>& keys) {
     });
 }
 
+// Writes one document in the tool's layout: two spaces per level, sections in template order.
 class XmlWriter {
 public:
     XmlWriter(const TktJson& header, const TktJson& tabs) : header_(header), tabs_(tabs) {}
@@ -40,6 +41,7 @@ public:
         for (const char* name : {"phienBan", "mauBC", "tenBC", "kyBC", "maDonvi", "tenDonVi", "ngayLapBC",
                                  "nguoiLapBC", "ngayKy", "nguoiKy", "nguoiKsoat", "lyDoLoi"}) {
             std::string_view field = name;
+            // The tool's own files always carry an empty signing date.
             std::string value = field == "ngayKy" ? std::string()
                                 : field == "kyBC" ? JsonStr(header_, "kyBc")
                                                   : JsonStr(header_, field);
