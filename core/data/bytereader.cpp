@@ -4,25 +4,9 @@
 
 #include <bit>
 
-void ByteReader::require(std::size_t size) const {
-    if (size > remaining())
-        throw DataError("Dữ liệu nhận được bị hỏng: cần " + std::to_string(size) + " byte ở vị trí " +
-                        std::to_string(position_) + " nhưng chỉ còn " + std::to_string(remaining()) +
-                        " byte");
-}
-
-std::uint8_t ByteReader::readU8() {
-    require(1);
-    return data_[position_++];
-}
-
-std::uint64_t ByteReader::readLittleEndian(int width) {
-    require(static_cast<std::size_t>(width));
-    std::uint64_t v = 0;
-    for (int i = 0; i < width; ++i)
-        v |= static_cast<std::uint64_t>(data_[position_ + i]) << (8 * i);
-    position_ += static_cast<std::size_t>(width);
-    return v;
+void ByteReader::raiseShort(std::size_t size) const {
+    throw DataError("Dữ liệu nhận được bị hỏng: cần " + std::to_string(size) + " byte ở vị trí " +
+                    std::to_string(position_) + " nhưng chỉ còn " + std::to_string(remaining()) + " byte");
 }
 
 double ByteReader::readF64() {

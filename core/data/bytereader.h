@@ -14,7 +14,10 @@ public:
     explicit ByteReader(std::string_view data)
         : data_(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()) {}
 
-    std::uint8_t readU8();
+    std::uint8_t readU8() {
+        require(1);
+        return data_[position_++];
+    }
     std::uint16_t readU16() { return static_cast<std::uint16_t>(readLittleEndian(2)); }
     std::uint32_t readU32() { return static_cast<std::uint32_t>(readLittleEndian(4)); }
     std::uint64_t readU64() { return readLittleEndian(8); }
@@ -34,8 +37,20 @@ public:
     void expectEnd() const;
 
 private:
-    std::uint64_t readLittleEndian(int width);
-    void require(std::size_t size) const;
+    std::uint64_t readLittleEndian(int width) {
+        require(static_cast<std::size_t>(width));
+        std::uint64_t v = 0;
+        for (int i = 0; i < width; ++i)
+            v |= static_cast<std::uint64_t>(data_[position_ + static_cast<std::size_t>(i)]) << (8 * i);
+        position_ += static_cast<std::size_t>(width);
+        return v;
+    }
+    // Hot: checked for every value read, so the check is inline and only the failure is out of line.
+    void require(std::size_t size) const {
+        if (size > remaining()) [[unlikely]]
+            raiseShort(size);
+    }
+    [[noreturn]] void raiseShort(std::size_t size) const;
 
     std::span<const std::uint8_t> data_;
     std::size_t position_ = 0;
