@@ -2,7 +2,7 @@
 
 #include "pgconnection.h"
 
-#include <openssl/evp.h>
+#include "hexdigest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,19 +20,6 @@ std::string readFile(const fs::path& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
 }
 
 bool isRepeatable(const std::string& script) { return script.rfind("functions/", 0) == 0; }
@@ -77,7 +64,7 @@ std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
     std::vector<std::string> done;
     for (const auto& script : loadOrder()) {
         std::string text = readFile(fs::path(dbDir_) / script);
-        std::string checksum = sha256Hex(text);
+        std::string checksum = digestHex(EVP_sha256(), text);
         auto it = applied.find(script);
         if (it != applied.end()) {
             if (it->second == checksum) continue;

@@ -1,6 +1,6 @@
 #include "installationsettings.h"
 
-#include <openssl/rand.h>
+#include "hexdigest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -66,13 +66,7 @@ std::string InstallationSettings::secret(const std::string& key) {
     std::lock_guard lock(mutex_);
     auto& v = values_[key];
     if (v.empty()) {
-        unsigned char bytes[24];
-        if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("RAND_bytes failed");
-        static const char* hex = "0123456789abcdef";
-        for (unsigned char b : bytes) {
-            v += hex[b >> 4];
-            v += hex[b & 15];
-        }
+        v = randomHex(24);
         save();
     }
     return v;

@@ -1,6 +1,8 @@
 #include "passwordhasher.h"
 
-#include <openssl/evp.h>
+#include "hexdigest.h"
+
+#include <openssl/crypto.h>
 #include <sodium.h>
 
 #include <stdexcept>
@@ -29,18 +31,7 @@ bool PasswordHasher::verify(const std::string& storedHash, const std::string& pa
     return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
 }
 
-std::string PasswordHasher::md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
+std::string PasswordHasher::md5Hex(const std::string& text) { return digestHex(EVP_md5(), text); }
 
 bool PasswordHasher::verifyLegacyMd5(const std::string& storedMd5, const std::string& password) {
     if (storedMd5.size() != 32) return false;

@@ -1,19 +1,12 @@
 #include "serversession.h"
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
+#include "hexdigest.h"
 
 #include <stdexcept>
 
 std::shared_ptr<ServerSession> SessionRegistry::create(ServerMessages::SessionInfo info) {
-    unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("RAND_bytes failed");
-    static const char* hex = "0123456789abcdef";
-    info.token.clear();
-    for (unsigned char b : bytes) {
-        info.token += hex[b >> 4];
-        info.token += hex[b & 15];
-    }
+    info.token = randomHex(32);
     auto session = std::make_shared<ServerSession>(ServerSession{std::move(info)});
     std::lock_guard lock(mutex_);
     sessions_[session->info.token] = session;

@@ -6,6 +6,7 @@
 #include "databasesetup.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
+#include "testcluster.h"
 #include "twzmultiqueryclient.h"
 
 #include <chrono>
@@ -27,13 +28,8 @@ double seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 } // namespace
 
 int main() {
-    char root[] = "/tmp/zared4-bench-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    LocalCluster::Options o;
-    o.dataDir = std::string(root) + "/pgdata";
-    o.socketDir = std::string(root) + "/run";
-    o.port = LocalCluster::freePort();
-    o.durable = false;
+    std::string root;
+    auto o = TestCluster::throwawayOptions("zared4-bench-", root);
     LocalCluster cluster(o);
     int rc = 0;
     try {

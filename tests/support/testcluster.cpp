@@ -18,6 +18,18 @@ void TestCluster::writeFile(const std::string& path, const LocalCluster::Options
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+LocalCluster::Options TestCluster::throwawayOptions(const std::string& prefix, std::string& root) {
+    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root = pattern;
+    LocalCluster::Options o;
+    o.dataDir = root + "/pgdata";
+    o.socketDir = root + "/run";
+    o.port = LocalCluster::freePort();
+    o.durable = false;
+    return o;
+}
+
 std::map<std::string, std::string> TestCluster::readFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("no test cluster: " + path + " is missing (run the tests through ctest)");

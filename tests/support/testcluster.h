@@ -14,6 +14,10 @@ public:
     // Reads the file named by $ZARED4_TEST_CLUSTER_FILE; throws when the fixture did not run.
     static const TestCluster& instance();
 
+    // Options for a new, non-durable cluster in a fresh private folder "/tmp/<prefix>XXXXXX" on a free port;
+    // `root` receives the folder, which the caller removes.
+    static LocalCluster::Options throwawayOptions(const std::string& prefix, std::string& root);
+
     static void writeFile(const std::string& path, const LocalCluster::Options& options, const std::string& root);
     static std::map<std::string, std::string> readFile(const std::string& path);
 

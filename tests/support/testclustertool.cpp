@@ -29,13 +29,8 @@ void stopCluster(const std::string& file) {
 
 void startCluster(const std::string& file) {
     stopCluster(file);  // a run that crashed may have left one behind
-    char root[] = "/tmp/zared4-testpg-XXXXXX";
-    if (!mkdtemp(root)) throw std::runtime_error("mkdtemp failed");
-    LocalCluster::Options o;
-    o.dataDir = std::string(root) + "/pgdata";
-    o.socketDir = std::string(root) + "/run";
-    o.port = LocalCluster::freePort();
-    o.durable = false;
+    std::string root;
+    auto o = TestCluster::throwawayOptions("zared4-testpg-", root);
     LocalCluster cluster(o);
     TestCluster::writeFile(file, o, root);
     TestCluster::writeFile(file + ".last", o, root);
