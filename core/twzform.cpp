@@ -1,0 +1,121 @@
+#include "twzform.h"
+
+#include "useraction.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+bool isItemView(const QWidget* w) {
+    return qobject_cast<const QAbstractItemView*>(w) != nullptr;
+}
+
+bool isViewport(const QWidget* w) {
+    return w && isItemView(w->parentWidget()) &&
+           static_cast<const QAbstractItemView*>(w->parentWidget())->viewport() == w;
+}
+
+} // namespace
+
+bool IsInGridControl(const QWidget* widget) {
+    if (!widget)
+        return false;
+    if (isItemView(widget) || isViewport(widget))
+        return true;
+    const QWidget* parent = widget->parentWidget();
+    return isViewport(parent) || (parent && isViewport(parent->parentWidget()));
+}
+
+QWidget* OwnerWindowFor(QWidget* activeWindow) {
+    if (!activeWindow)
+        return nullptr;
+    QWidget* window = activeWindow->window();
+    if (window->isMinimized() || !window->isVisible() || !window->isEnabled())
+        return nullptr;
+    return window;
+}
+
+TWzForm::TWzForm(QWidget* parent) : QDialog(parent ? parent : OwnerWindowFor(QApplication::activeWindow())) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(12);
+    setFont(font);
+}
+
+TWzForm::~TWzForm() {
+    qApp->removeEventFilter(this);
+}
+
+bool TWzForm::FormKeyDown(QKeyEvent*) {
+    return false;
+}
+
+void TWzForm::FormShow() {}
+
+void TWzForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    qApp->installEventFilter(this);
+    RunUserAction([this] { FormShow(); });
+}
+
+void TWzForm::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QDialog::hideEvent(event);
+}
+
+bool TWzForm::ownsKeyEvent(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && widget->window() == this;
+}
+
+bool TWzForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyRelease:
+        previewed_ = nullptr; // a new key is on its way
+        break;
+    case QEvent::KeyPress:
+        if (event != previewed_ && ownsKeyEvent(watched)) {
+            previewed_ = event;
+            return FormKeyDown(static_cast<QKeyEvent*>(event));
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+FocusPlace TWzForm::CurrentFocusPlace() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != this)
+        focus = nullptr;
+    const bool button = qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus);
+    return FocusPlace{IsInGridControl(focus), button};
+}
+
+bool TWzForm::ApplyFocusMove(const FormKeyAction& action) {
+    switch (action.kind) {
+    case FormKeyAction::Kind::NextControl:
+        PostFocusMove(true);
+        break;
+    case FormKeyAction::Kind::PreviousControl:
+        PostFocusMove(false);
+        break;
+    case FormKeyAction::Kind::ClickFocusedButton:
+        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+            button->click();
+        break;
+    default:
+        return false;
+    }
+    return action.consume;
+}
+
+void TWzForm::PostFocusMove(bool next) {
+    QMetaObject::invokeMethod(
+        this, [this, next] { focusNextPrevChild(next); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "qtapp.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Shows a window and makes it the active one, as a user's click would, so that focus and keys work.
+inline void showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    (void)QTest::qWaitForWindowActive(&window, 1000);
+    QCoreApplication::processEvents();
+}
+
+// Presses key on the focused widget (as the keyboard does) and lets queued focus moves happen.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    QTest::keyClick(target, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+// Runs action once the next modal window is up (on the user-interface thread), then returns; for tests
+// that start something modal.
+inline void whenModalShows(std::function<void(QWidget&)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->deleteLater();
+        action(*modal);
+    });
+    poll->start(10);
+}
