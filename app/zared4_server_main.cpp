@@ -4,6 +4,7 @@
 #include "applicationserver.h"
 #include "dailylog.h"
 #include "databasemigrator.h"
+#include "fileservice.h"
 #include "installationsettings.h"
 #include "localdatabase.h"
 #include "pgconnection.h"
@@ -54,6 +55,7 @@ int main(int, char** argv) {
         options.passPhrase = settings.secret(InstallationSettings::kWirePassPhrase);
         options.databaseConninfo = databaseConninfo(file, settings);
         ApplicationServer server(options);
+        FileService(server.pool(), {program.parent_path().string()}).registerWith(server);
         server.start();
         std::cout << "zared4-server: phục vụ trên cổng " << server.port() << " (cơ sở dữ liệu " << file.databaseHost
                   << ")\n" << std::flush;

@@ -1,0 +1,226 @@
+#include "assetdatatransfer.h"
+
+#include "applicationserver.h"
+#include "csvheader.h"
+#include "dailylog.h"
+#include "pgcopy.h"
+#include "ziparchive.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A table of the backup and, for some, the parent table whose row a row must also have.
+struct Table {
+    struct Parent {
+        std::string table;
+        std::string key;       // the parent's column
+        std::string reference; // the row's column that names it
+    };
+    std::string name;
+    std::optional<Parent> parent;
+};
+
+// In the order the rows are copied out.
+const std::vector<Table>& backupTables() {
+    static const std::vector<Table> tables = [] {
+        std::vector<Table> t;
+        for (const char* name : {"dmpb",        "dmdvts",     "dmdt1",        "dmdt2",        "dmnccdc",
+                                 "dmccdc",      "sysvar",     "users",        "ts_dat",       "ts_nha",
+                                 "ts_oto",      "ts_khac",    "tl_lo_khac",   "tl_lo_khac_d", "tl_lo_oto",
+                                 "tl_lo_oto_d", "dc_lo_khac", "dc_lo_khac_d", "dc_lo_oto",    "dc_lo_oto_d"})
+            t.push_back({name, std::nullopt});
+        for (const char* kind : {"dat", "nha", "oto", "khac"})
+            t.push_back({std::string("bd_") + kind, Table::Parent{std::string("ts_") + kind, "id", "id_ts"}});
+        for (const char* name : {"haomon", "khauhao"})
+            t.push_back({name, Table::Parent{"ts_all", "id_ts", "id_ts"}});
+        for (const char* kind : {"ctpn", "ctpx", "ctdc"}) {
+            t.push_back({std::string(kind) + "_h", std::nullopt});
+            t.push_back({std::string(kind) + "_d", Table::Parent{std::string(kind) + "_h", "id", "id"}});
+        }
+        t.push_back({"duccdc", std::nullopt});
+        return t;
+    }();
+    return tables;
+}
+
+const std::vector<std::string> kToolCatalogues = {"dmnccdc", "dmccdc"};
+
+const std::vector<std::string> kRestoreOrder = {
+    "dmpb",         "dmdvts",      "dmdt1",      "dmdt2",        "sysvar",    "users",       "ts_dat",
+    "ts_nha",       "ts_oto",      "ts_khac",    "bd_dat",       "bd_nha",    "bd_oto",      "bd_khac",
+    "tl_lo_oto",    "tl_lo_oto_d", "tl_lo_khac", "tl_lo_khac_d", "dc_lo_oto", "dc_lo_oto_d", "dc_lo_khac",
+    "dc_lo_khac_d", "haomon",      "khauhao",    "ctpn_h",       "ctpn_d",    "ctpx_h",      "ctpx_d",
+    "ctdc_h",       "ctdc_d",      "duccdc"};
+
+const std::vector<std::string> kMergeOrder = {"dmdvts", "dmdt1",  "dmdt2",  "ts_dat",
+                                              "ts_nha", "ts_oto", "ts_khac"};
+
+// The entry that every backup holds; an archive without it is not one of ours.
+const std::string kMarkerEntry = "ts_dat.bk";
+
+// The unit code becomes part of the archive's file name.
+void checkUnitCode(const std::string& unit) {
+    bool bad = unit.empty() || unit.size() > 100 || std::any_of(unit.begin(), unit.end(), [](char c) {
+                   return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+               });
+    if (bad)
+        throw std::runtime_error("Mã đơn vị không hợp lệ: " + unit);
+}
+
+PgConnectionPool::Lease connectionOf(PgConnectionPool& pool) {
+    return pool.acquire(ApplicationServer::kMultiQueryPoolWait);
+}
+
+const Table& tableNamed(const std::string& name) {
+    const auto& tables = backupTables();
+    auto it = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.name == name; });
+    if (it == tables.end())
+        throw std::runtime_error("Bảng " + name + " không thuộc các bảng được sao lưu");
+    return *it;
+}
+
+std::string qualified(const PgConnection& conn, const std::string& schema, const std::string& table) {
+    return conn.quoteIdentifier(schema) + "." + conn.quoteIdentifier(table);
+}
+
+// The unit and every unit below it; a unit that is its own ancestor ends the descent instead of looping.
+std::string exportStatement(const PgConnection& conn, const std::string& schema, const Table& table,
+                            const std::string& unit) {
+    std::string units = qualified(conn, schema, "dmdv");
+    std::string subtree =
+        "WITH RECURSIVE DVFULL(LV ,MA_DVCT ,MA_DV2 ,TEN_DV2) AS ("
+        "SELECT 0, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " +
+        units + " d WHERE d.ma_dv2 = " + conn.quoteLiteral(unit) +
+        " UNION ALL SELECT f.lv + 1, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " + units +
+        " d JOIN DVFULL f ON d.ma_me = f.ma_dv2) CYCLE ma_dv2 SET is_cycle USING cycle_path "
+        "SELECT lv, ma_dvct, ma_dv2, ten_dv2 FROM DVFULL WHERE NOT is_cycle ORDER BY 3";
+    std::string select = "SELECT * FROM " + qualified(conn, schema, table.name) +
+                         " dl WHERE EXISTS (SELECT 1 FROM (" + subtree +
+                         ") dvfull WHERE  dl.ma_dv2 = dvfull.ma_dv2)";
+    if (const auto& p = table.parent) {
+        select += "   and EXISTS (SELECT 1 FROM " + qualified(conn, schema, p->table) + " p WHERE p." +
+                  p->key + "=dl." + p->reference + " AND p.ma_dv2=dl.ma_dv2)";
+    }
+    return "COPY (" + select + ") TO STDOUT WITH (FORMAT csv, HEADER true, ENCODING 'UTF8')";
+}
+
+void copyOut(PgConnection& conn, const std::string& schema, const Table& table, const std::string& unit,
+             const fs::path& folder) {
+    PgCopy::toFile(conn, exportStatement(conn, schema, table, unit),
+                   (folder / (table.name + AssetDataTransfer::kFileSuffix)).string());
+}
+
+std::uint64_t copyIn(PgConnection& conn, const std::string& schema, const std::string& table,
+                     std::string_view csv) {
+    std::string columns;
+    for (const auto& name : CsvHeader::parse(csv))
+        columns += (columns.empty() ? "" : ", ") + conn.quoteIdentifier(name);
+    return PgCopy::fromData(conn,
+                            "COPY " + qualified(conn, schema, table + AssetDataTransfer::kStagingSuffix) +
+                                " (" + columns +
+                                ") FROM STDIN WITH (FORMAT csv, HEADER true, ENCODING 'UTF8')",
+                            csv);
+}
+
+} // namespace
+
+AssetDataTransfer::AssetDataTransfer(PgConnectionPool& pool, BkrmFolder folder, Options options)
+    : pool_(pool), folder_(std::move(folder)), options_(std::move(options)) {}
+
+const std::vector<std::string>& AssetDataTransfer::archiveOrder() {
+    static const std::vector<std::string> order = {
+        "ts_dat",      "ts_nha",     "ts_oto",       "ts_khac",   "tl_lo_khac",  "tl_lo_khac_d", "tl_lo_oto",
+        "tl_lo_oto_d", "dc_lo_khac", "dc_lo_khac_d", "dc_lo_oto", "dc_lo_oto_d", "bd_dat",       "bd_nha",
+        "bd_oto",      "bd_khac",    "haomon",       "khauhao",   "ctpn_h",      "ctpn_d",       "ctpx_h",
+        "ctpx_d",      "ctdc_h",     "ctdc_d",       "duccdc",    "dmpb",        "dmdvts",       "dmdt1",
+        "dmdt2",       "dmnccdc",    "dmccdc",       "sysvar",    "users"};
+    return order;
+}
+
+FileMessages::FunctionResult AssetDataTransfer::backup(const std::string& unit) const {
+    checkUnitCode(unit);
+    auto conn = connectionOf(pool_);
+    fs::path work = folder_.createWorkFolder();
+    // One snapshot for every table, so that no detail row is copied without its header row.
+    conn->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    for (const auto& table : backupTables())
+        copyOut(*conn, options_.schema, table, unit, work);
+    conn->exec("COMMIT");
+
+    fs::path archivePath = work / (kArchivePrefix + unit + kArchiveSuffix);
+    {
+        auto archive = ZipArchive::create(archivePath.string());
+        for (const auto& name : archiveOrder())
+            archive.addFile(name + kFileSuffix, (work / (name + kFileSuffix)).string());
+        archive.commit();
+    }
+    FileMessages::FunctionResult result{folder_.clientPath(archivePath),
+                                        folder_.readFile(archivePath, options_.maxFileSize)};
+    if (fs::exists(work / kMarkerEntry)) {
+        for (const auto& name : archiveOrder())
+            fs::remove(work / (name + kFileSuffix));
+    }
+    WriteLog("Sao lưu dữ liệu tài sản của đơn vị " + unit + " vào " + result.result);
+    return result;
+}
+
+std::string AssetDataTransfer::load(const std::string& archivePath,
+                                    const std::vector<std::string>& tables) const {
+    auto conn = connectionOf(pool_);
+    fs::path archive = folder_.resolveOrEmpty(archivePath);
+    std::error_code ec;
+    if (archive.empty() || !fs::is_regular_file(archive, ec))
+        return "0";
+    std::string result;
+    try {
+        auto zip = ZipArchive::openForReading(archive.string());
+        if (!zip.contains(kMarkerEntry)) {
+            result = "0";
+        } else {
+            for (const auto& table : tables) {
+                copyIn(*conn, options_.schema, table,
+                       zip.readEntry(table + kFileSuffix, options_.maxFileSize));
+            }
+            result = "1";
+        }
+    } catch (const std::exception& e) {
+        // The client names the archive by its place under "BKRM", not by the server's folders.
+        result = e.what();
+        if (auto at = result.find(archive.string()); at != std::string::npos)
+            result.replace(at, archive.string().size(), folder_.clientPath(archive));
+        WriteLog("Nạp dữ liệu tài sản từ " + archivePath + ": " + result);
+    }
+    fs::remove(archive, ec);
+    return result;
+}
+
+std::string AssetDataTransfer::restore(const std::string& archivePath, bool withToolCatalogues) const {
+    std::vector<std::string> tables = withToolCatalogues ? kToolCatalogues : std::vector<std::string>{};
+    tables.insert(tables.end(), kRestoreOrder.begin(), kRestoreOrder.end());
+    return load(archivePath, tables);
+}
+
+std::string AssetDataTransfer::merge(const std::string& archivePath) const {
+    return load(archivePath, kMergeOrder);
+}
+
+std::string AssetDataTransfer::exportTable(const std::string& table, const std::string& unit) const {
+    const Table& t = tableNamed(table);
+    checkUnitCode(unit);
+    auto conn = connectionOf(pool_);
+    fs::path work = folder_.createWorkFolder();
+    copyOut(*conn, options_.schema, t, unit, work);
+    return folder_.clientPath(work / (t.name + kFileSuffix));
+}
+
+std::uint64_t AssetDataTransfer::importTable(const std::string& path, const std::string& table) const {
+    const Table& t = tableNamed(table);
+    std::string csv = folder_.readFile(folder_.resolve(path), options_.maxFileSize);
+    auto conn = connectionOf(pool_);
+    return copyIn(*conn, options_.schema, t.name, csv);
+}

@@ -1,0 +1,233 @@
+#include "bkrmfolder.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::runtime_error refused(const std::string& relative) {
+    return std::runtime_error("Đường dẫn không hợp lệ hoặc nằm ngoài thư mục BKRM: " + relative);
+}
+
+bool isInside(const fs::path& path, const fs::path& root) {
+    auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+    return rootEnd == root.end();
+}
+
+std::string randomCapitals(std::size_t length) {
+    std::string word;
+    while (word.size() < length) {
+        unsigned char bytes[32];
+        if (RAND_bytes(bytes, sizeof bytes) != 1)
+            throw std::runtime_error("Không lấy được số ngẫu nhiên");
+        for (unsigned char b : bytes) {
+            // 234 = 9 * 26: dropping the bytes above keeps every letter equally likely.
+            if (b < 234 && word.size() < length)
+                word += static_cast<char>('A' + b % 26);
+        }
+    }
+    return word;
+}
+
+std::runtime_error missing(const std::string& name) {
+    return std::runtime_error("Không có tệp " + name);
+}
+
+std::string systemError(const std::string& what, const std::string& name) {
+    return what + " " + name + ": " + std::strerror(errno);
+}
+
+std::string sizeText(std::size_t bytes) {
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " byte";
+}
+
+void writeAll(int fd, const std::string& content, const std::string& name) {
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error(systemError("Không ghi được tệp", name));
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+BkrmFolder::BkrmFolder(const std::string& programFolder) {
+    fs::path root = fs::path(programFolder) / kName;
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec)
+        throw std::runtime_error("Không tạo được thư mục " + root.string() + ": " + ec.message());
+    root_ = fs::canonical(root);
+}
+
+fs::path BkrmFolder::resolve(const std::string& relative) const {
+    std::string text = relative;
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+    }
+    bool driveLetter = text.size() >= 2 && text[1] == ':';
+    if (text.find('\0') != std::string::npos || text.starts_with("/") || driveLetter)
+        throw refused(relative);
+    fs::path lexical = root_;
+    bool first = true;
+    for (const auto& part : fs::path(text)) {
+        if (part == "..")
+            throw refused(relative);
+        bool skipped = part.empty() || part == "." || (first && part == kName);
+        if (!part.empty() && part != ".")
+            first = false;
+        if (!skipped)
+            lexical /= part;
+    }
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(lexical, ec);
+    if (ec || !isInside(real, root_))
+        throw refused(relative);
+    // The path as named: deleting a link removes the link, not what it points to.
+    return lexical;
+}
+
+fs::path BkrmFolder::resolveOrEmpty(const std::string& relative) const noexcept {
+    try {
+        return resolve(relative);
+    } catch (...) {
+        return {};
+    }
+}
+
+fs::path BkrmFolder::createWorkFolder() const {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        fs::path folder = root_ / randomCapitals(kWorkFolderNameLength);
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            return folder;
+        if (errno != EEXIST)
+            throw std::runtime_error("Không tạo được thư mục " + folder.string() + ": " +
+                                     std::strerror(errno));
+    }
+    throw std::runtime_error("Không tạo được thư mục làm việc trong " + root_.string());
+}
+
+std::string BkrmFolder::clientPath(const fs::path& inside) const {
+    std::string path = kName;
+    for (const auto& part : inside.lexically_relative(root_))
+        path += "\\" + part.string();
+    return path;
+}
+
+std::vector<FileMessages::Entry> BkrmFolder::list(const fs::path& folder) const {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw std::runtime_error("Không có thư mục " + clientPath(folder));
+    std::vector<FileMessages::Entry> entries;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        FileMessages::Entry e;
+        e.name = item.path().filename().string();
+        e.folder = item.is_directory(ec);
+        if (!e.folder)
+            e.size = item.is_regular_file(ec) ? item.file_size(ec) : 0;
+        auto written = item.last_write_time(ec);
+        if (!ec) {
+            auto seconds = std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(written));
+            e.modified = seconds.time_since_epoch().count();
+        }
+        entries.push_back(std::move(e));
+    }
+    if (ec)
+        throw std::runtime_error("Không đọc được thư mục " + clientPath(folder) + ": " + ec.message());
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::string BkrmFolder::readFile(const fs::path& file, std::size_t maxSize) const {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            throw missing(clientPath(file));
+        throw std::runtime_error(systemError("Không đọc được tệp", clientPath(file)));
+    }
+    struct stat info {};
+    std::string content;
+    try {
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            throw missing(clientPath(file));
+        if (static_cast<std::uint64_t>(info.st_size) > maxSize)
+            throw std::runtime_error("Tệp " + clientPath(file) + " lớn quá giới hạn " + sizeText(maxSize));
+        content.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        while (got < content.size()) {
+            ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw std::runtime_error(systemError("Không đọc được tệp", clientPath(file)));
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        content.resize(got);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return content;
+}
+
+void BkrmFolder::writeFile(const fs::path& file, const std::string& content) const {
+    std::error_code ec;
+    fs::path folder = file.parent_path();
+    if (file == root_ || file.filename().empty())
+        throw std::runtime_error("Thiếu tên tệp");
+    if (!fs::is_directory(folder, ec))
+        throw std::runtime_error("Không có thư mục " + clientPath(folder));
+    if (fs::is_directory(file, ec))
+        throw std::runtime_error(clientPath(file) + " là một thư mục");
+    std::string temporary = (folder / ".zared4-XXXXXX").string();
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error(systemError("Không tạo được tệp trong", clientPath(folder)));
+    try {
+        writeAll(fd, content, clientPath(file));
+        bool synced = ::fsync(fd) == 0;
+        bool closed = ::close(fd) == 0;
+        fd = -1;
+        if (!synced || !closed)
+            throw std::runtime_error(systemError("Không ghi được tệp", clientPath(file)));
+        if (std::rename(temporary.c_str(), file.c_str()) != 0)
+            throw std::runtime_error(systemError("Không ghi được tệp", clientPath(file)));
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+void BkrmFolder::remove(const fs::path& path) const {
+    std::error_code ec;
+    if (fs::equivalent(path, root_, ec))
+        throw std::runtime_error("Không được xóa thư mục BKRM");
+    if (!fs::exists(fs::symlink_status(path, ec)))
+        throw missing(clientPath(path));
+    fs::remove_all(path, ec);
+    if (ec)
+        throw std::runtime_error("Không xóa được " + clientPath(path) + ": " + ec.message());
+}

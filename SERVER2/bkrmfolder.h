@@ -1,0 +1,46 @@
+#pragma once
+#include "filemessages.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The file service's work folder "BKRM" in the program folder and the files in it: every path a request names
+// is taken relative to it and must stay inside it, also after following symbolic links. Failures raise
+// std::runtime_error with a Vietnamese text. Copyable; thread-safe (holds no state but the folder's path).
+class BkrmFolder {
+public:
+    static constexpr const char* kName = "BKRM";
+    static constexpr std::size_t kWorkFolderNameLength = 10;
+
+    // Creates "BKRM" (and missing parents) when it does not exist; throws std::runtime_error.
+    explicit BkrmFolder(const std::string& programFolder);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // The file or folder that `relative` names ("/" or "\" between folders; a leading "BKRM" folder, as in
+    // the paths the server hands back, is the work folder itself). Refuses absolute paths, "..", and anything
+    // whose real location lies outside the work folder, with a Vietnamese std::runtime_error.
+    std::filesystem::path resolve(const std::string& relative) const;
+    // Like resolve(), but an empty result in place of the refusal.
+    std::filesystem::path resolveOrEmpty(const std::string& relative) const noexcept;
+
+    // A new folder (0700) with a name of kWorkFolderNameLength random capital letters, unguessable.
+    std::filesystem::path createWorkFolder() const;
+
+    // The files and folders in `folder` (a resolved path), by name.
+    std::vector<FileMessages::Entry> list(const std::filesystem::path& folder) const;
+    // A whole file; one larger than `maxSize` is refused.
+    std::string readFile(const std::filesystem::path& file, std::size_t maxSize) const;
+    // Writes a whole file (0600) into an existing folder under a temporary name, then gives it its name, so
+    // a reader never sees half a file.
+    void writeFile(const std::filesystem::path& file, const std::string& content) const;
+    // A file, or a folder with everything in it; never the work folder itself.
+    void remove(const std::filesystem::path& path) const;
+
+    // How a path inside the work folder travels back to the client: "BKRM\<folder>\<file>".
+    std::string clientPath(const std::filesystem::path& inside) const;
+
+private:
+    std::filesystem::path root_;
+};
