@@ -2,6 +2,7 @@
 
 #include "dailylog.h"
 #include "dataerror.h"
+#include "useradminservice.h"
 
 ApplicationServer::ApplicationServer(ApplicationServerOptions options)
     : options_(std::move(options)),
@@ -9,7 +10,9 @@ ApplicationServer::ApplicationServer(ApplicationServerOptions options)
       pool_(options_.databaseConninfo, options_.poolSize),
       logonService_(throttle_),
       runner_(catalogue_),
-      resolver_(catalogue_) {}
+      resolver_(catalogue_) {
+    UserAdminService::registerOperations(*this);
+}
 
 ApplicationServer::~ApplicationServer() { stop(); }
 

@@ -2,34 +2,50 @@
 
 #include "dailylog.h"
 #include "passwordhasher.h"
+#include "useradminpolicy.h"
 
-ServerMessages::SessionInfo LogonService::logon(PgConnection& conn, const ServerMessages::LogonRequest& request,
+ServerMessages::SessionInfo LogonService::logon(PgConnection& conn,
+                                                const ServerMessages::LogonRequest& request,
                                                 const std::string& peerAddress) const {
     if (throttle_.isRefused(peerAddress))
         throw LogonError("Đăng nhập sai quá nhiều lần, hãy thử lại sau ít phút");
     auto fail = [&](const std::string& message) {
         throttle_.recordFailure(peerAddress);
-        WriteLog("Đăng nhập không thành công: " + request.unit + "/" + request.userName + " từ " + peerAddress);
+        WriteLog("Đăng nhập không thành công: " + request.unit + "/" + request.userName + " từ " +
+                 peerAddress);
         throw LogonError(message);
     };
 
     auto unit = conn.execOne("SELECT ten_cq1, ten_cq2 FROM public.dmdv WHERE ma_dv2 = $1", {request.unit});
-    if (unit.rows() == 0) fail("Đơn vị " + request.unit + " không có");
-    auto user = conn.execOne("SELECT ho_ten, useradmin, dev, userid, hmd5, pwhash FROM kveth.users "
-                             "WHERE ma_dv2 = $1 AND username = $2",
-                             {request.unit, request.userName});
-    if (user.rows() == 0) fail("Người sử  dụng " + request.userName + " không có");
+    if (unit.rows() == 0)
+        fail("Đơn vị " + request.unit + " không có");
+    // A password's age is unknown until its first log-on under this server, which starts the count.
+    auto user = conn.execOne(
+        "SELECT u.ho_ten, u.useradmin, u.dev, u.userid, u.hmd5, u.pwhash, coalesce(u.khoa, false), "
+        "coalesce(c.thoi_gianmk, 0) > 0 AND u.ngay_doimk + make_interval(days => c.thoi_gianmk) <= now() "
+        "FROM kveth.users u LEFT JOIN kveth.usercfg c ON c.ma_dv2 = u.ma_dv2 "
+        "WHERE u.ma_dv2 = $1 AND u.username = $2",
+        {request.unit, request.userName});
+    if (user.rows() == 0)
+        fail("Người sử  dụng " + request.userName + " không có");
+    if (user.value(0, 6) == "t")
+        fail(kLockedMessage);
 
+    std::string password = UserAdminPolicy::trimmed(request.password);
     std::string pwhash = user.value(0, 5);
-    bool ok = !pwhash.empty() ? PasswordHasher::verify(pwhash, request.password)
-                              : PasswordHasher::verifyLegacyMd5(user.value(0, 4), request.password);
-    if (!ok) fail("Mật khẩu không đúng");
-    if (pwhash.empty()) {
-        // The legacy MD5 value served once; from now on only the salted hash is kept.
-        conn.execOne("UPDATE kveth.users SET pwhash = $3, hmd5 = NULL, ngay_doimk = coalesce(ngay_doimk, now()) "
-                     "WHERE ma_dv2 = $1 AND username = $2",
-                     {request.unit, request.userName, PasswordHasher::hash(request.password)});
+    bool legacy = pwhash.empty();
+    bool ok = legacy ? PasswordHasher::verifyLegacyMd5(user.value(0, 4), password)
+                     : PasswordHasher::verify(pwhash, password);
+    if (!ok) {
+        bool locked =
+            conn.scalar("SELECT kveth.plogon_failed($1, $2)", {request.unit, request.userName}) == "t";
+        fail(locked ? kLockedMessage : "Mật khẩu không đúng");
     }
+    // The legacy MD5 value served once; from now on only the salted hash is kept.
+    std::optional<std::string> upgrade;
+    if (legacy)
+        upgrade = PasswordHasher::hash(password);
+    conn.execOne("SELECT kveth.plogon_succeeded($1, $2, $3)", {request.unit, request.userName, upgrade});
     throttle_.recordSuccess(peerAddress);
 
     ServerMessages::SessionInfo info;
@@ -41,5 +57,6 @@ ServerMessages::SessionInfo LogonService::logon(PgConnection& conn, const Server
     info.userId = user.isNull(0, 3) ? 0 : std::stoll(user.value(0, 3));
     info.superiorName = unit.value(0, 0);
     info.unitName = unit.value(0, 1);
+    info.mustChangePassword = user.value(0, 7) == "t";
     return info;
 }

@@ -3,15 +3,22 @@
 #include "pgconnection.h"
 #include "servermessages.h"
 
-// Checks a log-on against the database: the unit must exist, the user must exist in it, the password must
-// match the stored Argon2id hash (or, once, the legacy MD5 value, which is then replaced). Failures raise
-// LogonError with the message the user sees; an address with too many failures in a row is refused for a while.
+// Checks a log-on against the database: the unit must exist, the user must exist in it and not be locked,
+// the password must match the stored Argon2id hash (or, once, the legacy MD5 value, which is then replaced).
+// The unit's policy applies: after `so_lanmk` wrong passwords in a row the account locks until an
+// administrator sets a new password, and a password older than `thoi_gianmk` days sets
+// SessionInfo::mustChangePassword. Failures raise LogonError with the message the user sees; an address
+// with too many failures in a row is refused for a while.
 class LogonService {
 public:
     class LogonError : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
+
+    static constexpr const char* kLockedMessage =
+        "Tài khoản đã bị khóa vì nhập sai mật khẩu quá số lần cho phép.\r"
+        "Hãy đề nghị người quản trị hệ thống đặt lại mật khẩu";
 
     explicit LogonService(LogonThrottle& throttle) : throttle_(throttle) {}
 

@@ -162,4 +162,166 @@ std::vector<std::vector<Value>> decodeStoredInserts(std::string_view payload) {
     return rows;
 }
 
+Bytes encode(const UserSaveRequest& m) {
+    ByteWriter out;
+    out.writeString(m.originalUserName);
+    out.writeString(m.userName);
+    out.writeString(m.fullName);
+    out.writeU8(m.admin);
+    out.writeString(m.password);
+    return out.take();
+}
+
+UserSaveRequest decodeUserSaveRequest(std::string_view payload) {
+    ByteReader in(payload);
+    UserSaveRequest m;
+    m.originalUserName = in.readString();
+    m.userName = in.readString();
+    m.fullName = in.readString();
+    m.admin = readFlag(in);
+    m.password = in.readString();
+    in.expectEnd();
+    return m;
+}
+
+Bytes encode(const NameRequest& m) {
+    ByteWriter out;
+    out.writeString(m.name);
+    return out.take();
+}
+
+NameRequest decodeNameRequest(std::string_view payload) {
+    ByteReader in(payload);
+    NameRequest m;
+    m.name = in.readString();
+    in.expectEnd();
+    return m;
+}
+
+Bytes encode(const PasswordRequest& m) {
+    ByteWriter out;
+    out.writeString(m.userName);
+    out.writeString(m.password);
+    return out.take();
+}
+
+PasswordRequest decodePasswordRequest(std::string_view payload) {
+    ByteReader in(payload);
+    PasswordRequest m;
+    m.userName = in.readString();
+    m.password = in.readString();
+    in.expectEnd();
+    return m;
+}
+
+Bytes encode(const GroupSaveRequest& m) {
+    ByteWriter out;
+    out.writeString(m.originalCode);
+    out.writeString(m.code);
+    out.writeString(m.description);
+    out.writeU8(m.admin);
+    return out.take();
+}
+
+GroupSaveRequest decodeGroupSaveRequest(std::string_view payload) {
+    ByteReader in(payload);
+    GroupSaveRequest m;
+    m.originalCode = in.readString();
+    m.code = in.readString();
+    m.description = in.readString();
+    m.admin = readFlag(in);
+    in.expectEnd();
+    return m;
+}
+
+namespace {
+
+void writeIds(ByteWriter& out, const std::vector<std::int64_t>& ids) {
+    out.writeU32(static_cast<std::uint32_t>(ids.size()));
+    for (auto id : ids)
+        out.writeI64(id);
+}
+
+std::vector<std::int64_t> readIds(ByteReader& in) {
+    std::uint32_t count = in.readU32();
+    if (count > in.remaining() / 8)
+        throw DataError("Gói tin không hợp lệ");
+    std::vector<std::int64_t> ids(count);
+    for (auto& id : ids)
+        id = in.readI64();
+    return ids;
+}
+
+} // namespace
+
+Bytes encode(const RightsSaveRequest& m) {
+    ByteWriter out;
+    out.writeU8(static_cast<std::uint8_t>(m.kind));
+    out.writeString(m.owner);
+    writeIds(out, m.granted);
+    writeIds(out, m.revoked);
+    return out.take();
+}
+
+RightsSaveRequest decodeRightsSaveRequest(std::string_view payload) {
+    ByteReader in(payload);
+    RightsSaveRequest m;
+    auto kind = in.readU8();
+    if (kind < static_cast<std::uint8_t>(RightsKind::UserMenu) ||
+        kind > static_cast<std::uint8_t>(RightsKind::GroupReports))
+        throw DataError("Gói tin không hợp lệ");
+    m.kind = static_cast<RightsKind>(kind);
+    m.owner = in.readString();
+    m.granted = readIds(in);
+    m.revoked = readIds(in);
+    in.expectEnd();
+    return m;
+}
+
+Bytes encode(const PasswordPolicy& m) {
+    ByteWriter out;
+    out.writeI32(m.maxWrongPasswords);
+    out.writeI32(m.maxPasswordAgeDays);
+    out.writeI32(m.minLength);
+    out.writeU8(m.needsUpperCase);
+    out.writeU8(m.needsLowerCase);
+    out.writeU8(m.needsDigit);
+    out.writeU8(m.needsSpecial);
+    out.writeI32(m.sessionMinutes);
+    return out.take();
+}
+
+PasswordPolicy decodePasswordPolicy(std::string_view payload) {
+    ByteReader in(payload);
+    PasswordPolicy m;
+    m.maxWrongPasswords = in.readI32();
+    m.maxPasswordAgeDays = in.readI32();
+    m.minLength = in.readI32();
+    m.needsUpperCase = readFlag(in);
+    m.needsLowerCase = readFlag(in);
+    m.needsDigit = readFlag(in);
+    m.needsSpecial = readFlag(in);
+    m.sessionMinutes = in.readI32();
+    in.expectEnd();
+    return m;
+}
+
+Bytes encode(const UserAdminResult& m) {
+    ByteWriter out;
+    out.writeI64(m.userId);
+    out.writeU32(m.inserted);
+    out.writeU32(m.deleted);
+    return out.take();
+}
+
+UserAdminResult decodeUserAdminResult(std::string_view payload) {
+    ByteReader in(payload);
+    UserAdminResult m;
+    m.userId = in.readI64();
+    m.inserted = in.readU32();
+    m.deleted = in.readU32();
+    in.expectEnd();
+    return m;
+}
+
 } // namespace ServerMessages

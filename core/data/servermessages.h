@@ -73,4 +73,78 @@ std::vector<std::vector<Value>> decodeStoredInserts(std::string_view payload);
 
 std::string toString(const Bytes& bytes);
 
+// User administration: users, groups, rights and the account policy of the session's own unit. The server
+// takes the unit and the acting user from the session; no request can name either. Passwords travel inside
+// the TLS channel only and are never sent back.
+struct UserSaveRequest {
+    std::string originalUserName; // empty: a new user
+    std::string userName;
+    std::string fullName; // ho_ten
+    bool admin = false;   // useradmin
+    std::string password; // empty: keep the stored one (a new user needs one)
+};
+Bytes encode(const UserSaveRequest& m);
+UserSaveRequest decodeUserSaveRequest(std::string_view payload);
+
+// Also the payload of USER_DELETE (user name) and GROUP_DELETE (group code).
+struct NameRequest {
+    std::string name;
+};
+Bytes encode(const NameRequest& m);
+NameRequest decodeNameRequest(std::string_view payload);
+
+// PASSWORD_CHANGE (the session's own password: `userName` is ignored) and PASSWORD_SET (an administrator's).
+struct PasswordRequest {
+    std::string userName;
+    std::string password;
+};
+Bytes encode(const PasswordRequest& m);
+PasswordRequest decodePasswordRequest(std::string_view payload);
+
+struct GroupSaveRequest {
+    std::string originalCode; // empty: a new group
+    std::string code;         // ma_hieu
+    std::string description;  // ten_hieu
+    bool admin = false;       // isadmin
+};
+Bytes encode(const GroupSaveRequest& m);
+GroupSaveRequest decodeGroupSaveRequest(std::string_view payload);
+
+// Which rights table a change is for: umenu, ubaocao, ugmenu, ugbaocao.
+enum class RightsKind : std::uint8_t { UserMenu = 1, UserReports = 2, GroupMenu = 3, GroupReports = 4 };
+
+// The difference between the rights as they were read and as the tree was accepted: ids of menu items or
+// reports to grant and to take away. The rows' captions and parents come from the menu and report catalogue.
+struct RightsSaveRequest {
+    RightsKind kind = RightsKind::UserMenu;
+    std::string owner; // user name or group code
+    std::vector<std::int64_t> granted;
+    std::vector<std::int64_t> revoked;
+};
+Bytes encode(const RightsSaveRequest& m);
+RightsSaveRequest decodeRightsSaveRequest(std::string_view payload);
+
+// The unit's password and session policy (usercfg); zero means "no rule".
+struct PasswordPolicy {
+    std::int32_t maxWrongPasswords = 0;  // so_lanmk: the account locks after this many in a row
+    std::int32_t maxPasswordAgeDays = 0; // thoi_gianmk: an older password must be changed at log-on
+    std::int32_t minLength = 1;          // mk_len, 1 to 100
+    bool needsUpperCase = false;         // mk_uc
+    bool needsLowerCase = false;         // mk_lc
+    bool needsDigit = false;             // mk_dg
+    bool needsSpecial = false;           // mk_sc
+    std::int32_t sessionMinutes = 0;     // apptimeout: maximum session length
+};
+Bytes encode(const PasswordPolicy& m);
+PasswordPolicy decodePasswordPolicy(std::string_view payload);
+
+// Reply of the user administration writes.
+struct UserAdminResult {
+    std::int64_t userId = 0;    // USER_SAVE: the saved user's id
+    std::uint32_t inserted = 0; // RIGHTS_SAVE: rows granted
+    std::uint32_t deleted = 0;  // RIGHTS_SAVE: rows taken away; GROUP_DELETE: users deleted with the group
+};
+Bytes encode(const UserAdminResult& m);
+UserAdminResult decodeUserAdminResult(std::string_view payload);
+
 } // namespace ServerMessages

@@ -34,6 +34,24 @@ std::string wireOpName(WireOp op) {
         return "FILE_TABLE_EXPORT";
     case WireOp::FileTableImport:
         return "FILE_TABLE_IMPORT";
+    case WireOp::UserSave:
+        return "USER_SAVE";
+    case WireOp::UserDelete:
+        return "USER_DELETE";
+    case WireOp::PasswordChange:
+        return "PASSWORD_CHANGE";
+    case WireOp::PasswordSet:
+        return "PASSWORD_SET";
+    case WireOp::GroupSave:
+        return "GROUP_SAVE";
+    case WireOp::GroupDelete:
+        return "GROUP_DELETE";
+    case WireOp::RightsSave:
+        return "RIGHTS_SAVE";
+    case WireOp::PolicySave:
+        return "POLICY_SAVE";
+    case WireOp::PolicyGet:
+        return "POLICY_GET";
     }
     char text[16];
     std::snprintf(text, sizeof text, "OP_0x%04X", static_cast<unsigned>(op));

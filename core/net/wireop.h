@@ -21,6 +21,15 @@ enum class WireOp : std::uint16_t {
     FileDelete = 0x0023,
     FileTableExport = 0x0024,
     FileTableImport = 0x0025,
+    UserSave = 0x0030, // user administration, acting as the session's user (ServerMessages)
+    UserDelete = 0x0031,
+    PasswordChange = 0x0032, // the session's own password
+    PasswordSet = 0x0033,    // an administrator sets another user's password
+    GroupSave = 0x0034,
+    GroupDelete = 0x0035,
+    RightsSave = 0x0036,
+    PolicySave = 0x0037,
+    PolicyGet = 0x0038,
 };
 
 // Name for logs ("MULTI_QUERY"); a code this build does not know shows as its hexadecimal value.
