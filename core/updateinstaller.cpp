@@ -169,7 +169,8 @@ void UpdateInstaller::swapIn(const std::vector<Entry>& entries, const fs::path& 
     auto fail = [&](const std::string& reason) {
         backupStillNeeded = !journal.undo();
         if (backupStillNeeded)
-            throw UpdateError(reason + ". Không khôi phục được hết, các tệp cũ còn trong " + backup.string());
+            throw UpdateError(reason + ". Không khôi phục được hết, các tệp cũ còn trong " + backup.string(),
+                              false);
         throw UpdateError(reason);
     };
     try {

@@ -7,7 +7,13 @@
 // Why an update could not be installed; the text is Vietnamese, for the user and the daily log.
 class UpdateError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UpdateError(const std::string& message, bool folderUnchanged = true)
+        : std::runtime_error(message), folderUnchanged_(folderUnchanged) {}
+    // False only when undoing a half-done installation failed too.
+    bool folderUnchanged() const { return folderUnchanged_; }
+
+private:
+    bool folderUnchanged_;
 };
 
 // Puts the files of a verified update package into the program folder, all or nothing. Every entry is first
