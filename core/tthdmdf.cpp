@@ -1,0 +1,582 @@
+#include "tthdmdf.h"
+
+#include "adminbootstrap.h"
+#include "applicationserver.h"
+#include "crandom.h"
+#include "dailylog.h"
+#include "databasemigrator.h"
+#include "dataerror.h"
+#include "installationsettings.h"
+#include "localdatabase.h"
+#include "msgbox.h"
+#include "pgconnection.h"
+#include "remoteerror.h"
+#include "serverfile.h"
+#include "twait.h"
+#include "updatechecker.h"
+#include "wztext.h"
+
+#include <QApplication>
+#include <QDate>
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+TTHDMDF* current = nullptr;
+
+const char* const kSelectNextId = "SELECT nextval(%1) as id";
+const char* const kSelectColumns =
+    "SELECT column_name as fldname FROM information_schema.columns WHERE (table_schema = 'public' or "
+    "table_schema = 'expdv' or table_schema = 'kveth') AND table_name = :ptable_name";
+const QString kConnectingText = QStringLiteral("Đang kết nối đến máy chủ...");
+
+struct QuerySpec {
+    TWzClientQuery TTHDMDF::*query;
+    const char* sql;
+    const char* keyFields;
+    const char* tableName;
+};
+
+// The shared queries: their SQL as the statement catalogue holds it, and where their rows are written back.
+const QuerySpec kQueries[] = {
+    {&TTHDMDF::qdDMDV,
+     "select DMDV.* from kveth.DMDV  WHERE DMDV.NAM=:PNAM AND DMDV.MA_DV2=:PMA_DV2 order by MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmdv"},
+    {&TTHDMDF::qdDMNV, "select * from kveth.DMNV WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 order by MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmnv"},
+    {&TTHDMDF::qdDMKHOI, "select * from kveth.DMKHOI WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 order by MA_HIEU ",
+     "ma_dv2;nam;ma_hieu", "kveth.dmkhoi"},
+    {&TTHDMDF::qdDMLK, "select * from kveth.DMLK WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 order by MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmlk"},
+    {&TTHDMDF::qdDMTK, "select * from kveth.DMTK WHERE MA_DV2=:PMA_DV2 AND NAM=:PNAM order by MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmtk"},
+    {&TTHDMDF::qdDMHDSN, "SELECT *\nFROM kveth.DMHDSN\nWHERE NAM=:PNAM AND MA_DV2=:PMA_DV2\nORDER BY MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmhdsn"},
+    {&TTHDMDF::qdDMMUCCHI,
+     "SELECT DMMUCCHI.*, DMMUC.TEN_HIEU AS TEN_HIEU1\nFROM kveth.DMMUCCHI\nLEFT JOIN kveth.DMMUCCHI DMMUC\n"
+     "  ON DMMUC.NAM = DMMUCCHI.NAM AND DMMUC.MA_DV2 = DMMUCCHI.MA_DV2 AND DMMUC.MA_HIEU = "
+     "DMMUCCHI.MA_HIEU1\n"
+     "WHERE DMMUCCHI.NAM = :PNAM AND DMMUCCHI.MA_DV2 = :PMA_DV2\nORDER BY DMMUCCHI.MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmmucchi"},
+    {&TTHDMDF::qdDMMUCTHU,
+     "SELECT DMMUCTHU.*, DMMUC.TEN_HIEU AS TEN_HIEU1\nFROM kveth.DMMUCTHU\nLEFT JOIN kveth.DMMUCTHU DMMUC\n"
+     "  ON DMMUC.NAM = DMMUCTHU.NAM AND DMMUC.MA_DV2 = DMMUCTHU.MA_DV2 AND DMMUC.MA_HIEU = "
+     "DMMUCTHU.MA_HIEU1\n"
+     "WHERE DMMUCTHU.NAM = :PNAM AND DMMUCTHU.MA_DV2 = :PMA_DV2\nORDER BY DMMUCTHU.MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
+    {&TTHDMDF::qdDMMUCCHI0,
+     "SELECT * FROM kveth.DMMUCCHI WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 AND MA_HIEU1 IS NULL  ORDER BY "
+     "MA_HIEU",
+     "", ""},
+    {&TTHDMDF::qdDMMUCTHU0,
+     "SELECT * FROM kveth.DMMUCTHU WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 AND MA_HIEU1 IS NULL ORDER BY MA_HIEU",
+     "", ""},
+    {&TTHDMDF::qdDMPLP, "SELECT * FROM kveth.DMPLP WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 ORDER BY MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmplp"},
+    {&TTHDMDF::qdDMPLP2,
+     "SELECT * FROM kveth.DMMUCTHU WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 and CHITIET='C'  ORDER BY MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
+    {&TTHDMDF::qdDMPLP3, "SELECT * FROM kveth.DMMUCTHU WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 ORDER BY MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
+    {&TTHDMDF::qdDMNKPK,
+     "select * from kveth.DMNKPK WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 AND CHITIET='C'  order by MA_HIEU", "",
+     ""},
+    {&TTHDMDF::qdDMNKPK2, "select * from kveth.DMNKPK WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2  order by MA_HIEU",
+     "ma_dv2;nam;ma_hieu", "kveth.dmnkpk"},
+    {&TTHDMDF::qdKBNKP,
+     "select *\n    from kveth.KBNKP\n    where NAM = :PNAM\n          and MA_DV2 = :PMA_DV2   ", "", ""},
+    {&TTHDMDF::qdNam,
+     "SELECT nam\nFROM kveth.dmmucchi\nWHERE (ma_dv2 = :PMA_DV2)\n  AND (nam >= :PNAM)\nGROUP BY nam\nORDER "
+     "BY nam",
+     "", ""},
+    {&TTHDMDF::qNam,
+     "SELECT nam\nFROM kveth.dmmucchi\nWHERE (ma_dv2 = :PMA_DV2)\n  AND (nam >= :PNAM)\nGROUP BY nam\n"
+     "ORDER BY nam desc",
+     "*", ""},
+    {&TTHDMDF::pdNAMMOI, "SELECT kveth.pnammoi(:pma_dv2, :pnam) as sl", "", ""},
+    {&TTHDMDF::qdSysvar, "select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname",
+     "ma_dv2;nam;varname", "kveth.sysvar"},
+    {&TTHDMDF::qSysvar, "select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 AND NAM=:PNAM order by VARNAME",
+     "ma_Dv2;nam;varname", "kveth.sysvar"},
+    {&TTHDMDF::qDonviInfo,
+     "SELECT  ma_dv2, ma_sdvsdns, ma_tinh, ten_cq1, ten_cq2, ten_cq1e, ten_cq2e, ten_cq1 as ten1, ten_cq2 as "
+     "ten2 "
+     "FROM public.dmdv where ma_dv2=:pma_dv2",
+     "ma_dv2", "public.dmdv"},
+    {&TTHDMDF::qDonvi,
+     "SELECT  ma_dv2, ma_sdvsdns, ma_tinh, ten_cq1, ten_cq2, ten_cq1e, ten_cq2e, ten_cq1 as ten1, ten_cq2 as "
+     "ten2 "
+     "FROM public.dmdv order by ma_dv2",
+     "ma_dv2", "public.dmdv"},
+    {&TTHDMDF::qUserInfo, "select * from USERS where ma_Dv2=:pma_dv2 and USERNAME=:PUSERNAME",
+     "ma_dv2;username", "kveth.users"},
+    {&TTHDMDF::qdUSERS, "SELECT * FROM kveth.USERS WHERE MA_DV2=:PMA_DV2 ORDER BY USERNAME", "", ""},
+    {&TTHDMDF::qUSERS, "SELECT *\nFROM kveth.users\nWHERE ma_dv2 =:pma_dv2\nORDER BY username",
+     "ma_dv2;username", "kveth.users"},
+    {&TTHDMDF::qUSERGROUPS, "SELECT *\nFROM kveth.usergroups\nWHERE ma_dv2 =:pma_dv2", "ma_dv2;ma_hieu",
+     "kveth.usergroups"},
+    {&TTHDMDF::qUMenu,
+     "SELECT * FROM kveth.UMENU WHERE MA_DV2=:PMA_DV2 and USERNAME=:PUSERNAME order by PID, ID",
+     "ma_dv2;username;id", "kveth.umenu"},
+    {&TTHDMDF::qUgMenu,
+     "SELECT * FROM kveth.UGMENU WHERE MA_DV2=:PMA_DV2 and USERGNAME=:PUSERGNAME order by PID, ID",
+     "ma_dv2;usergname;id", "kveth.ugmenu"},
+    {&TTHDMDF::qUserCfg, "select * from kveth.usercfg where ma_dv2=:pma_dv2", "ma_dv2", "kveth.usercfg"},
+    {&TTHDMDF::qMenuD, "SELECT * FROM kveth.MENUD  order by mnname", "id", "kveth.menud"},
+    {&TTHDMDF::qMenuD2, "SELECT * FROM kveth.menud WHERE ((khongsd is null) or (khongsd=0)) order by id",
+     "id", "kveth.menud"},
+    {&TTHDMDF::qFildName, kSelectColumns, "", ""},
+};
+
+struct FieldDisplay {
+    const char* field;
+    const char* label;
+    int width = 0;
+};
+
+// How grids show a catalogue query's fields; applied again after every open, as each open brings the
+// server's field definitions.
+void setDisplay(TWzClientQuery& query, std::vector<FieldDisplay> labels, std::vector<const char*> hidden) {
+    query.AfterOpen = [labels = std::move(labels), hidden = std::move(hidden)](TWzClientQuery& q) {
+        for (const auto& l : labels)
+            q.SetDisplay(l.field, l.label, l.width);
+        for (const char* field : hidden)
+            q.HideFields({field});
+    };
+}
+
+std::string lowerAscii(std::string text) {
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+void showPlainMessage(const QString& text) {
+    MsgBox(MsgDefault::Ok, text, MsgType::Information, MsgButtons::Ok);
+}
+
+void showErrorMessage(const QString& text) {
+    MsgBox(MsgDefault::Ok, text, MsgType::Error, MsgButtons::Ok);
+}
+
+// Runs step behind the wait form; its exception, if any, comes back as the result instead of being shown.
+QString runBehindWait(const QString& text, const std::function<void()>& step) {
+    QString failure;
+    TWait wait(text);
+    const bool ended = wait.Start1([&] {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    });
+    if (!ended && failure.isEmpty())
+        failure = QStringLiteral("Lỗi không xác định khi đang thực hiện.");
+    return failure;
+}
+
+} // namespace
+
+TTHDMDF& THDMDF() {
+    if (!current)
+        throw std::logic_error("The client data module has not been created");
+    return *current;
+}
+
+TTHDMDF::TTHDMDF(const QString& appFolder) : settings_(std::make_unique<InstallationSettings>()) {
+    current = this;
+    defineQueries();
+    qMDS.Client = &CnnPool;
+    M_Nam = QDate::currentDate().year();
+    appPath = NormalizeFolder(appFolder);
+    M_Tmp = GetTempFolder();
+    GetserverParmeter();
+    SERVLOCAL = true;
+}
+
+TTHDMDF::~TTHDMDF() {
+    CnnPool.disconnect();
+    StopLocalServer();
+    if (current == this)
+        current = nullptr;
+}
+
+void TTHDMDF::defineQueries() {
+    for (const auto& spec : kQueries) {
+        TWzClientQuery& q = this->*spec.query;
+        q.SetConnection(&CnnPool);
+        q.SetSQL(spec.sql);
+        q.SetKeyFields(spec.keyFields);
+        q.SetTableName(spec.tableName);
+        queries_.push_back(&q);
+    }
+    const std::vector<const char*> unitAndYear = {"MA_DV2", "NAM"};
+    setDisplay(qdDMDV,
+               {{"MA_HIEU", "Mã đơn vị"}, {"TEN_HIEU", "Tên đơn vị", 80}, {"TEN_RG", "Tên rút gọn", 30}},
+               {"MA_DVCT", "MA_DV2"});
+    setDisplay(qdDMTK,
+               {{"MA_HIEU", "Số hiệu TK"},
+                {"TEN_HIEU", "Tên tài khoản", 80},
+                {"LOAI_TK", "Loại tài khoản", 10},
+                {"TK_DU_NCL", "Dạng số dư", 4}},
+               {"BAC_TK", "TRONG_BANG", "MA_DV2", "NAM"});
+    setDisplay(
+        qdDMHDSN,
+        {{"MA_HIEU", "Mã HĐSN"}, {"TEN_HIEU", "Tên hoạt động sự nghiệp", 80}, {"TEN_RG", "Tên rút gọn", 30}},
+        {"MA_DV2", "NAM", "CHITIET"});
+    setDisplay(qdDMKHOI, {{"MA_HIEU", "Mã khối"}, {"TEN_HIEU", "Tên khối", 80}}, unitAndYear);
+    setDisplay(qdDMLK, {{"MA_HIEU", "Mã LK"}, {"TEN_HIEU", "Tên LK", 80}}, {"MA_ME", "MA_DV2", "NAM"});
+    setDisplay(qdDMNV, {{"MA_HIEU", "Mã nguồn"}, {"TEN_HIEU", "Tên nguồn", 80}}, unitAndYear);
+    setDisplay(qdDMNKPK, {{"MA_HIEU", "Mã NKP"}, {"TEN_HIEU", "Tên nguồn kinh phí", 80}, {"CHITIET", "C", 5}},
+               unitAndYear);
+    for (TWzClientQuery* items : {&qdDMMUCCHI, &qdDMMUCTHU, &qdDMPLP, &qdDMPLP2})
+        setDisplay(
+            *items,
+            {{"MA_HIEU", "Mục, tiểu mục"}, {"TEN_HIEU", "Tên mục, tiểu mục", 80}, {"MA_HIEU1", "Thuộc mục"}},
+            {"MA_DV2", "NAM", "NHOM_TN", "CHK"});
+    setDisplay(qdUSERS, {{"USERNAME", "Người sử dụng"}, {"HO_TEN", "Họ và tên"}},
+               {"USERADMIN", "USERPASS", "USERGROUP", "DEV", "USERID", "MA_DV2"});
+}
+
+void TTHDMDF::GetserverParmeter() {
+    const ServerFile file = ServerFile::Read(appPath + ServerFile::kFileName);
+    if (!file.Exists())
+        return;
+    if (file.IsUnusable()) {
+        WriteLog("server.txt không có địa chỉ máy chủ");
+        showErrorMessage("Thông tin về máy chủ sai, bạn phải lấy lại thông tin máy chủ từ SERVER");
+        quitRequested_ = true;
+    }
+    M_RunInLan = true;
+    M_IpLan = file.Address();
+    M_PortLan = ServerFile::kLanPort;
+}
+
+ConnectionPlan::Inputs TTHDMDF::planInputs(const QString& requestedAddress) const {
+    ConnectionPlan::Inputs in;
+    in.runInLan = M_RunInLan;
+    in.lanHost = M_IpLan.toStdString();
+    in.lanPort = M_PortLan;
+    in.internetServers = internetServers();
+    in.requestedAddress = requestedAddress.toStdString();
+    in.localPort = Local.serverPort;
+    return in;
+}
+
+std::vector<std::string> TTHDMDF::internetServers() const {
+    return ConnectionPlan::SplitList(settings_->value(InstallationSettings::kInternetServers));
+}
+
+QString TTHDMDF::FirstInternetServer() const {
+    const auto servers = internetServers();
+    return servers.empty() ? QString() : QString::fromStdString(servers.front());
+}
+
+QString TTHDMDF::GetRandomIp(bool aFirst) {
+    return QString::fromStdString(
+        ConnectionPlan::PickEntry(internetServers(), aFirst, CnnPool.endpoint().host, RandomInt64));
+}
+
+int TTHDMDF::GetRandomPort(bool aFirst) {
+    return ConnectionPlan::PickPort(aFirst, CnnPool.endpoint().port, RandomInt64);
+}
+
+QString TTHDMDF::GetRandomHttp(bool aFirst) {
+    const auto bases = UpdateChecker::BasesFromSetting(settings_->value(InstallationSettings::kUpdateBase));
+    M_Http =
+        QString::fromStdString(ConnectionPlan::PickEntry(bases, aFirst, M_Http.toStdString(), RandomInt64));
+    return M_Http;
+}
+
+bool TTHDMDF::connectOnce(const std::string& host, std::uint16_t port, int tries,
+                          const std::string& passPhrase) {
+    const QString failure = runBehindWait(kConnectingText, [&] {
+        CnnPool.connect(ServerEndpoint{host, port, passPhrase}, tries - 1);
+    });
+    if (failure.isEmpty())
+        return true;
+    lastConnectError_ = failure;
+    return false;
+}
+
+bool TTHDMDF::ConnectSrv(const QString& fServerAdress) {
+    lastConnectError_.clear();
+    try {
+        const ConnectionPlan plan = ConnectionPlan::Make(planInputs(fServerAdress), RandomInt64);
+        // Whatever server comes next, no request may reuse a connection to the previous one.
+        CnnPool.disconnect();
+
+        const std::string passPhrase = settings_->value(InstallationSettings::kWirePassPhrase);
+        bool ready = true;
+        std::string firstPassPhrase = passPhrase;
+        if (plan.kind == ConnectionPlan::Kind::SingleMachine) {
+            SERVLOCAL = true;
+            ready = startLocalServer();
+            firstPassPhrase = settings_->secret(InstallationSettings::kWirePassPhrase);
+        }
+        if (ready && connectOnce(plan.first.host, plan.first.port, plan.first.tries, firstPassPhrase))
+            return true;
+        WriteLog("Lỗi " + plan.first.host + " (" +
+                 QString(lastConnectError_).replace(u'\r', u' ').toStdString() + ")");
+        return plan.second &&
+               connectOnce(plan.second->host, plan.second->port, plan.second->tries, passPhrase);
+    } catch (const std::exception& e) {
+        lastConnectError_ = QString::fromUtf8(e.what());
+        WriteLog(e.what());
+        return false;
+    }
+}
+
+bool TTHDMDF::startLocalServer() {
+    if (localServer_ && localServer_->isRunning())
+        return true;
+    localServer_.reset();
+
+    WriteLog("Start Service PostgreSQL...");
+    std::string superuserConninfo;
+    std::string appConninfo;
+    bool needsAdministrator = false;
+    QString failure = runBehindWait("Đang start Service PostgreSQL...", [&] {
+        LocalDatabase::bringUp(Local.cluster, Local.database);
+        LocalCluster cluster(Local.cluster);
+        superuserConninfo = cluster.conninfo(Local.database);
+        appConninfo = cluster.conninfo(Local.database, DatabaseMigrator::kAppRole);
+        PgConnection superuser(superuserConninfo);
+        needsAdministrator = AdminBootstrap::IsNeeded(superuser);
+    });
+    if (!failure.isEmpty()) {
+        lastConnectError_ = "Có lỗi khởi tạo PostgreSQl\r" + failure;
+        return false;
+    }
+
+    std::optional<QString> password;
+    if (needsAdministrator) {
+        password = AdminBootstrap::AskPassword(QApplication::activeWindow());
+        if (!password) {
+            lastConnectError_ = QString("Chưa đặt mật khẩu cho người quản trị %1 nên chưa thể đăng nhập.")
+                                    .arg(AdminBootstrap::kUserName);
+            return false;
+        }
+    }
+
+    ApplicationServerOptions options;
+    options.bindAddress = ConnectionPlan::kLocalHost;
+    options.port = Local.serverPort;
+    options.passPhrase = settings_->secret(InstallationSettings::kWirePassPhrase);
+    options.databaseConninfo = appConninfo;
+    failure = runBehindWait("Đang khởi động máy chủ ứng dụng...", [&] {
+        if (password) {
+            PgConnection superuser(superuserConninfo);
+            AdminBootstrap::CreateAdministrator(superuser, *password);
+            WriteLog(std::string("Đã tạo người quản trị ") + AdminBootstrap::kUserName + " của đơn vị " +
+                     AdminBootstrap::kUnit);
+        }
+        auto server = std::make_unique<ApplicationServer>(options);
+        server->start();
+        localServer_ = std::move(server);
+    });
+    if (!failure.isEmpty()) {
+        lastConnectError_ = "Không khởi động được máy chủ ứng dụng\r" + failure;
+        return false;
+    }
+    return true;
+}
+
+void TTHDMDF::StopLocalServer() {
+    if (localServer_)
+        localServer_->stop();
+    localServer_.reset();
+}
+
+bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const QString& fUserName,
+                    const QString& fPassword) {
+    bool result = false;
+    try {
+        if (!ConnectSrv(fServerAdress)) {
+            showPlainMessage(lastConnectError_.isEmpty() ? QStringLiteral("Lỗi kết nối đến máy chủ")
+                                                         : lastConnectError_);
+            return false;
+        }
+        const ServerEndpoint& endpoint = CnnPool.endpoint();
+        WriteLog("Connect server:" + endpoint.host + ":" + std::to_string(endpoint.port));
+        WriteLog("Logon " + fMa_Dv2.toStdString() + "/" + fUserName.toStdString());
+
+        ServerMessages::SessionInfo info;
+        QString refused;
+        QString sysvarFailure;
+        const QString failure = runBehindWait("Đang đăng nhập...", [&] {
+            try {
+                info = CnnPool.logon(fMa_Dv2.toStdString(), fUserName.toStdString(), fPassword.toStdString());
+            } catch (const RemoteError& e) {
+                refused = QString::fromUtf8(e.what());
+                return;
+            }
+            WriteLog("Open qSysvar");
+            try {
+                qSysvar.Close();
+                qSysvar.ParamByName("PMA_DV2").setValue(info.unit);
+                qSysvar.ParamByName("PNAM").setValue(M_Nam);
+                qSysvar.Fetch();
+            } catch (const std::exception& e) {
+                sysvarFailure = QString::fromUtf8(e.what());
+            }
+        });
+        if (!refused.isEmpty()) {
+            showErrorMessage(refused);
+            return false;
+        }
+        if (!failure.isEmpty()) {
+            showPlainMessage(failure);
+            return false;
+        }
+
+        M_TEN1 = TrimText(QString::fromStdString(info.superiorName)).isEmpty()
+                     ? QString()
+                     : QString::fromStdString(info.superiorName);
+        M_TEN2 = QString::fromStdString(info.unitName);
+        M_UserName = QString::fromStdString(info.userName);
+        M_MA_DV2 = QString::fromStdString(info.unit);
+        M_UserID = info.userId;
+        M_UserAdmin = info.admin;
+        M_UserDev = info.dev;
+        M_HO_TEN = QString::fromStdString(info.fullName);
+        result = true;
+        if (!sysvarFailure.isEmpty())
+            showPlainMessage(sysvarFailure);
+    } catch (const std::exception& e) {
+        showPlainMessage(QString::fromUtf8(e.what()));
+    }
+    return result;
+}
+
+void TTHDMDF::OutLog2(const QString& s) {
+    if (!s.contains(QStringLiteral("pg_dump")))
+        WriteLog(s.toStdString());
+}
+
+void TTHDMDF::setCnnPool(std::initializer_list<TWzClientQuery*> queries) {
+    for (TWzClientQuery* q : queries)
+        q->SetConnection(&CnnPool);
+}
+
+void TTHDMDF::SetFldFlag(TWzClientQuery& qSource) {
+    if (qSource.TableName().empty())
+        return;
+    const QString table = TextAfterLastDelimiter(QString::fromStdString(qSource.TableName()), ".").toLower();
+    qFildName.Close();
+    qFildName.ParamByName("ptable_name").setValue(table.toStdString());
+    qFildName.Fetch();
+    std::set<std::string> columns;
+    for (qFildName.First(); !qFildName.Eof(); qFildName.Next())
+        columns.insert(lowerAscii(qFildName.FieldByName("fldname").asText()));
+    qFildName.Close();
+
+    std::vector<FieldDef> fields = qSource.FieldDefs();
+    bool changed = false;
+    for (auto& field : fields) {
+        if (!field.readOnly && !columns.count(lowerAscii(field.name))) {
+            field.readOnly = true;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    if (!qSource.Active()) {
+        qSource.SetFieldDefs(std::move(fields));
+        return;
+    }
+    // Field definitions change only with the rows, so the rows are loaded again as they stand.
+    if (qSource.UpdatesPending())
+        throw DataError("SetFldFlag: " + qSource.TableName() + " has changes that are not written yet");
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    rows.reserve(static_cast<std::size_t>(qSource.StoredRowCount()));
+    for (int i = 0; i < qSource.StoredRowCount(); ++i)
+        rows.push_back(qSource.StoredRow(i));
+    const int recNo = qSource.RecNo();
+    qSource.LoadRows(std::move(fields), std::move(rows));
+    if (recNo > 0)
+        qSource.SetRecNo(recNo);
+}
+
+void TTHDMDF::SetFldFlagx(std::initializer_list<TWzClientQuery*> queries) {
+    for (TWzClientQuery* q : queries)
+        SetFldFlag(*q);
+}
+
+void TTHDMDF::OpenDmdv() {
+    qdDMDV.Close();
+    qdDMDV.Fetch();
+}
+
+void TTHDMDF::OpenSYSVAR() {
+    qdSysvar.Close();
+    qdSysvar.ParamByName("PMA_DV2").setValue(M_MA_DV2.toStdString());
+    qdSysvar.ParamByName("PNAM").setValue(M_Nam);
+    qdSysvar.Fetch();
+}
+
+std::int64_t TTHDMDF::GetID(const QString& pSeqName) {
+    TWzClientQuery query(&CnnPool);
+    query.SetSQL(QString(kSelectNextId).arg(QuotedText(pSeqName, u'\'')).toStdString());
+    query.Fetch();
+    if (query.IsEmpty())
+        throw DataError("Máy chủ không trả về số thứ tự của " + pSeqName.toStdString());
+    return query.Fields(0).asInt();
+}
+
+// An open qSysvar is used as it stands: the main window reopens it on every change of unit or year.
+void TTHDMDF::openSysvarIfClosed() {
+    if (!qSysvar.Active()) {
+        qSysvar.ParamByName("PNAM").setValue(M_Nam);
+        qSysvar.ParamByName("PMA_DV2").setValue(M_MA_DV2.toStdString());
+        qSysvar.Fetch();
+    }
+    qSysvar.First();
+}
+
+void TTHDMDF::GetSysvar(const QString& Value, QString& TraLai) {
+    openSysvarIfClosed();
+    TraLai = qSysvar.Locate("VARNAME", {Value.toStdString()})
+                 ? QString::fromStdString(qSysvar.FieldByName("VARVALUE").asText())
+                 : QString();
+}
+
+void TTHDMDF::GetSysvar(const QString& Value, int& TraLai) {
+    openSysvarIfClosed();
+    LocateOptions partial;
+    partial.partialKey = true;
+    TraLai = 0;
+    if (qSysvar.Locate("VARNAME", {Value.toStdString()}, partial)) {
+        bool ok = false;
+        const int number =
+            TrimText(QString::fromStdString(qSysvar.FieldByName("VARVALUE").asText())).toInt(&ok);
+        if (ok)
+            TraLai = number;
+    }
+}
+
+void TTHDMDF::SetQueryParams(bool includeYear) {
+    for (TWzClientQuery* q : queries_) {
+        if (Param* unit = q->Params().find("PMA_DV2"))
+            unit->setValue(M_MA_DV2.toStdString());
+        if (!includeYear)
+            continue;
+        if (Param* year = q->Params().find("PNAM"))
+            year->setValue(M_Nam);
+    }
+}
+
+bool TTHDMDF::ApplyUpdates(TWzClientQuery& query) {
+    try {
+        query.ApplyUpdates();
+        return true;
+    } catch (const std::exception& e) {
+        const QString prefix = &query == &qdSysvar ? QStringLiteral("Lỗi ghi:") : QString();
+        const QString text = prefix + QString::fromUtf8(e.what());
+        WriteLog(text.toStdString());
+        showPlainMessage(text);
+        return false;
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+#include "appserverconnection.h"
+#include "connectionplan.h"
+#include "localcluster.h"
+#include "twzclientquery.h"
+#include "twzmultiqueryclient.h"
+#include "wzfiles.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ApplicationServer;
+class InstallationSettings;
+
+// The client data module: one object for the whole run (create it before the main window, reach it through
+// THDMDF()). It holds the session (unit, year, user, rights, folders, server address), the connection to
+// the application server (`CnnPool`, at most five pooled connections, and the multi-query client `qMDS`),
+// the shared client queries over catalogue and system tables that forms use as lookup sources, and the
+// routines that connect, log on, read system variables and sequence numbers.
+//
+// User-interface thread only, except that work behind the wait dialog may use CnnPool and qMDS. Routines
+// that talk to the server raise RemoteError (the server's text) or WireError, unless they say otherwise.
+// Connecting and logging on run behind the wait dialog, so the windows keep painting meanwhile.
+class TTHDMDF {
+public:
+    // Where the single-machine default keeps its database and where its in-process server listens.
+    struct LocalSetup {
+        LocalCluster::Options cluster = LocalCluster::defaultOptions();
+        std::string database = "zared4";
+        std::uint16_t serverPort = 6161;
+    };
+
+    // Reads server.txt in appFolder; an unusable one is reported and QuitRequested() turns true.
+    explicit TTHDMDF(const QString& appFolder = GetAppFolder());
+    ~TTHDMDF();
+    TTHDMDF(const TTHDMDF&) = delete;
+    TTHDMDF& operator=(const TTHDMDF&) = delete;
+
+    // Session.
+    QString M_MA_DV2; // working unit: the value of every PMA_DV2 parameter
+    int M_Nam = 0;    // working year: the value of every PNAM parameter
+    QString M_UserName;
+    std::int64_t M_UserID = 0;
+    QString M_HO_TEN; // the user's full name, for signature lines
+    bool M_UserAdmin = false;
+    bool M_UserDev = false;  // a developer account counts as an administrator wherever rights are tested
+    QString M_TEN1;          // superior body of the unit
+    QString M_TEN2;          // the unit's name
+    QString appPath;         // program folder, with a trailing "/"
+    QString M_Tmp;           // temporary folder, with a trailing "/"
+    bool SERVLOCAL = true;   // single-machine edition; nothing sets it false
+    bool M_RunInLan = false; // server.txt names a LAN server
+    QString M_IpLan;         // as server.txt writes it
+    int M_PortLan = 0;
+    QString M_Http;         // update base chosen last
+    bool XlsExport = false; // read by the report forms; nothing sets it
+    QString XlsFile;
+
+    LocalSetup Local;
+
+    // The connection pool every client query of the program uses, and the multi-query client on it.
+    AppServerConnection CnnPool;
+    TWzMultiQueryClient qMDS;
+
+    // Shared client queries. PMA_DV2 and PNAM are set by SetQueryParams after log-on and year changes.
+    TWzClientQuery qdDMDV, qdDMNV, qdDMKHOI, qdDMLK, qdDMTK, qdDMHDSN, qdDMMUCCHI, qdDMMUCTHU, qdDMMUCCHI0,
+        qdDMMUCTHU0, qdDMPLP, qdDMPLP2, qdDMPLP3, qdDMNKPK, qdDMNKPK2, qdKBNKP, qdNam, qNam, pdNAMMOI,
+        qdSysvar, qSysvar, qDonviInfo, qDonvi, qUserInfo, qdUSERS, qUSERS, qUSERGROUPS, qUMenu, qUgMenu,
+        qUserCfg, qMenuD, qMenuD2, qFildName;
+    // Every shared query above, in that order.
+    const std::vector<TWzClientQuery*>& Queries() const { return queries_; }
+
+    // Reads server.txt: M_RunInLan, M_IpLan, M_PortLan. A file without an address shows "Thông tin về máy
+    // chủ sai, ..." and asks the program to end.
+    void GetserverParmeter();
+    // True after an unusable server.txt: the program must end without showing a window.
+    bool QuitRequested() const { return quitRequested_; }
+
+    // Connects CnnPool to the LAN server of server.txt, else to an internet server of the installation (the
+    // other one on another port when that fails), else to the in-process server of the single-machine
+    // default, which it brings up first (private cluster, database, first administrator). Shows nothing:
+    // False leaves the reason in LastConnectError() and a "Lỗi " line in the daily log.
+    bool ConnectSrv(const QString& fServerAdress);
+    const QString& LastConnectError() const { return lastConnectError_; }
+    // The address the log-on passes to ConnectSrv: the first internet server of the installation, empty when
+    // it has none (then the single-machine default is used).
+    QString FirstInternetServer() const;
+    QString GetRandomIp(bool aFirst);
+    int GetRandomPort(bool aFirst);
+    QString GetRandomHttp(bool aFirst);
+
+    // Connects, asks the server's LOGON (which checks unit, user and password) and fills the session; then
+    // reopens qSysvar. Shows its own messages; True when the user is logged on.
+    bool Logon(const QString& fServerAdress, const QString& fMa_Dv2, const QString& fUserName,
+               const QString& fPassword);
+
+    // The in-process server of the single-machine default, or null. StopLocalServer before the database is
+    // replaced (restore); the next ConnectSrv starts it again.
+    ApplicationServer* LocalServer() const { return localServer_.get(); }
+    void StopLocalServer();
+
+    // Writes s to the daily log unless it mentions pg_dump (whose command line carries a connection string).
+    void OutLog2(const QString& s);
+
+    // Gives each query the module's pool.
+    void setCnnPool(std::initializer_list<TWzClientQuery*> queries);
+    // Marks the fields of an open query that are no columns of its table (joined names, computed values) as
+    // never written back. Call right after opening, before editing.
+    void SetFldFlag(TWzClientQuery& qSource);
+    void SetFldFlagx(std::initializer_list<TWzClientQuery*> queries);
+
+    void OpenDmdv();
+    void OpenSYSVAR();
+    // Writes happen in each request's own transaction; kept for callers that announce their writes.
+    void StartTrans() {}
+    // Next value of a database sequence (callers pass "G_ID").
+    std::int64_t GetID(const QString& pSeqName);
+    // A system variable of the working unit and year from qSysvar (opened when closed): exact name; empty
+    // when missing.
+    void GetSysvar(const QString& Value, QString& TraLai);
+    // The first variable whose name begins with Value, as an integer; 0 when missing or not an integer.
+    void GetSysvar(const QString& Value, int& TraLai);
+
+    // Sets PMA_DV2 (and with includeYear PNAM) of every shared query that has it to the session's values.
+    void SetQueryParams(bool includeYear = true);
+    // Sends the query's changes; a refused write is shown ("Lỗi ghi:" + the server's text for qdSysvar, the
+    // text alone otherwise) and logged, and everything stays pending. True when written.
+    bool ApplyUpdates(TWzClientQuery& query);
+
+private:
+    void defineQueries();
+    std::vector<std::string> internetServers() const;
+    ConnectionPlan::Inputs planInputs(const QString& requestedAddress) const;
+    bool connectOnce(const std::string& host, std::uint16_t port, int tries, const std::string& passPhrase);
+    bool startLocalServer();
+    void openSysvarIfClosed();
+
+    std::unique_ptr<InstallationSettings> settings_;
+    std::unique_ptr<ApplicationServer> localServer_;
+    std::vector<TWzClientQuery*> queries_;
+    QString lastConnectError_;
+    bool quitRequested_ = false;
+};
+
+// The program's one data module: the one created last (none once that one is gone).
+TTHDMDF& THDMDF();
