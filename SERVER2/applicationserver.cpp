@@ -2,6 +2,7 @@
 
 #include "dailylog.h"
 #include "dataerror.h"
+#include "useradminpolicy.h"
 #include "useradminservice.h"
 
 ApplicationServer::ApplicationServer(ApplicationServerOptions options)
@@ -45,9 +46,17 @@ bool ApplicationServer::isRunning() const { return wire_ && wire_->isRunning(); 
 
 std::uint16_t ApplicationServer::port() const { return wire_ ? wire_->port() : 0; }
 
-const ServerSession& ApplicationServer::requireSession(const ConnectionContext& context) const {
+const ServerSession& ApplicationServer::requireSession(ConnectionContext& context, WireOp op) {
     if (!context.session) throw std::runtime_error("Chưa đăng nhập hệ thống");
-    return *std::static_pointer_cast<ServerSession>(context.session);
+    const auto& session = *std::static_pointer_cast<ServerSession>(context.session);
+    if (session.hasExpired()) {
+        sessions_.remove(session.info.token);
+        context.session.reset();
+        throw std::runtime_error("Phiên làm việc đã hết thời gian cho phép, hãy đăng nhập lại");
+    }
+    if (session.passwordChangeDue && op != WireOp::PasswordChange && op != WireOp::PolicyGet)
+        throw std::runtime_error("Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
+    return session;
 }
 
 Frame ApplicationServer::handle(ConnectionContext& context, const Frame& request) {
@@ -70,6 +79,8 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         auto logon = decodeLogonRequest(request.payload);
         auto conn = pool_.acquire(kQueryPoolWait);
         auto session = sessions_.create(logonService_.logon(*conn, logon, context.peerAddress));
+        if (int minutes = UserAdminPolicy::load(*conn, session->info.unit).sessionMinutes; minutes > 0)
+            session->expiresAt = ServerSession::Clock::now() + std::chrono::minutes(minutes);
         context.session = session;
         return toString(encode(session->info));
     }
@@ -80,12 +91,12 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         return toString(encode(session->info));
     }
     case WireOp::Logout:
-        if (context.session) sessions_.remove(requireSession(context).info.token);
+        if (context.session) sessions_.remove(std::static_pointer_cast<ServerSession>(context.session)->info.token);
         context.session.reset();
         return {};
     case WireOp::Query:
     case WireOp::MultiQuery: {
-        const auto& session = requireSession(context);
+        const auto& session = requireSession(context, request.op);
         auto statements = decodeStatements(request.payload);
         if (statements.empty()) throw DataError("Yêu cầu không có câu lệnh nào");
         auto conn = pool_.acquire(request.op == WireOp::Query ? kQueryPoolWait : kMultiQueryPoolWait);
@@ -94,7 +105,7 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         return toString(out.bytes());
     }
     case WireOp::Resolve: {
-        const auto& session = requireSession(context);
+        const auto& session = requireSession(context, request.op);
         auto delta = decodeResolveRequest(request.payload);
         auto conn = pool_.acquire(kQueryPoolWait);
         return toString(encodeStoredInserts(resolver_.resolve(*conn, session, delta)));
@@ -104,5 +115,8 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
     }
     auto it = operations_.find(request.op);
     if (it == operations_.end()) throw std::runtime_error("Máy chủ không hỗ trợ thao tác " + wireOpName(request.op));
-    return it->second(requireSession(context), request.payload);
+    const auto& session = requireSession(context, request.op);
+    auto reply = it->second(session, request.payload);
+    if (request.op == WireOp::PasswordChange) session.passwordChangeDue = false;
+    return reply;
 }

@@ -47,7 +47,9 @@ public:
 private:
     Frame handle(ConnectionContext& context, const Frame& request);
     std::string dispatch(ConnectionContext& context, const Frame& request);
-    const ServerSession& requireSession(const ConnectionContext& context) const;
+    // The connection's session, refused when there is none, when it has outlived the unit's limit, or while
+    // its password must be changed (only the change itself and the policy may run then).
+    const ServerSession& requireSession(ConnectionContext& context, WireOp op);
 
     ApplicationServerOptions options_;
     const StatementCatalogue& catalogue_;

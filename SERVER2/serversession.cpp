@@ -7,7 +7,9 @@
 
 std::shared_ptr<ServerSession> SessionRegistry::create(ServerMessages::SessionInfo info) {
     info.token = randomHex(32);
-    auto session = std::make_shared<ServerSession>(ServerSession{std::move(info)});
+    auto session = std::make_shared<ServerSession>();
+    session->info = std::move(info);
+    session->passwordChangeDue = session->info.mustChangePassword;
     std::lock_guard lock(mutex_);
     sessions_[session->info.token] = session;
     return session;
@@ -23,6 +25,13 @@ std::shared_ptr<ServerSession> SessionRegistry::find(const std::string& token) c
 void SessionRegistry::remove(const std::string& token) {
     std::lock_guard lock(mutex_);
     sessions_.erase(token);
+}
+
+std::vector<std::shared_ptr<ServerSession>> SessionRegistry::all() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<ServerSession>> list;
+    for (const auto& [token, session] : sessions_) list.push_back(session);
+    return list;
 }
 
 std::size_t SessionRegistry::size() const {

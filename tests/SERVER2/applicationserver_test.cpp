@@ -3,6 +3,7 @@
 #include "passwordhasher.h"
 #include "remoteerror.h"
 #include "twzmultiqueryclient.h"
+#include "useradminclient.h"
 #include "dataerror.h"
 #include "testcluster.h"
 #include "wireerror.h"
@@ -312,4 +313,32 @@ TEST_F(ApplicationServerTest, MultiQueryClientLoadsEachTableOrLeavesExecutedOnes
     auto fail = table("SELECT 1 / 0");
     EXPECT_THROW(client.GetMultiQueryData({fill.get(), read.get(), fail.get()}), RemoteError);
     EXPECT_EQ(read->RecordCount(), 3);
+}
+
+TEST_F(ApplicationServerTest, AnExpiredPasswordMustBeChangedBeforeAnythingElse) {
+    PgConnection admin(db_.superuserConninfo());
+    admin.exec("INSERT INTO kveth.usercfg(ma_dv2, thoi_gianmk) VALUES ('DV1', 30)");
+    admin.exec("UPDATE kveth.users SET ngay_doimk = now() - interval '60 days' WHERE username = 'KT'");
+    AppServerConnection c;
+    c.connect(endpoint());
+    EXPECT_TRUE(c.logon("DV1", "KT", "đúng").mustChangePassword);
+    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    EXPECT_EQ(remoteError([&] { c.open(*vars); }), "Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
+    UserAdminClient(c).changeOwnPassword("mới hơn");
+    EXPECT_NO_THROW(c.open(*vars));
+}
+
+TEST_F(ApplicationServerTest, ASessionEndsWhenItOutlivesTheUnitsLimit) {
+    PgConnection admin(db_.superuserConninfo());
+    admin.exec("INSERT INTO kveth.usercfg(ma_dv2, apptimeout) VALUES ('DV1', 60)");
+    auto c = logOn();
+    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    EXPECT_NO_THROW(c->open(*vars));
+    ASSERT_EQ(server_->sessions().size(), 1u);
+    // Sixty minutes later:
+    auto session = server_->sessions().all().front();
+    EXPECT_GT(session->expiresAt, ServerSession::Clock::now() + std::chrono::minutes(59));
+    session->expiresAt = ServerSession::Clock::now() - std::chrono::seconds(1);
+    EXPECT_EQ(remoteError([&] { c->open(*vars); }), "Phiên làm việc đã hết thời gian cho phép, hãy đăng nhập lại");
+    EXPECT_EQ(server_->sessions().size(), 0u);
 }

@@ -184,18 +184,25 @@ TEST_F(SchemaForTheProgram, EachTableIsUniqueOnTheKeyFieldsItIsWrittenBackBy) {
             check("kveth." + t, "ma_dv2;nam;ma_hieu");
 }
 
-TEST_F(SchemaForTheProgram, TheApplicationRoleWritesEveryApplicationTableButNotTheScriptRecord) {
-    auto tables =
-        owner.exec("SELECT table_schema || '.' || table_name FROM information_schema.tables"
-                   " WHERE table_schema IN ('public', 'kveth', 'expdv') AND table_type = 'BASE TABLE'");
+// Users, groups, rights and the account policy are written only through the checked server functions.
+TEST_F(SchemaForTheProgram, TheApplicationRoleWritesTheDataTablesButNotTheAccountTablesOrTheScriptRecord) {
+    const std::string accountTables = "'users','usergroups','umenu','ugmenu','ubaocao','ugbaocao','usercfg'";
+    auto tables = owner.exec(
+        "SELECT table_schema || '.' || table_name, table_schema = 'kveth' AND table_name IN (" + accountTables +
+        ") FROM information_schema.tables"
+        " WHERE table_schema IN ('public', 'kveth', 'expdv') AND table_type = 'BASE TABLE'");
     ASSERT_GT(tables.rows(), 0);
     // has_table_privilege with a list answers whether ANY of them is held, so each is asked alone.
-    for (int i = 0; i < tables.rows(); ++i)
+    for (int i = 0; i < tables.rows(); ++i) {
+        bool account = tables.value(i, 1) == "t";
         EXPECT_EQ(owner.scalar("SELECT bool_and(has_table_privilege('zared4_app', $1, p))"
-                               " FROM unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) p",
+                               " FROM unnest(ARRAY['INSERT', 'UPDATE', 'DELETE']) p",
                                {tables.value(i, 0)}),
-                  "t")
+                  account ? "f" : "t")
             << tables.value(i, 0);
+        EXPECT_EQ(owner.scalar("SELECT has_table_privilege('zared4_app', $1, 'SELECT')", {tables.value(i, 0)}), "t")
+            << tables.value(i, 0);
+    }
     EXPECT_EQ(
         owner.scalar("SELECT has_table_privilege('zared4_app', 'zared4_meta.applied_script', 'SELECT')"),
         "f");
@@ -203,11 +210,11 @@ TEST_F(SchemaForTheProgram, TheApplicationRoleWritesEveryApplicationTableButNotT
 
 // The user forms never set userid; a written-back row may even name it as NULL.
 TEST_F(SchemaForTheProgram, ANewUserGetsAnIdAndAnUnlockedAccount) {
-    app.exec("INSERT INTO kveth.users (ma_dv2, username, ho_ten, useradmin) VALUES ('DEMO', 'ADMIN', 'Quản "
+    owner.exec("INSERT INTO kveth.users (ma_dv2, username, ho_ten, useradmin) VALUES ('DEMO', 'ADMIN', 'Quản "
              "trị', 1)");
-    app.exec("INSERT INTO kveth.users (ma_dv2, username, userid, sai_mk, khoa) VALUES ('DEMO', 'KETOAN', "
+    owner.exec("INSERT INTO kveth.users (ma_dv2, username, userid, sai_mk, khoa) VALUES ('DEMO', 'KETOAN', "
              "NULL, 0, false)");
-    auto r = app.exec(
+    auto r = owner.exec(
         "SELECT userid, sai_mk, khoa, hmd5 IS NULL AND pwhash IS NULL FROM kveth.users ORDER BY username");
     ASSERT_EQ(r.rows(), 2);
     EXPECT_FALSE(r.isNull(0, 0));
@@ -217,7 +224,7 @@ TEST_F(SchemaForTheProgram, ANewUserGetsAnIdAndAnUnlockedAccount) {
     EXPECT_EQ(r.value(0, 2), "f");
     EXPECT_EQ(r.value(0, 3), "t");
     try {
-        app.exec("INSERT INTO kveth.users (ma_dv2, username) VALUES ('DEMO', 'ADMIN')");
+        owner.exec("INSERT INTO kveth.users (ma_dv2, username) VALUES ('DEMO', 'ADMIN')");
         ADD_FAILURE() << "a user name was taken twice in one unit";
     } catch (const PgError& e) {
         EXPECT_EQ(e.sqlState(), "23505");
