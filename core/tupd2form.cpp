@@ -43,7 +43,10 @@ QString programVersion() {
 } // namespace
 
 bool IsUrlReachable(const QString& url) {
-    return HttpFetcher::isReachable(url.toStdString());
+    if (HttpFetcher::isReachable(url.toStdString()))
+        return true;
+    WriteLog("Không kết nối được máy chủ cập nhật " + url.toStdString());
+    return false;
 }
 
 TUpd2Form::Setup TUpd2Form::Setup::FromInstallation() {

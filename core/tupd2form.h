@@ -14,7 +14,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 
-// True when a server answers the address at all (any HTTP status); for the quiet check after log-on.
+// True when a server answers the address at all (any HTTP status); for the quiet check after log-on. An
+// unreachable address is noted in the daily log only.
 bool IsUrlReachable(const QString& url);
 
 // The self-update window: checks the update bases for a newer release, shows its notes and installs the
