@@ -31,6 +31,10 @@ public:
     std::span<const std::uint8_t> readRaw(std::size_t size);
 
     std::size_t remaining() const { return data_.size() - position_; }
+    // The reader's bytes from `from` up to `to` (positions as position() gives them).
+    std::span<const std::uint8_t> bytesBetween(std::size_t from, std::size_t to) const {
+        return data_.subspan(from, to - from);
+    }
     std::size_t position() const { return position_; }
     bool atEnd() const { return position_ == data_.size(); }
     // Raises when bytes are left over: a message must be consumed whole.

@@ -2,6 +2,10 @@
 
 #include "dataerror.h"
 
+#include <algorithm>
+#include <future>
+#include <thread>
+
 namespace {
 
 constexpr std::uint32_t kDataSetTag = 0x3153445A; // "ZDS1"
@@ -71,6 +75,29 @@ std::vector<Value> readValues(ByteReader& in, const std::vector<FieldDef>& field
     }
     return values;
 }
+
+// Passes over one value without building it (its kind is still checked).
+void skipValue(ByteReader& in) {
+    switch (readType(in)) {
+    case ValueType::Null:
+        break;
+    case ValueType::Bool:
+        in.readU8();
+        break;
+    case ValueType::Int:
+    case ValueType::Double:
+        in.readRaw(8);
+        break;
+    default:
+        in.readRaw(in.readU32());
+    }
+}
+
+// Large data sets are decoded by several threads: a quick pass finds where each share of the rows starts, then
+// each share is read on its own. Below this size one thread is faster.
+constexpr std::uint32_t kParallelRows = 20000;
+
+std::vector<std::vector<Value>> readRows(ByteReader& in, const std::vector<FieldDef>& fields, std::uint32_t count);
 
 std::span<const Value> asSpan(const std::vector<Value>& v) {
     return {v.data(), v.size()};
@@ -240,9 +267,7 @@ DataSetCodec::DataSet DataSetCodec::readDataSet(ByteReader& in) {
     set.fields = readFieldDefs(in);
     std::uint32_t count = in.readU32();
     checkRowCount(in, count, set.fields.size());
-    set.rows.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        set.rows.push_back(readValues(in, set.fields));
+    set.rows = readRows(in, set.fields, count);
     return set;
 }
 
@@ -365,3 +390,41 @@ ResolverDelta DataSetCodec::decodeDelta(std::span<const std::uint8_t> bytes) {
     in.expectEnd();
     return delta;
 }
+
+namespace {
+
+std::vector<std::vector<Value>> readRows(ByteReader& in, const std::vector<FieldDef>& fields, std::uint32_t count) {
+    std::vector<std::vector<Value>> rows;
+    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (count < kParallelRows || threads == 1) {
+        rows.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            rows.push_back(readValues(in, fields));
+        return rows;
+    }
+    std::uint32_t share = (count + threads - 1) / threads;
+    std::vector<std::size_t> starts;
+    for (std::uint32_t row = 0; row < count; ++row) {
+        if (row % share == 0)
+            starts.push_back(in.position());
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            skipValue(in);
+    }
+    starts.push_back(in.position());
+    rows.resize(count);
+    std::vector<std::future<void>> work;
+    for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
+        work.push_back(std::async(std::launch::async, [&, s] {
+            ByteReader part(in.bytesBetween(starts[s], starts[s + 1]));
+            std::uint32_t first = static_cast<std::uint32_t>(s) * share;
+            std::uint32_t last = std::min(count, first + share);
+            for (std::uint32_t row = first; row < last; ++row)
+                rows[row] = readValues(part, fields);
+        }));
+    }
+    for (auto& w : work)
+        w.get();
+    return rows;
+}
+
+} // namespace
