@@ -148,10 +148,4 @@ SELECT column_name as fldname FROM information_schema.columns WHERE (table_schem
 -- @table kveth.dmnkpk
 -- @table kveth.kbnkp
 -- @table public.dmdv admin
--- @table kveth.users admin
--- @table kveth.usergroups admin
--- @table kveth.umenu admin
--- @table kveth.ugmenu admin
--- @table kveth.usercfg admin
--- @table kveth.ubaocao admin
--- @table kveth.ugbaocao admin
+-- Users, groups, rights and the account policy are written only through the server's user functions.

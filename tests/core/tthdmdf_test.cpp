@@ -69,10 +69,10 @@ TEST(TTHDMDF, EverySharedQueryIsKnownToTheServerAndWritesASchemaQualifiedTable) 
         ASSERT_NE(catalogue.resolvableTable(table), nullptr) << table;
         EXPECT_FALSE(catalogue.resolvableTable(table)->adminOnly) << table;
     }
-    for (const char* table : {"kveth.users", "kveth.umenu", "kveth.usercfg", "public.dmdv"}) {
-        ASSERT_NE(catalogue.resolvableTable(table), nullptr) << table;
-        EXPECT_TRUE(catalogue.resolvableTable(table)->adminOnly) << table;
-    }
+    ASSERT_NE(catalogue.resolvableTable("public.dmdv"), nullptr);
+    EXPECT_TRUE(catalogue.resolvableTable("public.dmdv")->adminOnly);
+    for (const char* table : {"kveth.users", "kveth.umenu", "kveth.usercfg", "kveth.menud"})
+        EXPECT_EQ(catalogue.resolvableTable(table), nullptr) << table;
 }
 
 TEST(TTHDMDF, TheOtherUpdateBaseDiffersAndEqualEntriesDoNotLoop) {
