@@ -413,6 +413,8 @@ bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const 
                 refused = QString::fromUtf8(e.what());
                 return;
             }
+            if (info.mustChangePassword)
+                return;
             WriteLog("Open qSysvar");
             try {
                 qSysvar.Close();
@@ -442,6 +444,7 @@ bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const 
         M_UserAdmin = info.admin;
         M_UserDev = info.dev;
         M_HO_TEN = QString::fromStdString(info.fullName);
+        M_MustChangePassword = info.mustChangePassword;
         result = true;
         if (!sysvarFailure.isEmpty())
             showPlainMessage(sysvarFailure);

@@ -48,9 +48,12 @@ public:
     std::int64_t M_UserID = 0;
     QString M_HO_TEN; // the user's full name, for signature lines
     bool M_UserAdmin = false;
-    bool M_UserDev = false;  // a developer account counts as an administrator wherever rights are tested
-    QString M_TEN1;          // superior body of the unit
-    QString M_TEN2;          // the unit's name
+    bool M_UserDev = false; // a developer account counts as an administrator wherever rights are tested
+    QString M_TEN1;         // superior body of the unit
+    QString M_TEN2;         // the unit's name
+    // The server holds this session to a change of the user's password, which is due: until it is changed
+    // every other request is refused and qSysvar stays closed.
+    bool M_MustChangePassword = false;
     QString appPath;         // program folder, with a trailing "/"
     QString M_Tmp;           // temporary folder, with a trailing "/"
     bool SERVLOCAL = true;   // single-machine edition; nothing sets it false
@@ -95,7 +98,8 @@ public:
     QString GetRandomHttp(bool aFirst);
 
     // Connects, asks the server's LOGON (which checks unit, user and password) and fills the session; then
-    // reopens qSysvar. Shows its own messages; True when the user is logged on.
+    // reopens qSysvar, unless the password must be changed first (M_MustChangePassword). Shows its own
+    // messages; True when the user is logged on.
     bool Logon(const QString& fServerAdress, const QString& fMa_Dv2, const QString& fUserName,
                const QString& fPassword);
 

@@ -152,6 +152,7 @@ TEST_F(DataModuleOnServer, LogOnFillsTheSessionOnlyWhenTheServerAgrees) {
     EXPECT_EQ(dm->M_TEN1, "");
     EXPECT_EQ(dm->M_TEN2, "SỞ TÀI CHÍNH B");
     EXPECT_TRUE(dm->qSysvar.Active());
+    EXPECT_FALSE(dm->M_MustChangePassword);
     // Every log-on connects anew.
     EXPECT_EQ(folder_.logLinesStartingWith("Connect server:127.0.0.1:" + QString::number(unit_.port())), 4);
     EXPECT_EQ(folder_.logLinesStartingWith("Open qSysvar"), 1);
@@ -163,6 +164,20 @@ TEST_F(DataModuleOnServer, LogOnFillsTheSessionOnlyWhenTheServerAgrees) {
     ASSERT_EQ(dm->qUserInfo.RecordCount(), 1);
     for (const char* secret : {"hmd5", "pwhash", "userpass"})
         EXPECT_EQ(dm->qUserInfo.FindField(secret), -1) << secret;
+}
+
+TEST_F(DataModuleOnServer, AnExpiredPasswordLogsOnButLeavesTheRestClosedUntilItIsChanged) {
+    PgConnection admin(unit_.db.superuserConninfo());
+    admin.exec("INSERT INTO kveth.usercfg(ma_dv2, thoi_gianmk) VALUES ('DV1', 30)");
+    admin.exec("UPDATE kveth.users SET ngay_doimk = now() - interval '31 days' WHERE username = 'KT'");
+    unit_.start();
+    auto dm = dataModule(unit_.port());
+    MsgBoxRecorder messages;
+    ASSERT_TRUE(dm->Logon("", "DV1", "KT", "đúng"));
+    EXPECT_TRUE(messages.requests.empty());
+    EXPECT_TRUE(dm->M_MustChangePassword);
+    EXPECT_EQ(dm->M_UserName, "KT");
+    EXPECT_FALSE(dm->qSysvar.Active());
 }
 
 TEST_F(DataModuleOnServer, SystemVariablesSequenceNumbersAndCatalogueQueries) {
