@@ -6,6 +6,7 @@
 #include "dailylog.h"
 #include "databasemigrator.h"
 #include "dataerror.h"
+#include "fileservice.h"
 #include "installationsettings.h"
 #include "localdatabase.h"
 #include "msgbox.h"
@@ -374,6 +375,7 @@ bool TTHDMDF::startLocalServer() {
                      AdminBootstrap::kUnit);
         }
         auto server = std::make_unique<ApplicationServer>(options);
+        FileService(server->pool(), {appPath.toStdString()}).registerWith(*server);
         server->start();
         localServer_ = std::move(server);
     });
