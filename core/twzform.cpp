@@ -1,5 +1,7 @@
 #include "twzform.h"
 
+#include "tdbwznavigator.h"
+#include "twzmemtablemodel.h"
 #include "useraction.h"
 
 #include <QAbstractItemView>
@@ -7,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +61,10 @@ void TWzForm::FormShow() {}
 
 void TWzForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    editingAtShow_.clear();
+    for (TWzMemTableModel* source : findChildren<TWzMemTableModel*>())
+        if (source->Editing())
+            editingAtShow_.emplace_back(source);
     qApp->installEventFilter(this);
     RunUserAction([this] { FormShow(); });
 }
@@ -64,6 +72,18 @@ void TWzForm::showEvent(QShowEvent* event) {
 void TWzForm::hideEvent(QHideEvent* event) {
     qApp->removeEventFilter(this);
     QDialog::hideEvent(event);
+}
+
+void TWzForm::done(int result) {
+    if (result != QDialog::Accepted) {
+        for (TWzMemTableModel* source : findChildren<TWzMemTableModel*>()) {
+            const bool ownEdit =
+                std::find(editingAtShow_.begin(), editingAtShow_.end(), source) == editingAtShow_.end();
+            if (ownEdit && source->Editing())
+                source->DataSet()->Cancel();
+        }
+    }
+    QDialog::done(result);
 }
 
 bool TWzForm::ownsKeyEvent(QObject* watched) const {
@@ -112,6 +132,14 @@ bool TWzForm::ApplyFocusMove(const FormKeyAction& action) {
     default:
         return false;
     }
+    return action.consume;
+}
+
+bool TWzForm::ApplyNavigatorKey(const FormKeyAction& action, TDBWZNavigator* navigator) {
+    if (action.kind != FormKeyAction::Kind::ClickNavigator)
+        return false;
+    if (navigator && (!action.onlyWhenUsable || navigator->IsUsable(action.button)))
+        RunUserAction([&] { navigator->BtnClick(action.button); });
     return action.consume;
 }
 

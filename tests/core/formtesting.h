@@ -17,12 +17,12 @@ inline void showActive(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
-// Presses key on the focused widget (as the keyboard does) and lets queued focus moves happen.
-inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+// Presses key on the focused widget of window (as the keyboard does) and lets queued focus moves happen.
+inline void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
-    if (!target)
-        target = QApplication::activeWindow();
-    QTest::keyClick(target, key, modifiers);
+    if (!target || target->window() != window.window())
+        target = window.focusWidget();
+    QTest::keyClick(target ? target : &window, key, modifiers);
     QCoreApplication::processEvents();
 }
 

@@ -54,16 +54,16 @@ TEST(TBaseForm, EnterDownAndUpMoveBetweenFieldsButNotOutOfAGrid) {
     SampleForm form;
     showActive(form);
     form.first->setFocus();
-    pressKey(Qt::Key_Return);
+    pressKey(form, Qt::Key_Return);
     EXPECT_TRUE(form.second->hasFocus());
-    pressKey(Qt::Key_Up);
+    pressKey(form, Qt::Key_Up);
     EXPECT_TRUE(form.first->hasFocus());
-    pressKey(Qt::Key_Down);
+    pressKey(form, Qt::Key_Down);
     EXPECT_TRUE(form.second->hasFocus());
 
     form.grid->setFocus();
     form.grid->setCurrentCell(0, 0);
-    pressKey(Qt::Key_Down);
+    pressKey(form, Qt::Key_Down);
     EXPECT_TRUE(form.grid->hasFocus());
     EXPECT_EQ(form.grid->currentRow(), 1) << "the grid got the arrow key";
 
@@ -75,7 +75,7 @@ TEST(TBaseForm, EnterDownAndUpMoveBetweenFieldsButNotOutOfAGrid) {
     ASSERT_NE(editor, form.grid);
     ASSERT_TRUE(IsInGridControl(editor));
     QTest::keyClicks(editor, "x");
-    pressKey(Qt::Key_Return);
+    pressKey(form, Qt::Key_Return);
     EXPECT_TRUE(IsInGridControl(QApplication::focusWidget()));
     EXPECT_TRUE(form.isVisible());
 }
@@ -85,7 +85,7 @@ TEST(TBaseForm, EscClosesThroughTheBaseExitEvenFromAGrid) {
     SampleForm form;
     showActive(form);
     form.grid->setFocus();
-    pressKey(Qt::Key_Escape);
+    pressKey(form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(form.ownExitClicks, 0);
@@ -98,7 +98,7 @@ TEST(TBaseForm, EnterPressesAFocusedButton) {
     QObject::connect(form.btChapNhan, &QPushButton::clicked, [&] { ++accepted; });
     showActive(form);
     form.btChapNhan->setFocus();
-    pressKey(Qt::Key_Return);
+    pressKey(form, Qt::Key_Return);
     EXPECT_EQ(accepted, 1);
 }
 
