@@ -1,0 +1,96 @@
+#include "qtapp.h"
+#include "singleinstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A program path of the test's own, so that tests never meet a real running copy.
+QString programIn(const QTemporaryDir& dir, const QString& name = "zared4") {
+    return dir.filePath(name);
+}
+
+TEST(SingleInstance, CopiesOfOneProgramFileShareAKeyWhateverTheCase) {
+    EXPECT_EQ(SingleInstance::KeyFor("/opt/ZARED4/Zared4"), SingleInstance::KeyFor("/opt/zared4/zared4"));
+    EXPECT_NE(SingleInstance::KeyFor("/opt/zared4/zared4"), SingleInstance::KeyFor("/srv/zared4/zared4"));
+    EXPECT_LT(SingleInstance::KeyFor(QString(300, 'a')).size(), 100);
+}
+
+TEST(SingleInstance, ASecondCopyHandsOverToTheFirst) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    SingleInstance first(programIn(dir));
+    ASSERT_TRUE(first.Claim());
+    QSignalSpy activations(&first, &SingleInstance::ActivationRequested);
+
+    bool secondClaimed = true;
+    std::thread second([&] { secondClaimed = SingleInstance(programIn(dir)).Claim(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 1; }, 5000));
+    second.join();
+    EXPECT_FALSE(secondClaimed);
+
+    // A copy of another program file is no second copy.
+    QTemporaryDir elsewhere;
+    SingleInstance other(programIn(elsewhere));
+    EXPECT_TRUE(other.Claim());
+}
+
+TEST(SingleInstance, ASocketLeftByACrashedCopyIsTakenOver) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    const QString key = SingleInstance::KeyFor(programIn(dir));
+    // Bound and closed without being removed, as a killed process leaves it.
+    const QString path = QDir::tempPath() + "/" + key;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.toLocal8Bit().constData(), sizeof(address.sun_path));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    SingleInstance copy(programIn(dir));
+    EXPECT_TRUE(copy.Claim());
+}
+
+// The real program, started while a copy of it runs: it hands over and ends with code 0 before any window.
+TEST(SingleInstance, TheProgramStartedTwiceEndsWithCodeZero) {
+    ensureQtApp();
+    const QString program =
+        QDir(QCoreApplication::applicationDirPath() + "/../app").absoluteFilePath("zared4");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    SingleInstance running(program);
+    ASSERT_TRUE(running.Claim()) << "a copy of the program runs on this machine";
+    QSignalSpy activations(&running, &SingleInstance::ActivationRequested);
+
+    QProcess second;
+    second.setProcessEnvironment([] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        return env;
+    }());
+    QElapsedTimer clock;
+    clock.start();
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(activations.count(), 1);
+}
+
+} // namespace
