@@ -1,8 +1,13 @@
-// ZARED4 desktop client. On a single machine it keeps its own PostgreSQL cluster in the data folder and runs
-// the application server in-process.
+// ZARED4 desktop client: formats, look and daily log first, then the single-copy check, the data module
+// (session, server.txt, the connection), the main window and the event loop. On a single machine the data
+// module brings up the private PostgreSQL cluster and runs the application server in-process at log-on.
+#include "appformats.h"
+#include "commandregistry.h"
 #include "dailylog.h"
 #include "msgbox.h"
-#include "tlogonform.h"
+#include "singleinstance.h"
+#include "skins.h"
+#include "tmainform.h"
 #include "tthdmdf.h"
 
 #include <QApplication>
@@ -11,24 +16,28 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZARED4"));
     DailyLog::instance().switchOn(QCoreApplication::applicationFilePath().toStdString());
+    AppFormats::Apply();
+    Skins::Apply(app, Skins::kMcSkin);
+
+    // A second copy of the same program file brings the first to the front and ends before any window.
+    SingleInstance instance(QCoreApplication::applicationFilePath());
+    if (!instance.Claim())
+        return 0;
+
     try {
         TTHDMDF dataModule;
         if (dataModule.QuitRequested())
             return 0;
-        TLogonForm logon(dataModule);
-        if (logon.exec() != QDialog::Accepted)
-            return 0;
-        MsgBox(
-            MsgDefault::Ok,
-            QString(
-                "Người sử dụng %1 đã đăng nhập vào đơn vị %2.\rCửa sổ chính của chương trình chưa có trong "
-                "phiên bản này, chương trình sẽ kết thúc.")
-                .arg(dataModule.M_UserName, dataModule.M_MA_DV2),
-            MsgType::Information, MsgButtons::Ok);
+        // Each subsystem registers the commands that open its forms here, before the menu is built.
+        CommandRegistry commands;
+        TMainForm mainForm(dataModule, commands);
+        QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
+                         &TMainForm::BringToFront);
+        mainForm.showMaximized();
+        return app.exec();
     } catch (const std::exception& e) {
         WriteLog(e.what());
         MsgBox(MsgDefault::Ok, QString::fromUtf8(e.what()), MsgType::Error, MsgButtons::Ok);
         return 1;
     }
-    return 0;
 }

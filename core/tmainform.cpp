@@ -1,0 +1,637 @@
+#include "tmainform.h"
+
+#include "appformats.h"
+#include "commandregistry.h"
+#include "dailylog.h"
+#include "menuglyphs.h"
+#include "msgbox.h"
+#include "sessiontimeout.h"
+#include "tchonnam3form.h"
+#include "tchonnamform.h"
+#include "tlogonform.h"
+#include "tthdmdf.h"
+#include "tupd2form.h"
+#include "twait.h"
+#include "workingyear.h"
+#include "wzfiles.h"
+#include "wzversion.h"
+
+#include <QApplication>
+#include <QCompleter>
+#include <QDate>
+#include <QFile>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitle = QStringLiteral("TỔNG HỢP BCTC VÀ BÁO CÁO QUYẾT TOÁN");
+const QString kTitleAfterStartUp = QStringLiteral("TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN ");
+const QString kSearchHint = QStringLiteral("Nhập vào đây để tìm chức năng");
+constexpr const char* kMenuRightsSql =
+    "SELECT id, pid FROM kveth.umenu WHERE ma_dv2 = :PMA_DV2 AND username = :PUSERNAME";
+constexpr const char* kSessionLimitSql = "SELECT apptimeout FROM kveth.usercfg WHERE ma_dv2 = :pma_dv2";
+constexpr int kNavPaneWidth = 273;
+constexpr int kSearchListWidth = 560;
+constexpr int kSessionTimerMs = 60000;
+constexpr int kIdRole = Qt::UserRole + 1;
+
+// Runs a step that talks to the server behind the wait dialog; a failure has been shown and logged when
+// the result is false.
+bool runStep(const QString& text, const std::function<void()>& step) {
+    TWait wait(text);
+    return wait.Start1(step);
+}
+
+int wholeNumber(const Value& value) {
+    return value.isNull() ? 0 : static_cast<int>(value.convertTo(ValueType::Int).asInt());
+}
+
+QString pathText(const QStringList& path) {
+    return path.join(QStringLiteral(" › "));
+}
+
+} // namespace
+
+TMainForm::TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* parent)
+    : QMainWindow(parent), dm_(dataModule), commands_(commands) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QString::fromUtf8(kDesignCaption));
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(10);
+    setFont(font);
+    // What a maximised window covers, also where no window manager maximises it.
+    resize(screen()->availableGeometry().size());
+
+    ShowLogonDialog = [this] {
+        TLogonForm logon(dm_, this);
+        return logon.exec() == QDialog::Accepted;
+    };
+    RequestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+
+    buildBars();
+    buildCentre();
+    buildStatusBar();
+    registerOwnCommands();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kSessionTimerMs);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    Timer1->start();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildBars() {
+    Bar1 = menuBar();
+    Bar1->setObjectName(QStringLiteral("Bar1"));
+    // The bar lays its corner out by the size hint: a holder makes it the box's full width.
+    auto* searchHolder = new QWidget(Bar1);
+    auto* searchLayout = new QHBoxLayout(searchHolder);
+    searchLayout->setContentsMargins(0, 1, 4, 1);
+    edTimChucNang = new QLineEdit(searchHolder);
+    searchLayout->addWidget(edTimChucNang);
+    edTimChucNang->setObjectName(QStringLiteral("edTimChucNang"));
+    edTimChucNang->setPlaceholderText(kSearchHint);
+    edTimChucNang->setToolTip(kSearchHint);
+    edTimChucNang->setFixedWidth(300);
+    edTimChucNang->setClearButtonEnabled(true);
+    edTimChucNang->addAction(MenuGlyphs::Load(QStringLiteral("TIM")), QLineEdit::LeadingPosition);
+    edTimChucNang->hide();
+    Bar1->setCornerWidget(searchHolder, Qt::TopRightCorner);
+    searchHits_ = new QStandardItemModel(this);
+    auto* completer = new QCompleter(searchHits_, this);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setMaxVisibleItems(12);
+    edTimChucNang->setCompleter(completer);
+    connect(edTimChucNang, &QLineEdit::textEdited, this, &TMainForm::ShowSearchHits);
+    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& hit) {
+                QAction* action = MenuAction(hit.data(kIdRole).toLongLong());
+                // The completer writes the hit into the box after this signal: empty it once that is done.
+                QTimer::singleShot(0, edTimChucNang, &QLineEdit::clear);
+                if (action)
+                    action->trigger();
+            });
+
+    dxBar1Bar1 = new QToolBar(QStringLiteral("Custom 1"), this);
+    dxBar1Bar1->setObjectName(QStringLiteral("dxBar1Bar1"));
+    dxBar1Bar1->setMovable(false);
+    dxBar1Bar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dxBar1Bar1->setIconSize(QSize(20, 20));
+    struct Fixed {
+        const char* name;
+        QString caption;
+        const char* glyph;
+        void (TMainForm::*handler)();
+    };
+    const Fixed fixed[] = {
+        {"KetThuc", QStringLiteral("Kết thúc làm việc    "), "EXIT", &TMainForm::KetThuc},
+        {"htLogon", QStringLiteral("Vào chương trình     "), "LOGON", &TMainForm::htLogonClick},
+        {"htLogout", QStringLiteral("Ra khỏi chương trình    "), "LOGOUT", &TMainForm::htLogoutClick},
+    };
+    for (const Fixed& f : fixed) {
+        QAction* action = dxBar1Bar1->addAction(MenuGlyphs::Load(f.glyph), f.caption);
+        action->setObjectName(f.name);
+        connect(action, &QAction::triggered, this, f.handler);
+    }
+    addToolBar(Qt::TopToolBarArea, dxBar1Bar1);
+
+    Bar2 = new QToolBar(QStringLiteral("Bar2"), this);
+    Bar2->setObjectName(QStringLiteral("Bar2"));
+    Bar2->setMovable(false);
+    Bar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Bar2->setIconSize(QSize(20, 20));
+    addToolBar(Qt::TopToolBarArea, Bar2);
+}
+
+void TMainForm::buildCentre() {
+    auto* centre = new QWidget(this);
+    centre->setObjectName(QStringLiteral("Centre"));
+    auto* layout = new QHBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    dxNavBar1 = new QTreeWidget(centre);
+    dxNavBar1->setObjectName(QStringLiteral("dxNavBar1"));
+    dxNavBar1->setFixedWidth(kNavPaneWidth);
+    dxNavBar1->setHeaderHidden(true);
+    dxNavBar1->setIconSize(QSize(22, 22));
+    dxNavBar1->setIndentation(14);
+    dxNavBar1->setAnimated(true);
+    dxNavBar1->setFrameShape(QFrame::NoFrame);
+    dxNavBar1->setStyleSheet(QStringLiteral(
+        "QTreeWidget#dxNavBar1 { background: white; border-right: 1px solid #b5c4d8; font-family: Tahoma; "
+        "font-size: 13px; }"
+        "QTreeWidget#dxNavBar1::item { padding: 4px 2px; }"
+        "QTreeWidget#dxNavBar1::item:hover { background: #e3edf9; }"
+        "QTreeWidget#dxNavBar1::item:selected { background: #c9dcf3; color: black; }"));
+    connect(dxNavBar1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item->childCount() > 0) {
+            item->setExpanded(!item->isExpanded());
+            return;
+        }
+        if (QAction* action = MenuAction(item->data(0, kIdRole).toLongLong()))
+            action->trigger();
+    });
+    layout->addWidget(dxNavBar1);
+
+    auto* stage = new QFrame(centre);
+    stage->setObjectName(QStringLiteral("Stage"));
+    stage->setStyleSheet(QStringLiteral("QFrame#Stage { background: qlineargradient(x1:0, y1:0, x2:0.4, "
+                                        "y2:1, stop:0 #f7faff, stop:0.55 #e4edf8, "
+                                        "stop:1 #c9d9ee); }"));
+    auto* stageLayout = new QVBoxLayout(stage);
+    stageLayout->setContentsMargins(48, 40, 48, 40);
+    lbPhanMem = new QLabel(kTitle, stage);
+    lbPhanMem->setObjectName(QStringLiteral("lbPhanMem"));
+    lbPhanMem->setAlignment(Qt::AlignCenter);
+    lbPhanMem->setWordWrap(true);
+    QFont titleFont(QStringLiteral("Times New Roman"));
+    titleFont.setPointSize(30);
+    titleFont.setBold(true);
+    lbPhanMem->setFont(titleFont);
+    lbPhanMem->setStyleSheet(QStringLiteral("color: navy; background: transparent;"));
+    auto* raised = new QGraphicsDropShadowEffect(lbPhanMem);
+    raised->setOffset(2, 2);
+    raised->setBlurRadius(3);
+    raised->setColor(QColor(255, 255, 255, 230));
+    lbPhanMem->setGraphicsEffect(raised);
+    stageLayout->addStretch(2);
+    stageLayout->addWidget(lbPhanMem);
+    stageLayout->addStretch(3);
+    layout->addWidget(stage, 1);
+    setCentralWidget(centre);
+}
+
+void TMainForm::buildStatusBar() {
+    dxStatusBar1 = statusBar();
+    dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
+    auto* folder = new QLabel(dxStatusBar1);
+    folder->setObjectName(QStringLiteral("lbThuMuc"));
+    folder->setText(dm_.appPath);
+    dxStatusBar1->addPermanentWidget(folder);
+    btHuongDan = new QPushButton(QStringLiteral("Hướng dẫn sử dụng"), dxStatusBar1);
+    btHuongDan->setObjectName(QStringLiteral("btHuongDan"));
+    btThongTu99 = new QPushButton(QStringLiteral("Thông tư 99"), dxStatusBar1);
+    btThongTu99->setObjectName(QStringLiteral("btThongTu99"));
+    for (auto [button, method] :
+         {std::pair{btHuongDan, "Button3Click"}, std::pair{btThongTu99, "Button4Click"}}) {
+        dxStatusBar1->addPermanentWidget(button);
+        button->hide();
+        connect(button, &QPushButton::clicked, this,
+                [this, method = QString(method), caption = button->text()] {
+                    commands_.Run(method, {this, Bar1, caption, 0});
+                });
+    }
+}
+
+void TMainForm::registerOwnCommands() {
+    const std::pair<const char*, void (TMainForm::*)()> own[] = {
+        {"htLogonClick", &TMainForm::htLogonClick},
+        {"htLogoutClick", &TMainForm::htLogoutClick},
+        {"KetThuc", &TMainForm::KetThuc},
+        {"actChonNamExecute", &TMainForm::actChonNamExecute},
+        {"actTaoNamExecute", &TMainForm::actTaoNamExecute},
+    };
+    for (const auto& [name, handler] : own)
+        commands_.Register(name, [this, handler = handler](const CommandContext&) { (this->*handler)(); });
+    commands_.Register("dxBarButton28Click", [](const CommandContext& context) {
+        TUpd2Form update(context.owner);
+        update.exec();
+    });
+}
+
+void TMainForm::FormCreate() {
+    version_ = GetExeVersion();
+    AppFormats::Apply();
+}
+
+bool TMainForm::IsDeveloperMode() const {
+    return QFile::exists(dm_.appPath + kDeveloperMarker);
+}
+
+QAction* TMainForm::MenuAction(qint64 id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+double TMainForm::SessionMinutes() const {
+    return sessionClock_.isValid() ? static_cast<double>(sessionClock_.elapsed()) / 60000.0 : 0.0;
+}
+
+void TMainForm::BringToFront() {
+    if (isMinimized())
+        showMaximized();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!startUpDone_) {
+        startUpDone_ = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow() {
+    lbPhanMem->show();
+    dm_.M_TEN1.clear();
+    dm_.M_TEN2.clear();
+    for (const char* folder : {"XML/PDF", "WORD_EXCEL"})
+        if (!ForceFolder(dm_.appPath + folder))
+            WriteLog(std::string("Không tạo được thư mục ") + folder + " trong thư mục chương trình");
+    Bar1->show();
+    lbPhanMem->setText(lbPhanMem->text() + " " + version_);
+    // The log-on starts once the window has been painted.
+    QCoreApplication::postEvent(this, new QEvent(kStartUpEvent));
+}
+
+void TMainForm::customEvent(QEvent* event) {
+    if (event->type() == kStartUpEvent)
+        StartUp();
+    else
+        QMainWindow::customEvent(event);
+}
+
+void TMainForm::StartUp() {
+    const int todaysYear = QDate::currentDate().year();
+    if (DoLogon(true)) {
+        std::vector<int> years;
+        const bool listed = runStep(QStringLiteral("Đang đọc các năm làm việc..."), [&] {
+            dm_.qNam.Close();
+            dm_.qNam.ParamByName("PNAM").setValue(WorkingYear::kLowestYear);
+            dm_.qNam.ParamByName("PMA_DV2").setValue(dm_.M_MA_DV2.toStdString());
+            dm_.qNam.Fetch();
+            const int year = dm_.qNam.FieldIndex("NAM");
+            for (int i = 0; i < dm_.qNam.RecordCount(); ++i)
+                years.push_back(wholeNumber(dm_.qNam.RowAt(i)[year]));
+            dm_.qNam.Close();
+        });
+        if (listed) {
+            const WorkingYear::Choice choice = WorkingYear::AtStartUp(years, todaysYear, dm_.M_Nam);
+            if (choice.offerFirstYear)
+                CreateFirstYear(choice.year);
+            dm_.M_Nam = choice.year;
+        }
+        SendSessionToQueries();
+    }
+    ShowCaption();
+    lbPhanMem->setText(kTitleAfterStartUp + version_);
+    if (!IsDeveloperMode())
+        CheckNewVersion();
+}
+
+void TMainForm::ShowCaption() {
+    setWindowTitle(WorkingYear::Caption(dm_.M_TEN2, dm_.M_Nam));
+}
+
+void TMainForm::SendSessionToQueries() {
+    dm_.SetQueryParams(true);
+    (void)runStep(QStringLiteral("Đang đọc tham số hệ thống..."), [this] {
+        dm_.qSysvar.Close();
+        dm_.qSysvar.Fetch();
+    });
+}
+
+bool TMainForm::DoLogon(bool endOnCancel) {
+    ClearMenu();
+    if (!ShowLogonDialog()) {
+        loggedOn_ = false;
+        if (endOnCancel)
+            RequestQuit();
+        else
+            DoLogout();
+        return false;
+    }
+    loggedOn_ = true;
+    dm_.SetQueryParams(false);
+    BuildMainMenu();
+    BuildNavPane();
+    dxNavBar1->collapseAll();
+    sessionClock_.start();
+    return true;
+}
+
+void TMainForm::DoLogout() {
+    loggedOn_ = false;
+    sessionClock_.invalidate();
+    ClearMenu();
+}
+
+void TMainForm::htLogonClick() {
+    // The working year stays; the caption follows the unit now logged on.
+    if (DoLogon(false))
+        ShowCaption();
+}
+
+void TMainForm::htLogoutClick() {
+    DoLogout();
+}
+
+void TMainForm::KetThuc() {
+    close();
+}
+
+void TMainForm::BuildMainMenu() {
+    TWzKbmMemTable rights;
+    rights.SetSQL(kMenuRightsSql);
+    rights.ParamByName("PMA_DV2").setValue(dm_.M_MA_DV2.toStdString());
+    rights.ParamByName("PUSERNAME").setValue(dm_.M_UserName.toStdString());
+    TWzKbmMemTable limit;
+    limit.SetSQL(kSessionLimitSql);
+    limit.ParamByName("pma_dv2").setValue(dm_.M_MA_DV2.toStdString());
+    dm_.qMenuD2.Close();
+    const bool read = runStep(QStringLiteral("Đang tạo thực đơn chương trình..."), [&] {
+        dm_.CnnPool.runTogether({&dm_.qMenuD2, &rights, &limit});
+    });
+    if (!read)
+        return;
+    try {
+        sessionLimit_ = limit.IsEmpty() ? 0 : wholeNumber(limit.FieldValue("apptimeout"));
+        const MenuVisibility visibility(dm_.M_UserAdmin || dm_.M_UserDev, MenuVisibility::ReadGrants(rights));
+        menuTree_ = MenuBuilder::Build(MenuRow::ReadAll(dm_.qMenuD2), visibility);
+        AddMenuItems(menuTree_, Bar1);
+        edTimChucNang->show();
+    } catch (const std::exception& e) {
+        WriteLog(std::string("Lỗi khi tạo thực đơn: ") + e.what());
+        MsgBox(MsgDefault::Ok,
+               QStringLiteral("Lỗi khi tạo thực đơn chương trình\r") + QString::fromUtf8(e.what()),
+               MsgType::Error, MsgButtons::Ok);
+    }
+    dm_.qMenuD2.Close();
+}
+
+void TMainForm::AddMenuItems(const std::vector<MenuNode>& level, QWidget* into) {
+    const bool topLevel = into == Bar1;
+    for (const MenuNode& node : level) {
+        const MenuRow& row = node.row;
+        if (node.beginGroup) {
+            auto* separator = new QAction(this);
+            separator->setSeparator(true);
+            into->addAction(separator);
+            menuObjects_.push_back(separator);
+        }
+        // A missing picture leaves the item with its caption alone; the bar shows captions only.
+        const QIcon glyph = topLevel ? QIcon() : MenuGlyphs::Load(row.iconres);
+        QAction* action;
+        if (node.isSubMenu) {
+            auto* menu = new QMenu(row.caption, this);
+            menu->setObjectName(row.mnname);
+            menu->setIcon(glyph);
+            menu->setToolTipsVisible(true);
+            menuObjects_.push_back(menu);
+            AddMenuItems(node.children, menu);
+            action = menu->menuAction();
+        } else {
+            action = new QAction(glyph, row.caption, this);
+            action->setObjectName(row.mnname);
+            menuObjects_.push_back(action);
+            const QString method = row.method.trimmed();
+            if (!method.isEmpty() && commands_.Contains(method)) {
+                action->setProperty("command", method);
+                connect(action, &QAction::triggered, this, [this, row] { RunMenuCommand(row); });
+            }
+        }
+        action->setData(row.id);
+        action->setStatusTip(row.caption);
+        into->addAction(action);
+        actions_[row.id] = action;
+        if (MenuBuilder::IsSecondBarItem(row.id))
+            Bar2->addAction(action);
+    }
+}
+
+void TMainForm::RunMenuCommand(const MenuRow& row) {
+    commands_.Run(row.method.trimmed(), {this, Bar1, row.caption, row.id});
+}
+
+void TMainForm::BuildNavPane() {
+    dxNavBar1->setUpdatesEnabled(false);
+    dxNavBar1->clear();
+    // Top-level commands without a sub-menu have no group in the pane.
+    for (const MenuNode& node : menuTree_)
+        if (node.isSubMenu)
+            addNavNode(node, nullptr);
+    dxNavBar1->setUpdatesEnabled(true);
+}
+
+void TMainForm::AddNavItems(const std::vector<MenuNode>& level, QTreeWidgetItem* group) {
+    for (const MenuNode& node : level) {
+        if (node.beginGroup) {
+            auto* separator = new QTreeWidgetItem(group);
+            separator->setFlags(Qt::NoItemFlags);
+            separator->setSizeHint(0, QSize(10, 9));
+        }
+        addNavNode(node, group);
+    }
+}
+
+void TMainForm::addNavNode(const MenuNode& node, QTreeWidgetItem* group) {
+    auto* item = group ? new QTreeWidgetItem(group) : new QTreeWidgetItem(dxNavBar1);
+    item->setText(0, node.row.caption);
+    item->setToolTip(0, node.row.caption);
+    item->setIcon(0, MenuGlyphs::Load(node.row.iconres));
+    item->setData(0, kIdRole, node.row.id);
+    if (!node.isSubMenu)
+        return;
+    QFont header = item->font(0);
+    header.setBold(true);
+    item->setFont(0, header);
+    if (!group)
+        item->setBackground(0, QColor("#e8eff8"));
+    AddNavItems(node.children, item);
+}
+
+void TMainForm::ClearMenu() {
+    Bar1->clear();
+    Bar2->clear();
+    dxNavBar1->clear();
+    // The item being clicked may be among them: free them once the click has been handled.
+    for (QObject* object : menuObjects_)
+        object->deleteLater();
+    menuObjects_.clear();
+    actions_.clear();
+    menuTree_.clear();
+    searchHits_->clear();
+    edTimChucNang->clear();
+    edTimChucNang->hide();
+}
+
+void TMainForm::ShowSearchHits(const QString& text) {
+    searchHits_->clear();
+    for (const MenuBuilder::Command& hit : MenuBuilder::Search(menuTree_, text)) {
+        auto* item = new QStandardItem(MenuGlyphs::Load(hit.node->row.iconres), pathText(hit.path));
+        item->setData(hit.node->row.id, kIdRole);
+        item->setToolTip(pathText(hit.path));
+        searchHits_->appendRow(item);
+    }
+    // The list opens below the box, right-aligned with it, wide enough for the paths.
+    if (searchHits_->rowCount() > 0)
+        edTimChucNang->completer()->complete(
+            QRect(edTimChucNang->width() - kSearchListWidth, 0, kSearchListWidth, edTimChucNang->height()));
+}
+
+void TMainForm::actChonNamExecute() {
+    ChooseWorkingYear(WorkingYear::kLowestYear);
+}
+
+void TMainForm::ChooseWorkingYear(int lowestYear) {
+    TWzClientQuery& years = dm_.qdNam;
+    const bool listed = runStep(QStringLiteral("Đang đọc các năm làm việc..."), [&] {
+        years.Close();
+        years.ParamByName("PNAM").setValue(lowestYear);
+        years.ParamByName("PMA_DV2").setValue(dm_.M_MA_DV2.toStdString());
+        years.Fetch();
+    });
+    if (listed) {
+        TChonNam3Form form(years, this);
+        bool holdsYear = false;
+        const int year = years.FieldIndex("NAM");
+        for (int i = 0; i < years.RecordCount() && !holdsYear; ++i)
+            if (wholeNumber(years.RowAt(i)[year]) == dm_.M_Nam) {
+                years.SetRecNo(i + 1);
+                holdsYear = true;
+            }
+        form.ShowCurrentYear(holdsYear);
+        if (form.exec() == QDialog::Accepted && form.HasChoice()) {
+            dm_.M_Nam = wholeNumber(years.FieldValue(year));
+            ShowCaption();
+        }
+        years.Close();
+    }
+    SendSessionToQueries();
+}
+
+void TMainForm::CreateFirstYear(int presetYear) {
+    TChonNamForm form(this);
+    form.setWindowTitle(QStringLiteral("Tạo năm làm việc"));
+    form.spnNam->setValue(presetYear);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    (void)createYear(form.spnNam->value());
+}
+
+bool TMainForm::createYear(int year) {
+    return runStep(QStringLiteral("Đang tạo năm làm việc..."), [&] {
+        dm_.pdNAMMOI.Close();
+        dm_.pdNAMMOI.ParamByName("pma_dv2").setValue(dm_.M_MA_DV2.toStdString());
+        dm_.pdNAMMOI.ParamByName("pnam").setValue(year);
+        dm_.pdNAMMOI.Fetch();
+    });
+}
+
+void TMainForm::actTaoNamExecute() {
+    TChonNamForm form(this);
+    form.setWindowTitle(QStringLiteral("Chọn năm"));
+    form.spnNam->setValue(dm_.M_Nam + 1);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    if (createYear(form.spnNam->value()))
+        MsgBox(MsgDefault::Ok, QStringLiteral("Đã thực hiện xong!"), MsgType::Information, MsgButtons::Ok);
+}
+
+void TMainForm::Timer1Timer() {
+    // A message box of this handler keeps the timer running: one question at a time.
+    if (timerBusy_)
+        return;
+    const auto action = SessionTimeout::Decide(IsDeveloperMode(), sessionLimit_, loggedOn_, SessionMinutes(),
+                                               QApplication::activeModalWidget() != nullptr);
+    if (action == SessionTimeout::Action::None)
+        return;
+    timerBusy_ = true;
+    if (action == SessionTimeout::Action::Warn) {
+        MsgBox(MsgDefault::Ok, SessionTimeout::WarningText(sessionLimit_), MsgType::Information,
+               MsgButtons::Ok);
+    } else {
+        WriteLog("Hết thời gian phiên làm việc của " + dm_.M_UserName.toStdString());
+        MsgBox(MsgDefault::Ok, SessionTimeout::EndText(sessionLimit_), MsgType::Information, MsgButtons::Ok);
+        RequestQuit();
+    }
+    timerBusy_ = false;
+}
+
+void TMainForm::CheckNewVersion() {
+    // A base is named by the installation's settings; without one there is nothing to ask.
+    const auto reachable = [](const QString& entry) {
+        const auto urls = UpdateChecker::BasesFromSetting(entry.toStdString());
+        return !urls.empty() && IsUrlReachable(QString::fromStdString(urls.front()));
+    };
+    bool found = false;
+    const bool probed = runStep(QStringLiteral("Đang kiểm tra phiên bản mới..."), [&] {
+        found = reachable(dm_.GetRandomHttp(true)) || reachable(dm_.GetRandomHttp(false));
+    });
+    if (!probed || !found)
+        return;
+    TUpd2Form update(this);
+    if (!update.IsHaveNewVersion(false))
+        return;
+    const QString question = QStringLiteral("Đã có phiên bản ") + update.NewVer +
+                             QStringLiteral("\rBạn có muốn cập nhật phiên bản mới không?");
+    if (MsgBox(MsgDefault::Yes, question, MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::No)
+        return;
+    if (update.WhatNewVersion(false)) {
+        update.Checknew = true;
+        update.exec();
+    }
+}
