@@ -111,8 +111,13 @@ void TWzMemTableModel::onTableChange(const TableChange& change) {
         endRemoveRows();
         break;
     case TableEvent::RowChanged:
-        if (change.row >= 0 && change.row < rows_ && columns_ > 0)
-            emit dataChanged(index(change.row, 0), index(change.row, columns_ - 1));
+        if (change.row >= 0 && change.row < rows_ && columns_ > 0) {
+            // A cell written through setData reports that cell only: a whole-row report would make edit
+            // boxes not yet handed over show the row's old values again.
+            const int first = writingColumn_ >= 0 ? writingColumn_ : 0;
+            const int last = writingColumn_ >= 0 ? writingColumn_ : columns_ - 1;
+            emit dataChanged(index(change.row, first), index(change.row, last));
+        }
         break;
     case TableEvent::CursorMoved: {
         const int previous = indicatorRow_;
@@ -208,9 +213,12 @@ bool TWzMemTableModel::setData(const QModelIndex& index, const QVariant& value, 
             return true;
         SetCurrentRow(index.row());
         table_->Edit();
+        writingColumn_ = index.column();
         table_->SetFieldValue(index.column(), std::move(typed));
+        writingColumn_ = -1;
         return true;
     } catch (const std::exception& e) {
+        writingColumn_ = -1;
         MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
         return false;
     }

@@ -79,6 +79,7 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     int indicatorRow_ = -1;
+    int writingColumn_ = -1; // the column setData writes, while it does
     bool readOnly_ = false;
     Decimal::DisplayFormat amounts_;
 };

@@ -26,9 +26,9 @@ inline void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifie
     QCoreApplication::processEvents();
 }
 
-// Runs action once the next modal window is up (on the user-interface thread), then returns; for tests
-// that start something modal.
-inline void whenModalShows(std::function<void(QWidget&)> action) {
+// Runs action once the next modal window is up (on the user-interface thread); for tests that start
+// something modal. The returned poll ends itself after the action; delete it when no window came.
+inline QTimer* whenModalShows(std::function<void(QWidget&)> action) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, action] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -38,4 +38,5 @@ inline void whenModalShows(std::function<void(QWidget&)> action) {
         action(*modal);
     });
     poll->start(10);
+    return poll;
 }
