@@ -2,10 +2,10 @@
 
 #include "msgbox.h"
 #include "tdbwznavigator.h"
-#include "tdmctediteoneform.h"
+#include "tdmcteditoneform.h"
 #include "tdmctgseditoneform.h"
 #include "tdmdttteditoneform.h"
-#include "tdmdttteditttwoform.h"
+#include "tdmdtttedittwoform.h"
 #include "tdmeditoneform.h"
 #include "tdmtteeditoneform.h"
 #include "twzfilterproxy.h"

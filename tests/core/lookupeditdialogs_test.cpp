@@ -4,7 +4,7 @@
 #include "tdbwznavigator.h"
 #include "tdmctgseditoneform.h"
 #include "tdmdttteditoneform.h"
-#include "tdmdttteditttwoform.h"
+#include "tdmdtttedittwoform.h"
 #include "tdmeditoneform.h"
 #include "tdmtteeditoneform.h"
 #include "twzdblookupform.h"

@@ -1,4 +1,4 @@
-#include "tdmdttteditttwoform.h"
+#include "tdmdtttedittwoform.h"
 
 #include "tdmdttteditoneform.h"
 #include "twzclientquery.h"

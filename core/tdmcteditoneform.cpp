@@ -1,4 +1,4 @@
-#include "tdmctediteoneform.h"
+#include "tdmcteditoneform.h"
 
 TDmCtEditOneForm::TDmCtEditOneForm(TWzDataSetRef dataSet, int editMode, QWidget* parent)
     : TDmEditDialog(dataSet, parent) {
