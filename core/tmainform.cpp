@@ -356,7 +356,7 @@ void TMainForm::SendSessionToQueries() {
 
 bool TMainForm::DoLogon(bool endOnCancel) {
     ClearMenu();
-    if (!ShowLogonDialog()) {
+    if (!ShowLogonDialog() || !ChangeDuePassword()) {
         loggedOn_ = false;
         if (endOnCancel)
             RequestQuit();
@@ -371,6 +371,17 @@ bool TMainForm::DoLogon(bool endOnCancel) {
     dxNavBar1->collapseAll();
     sessionClock_.start();
     return true;
+}
+
+bool TMainForm::ChangeDuePassword() {
+    if (!dm_.M_MustChangePassword)
+        return true;
+    commands_.Run(kChangeOwnPasswordCommand, {this, Bar1, {}, 0});
+    if (!dm_.M_MustChangePassword)
+        return true;
+    MsgBox(MsgDefault::Ok, QStringLiteral("Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp"),
+           MsgType::Warning, MsgButtons::Ok);
+    return false;
 }
 
 void TMainForm::DoLogout() {

@@ -4,6 +4,7 @@
 #include "tchonnamform.h"
 #include "tmainform.h"
 #include "tthdmdf.h"
+#include "useradminclient.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -295,6 +296,29 @@ TEST_F(MainWindowStartUp, GivingUpTheFirstLogOnEndsTheProgram) {
     EXPECT_FALSE(window_->LoggedOn());
     EXPECT_EQ(quitRequests_, 1);
     EXPECT_TRUE(window_->Bar1->actions().isEmpty());
+}
+
+TEST_F(MainWindowStartUp, ADuePasswordIsChangedBeforeAnythingElse) {
+    addYears({kToday});
+    exec("INSERT INTO kveth.usercfg(ma_dv2, thoi_gianmk) VALUES ('DV1', 30)");
+    exec("UPDATE kveth.users SET ngay_doimk = now() - interval '31 days' WHERE username = 'NV'");
+    // Without a way to change it the user cannot work: told so, and the first log-on ends the program.
+    startAs("NV", "mật");
+    EXPECT_FALSE(window_->LoggedOn());
+    EXPECT_EQ(quitRequests_, 1);
+    ASSERT_EQ(messages_.requests.size(), 1u);
+    EXPECT_EQ(messages_.requests[0].text, "Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
+
+    int changes = 0;
+    commands_.Register(TMainForm::kChangeOwnPasswordCommand, [&](const CommandContext&) {
+        ++changes;
+        UserAdminClient(dm_->CnnPool).changeOwnPassword("mật mới 1");
+        dm_->M_MustChangePassword = false;
+    });
+    startAs("NV", "mật");
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(window_->LoggedOn());
+    EXPECT_NE(window_->MenuAction(108010), nullptr);
 }
 
 TEST_F(MainWindowStartUp, AnUnreachableUpdateBaseIsLoggedAndTheProgramGoesOn) {
