@@ -1,54 +1,32 @@
 #include "formtesting.h"
 #include "msgboxrecorder.h"
+#include "samplecatalogueform.h"
 #include "sampletables.h"
 #include "tbasedmform.h"
 #include "tbaseeditform.h"
 #include "tdbwznavigator.h"
-#include "twzcursorlink.h"
 #include "twzgrid.h"
 #include "twzgridview.h"
 #include "twzmemtablemodel.h"
 
-#include <QDataWidgetMapper>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A catalogue form as the catalogue forms are built: code and name boxes over dsedit2.
-class CatalogueForm : public TbaseEditForm {
-public:
-    explicit CatalogueForm(TWzKbmMemTable* table) {
-        auto* layout = new QVBoxLayout(ClientArea());
-        txtMA_HIEU = new QLineEdit(ClientArea());
-        txtTEN_HIEU = new QLineEdit(ClientArea());
-        layout->addWidget(txtMA_HIEU);
-        layout->addWidget(txtTEN_HIEU);
-        dsedit2->SetDataSet(table);
-        auto* mapper = new QDataWidgetMapper(this);
-        mapper->setModel(dsedit2);
-        mapper->addMapping(txtMA_HIEU, 0);
-        mapper->addMapping(txtTEN_HIEU, 1);
-        new TWzCursorLink(mapper, dsedit2);
-    }
-    QLineEdit* txtMA_HIEU;
-    QLineEdit* txtTEN_HIEU;
-};
 
 class BaseEditFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureQtApp();
         table = makeCatalogue();
-        form = std::make_unique<CatalogueForm>(table.get());
+        form = std::make_unique<SampleCatalogueForm>(table.get());
         showActive(*form);
         form->txtTEN_HIEU->setFocus();
     }
     std::unique_ptr<TWzKbmMemTable> table;
-    std::unique_ptr<CatalogueForm> form;
+    std::unique_ptr<SampleCatalogueForm> form;
 };
 
 TEST_F(BaseEditFormTest, FunctionKeysDriveTheNavigator) {

@@ -18,7 +18,6 @@ namespace {
 class NavigatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureQtApp();
         table = makeCatalogue();
         source.SetDataSet(table.get());
         nav.SetDataSource(&source);
@@ -26,6 +25,7 @@ protected:
 
     void click(TWZNavigateBtn button) { nav.GetButtons(button)->click(); }
 
+    QApplication& app = ensureQtApp(); // before the widgets below
     std::unique_ptr<TWzKbmMemTable> table;
     TWzMemTableModel source;
     TDBWZNavigator nav;
