@@ -7,7 +7,7 @@
 
 namespace {
 
-std::optional<std::int64_t> idOf(const Value& value) {
+std::optional<std::int64_t> integerOf(const Value& value) {
     if (value.isNull())
         return std::nullopt;
     if (value.type() == ValueType::Int)
@@ -54,10 +54,10 @@ void RightsTreeModel::rebuild() {
         nodes_.resize(static_cast<std::size_t>(count));
         std::unordered_map<std::int64_t, int> rowOfId;
         for (int row = 0; row < count; ++row)
-            if (auto id = idOf(table.RowAt(row)[idField_]))
+            if (auto id = integerOf(table.RowAt(row)[idField_]))
                 rowOfId.emplace(*id, row);
         for (int row = 0; row < count; ++row) {
-            const auto pid = idOf(table.RowAt(row)[pidField_]);
+            const auto pid = integerOf(table.RowAt(row)[pidField_]);
             const auto found = pid ? rowOfId.find(*pid) : rowOfId.end();
             nodes_[static_cast<std::size_t>(row)].parent = found == rowOfId.end() ? -1 : found->second;
         }
@@ -136,7 +136,7 @@ int RightsTreeModel::columnCount(const QModelIndex&) const {
 }
 
 bool RightsTreeModel::enabled(int sourceRow) const {
-    const auto value = idOf(source_->DataSet()->RowAt(sourceRow)[enabledField_]);
+    const auto value = integerOf(source_->DataSet()->RowAt(sourceRow)[enabledField_]);
     return value && *value == 1;
 }
 
