@@ -179,8 +179,6 @@ void TWzDbLookupForm::prepareFromLookup() {
         !anyRowStartsWith(table, field, start))
         start.clear();
     EdtSearch->setText(start);
-    if (!lookup_.AutoSelect)
-        EdtSearch->end(false);
     selectTableRow();
 
     // The grid offers neither adding nor editing; rows come only through the lookup's dialogs.
@@ -213,6 +211,10 @@ void TWzDbLookupForm::FormShow() {
     if (!field.isEmpty())
         searchField_ = field;
     EdtSearch->setFocus();
+    if (lookup_.AutoSelect)
+        EdtSearch->selectAll();
+    else
+        EdtSearch->end(false);
     if (!EdtSearch->text().isEmpty())
         EdtSearchChange();
 }
