@@ -61,5 +61,9 @@ bool ForcePasswordChange(QWidget* parent) {
     dialog.Save = [&dm](const UserEntry& entry) {
         UserAdminClient(dm.CnnPool).changeOwnPassword(UserFormRules::UserRequest(entry, {}).password);
     };
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // The log-on could not read the system parameters while the change was due; GetSysvar reads them anew.
+    dm.qSysvar.Close();
+    return true;
 }

@@ -11,6 +11,6 @@ void RegisterUserAdminCommands(CommandRegistry& commands);
 
 // The password change a log-on may demand (the session's mustChangePassword): the user's own password
 // dialog, which the server requires before anything else. The main window calls it right after such a
-// log-on. True once the password is changed; false when the user left the dialog, and the session can then
-// do nothing but log out.
+// log-on. True once the password is changed (system parameters are then read anew); false when the user
+// left the dialog, and the session can then do nothing but log out.
 bool ForcePasswordChange(QWidget* parent);

@@ -192,8 +192,12 @@ TEST_F(UserAdminForms, AnExpiredPasswordIsChangedInTheUsersOwnDialog) {
     EXPECT_EQ(note, "Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
     EXPECT_EQ(messageTexts(messages), std::vector<QString>{"Mật khẩu mới phải khác mật khẩu đang dùng"});
     EXPECT_TRUE(canLogOn("NV", "Mật khẩu mới"));
-    dm->OpenSYSVAR();
-    EXPECT_TRUE(dm->qdSysvar.Active());
+    EXPECT_FALSE(dm->qSysvar.Active());
+    sql("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES ('DV1', $1, 'NLB', 'Kế toán')",
+        {std::to_string(dm->M_Nam)});
+    QString title;
+    dm->GetSysvar("NLB", title);
+    EXPECT_EQ(title, "Kế toán");
 
     onModal<TEditUserForm>([](TEditUserForm& dialog) { dialog.btHuyBo->click(); });
     EXPECT_FALSE(ForcePasswordChange(nullptr));
