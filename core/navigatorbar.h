@@ -5,9 +5,8 @@ class QFrame;
 class QWidget;
 class TDBWZNavigator;
 
-// The bottom bar of the navigator forms: a frame of the given height holding, at its right, a panel with
-// the navigator and a spacer after it. Returns the frame; the panel, navigator and spacer come back
-// through the pointers, with the object names given.
+// Builds the bottom bar of the navigator forms: a frame of the given height holding, at its right, a panel
+// with the navigator and a spacer after it, each with the object name given. The widgets belong to parent.
 struct NavigatorBar {
     QFrame* bar;
     QWidget* panel;
