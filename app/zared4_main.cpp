@@ -9,6 +9,7 @@
 #include "skins.h"
 #include "tmainform.h"
 #include "tthdmdf.h"
+#include "useradmincommands.h"
 
 #include <QApplication>
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
             return 0;
         // Each subsystem registers the commands that open its forms here, before the menu is built.
         CommandRegistry commands;
+        RegisterUserAdminCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
                          &TMainForm::BringToFront);

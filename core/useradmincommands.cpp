@@ -2,6 +2,7 @@
 
 #include "commandregistry.h"
 #include "tedituserform.h"
+#include "tmainform.h"
 #include "tsysvarform.h"
 #include "tthdmdf.h"
 #include "tusercfgform.h"
@@ -51,6 +52,11 @@ void RegisterUserAdminCommands(CommandRegistry& commands) {
                       [](const CommandContext& context) { showSystemParameters(context, true); });
     commands.Register(QStringLiteral("htThamSoHt2Click"),
                       [](const CommandContext& context) { showSystemParameters(context, false); });
+    // The main window runs this after a log-on whose password has expired.
+    commands.Register(QString::fromLatin1(TMainForm::kChangeOwnPasswordCommand), [](const CommandContext& context) {
+        if (ForcePasswordChange(context.owner))
+            THDMDF().M_MustChangePassword = false;
+    });
 }
 
 bool ForcePasswordChange(QWidget* parent) {

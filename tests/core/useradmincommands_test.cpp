@@ -33,8 +33,8 @@ std::vector<QString> visibleTabs(const QTabWidget& tabs) {
 TEST(UserAdminCommands, EveryCommandOfTheFormsIsRegistered) {
     CommandRegistry commands;
     RegisterUserAdminCommands(commands);
-    EXPECT_EQ(commands.Methods(), (QStringList{"htCHDP", "htCHQLTK", "htThamSoHt2Click", "htThamSoHtClick",
-                                               "mnhtUSERGMANClick", "mnhtUSERMANClick"}));
+    EXPECT_EQ(commands.Methods(), (QStringList{"DoiMatKhauClick", "htCHDP", "htCHQLTK", "htThamSoHt2Click",
+                                               "htThamSoHtClick", "mnhtUSERGMANClick", "mnhtUSERMANClick"}));
 }
 
 TEST_F(UserAdminForms, SystemParametersAreSavedForTheUnitAndYearAndReadAtOnce) {
