@@ -1,11 +1,11 @@
-#include "appserverconnection.h"
 #include "applicationserver.h"
+#include "appserverconnection.h"
+#include "dataerror.h"
 #include "passwordhasher.h"
 #include "remoteerror.h"
+#include "testappserver.h"
 #include "twzmultiqueryclient.h"
 #include "useradminclient.h"
-#include "dataerror.h"
-#include "testcluster.h"
 #include "wireerror.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,6 @@
 #include <thread>
 
 namespace {
-
-constexpr const char* kPassPhrase = "kiểm-thử";
 
 const char* kStatements = R"(
 -- @ fill a temporary table for the request
@@ -57,22 +55,13 @@ protected:
                    {PasswordHasher::hash("đúng")});
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, hmd5) VALUES ('DV1', 'CU', $1)",
                    {PasswordHasher::md5Hex("cũ")});
-        ApplicationServerOptions o;
-        o.port = 0;
-        o.passPhrase = kPassPhrase;
-        o.databaseConninfo = db_.appConninfo();
-        o.catalogue = catalogue_;
-        server_ = std::make_unique<ApplicationServer>(o);
-        server_->start();
+        app_ = std::make_unique<TestAppServer>(db_, catalogue_);
     }
 
-    ServerEndpoint endpoint() const { return {"127.0.0.1", server_->port(), kPassPhrase}; }
-
+    ApplicationServer& server() { return app_->server(); }
+    ServerEndpoint endpoint() const { return app_->endpoint(); }
     std::unique_ptr<AppServerConnection> logOn(const std::string& unit = "DV1") {
-        auto c = std::make_unique<AppServerConnection>();
-        c->connect(endpoint());
-        c->logon(unit, "KT", "đúng");
-        return c;
+        return app_->logOn(unit, "KT", "đúng");
     }
 
     static std::unique_ptr<TWzKbmMemTable> table(const std::string& sql, int tag = 0) {
@@ -93,7 +82,7 @@ protected:
 
     static inline StatementCatalogue* catalogue_ = nullptr;
     TestDatabase db_;
-    std::unique_ptr<ApplicationServer> server_;
+    std::unique_ptr<TestAppServer> app_;
 };
 
 } // namespace
@@ -125,7 +114,8 @@ TEST_F(ApplicationServerTest, ALegacyMd5PasswordWorksOnceAndIsReplacedByArgon2id
     c.connect(endpoint());
     c.logon("DV1", "CU", "cũ");
     PgConnection admin(db_.superuserConninfo());
-    auto row = admin.exec("SELECT hmd5 IS NULL, pwhash LIKE '$argon2id$%' FROM kveth.users WHERE username = 'CU'");
+    auto row =
+        admin.exec("SELECT hmd5 IS NULL, pwhash LIKE '$argon2id$%' FROM kveth.users WHERE username = 'CU'");
     EXPECT_EQ(row.value(0, 0), "t");
     EXPECT_EQ(row.value(0, 1), "t");
     EXPECT_NO_THROW(c.logon("DV1", "CU", "cũ"));
@@ -150,7 +140,9 @@ TEST_F(ApplicationServerTest, AFillingStatementsTemporaryTableIsReadInTheSameReq
 TEST_F(ApplicationServerTest, AFailingStatementUndoesTheWholeRequest) {
     auto c = logOn();
     auto write = [](const char* name) {
-        auto t = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)", 1);
+        auto t = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, "
+                       ":pname, :pvalue)",
+                       1);
         t->ParamByName("pnam").setValue(2025);
         t->ParamByName("pname").setValue(name);
         t->ParamByName("pvalue").setValue("x");
@@ -165,7 +157,9 @@ TEST_F(ApplicationServerTest, AFailingStatementUndoesTheWholeRequest) {
 
 TEST_F(ApplicationServerTest, TheSessionsUnitIsBoundWhateverTheClientSends) {
     auto c = logOn();
-    auto t = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)", 1);
+    auto t = table(
+        "INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)",
+        1);
     t->ParamByName("pma_dv2").setValue("DV2");
     t->ParamByName("pnam").setValue(2025);
     t->ParamByName("pname").setValue("TEN_KTT");
@@ -211,7 +205,7 @@ TEST_F(ApplicationServerTest, ConcurrentSessionsNeverSeeEachOthersTemporaryTable
 TEST_F(ApplicationServerTest, AClientWithoutTheKeyCannotConnect) {
     AppServerConnection c;
     try {
-        c.connect({"127.0.0.1", server_->port(), "khóa khác"});
+        c.connect({"127.0.0.1", server().port(), "khóa khác"});
         FAIL() << "connected without the key";
     } catch (const WireError& e) {
         EXPECT_EQ(e.kind(), WireError::Kind::WrongKey);
@@ -244,8 +238,9 @@ TEST_F(ApplicationServerTest, ResolveWritesInsertsUpdatesAndDeletesInOneTransact
     vars->Delete();
     c->resolve(*vars);
     PgConnection admin(db_.superuserConninfo());
-    EXPECT_EQ(admin.scalar("SELECT string_agg(varname || '=' || varvalue, ',' ORDER BY varname) FROM kveth.sysvar"),
-              "A=2");
+    EXPECT_EQ(
+        admin.scalar("SELECT string_agg(varname || '=' || varvalue, ',' ORDER BY varname) FROM kveth.sysvar"),
+        "A=2");
 
     // Someone else removes A meanwhile: the update finds no row, and the insert beside it is undone too.
     admin.exec("DELETE FROM kveth.sysvar");
@@ -258,7 +253,8 @@ TEST_F(ApplicationServerTest, ResolveWritesInsertsUpdatesAndDeletesInOneTransact
     vars->FieldByName("nam").setValue(2025);
     vars->FieldByName("varname").setValue("C");
     vars->Post();
-    EXPECT_NE(remoteError([&] { c->resolve(*vars); }).find("đã bị người khác sửa hoặc xóa"), std::string::npos);
+    EXPECT_NE(remoteError([&] { c->resolve(*vars); }).find("đã bị người khác sửa hoặc xóa"),
+              std::string::npos);
     EXPECT_TRUE(vars->UpdatesPending());
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM kveth.sysvar"), "0");
 }
@@ -288,13 +284,14 @@ TEST_F(ApplicationServerTest, ResolveRefusesOtherUnitsTablesOffTheListAndAdminTa
     users->Edit();
     users->FieldByName("useradmin").setValue(1);
     users->Post();
-    EXPECT_EQ(remoteError([&] { c->resolve(*users); }), "Chỉ người quản trị hệ thống được ghi vào bảng kveth.users");
+    EXPECT_EQ(remoteError([&] { c->resolve(*users); }),
+              "Chỉ người quản trị hệ thống được ghi vào bảng kveth.users");
 }
 
 TEST_F(ApplicationServerTest, StopDrainsAndRefusesNewRequests) {
     auto c = logOn();
-    server_->stop();
-    EXPECT_FALSE(server_->isRunning());
+    server().stop();
+    EXPECT_FALSE(server().isRunning());
     EXPECT_ANY_THROW(c->open(*table("SELECT a FROM tmp_kept")));
 }
 
@@ -304,7 +301,7 @@ TEST_F(ApplicationServerTest, MultiQueryClientLoadsEachTableOrLeavesExecutedOnes
     auto fill = table("SELECT kveth.test_fill(:pnam) as sl", 1);
     fill->ParamByName("pnam").setValue(2025);
     auto read = table("SELECT ma, so_tien FROM tmp_fill ORDER BY ma");
-    EXPECT_THROW(client.GetMultiQueryData({fill.get(), read.get()}), DataError);   // no client yet
+    EXPECT_THROW(client.GetMultiQueryData({fill.get(), read.get()}), DataError); // no client yet
     client.Client = c.get();
     EXPECT_TRUE(client.GetMultiQueryData({fill.get(), read.get()}));
     EXPECT_FALSE(fill->Active());
@@ -323,7 +320,8 @@ TEST_F(ApplicationServerTest, AnExpiredPasswordMustBeChangedBeforeAnythingElse) 
     c.connect(endpoint());
     EXPECT_TRUE(c.logon("DV1", "KT", "đúng").mustChangePassword);
     auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
-    EXPECT_EQ(remoteError([&] { c.open(*vars); }), "Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
+    EXPECT_EQ(remoteError([&] { c.open(*vars); }),
+              "Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
     UserAdminClient(c).changeOwnPassword("mới hơn");
     EXPECT_NO_THROW(c.open(*vars));
 }
@@ -334,11 +332,12 @@ TEST_F(ApplicationServerTest, ASessionEndsWhenItOutlivesTheUnitsLimit) {
     auto c = logOn();
     auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
     EXPECT_NO_THROW(c->open(*vars));
-    ASSERT_EQ(server_->sessions().size(), 1u);
+    ASSERT_EQ(server().sessions().size(), 1u);
     // Sixty minutes later:
-    auto session = server_->sessions().all().front();
+    auto session = server().sessions().all().front();
     EXPECT_GT(session->expiresAt, ServerSession::Clock::now() + std::chrono::minutes(59));
     session->expiresAt = ServerSession::Clock::now() - std::chrono::seconds(1);
-    EXPECT_EQ(remoteError([&] { c->open(*vars); }), "Phiên làm việc đã hết thời gian cho phép, hãy đăng nhập lại");
-    EXPECT_EQ(server_->sessions().size(), 0u);
+    EXPECT_EQ(remoteError([&] { c->open(*vars); }),
+              "Phiên làm việc đã hết thời gian cho phép, hãy đăng nhập lại");
+    EXPECT_EQ(server().sessions().size(), 0u);
 }

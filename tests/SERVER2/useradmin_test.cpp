@@ -3,7 +3,7 @@
 #include "logonservice.h"
 #include "passwordhasher.h"
 #include "remoteerror.h"
-#include "testcluster.h"
+#include "testappserver.h"
 #include "useradminclient.h"
 #include "useradminpolicy.h"
 
@@ -15,7 +15,6 @@ using namespace ServerMessages;
 
 namespace {
 
-constexpr const char* kPassPhrase = "kiểm-thử";
 constexpr const char* kAdminPassword = "Quản-trị1";
 constexpr const char* kUserPassword = "đúng";
 constexpr const char* kNoRight = "Không có quyền sử dụng chức năng này";
@@ -63,13 +62,7 @@ protected:
         addUser("DV1", "DEVG", "Phát triển trong nhóm", "dev", userHash_, "1", "PHATTRIEN");
         addUser("DV2", "ADMIN2", "Quản trị đơn vị 2", "useradmin", adminHash_);
 
-        ApplicationServerOptions o;
-        o.port = 0;
-        o.passPhrase = kPassPhrase;
-        o.databaseConninfo = db_.appConninfo();
-        o.catalogue = catalogue_;
-        server_ = std::make_unique<ApplicationServer>(o);
-        server_->start();
+        app_ = std::make_unique<TestAppServer>(db_, catalogue_);
     }
 
     void sql(const std::string& text, const std::vector<std::optional<std::string>>& params = {}) {
@@ -89,15 +82,12 @@ protected:
 
     std::unique_ptr<AppServerConnection> logOn(const std::string& user, const std::string& password,
                                                const std::string& unit = "DV1") {
-        auto c = std::make_unique<AppServerConnection>();
-        c->connect({"127.0.0.1", server_->port(), kPassPhrase});
-        c->logon(unit, user, password);
-        return c;
+        return app_->logOn(unit, user, password);
     }
 
     SessionInfo logOnInfo(const std::string& user, const std::string& password) {
         AppServerConnection c;
-        c.connect({"127.0.0.1", server_->port(), kPassPhrase});
+        c.connect(app_->endpoint());
         return c.logon("DV1", user, password);
     }
 
@@ -125,7 +115,7 @@ protected:
     static inline std::string userHash_;
     TestDatabase db_;
     PgConnection superuser_{db_.superuserConninfo()};
-    std::unique_ptr<ApplicationServer> server_;
+    std::unique_ptr<TestAppServer> app_;
 };
 
 } // namespace
@@ -402,7 +392,7 @@ TEST_F(UserAdminTest, ThePolicyTheAdministratorSavesRefusesWeakPasswords) {
 TEST_F(UserAdminTest, WrongPasswordsInARowLockTheAccountUntilAnAdministratorSetsANewOne) {
     setPolicy("so_lanmk = 3");
     AppServerConnection c;
-    c.connect({"127.0.0.1", server_->port(), kPassPhrase});
+    c.connect(app_->endpoint());
     auto attempt = [&](const std::string& password) {
         return remoteError([&] { c.logon("DV1", "KT", password); });
     };

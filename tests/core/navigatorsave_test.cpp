@@ -7,7 +7,7 @@
 #include "samplecatalogueform.h"
 #include "tdbwznavigator.h"
 #include "tdmeditoneform.h"
-#include "testcluster.h"
+#include "testappserver.h"
 #include "twzclientquery.h"
 #include "twzlookup.h"
 
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kPassPhrase = "thử-lưu";
 
 const char* kStatements = R"(
 -- @ blocks of the unit
@@ -40,14 +39,8 @@ protected:
                    {PasswordHasher::hash("đúng")});
         admin.exec("INSERT INTO kveth.dmkhoi(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
                    "('DV1', 2025, 'K1', 'Khối quản lý nhà nước'), ('DV1', 2025, 'K2', 'Khối sự nghiệp')");
-        ApplicationServerOptions o;
-        o.port = 0;
-        o.passPhrase = kPassPhrase;
-        o.databaseConninfo = db_.appConninfo();
-        o.catalogue = catalogue_;
-        server_ = std::make_unique<ApplicationServer>(o);
-        server_->start();
-        connection_.connect({"127.0.0.1", server_->port(), kPassPhrase});
+        app_ = std::make_unique<TestAppServer>(db_, catalogue_);
+        connection_.connect(app_->endpoint());
         connection_.logon("DV1", "KT", "đúng");
 
         query_.SetConnection(&connection_);
@@ -63,7 +56,7 @@ protected:
     void TearDown() override {
         form_.reset();
         connection_.disconnect();
-        server_->stop();
+        app_.reset();
     }
 
     std::string stored(const std::string& sql) {
@@ -73,7 +66,7 @@ protected:
 
     static inline StatementCatalogue* catalogue_ = nullptr;
     TestDatabase db_;
-    std::unique_ptr<ApplicationServer> server_;
+    std::unique_ptr<TestAppServer> app_;
     AppServerConnection connection_;
     TWzClientQuery query_;
     std::unique_ptr<SampleCatalogueForm> form_;
