@@ -92,6 +92,7 @@ public:
     };
 
     TWzKbmMemTable() = default;
+    virtual ~TWzKbmMemTable() = default;   // client queries derive from it
     TWzKbmMemTable(const TWzKbmMemTable&) = delete;
     TWzKbmMemTable& operator=(const TWzKbmMemTable&) = delete;
     TWzKbmMemTable(TWzKbmMemTable&&) = default;
