@@ -3,6 +3,7 @@
 #include "dailylog.h"
 #include "dataerror.h"
 #include "useradminpolicy.h"
+#include "usererrortext.h"
 #include "useradminservice.h"
 
 ApplicationServer::ApplicationServer(ApplicationServerOptions options)
@@ -62,6 +63,9 @@ const ServerSession& ApplicationServer::requireSession(ConnectionContext& contex
 Frame ApplicationServer::handle(ConnectionContext& context, const Frame& request) {
     try {
         return Frame::reply(request, dispatch(context, request));
+    } catch (const PgError& e) {
+        WriteLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
+        return Frame::errorReply(request, userErrorText(e));
     } catch (const std::exception& e) {
         WriteLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
         return Frame::errorReply(request, e.what());

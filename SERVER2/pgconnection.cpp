@@ -37,8 +37,12 @@ PgResult PgConnection::checked(PGresult* r) {
     PgResult result(r);
     auto status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
-        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        throw PgError(resultError(r, conn_.get()), state ? state : "");
+        auto field = [r](int code) -> std::string {
+            const char* v = r ? PQresultErrorField(r, code) : nullptr;
+            return v ? v : "";
+        };
+        throw PgError(resultError(r, conn_.get()), field(PG_DIAG_SQLSTATE), field(PG_DIAG_COLUMN_NAME),
+                      field(PG_DIAG_CONSTRAINT_NAME));
     }
     return result;
 }

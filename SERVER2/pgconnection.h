@@ -7,15 +7,22 @@
 #include <string>
 #include <vector>
 
-// Error raised by the database; what() is the server's own message text.
+// Error raised by the database; what() is the server's own message text. The column or constraint it names,
+// when the database says, help to tell the user what was wrong.
 class PgError : public std::runtime_error {
 public:
-    PgError(const std::string& message, std::string sqlState = {})
-        : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
+    PgError(const std::string& message, std::string sqlState = {}, std::string column = {},
+            std::string constraint = {})
+        : std::runtime_error(message), sqlState_(std::move(sqlState)), column_(std::move(column)),
+          constraint_(std::move(constraint)) {}
     const std::string& sqlState() const { return sqlState_; }
+    const std::string& column() const { return column_; }
+    const std::string& constraint() const { return constraint_; }
 
 private:
     std::string sqlState_;
+    std::string column_;
+    std::string constraint_;
 };
 
 // A finished statement's result; owns the PGresult.

@@ -6,6 +6,7 @@
 #include "testappserver.h"
 #include "twzmultiqueryclient.h"
 #include "useradminclient.h"
+#include "usererrortext.h"
 #include "wireerror.h"
 
 #include <gtest/gtest.h>
@@ -340,4 +341,31 @@ TEST_F(ApplicationServerTest, ASessionEndsWhenItOutlivesTheUnitsLimit) {
     EXPECT_EQ(remoteError([&] { c->open(*vars); }),
               "Phiên làm việc đã hết thời gian cho phép, hãy đăng nhập lại");
     EXPECT_EQ(server().sessions().size(), 0u);
+}
+
+TEST(UserErrorText, PostgresRefusalsGetAVietnameseLeadAndOurOwnTextsStay) {
+    struct Case {
+        PgError error;
+        std::string expected;
+    } cases[] = {
+        {PgError("duplicate key value violates unique constraint \"sysvar_pkey\"", "23505"),
+         "Dữ liệu bị trùng: mã đã có\rduplicate key value violates unique constraint \"sysvar_pkey\""},
+        {PgError("null value in column \"ten_hieu\" violates not-null constraint", "23502", "ten_hieu"),
+         "Chưa nhập giá trị cho trường ten_hieu\rnull value in column \"ten_hieu\" violates not-null constraint"},
+        {PgError("value too long for type character varying(30)", "22001"),
+         "Giá trị quá dài so với trường dữ liệu\rvalue too long for type character varying(30)"},
+        {PgError("division by zero", "22012"), "division by zero"},
+        {PgError("Không có quyền sử dụng chức năng này", "42501"), "Không có quyền sử dụng chức năng này"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(userErrorText(c.error), c.expected);
+}
+
+TEST_F(ApplicationServerTest, ADuplicateKeyReachesTheUserInVietnamese) {
+    auto c = logOn();
+    auto write = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)", 1);
+    write->ParamByName("pnam").setValue(2025);
+    write->ParamByName("pname").setValue("KTT");
+    c->execute(*write);
+    auto text = remoteError([&] { c->execute(*write); });
+    EXPECT_EQ(text.rfind("Dữ liệu bị trùng: mã đã có\r", 0), 0u) << text;
 }

@@ -1,0 +1,33 @@
+#include "usererrortext.h"
+
+#include "pgconnection.h"
+
+#include <map>
+
+std::string userErrorText(const PgError& error) {
+    static const std::map<std::string, std::string> explained = {
+        {"23505", "Dữ liệu bị trùng: mã đã có"},
+        {"23503", "Dữ liệu đang được dùng ở nơi khác hoặc tham chiếu tới mã không có"},
+        {"23514", "Giá trị không hợp lệ"},
+        {"22001", "Giá trị quá dài so với trường dữ liệu"},
+        {"22003", "Số quá lớn so với trường dữ liệu"},
+        {"22P02", "Giá trị không đúng kiểu dữ liệu"},
+        {"22007", "Ngày tháng không hợp lệ"},
+        {"22008", "Ngày tháng không hợp lệ"},
+        {"42501", "Không có quyền thực hiện thao tác này"},
+    };
+    std::string text = error.what();
+    // The program's own functions raise Vietnamese texts; only PostgreSQL's own (English, ASCII) need a lead.
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return text;
+    std::string lead;
+    if (error.sqlState() == "23502") {
+        lead = "Chưa nhập giá trị";
+        if (!error.column().empty())
+            lead += " cho trường " + error.column();
+    } else if (auto it = explained.find(error.sqlState()); it != explained.end()) {
+        lead = it->second;
+    }
+    return lead.empty() ? text : lead + "\r" + text;
+}
