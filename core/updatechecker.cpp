@@ -1,5 +1,6 @@
 #include "updatechecker.h"
 
+#include "connectionplan.h"
 #include "dailylog.h"
 #include "packagesignature.h"
 #include "wzversion.h"
@@ -39,12 +40,6 @@ bool isDottedVersion(const std::string& text) {
     return parts >= 1 && parts <= 4 && text.back() != '.';
 }
 
-std::size_t drawIndex(std::int64_t value, std::size_t count) {
-    const std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    return static_cast<std::size_t>(magnitude % count);
-}
-
 } // namespace
 
 std::vector<std::string> UpdateChecker::BasesFromSetting(const std::string& setting) {
@@ -77,17 +72,13 @@ std::vector<std::string> UpdateChecker::BasesFromSetting(const std::string& sett
 }
 
 UpdateChecker::UpdateChecker(std::vector<std::string> bases, const Draw& draw, LineHandler lines)
-    : bases_(std::move(bases)), lines_(std::move(lines)) {
-    if (!bases_.empty())
-        current_ = bases_[drawIndex(draw(), bases_.size())];
+    : bases_(std::move(bases)), draw_(draw), lines_(std::move(lines)) {
+    current_ = ConnectionPlan::PickEntry(bases_, true, {}, draw_);
 }
 
 void UpdateChecker::switchBase() {
-    // The other base; with one base, or with equal entries, the same one again rather than a search.
-    const auto other =
-        std::find_if(bases_.begin(), bases_.end(), [&](const auto& b) { return b != current_; });
-    if (other != bases_.end())
-        current_ = *other;
+    // The other base; with one base, or with equal entries, one of them again rather than a search.
+    current_ = ConnectionPlan::PickEntry(bases_, false, current_, draw_);
 }
 
 void UpdateChecker::report(const std::string& line) const {

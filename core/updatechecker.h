@@ -70,6 +70,7 @@ private:
     void report(const std::string& line) const;
 
     std::vector<std::string> bases_;
+    Draw draw_;
     std::string current_;
     HttpFetcher fetcher_;
     LineHandler lines_;
