@@ -478,31 +478,9 @@ void TTHDMDF::SetFldFlag(TWzClientQuery& qSource) {
         columns.insert(lowerAscii(qFildName.FieldByName("fldname").asText()));
     qFildName.Close();
 
-    std::vector<FieldDef> fields = qSource.FieldDefs();
-    bool changed = false;
-    for (auto& field : fields) {
-        if (!field.readOnly && !columns.count(lowerAscii(field.name))) {
-            field.readOnly = true;
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    if (!qSource.Active()) {
-        qSource.SetFieldDefs(std::move(fields));
-        return;
-    }
-    // Field definitions change only with the rows, so the rows are loaded again as they stand.
-    if (qSource.UpdatesPending())
-        throw DataError("SetFldFlag: " + qSource.TableName() + " has changes that are not written yet");
-    std::vector<TWzKbmMemTable::RowValues> rows;
-    rows.reserve(static_cast<std::size_t>(qSource.StoredRowCount()));
-    for (int i = 0; i < qSource.StoredRowCount(); ++i)
-        rows.push_back(qSource.StoredRow(i));
-    const int recNo = qSource.RecNo();
-    qSource.LoadRows(std::move(fields), std::move(rows));
-    if (recNo > 0)
-        qSource.SetRecNo(recNo);
+    for (int i = 0; i < qSource.FieldCount(); ++i)
+        if (!columns.count(lowerAscii(qSource.FieldDefs()[static_cast<std::size_t>(i)].name)))
+            qSource.SetFieldReadOnly(i, true);
 }
 
 void TTHDMDF::SetFldFlagx(std::initializer_list<TWzClientQuery*> queries) {

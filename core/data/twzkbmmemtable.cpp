@@ -73,6 +73,11 @@ void TWzKbmMemTable::SetFieldDisplay(int index, std::string label, int width, bo
     notify(TableEvent::PropertyChanged);
 }
 
+void TWzKbmMemTable::SetFieldReadOnly(int index, bool readOnly) {
+    fields_.at(static_cast<std::size_t>(index)).readOnly = readOnly;
+    notify(TableEvent::PropertyChanged);
+}
+
 int TWzKbmMemTable::FindField(std::string_view name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].nameIs(name))

@@ -105,6 +105,8 @@ public:
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     // How grids show a field; allowed while open (it changes no data).
     void SetFieldDisplay(int index, std::string label, int width, bool visible);
+    // Whether a resolve writes the field; allowed while open (it changes no data).
+    void SetFieldReadOnly(int index, bool readOnly);
     int FindField(std::string_view name) const;  // -1 when absent
     int FieldIndex(std::string_view name) const; // raises when absent
 
