@@ -30,8 +30,12 @@ BEGIN
         (SELECT max(m.nam) FROM kveth.dmmucchi m WHERE m.ma_dv2 = pma_dv2 AND m.nam < pnam),
         (SELECT min(m.nam) FROM kveth.dmmucchi m WHERE m.ma_dv2 = pma_dv2 AND m.nam > pnam));
     IF source_year IS NULL THEN
-        -- A unit without any year: the year comes into being as its catalogues get rows.
-        RETURN 0;
+        -- A unit's first year starts from the standard expense items, so that the year exists.
+        INSERT INTO kveth.dmmucchi (ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet)
+        SELECT pma_dv2, pnam, c.ma_hieu, c.ten_hieu, c.ma_hieu1, c.chitiet FROM kveth.dmmucchi_chuan c
+        ON CONFLICT DO NOTHING;
+        GET DIAGNOSTICS added = ROW_COUNT;
+        RETURN added;
     END IF;
 
     -- A catalogue that already has rows in pnam is left alone: nothing the user changed or removed there
@@ -56,5 +60,5 @@ $$;
 
 COMMENT ON FUNCTION kveth.pnammoi(text, integer) IS
     'Tạo năm làm việc pnam cho đơn vị pma_dv2: chép các danh mục theo năm (và tham số hệ thống) từ năm gần nhất '
-    'trước đó của đơn vị, nếu không có thì từ năm sớm nhất sau đó; danh mục đã có dòng trong năm pnam được giữ '
-    'nguyên. Gọi lại không thêm gì. Trả về số dòng đã thêm.';
+    'trước đó của đơn vị, nếu không có thì từ năm sớm nhất sau đó; đơn vị chưa có năm nào nhận mục chi chuẩn. '
+    'Danh mục đã có dòng trong năm pnam được giữ nguyên. Gọi lại không thêm gì. Trả về số dòng đã thêm.';

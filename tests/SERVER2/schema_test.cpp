@@ -107,13 +107,18 @@ TEST_F(SchemaNewYear, FillsOnlyTheCataloguesThatTheYearLacks) {
     EXPECT_EQ(yearRows("dmdv", "DVA", 2026), yearRows("dmdv", "DVA", 2024));
 }
 
-TEST_F(SchemaNewYear, AYearBeforeAllOthersTakesTheOldestLaterOneAndAUnitWithoutYearsGetsNothing) {
+TEST_F(SchemaNewYear, AYearBeforeAllOthersTakesTheOldestLaterOneAndAFirstYearTheStandardItems) {
     EXPECT_EQ(newYear("DVA", "2020"), 6);
     EXPECT_EQ(yearRows("dmmucchi", "DVA", 2020), yearRows("dmmucchi", "DVA", 2023));
 
+    // A unit without any year: its first year exists afterwards, with the standard expense items only.
+    const std::string standard = *owner.scalar("SELECT count(*) FROM kveth.dmmucchi_chuan");
+    EXPECT_NE(standard, "0");
+    EXPECT_EQ(newYear("DVC", "2025"), std::stoi(standard));
+    EXPECT_EQ(owner.scalar("SELECT count(*) FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC' AND nam = 2025"), standard);
+    EXPECT_EQ(owner.scalar("SELECT ten_hieu FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC' AND ma_hieu = '6000'"),
+              "Tiền lương");
     EXPECT_EQ(newYear("DVC", "2025"), 0);
-    EXPECT_EQ(owner.scalar("SELECT count(*) FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC'"), "0");
-    EXPECT_EQ(rowsOfYear("DVC", 2025), 0);
 }
 
 TEST_F(SchemaNewYear, RefusesBadArgumentsWithAVietnameseMessage) {

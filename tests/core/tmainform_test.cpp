@@ -27,7 +27,8 @@ namespace {
 const int kToday = QDate::currentDate().year();
 
 // Acts on the first modal dialog of class Form that comes up (the wait dialog in between is left alone).
-template <class Form> void whenDialogShows(std::function<void(Form&)> action) {
+// Returns the watch, which ends itself once the dialog showed; a caller expecting no dialog deletes it.
+template <class Form> QTimer* whenDialogShows(std::function<void(Form&)> action) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, action] {
         auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
@@ -37,6 +38,7 @@ template <class Form> void whenDialogShows(std::function<void(Form&)> action) {
         action(*form);
     });
     poll->start(10);
+    return poll;
 }
 
 // The unit DV1 of the session tests with its expense items in some years, an ordinary user NV beside the
@@ -216,9 +218,17 @@ TEST_F(MainWindowStartUp, AUnitWithoutYearsIsOfferedItsFirstAndRunsWithToday) {
     EXPECT_EQ(dm_->M_Nam, kToday);
     EXPECT_TRUE(messages_.requests.empty());
 
-    whenDialogShows<TChonNamForm>([](TChonNamForm& form) { form.btHuyBo->click(); });
+    // The created year exists now: the next start runs with it (the newest the unit holds) without asking.
+    bool asked = false;
+    QTimer* watch = whenDialogShows<TChonNamForm>([&](TChonNamForm& form) {
+        asked = true;
+        form.btHuyBo->click();
+    });
     startAs("KT", "đúng");
-    EXPECT_EQ(dm_->M_Nam, kToday);
+    if (!asked)
+        delete watch;
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(dm_->M_Nam, kToday - 2);
     EXPECT_TRUE(window_->LoggedOn());
 }
 

@@ -1,0 +1,21 @@
+-- The groups of expense items (mục) of the State budget classification for recurrent spending.
+INSERT INTO kveth.dmmucchi_chuan (ma_hieu, ten_hieu, chitiet) VALUES
+    ('6000', 'Tiền lương', 'C'),
+    ('6050', 'Tiền công trả cho vị trí lao động thường xuyên theo hợp đồng', 'C'),
+    ('6100', 'Phụ cấp lương', 'C'),
+    ('6150', 'Học bổng và hỗ trợ khác cho học sinh, sinh viên, cán bộ đi học', 'C'),
+    ('6200', 'Tiền thưởng', 'C'),
+    ('6250', 'Phúc lợi tập thể', 'C'),
+    ('6300', 'Các khoản đóng góp', 'C'),
+    ('6400', 'Các khoản thanh toán khác cho cá nhân', 'C'),
+    ('6500', 'Thanh toán dịch vụ công cộng', 'C'),
+    ('6550', 'Vật tư văn phòng', 'C'),
+    ('6600', 'Thông tin, tuyên truyền, liên lạc', 'C'),
+    ('6650', 'Hội nghị', 'C'),
+    ('6700', 'Công tác phí', 'C'),
+    ('6750', 'Chi phí thuê mướn', 'C'),
+    ('6800', 'Chi đoàn ra', 'C'),
+    ('6850', 'Chi đoàn vào', 'C'),
+    ('6900', 'Sửa chữa, duy tu tài sản phục vụ công tác chuyên môn', 'C'),
+    ('7000', 'Chi phí nghiệp vụ chuyên môn của từng ngành', 'C'),
+    ('7750', 'Chi khác', 'C');
