@@ -16,7 +16,7 @@ void ShowListColumns(TWzGridView& view, TWzKbmMemTable& table, std::initializer_
         const int field = table.FindField(column.field);
         if (field < 0)
             continue;
-        table.SetFieldDisplay(field, column.caption, 0, true);
+        table.SetFieldDisplay(field, column.caption, column.width, true);
         if (column.flag)
             view.setItemDelegateForColumn(field, flags);
     }

@@ -4,11 +4,13 @@
 class TWzGridView;
 class TWzKbmMemTable;
 
-// One column a list form shows: the field, its caption, and whether it is a 1/0 flag shown as a check box.
+// One column a list form shows: the field, its caption, whether it is a 1/0 flag shown as a check box, and
+// its width in characters (0: the view decides).
 struct ListColumn {
     const char* field;
     const char* caption;
     bool flag = false;
+    int width = 0;
 };
 
 // Shows only `columns` of the table in the view, in the table's field order, with their captions; flags as

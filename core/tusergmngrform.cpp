@@ -35,8 +35,9 @@ TUSERGMNGRFORM::TUSERGMNGRFORM(QWidget* parent)
 }
 
 void TUSERGMNGRFORM::FormCreate() {
-    OpenList(THDMDF().qUSERGROUPS,
-             {{"MA_HIEU", "Nhóm"}, {"TEN_HIEU", "Diễn giải"}, {"ISADMIN", "Quản trị hệ thống", true}});
+    OpenList(THDMDF().qUSERGROUPS, {{"MA_HIEU", "Nhóm", false, 16},
+                                    {"TEN_HIEU", "Diễn giải", false, 40},
+                                    {"ISADMIN", "Quản trị hệ thống", true, 22}});
 }
 
 QString TUSERGMNGRFORM::currentCode() const {

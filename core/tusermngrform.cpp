@@ -40,8 +40,9 @@ TUSERMNGRFORM::TUSERMNGRFORM(QWidget* parent) : TAccountListForm(parent), qUBaoc
 }
 
 void TUSERMNGRFORM::FormCreate() {
-    OpenList(THDMDF().qUSERS,
-             {{"USERNAME", "Người SD"}, {"HO_TEN", "Họ và tên"}, {"USERADMIN", "Quản trị hệ thống", true}});
+    OpenList(THDMDF().qUSERS, {{"USERNAME", "Người SD", false, 16},
+                               {"HO_TEN", "Họ và tên", false, 40},
+                               {"USERADMIN", "Quản trị hệ thống", true, 22}});
 }
 
 UserActor TUSERMNGRFORM::actor() const {
