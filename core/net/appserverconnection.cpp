@@ -6,7 +6,9 @@
 
 using namespace ServerMessages;
 
-AppServerConnection::~AppServerConnection() { disconnect(); }
+AppServerConnection::~AppServerConnection() {
+    disconnect();
+}
 
 std::unique_ptr<WireClient> AppServerConnection::newClient(int retries) {
     auto client = std::make_unique<WireClient>();
@@ -16,7 +18,8 @@ std::unique_ptr<WireClient> AppServerConnection::newClient(int retries) {
         std::lock_guard lock(mutex_);
         token = token_;
     }
-    if (!token.empty()) client->call(WireOp::Attach, token, timeouts_.query);
+    if (!token.empty())
+        client->call(WireOp::Attach, token, timeouts_.query);
     return client;
 }
 
@@ -33,16 +36,18 @@ void AppServerConnection::connect(const ServerEndpoint& endpoint, int retries) {
     connected_ = true;
 }
 
+void AppServerConnection::startNewGenerationLocked() {
+    ++generation_;
+    idle_.clear();
+    open_ = 0;
+    available_.notify_all();
+}
+
 void AppServerConnection::disconnect() {
-    std::vector<std::unique_ptr<WireClient>> closing;
-    {
-        std::lock_guard lock(mutex_);
-        closing.swap(idle_);
-        open_ -= static_cast<int>(closing.size());
-        connected_ = false;
-        token_.clear();
-        available_.notify_all();
-    }
+    std::lock_guard lock(mutex_);
+    startNewGenerationLocked();
+    connected_ = false;
+    token_.clear();
 }
 
 bool AppServerConnection::isConnected() const {
@@ -55,25 +60,29 @@ bool AppServerConnection::isLoggedOn() const {
     return !token_.empty();
 }
 
-std::unique_ptr<WireClient> AppServerConnection::take() {
+AppServerConnection::Lease AppServerConnection::take() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (!connected_) throw WireError(WireError::Kind::Disconnected, "No connection could be obtained.");
+        if (!connected_)
+            throw WireError(WireError::Kind::Disconnected, "No connection could be obtained.");
         if (!idle_.empty()) {
             auto client = std::move(idle_.back());
             idle_.pop_back();
-            if (client->isConnected()) return client;
+            if (client->isConnected())
+                return {std::move(client), generation_};
             --open_;
             continue;
         }
         if (open_ < kMaxConnections) {
             ++open_;
+            const std::uint64_t generation = generation_;
             lock.unlock();
             try {
-                return newClient(0);
+                return {newClient(0), generation};
             } catch (...) {
                 lock.lock();
-                --open_;
+                if (generation == generation_)
+                    --open_;
                 available_.notify_one();
                 throw;
             }
@@ -82,29 +91,35 @@ std::unique_ptr<WireClient> AppServerConnection::take() {
     }
 }
 
-void AppServerConnection::giveBack(std::unique_ptr<WireClient> client) {
+void AppServerConnection::giveBack(Lease lease) {
     std::lock_guard lock(mutex_);
-    if (connected_ && client->isConnected()) {
-        idle_.push_back(std::move(client));
+    if (lease.generation != generation_) {
+        return; // joined to an earlier server or session: closed here
+    }
+    if (connected_ && lease.client->isConnected()) {
+        idle_.push_back(std::move(lease.client));
     } else {
         --open_;
     }
     available_.notify_one();
 }
 
-std::string AppServerConnection::call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout) {
-    auto client = take();
+std::string AppServerConnection::call(WireOp op, const std::string& payload,
+                                      std::chrono::milliseconds timeout) {
+    auto lease = take();
     try {
-        auto reply = client->call(op, payload, timeout);
-        giveBack(std::move(client));
+        auto reply = lease.client->call(op, payload, timeout);
+        giveBack(std::move(lease));
         return reply;
     } catch (...) {
-        giveBack(std::move(client));
+        giveBack(std::move(lease));
         throw;
     }
 }
 
-Hello AppServerConnection::hello() { return decodeHello(call(WireOp::Hello, {}, timeouts_.query)); }
+Hello AppServerConnection::hello() {
+    return decodeHello(call(WireOp::Hello, {}, timeouts_.query));
+}
 
 SessionInfo AppServerConnection::logon(const std::string& unit, const std::string& userName,
                                        const std::string& password) {
@@ -112,29 +127,29 @@ SessionInfo AppServerConnection::logon(const std::string& unit, const std::strin
         // A new log-on starts from fresh connections: none may stay joined to an earlier session.
         std::lock_guard lock(mutex_);
         token_.clear();
-        open_ -= static_cast<int>(idle_.size());
-        idle_.clear();
+        startNewGenerationLocked();
     }
-    auto info = decodeSessionInfo(call(WireOp::Logon, toString(encode(LogonRequest{unit, userName, password})),
-                                       timeouts_.query));
+    auto info = decodeSessionInfo(
+        call(WireOp::Logon, toString(encode(LogonRequest{unit, userName, password})), timeouts_.query));
     std::lock_guard lock(mutex_);
     token_ = info.token;
     return info;
 }
 
 void AppServerConnection::logout() {
-    if (!isLoggedOn()) return;
+    if (!isLoggedOn())
+        return;
     call(WireOp::Logout, {}, timeouts_.query);
     std::lock_guard lock(mutex_);
     token_.clear();
-    open_ -= static_cast<int>(idle_.size());
-    idle_.clear();
+    startNewGenerationLocked();
 }
 
 Statement AppServerConnection::statementOf(const TWzKbmMemTable& table) {
     Statement s;
     s.sql = table.SQL();
-    if (!table.Params().empty()) s.params = table.Params();
+    if (!table.Params().empty())
+        s.params = table.Params();
     s.flag = table.Tag();
     return s;
 }
@@ -142,14 +157,18 @@ Statement AppServerConnection::statementOf(const TWzKbmMemTable& table) {
 void AppServerConnection::runTogether(const std::vector<TWzKbmMemTable*>& tables) {
     std::vector<Statement> statements;
     statements.reserve(tables.size());
-    for (auto* t : tables) statements.push_back(statementOf(*t));
-    auto results = decodeResults(call(tables.size() == 1 && tables[0]->Tag() == 0 ? WireOp::Query : WireOp::MultiQuery,
-                                      toString(encode(statements)), timeouts_.longWork));
-    if (results.size() != tables.size()) throw RemoteError("Expected return of an array.");
+    for (auto* t : tables)
+        statements.push_back(statementOf(*t));
+    auto results =
+        decodeResults(call(tables.size() == 1 && tables[0]->Tag() == 0 ? WireOp::Query : WireOp::MultiQuery,
+                           toString(encode(statements)), timeouts_.longWork));
+    if (results.size() != tables.size())
+        throw RemoteError("Expected return of an array.");
     for (std::size_t i = 0; i < tables.size(); ++i) {
         auto* table = tables[i];
         table->Close();
-        if (results[i]) table->LoadRows(std::move(results[i]->fields), std::move(results[i]->rows));
+        if (results[i])
+            table->LoadRows(std::move(results[i]->fields), std::move(results[i]->rows));
     }
 }
 
@@ -173,7 +192,8 @@ void AppServerConnection::execute(TWzKbmMemTable& table) {
 
 void AppServerConnection::resolve(TWzKbmMemTable& table) {
     auto delta = table.GetDelta();
-    if (delta.empty()) return;
+    if (delta.empty())
+        return;
     delta.tableName = table.TableName();
     delta.keyFields = table.KeyFields();
     auto stored = decodeStoredInserts(call(WireOp::Resolve, toString(encode(delta)), timeouts_.longWork));

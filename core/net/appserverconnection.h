@@ -17,15 +17,15 @@ struct ServerEndpoint {
 };
 
 // The client's way to one application server: a small pool of wire connections (at most five), all joined to
-// the session of the log-on, so the user-interface thread and a wait dialog's worker can ask at the same time.
-// Errors: RemoteError carries the server's text (the request failed, nothing of it was kept); WireError a
-// transport failure. Only connecting is retried; a request once sent is never sent again. Thread-safe.
+// the session of the log-on, so the user-interface thread and a wait dialog's worker can ask at the same
+// time. Errors: RemoteError carries the server's text (the request failed, nothing of it was kept); WireError
+// a transport failure. Only connecting is retried; a request once sent is never sent again. Thread-safe.
 class AppServerConnection {
 public:
     struct Timeouts {
         std::chrono::milliseconds connect{6000};
         std::chrono::milliseconds query{60000};
-        std::chrono::milliseconds longWork{900000};   // MULTI_QUERY, RESOLVE and server functions
+        std::chrono::milliseconds longWork{900000}; // MULTI_QUERY, RESOLVE and server functions
     };
     static constexpr int kMaxConnections = 5;
 
@@ -40,7 +40,8 @@ public:
     void setTimeouts(Timeouts t) { timeouts_ = t; }
 
     ServerMessages::Hello hello();
-    ServerMessages::SessionInfo logon(const std::string& unit, const std::string& userName, const std::string& password);
+    ServerMessages::SessionInfo logon(const std::string& unit, const std::string& userName,
+                                      const std::string& password);
     void logout();
     bool isLoggedOn() const;
 
@@ -61,8 +62,16 @@ public:
     static ServerMessages::Statement statementOf(const TWzKbmMemTable& table);
 
 private:
-    std::unique_ptr<WireClient> take();
-    void giveBack(std::unique_ptr<WireClient> client);
+    // A pooled connection and the pool generation it belongs to: a connection of an earlier server or session
+    // is closed when it comes back, never handed out again.
+    struct Lease {
+        std::unique_ptr<WireClient> client;
+        std::uint64_t generation = 0;
+    };
+    Lease take();
+    void giveBack(Lease lease);
+    // Forgets every pooled connection (caller holds the lock).
+    void startNewGenerationLocked();
     std::unique_ptr<WireClient> newClient(int retries);
 
     ServerEndpoint endpoint_;
@@ -70,7 +79,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<WireClient>> idle_;
-    int open_ = 0;
+    int open_ = 0; // connections of the current generation, idle or in use
+    std::uint64_t generation_ = 0;
     bool connected_ = false;
     std::string token_;
 };

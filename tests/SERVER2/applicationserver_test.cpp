@@ -28,6 +28,8 @@ SELECT a FROM tmp_kept
 INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)
 -- @ fail on purpose
 SELECT 1 / 0
+-- @ take a moment
+SELECT pg_sleep(0.5)
 -- @ system variables of the unit
 select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname
 -- @ users of the unit
@@ -368,4 +370,20 @@ TEST_F(ApplicationServerTest, ADuplicateKeyReachesTheUserInVietnamese) {
     c->execute(*write);
     auto text = remoteError([&] { c->execute(*write); });
     EXPECT_EQ(text.rfind("Dữ liệu bị trùng: mã đã có\r", 0), 0u) << text;
+}
+
+TEST_F(ApplicationServerTest, AConnectionBusyDuringANewLogOnNeverServesTheNewSession) {
+    auto c = logOn("DV1");
+    std::thread busy([&] { c->execute(*table("SELECT pg_sleep(0.5)", 1)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    c->logon("DV2", "KT", "đúng");
+    busy.join();
+    for (const char* name : {"A", "B", "C"}) {
+        auto t = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)", 1);
+        t->ParamByName("pnam").setValue(2025);
+        t->ParamByName("pname").setValue(name);
+        c->execute(*t);
+    }
+    PgConnection admin(db_.superuserConninfo());
+    EXPECT_EQ(admin.scalar("SELECT string_agg(DISTINCT ma_dv2, ',') FROM kveth.sysvar"), "DV2");
 }
