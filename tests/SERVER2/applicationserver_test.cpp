@@ -387,3 +387,20 @@ TEST_F(ApplicationServerTest, AConnectionBusyDuringANewLogOnNeverServesTheNewSes
     PgConnection admin(db_.superuserConninfo());
     EXPECT_EQ(admin.scalar("SELECT string_agg(DISTINCT ma_dv2, ',') FROM kveth.sysvar"), "DV2");
 }
+
+TEST_F(ApplicationServerTest, ANewRowWithoutAUnitBelongsToTheSessionsUnit) {
+    auto c = logOn();
+    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    vars->SetTableName("kveth.sysvar");
+    vars->SetKeyFields("ma_dv2;nam;varname");
+    vars->ParamByName("pnam").setValue(2025);
+    c->open(*vars);
+    vars->Append();
+    vars->FieldByName("nam").setValue(2025);
+    vars->FieldByName("varname").setValue("TEN_KTT");
+    vars->Post();
+    c->resolve(*vars);
+    EXPECT_EQ(vars->FieldByName("ma_dv2").asText(), "DV1");
+    PgConnection admin(db_.superuserConninfo());
+    EXPECT_EQ(admin.scalar("SELECT ma_dv2 FROM kveth.sysvar"), "DV1");
+}
