@@ -1,5 +1,6 @@
 #include "databasemigrator.h"
 
+#include "asciitext.h"
 #include "pgconnection.h"
 
 #include "hexdigest.h"
@@ -24,13 +25,6 @@ std::string readFile(const fs::path& path) {
 
 bool isRepeatable(const std::string& script) { return script.rfind("functions/", 0) == 0; }
 
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 } // namespace
 
 DatabaseMigrator::DatabaseMigrator(std::string dbDir) : dbDir_(std::move(dbDir)) {}
@@ -40,7 +34,7 @@ std::vector<std::string> DatabaseMigrator::loadOrder() const {
     std::vector<std::string> scripts;
     std::string line;
     while (std::getline(in, line)) {
-        line = trim(line);
+        line = trimBlanks(line);
         if (line.empty() || line[0] == '#') continue;
         if (line.find("..") != std::string::npos || line[0] == '/')
             throw MigrationError("LOADORDER: đường dẫn không hợp lệ " + line);

@@ -1,5 +1,6 @@
 #include "deltaresolver.h"
 
+#include "asciitext.h"
 #include "pgresultwriter.h"
 
 #include <map>
@@ -8,19 +9,13 @@
 
 namespace {
 
-std::string lower(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::vector<std::string> splitKeys(const std::string& keyFields) {
     std::vector<std::string> keys;
     std::istringstream in(keyFields);
     std::string key;
     while (std::getline(in, key, ';'))
         if (!key.empty())
-            keys.push_back(lower(key));
+            keys.push_back(lowerAscii(key));
     return keys;
 }
 
@@ -57,7 +52,7 @@ Target describe(PgConnection& conn, const std::string& table, const ResolverDelt
     t.hasUnit = position.count("ma_dv2") > 0;
     for (std::size_t f = 0; f < delta.fields.size(); ++f) {
         const auto& def = delta.fields[f];
-        auto it = position.find(lower(def.name));
+        auto it = position.find(lowerAscii(def.name));
         bool writable = it != position.end() && !def.readOnly && !PgResultWriter::isSecretColumn(def.name);
         t.fieldColumn.push_back(writable ? it->second : -1);
         if (writable && it->first == "ma_dv2")
@@ -117,7 +112,7 @@ void requireOneRow(const PgResult& r, const std::string& table) {
 
 std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const ServerSession& session,
                                                        const ResolverDelta& delta) const {
-    std::string table = lower(delta.tableName);
+    std::string table = lowerAscii(delta.tableName);
     const auto* allowed = catalogue_.resolvableTable(table);
     if (!allowed || table.find('.') == std::string::npos)
         throw PgError("Không được ghi vào bảng " + delta.tableName);

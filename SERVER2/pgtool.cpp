@@ -1,22 +1,12 @@
 #include "pgtool.h"
 
+#include "asciitext.h"
 #include "dailylog.h"
 
 #include <filesystem>
 #include <sstream>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-} // namespace
 
 PgTool::PgTool(std::string program, PgServerAccount account)
     : program_(std::move(program)), account_(std::move(account)) {}
@@ -33,7 +23,7 @@ ProcessResult PgTool::run(const std::string& database, const std::vector<std::st
     auto result = ProcessRunner::run(program_, all, {}, account_.toolEnvironment());
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
-        if (line = trimmed(line); !line.empty())
+        if (line = trimBlanks(line); !line.empty())
             WriteLog(line);
     }
     return result;
@@ -43,6 +33,6 @@ std::string PgTool::failureText(const ProcessResult& result) const {
     std::string tool = fs::path(program_).filename().string();
     std::string text = result.exitCode < 0 ? "Không chạy được " + tool + " hoặc nó bị dừng giữa chừng"
                                            : tool + " kết thúc với mã lỗi " + std::to_string(result.exitCode);
-    std::string output = trimmed(result.output);
+    std::string output = trimBlanks(result.output);
     return output.empty() ? text : text + ":\n" + output;
 }

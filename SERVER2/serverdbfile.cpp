@@ -1,18 +1,10 @@
 #include "serverdbfile.h"
 
+#include "asciitext.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-namespace {
-
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-} // namespace
 
 ServerDbFile ServerDbFile::parse(const std::string& text) {
     ServerDbFile file;
@@ -24,8 +16,8 @@ ServerDbFile ServerDbFile::parse(const std::string& text) {
         anyLine = true;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         portText.clear();
-        if (line.find("SERVERIP:") != std::string::npos) file.databaseHost = trim(line.size() > 9 ? line.substr(9) : "");
-        if (line.find("SERVERPORT:") != std::string::npos) portText = trim(line.size() > 11 ? line.substr(11) : "");
+        if (line.find("SERVERIP:") != std::string::npos) file.databaseHost = trimBlanks(line.size() > 9 ? line.substr(9) : "");
+        if (line.find("SERVERPORT:") != std::string::npos) portText = trimBlanks(line.size() > 11 ? line.substr(11) : "");
         if (portText.empty()) portText = "6161";
     }
     if (anyLine) {

@@ -25,21 +25,11 @@ bool isLatinLetter(char32_t c) {
 
 CharacterKinds classify(std::string_view text) {
     CharacterKinds kinds;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 1;
-        if (i + length > text.size())
-            length = 1;
-        char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        std::string_view character = text.substr(i, length);
-        i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char ch = nextUtf8(text, i);
+        const char32_t c = ch.code;
+        std::string_view character = text.substr(i, ch.length);
+        i += ch.length;
         ++kinds.count;
         if (isLatinLetter(c)) {
             if (foldCase(character) != character)

@@ -1,5 +1,7 @@
 #include "connectionplan.h"
 
+#include "asciitext.h"
+
 #include <sstream>
 
 namespace {
@@ -13,20 +15,13 @@ std::size_t drawIndex(const ConnectionPlan::Draw& draw, std::size_t n) {
 
 } // namespace
 
-std::string ConnectionPlan::Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 std::vector<std::string> ConnectionPlan::SplitList(const std::string& commaSeparated) {
     std::vector<std::string> entries;
     std::istringstream in(commaSeparated);
     std::string entry;
     while (std::getline(in, entry, ','))
-        if (auto trimmed = Trim(entry); !trimmed.empty())
+        if (auto trimmed = trimBlanks(entry); !trimmed.empty())
             entries.push_back(trimmed);
     return entries;
 }
@@ -38,7 +33,7 @@ std::string ConnectionPlan::PickEntry(const std::vector<std::string>& entries, b
     if (!first) {
         std::vector<std::string> others;
         for (const auto& e : entries)
-            if (Trim(e) != Trim(current))
+            if (trimBlanks(e) != trimBlanks(current))
                 others.push_back(e);
         if (!others.empty())
             return others[drawIndex(draw, others.size())];
@@ -58,18 +53,18 @@ std::uint16_t ConnectionPlan::PickPort(bool first, int current, const Draw& draw
 
 ConnectionPlan ConnectionPlan::Make(const Inputs& inputs, const Draw& draw) {
     ConnectionPlan plan;
-    const std::string requested = Trim(inputs.requestedAddress);
+    const std::string requested = trimBlanks(inputs.requestedAddress);
     const bool internetAvailable = !inputs.internetServers.empty();
     auto internetAttempt = [&](bool first, const Attempt& previous) {
         Attempt a;
-        a.host = Trim(PickEntry(inputs.internetServers, first, previous.host, draw));
+        a.host = trimBlanks(PickEntry(inputs.internetServers, first, previous.host, draw));
         a.port = PickPort(first, previous.port, draw);
         return a;
     };
 
     if (inputs.runInLan) {
         plan.kind = Kind::Lan;
-        plan.first = {Trim(inputs.lanHost), static_cast<std::uint16_t>(inputs.lanPort), 1};
+        plan.first = {trimBlanks(inputs.lanHost), static_cast<std::uint16_t>(inputs.lanPort), 1};
         return plan;
     }
     if (requested.empty() || requested == kLocalHost || !internetAvailable) {

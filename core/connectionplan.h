@@ -53,5 +53,4 @@ public:
     static std::uint16_t PickPort(bool first, int current, const Draw& draw);
     // The entries of a comma-separated setting, trimmed, empty ones dropped.
     static std::vector<std::string> SplitList(const std::string& commaSeparated);
-    static std::string Trim(const std::string& text);
 };

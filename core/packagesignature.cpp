@@ -1,5 +1,7 @@
 #include "packagesignature.h"
 
+#include "asciitext.h"
+
 #include <sodium.h>
 
 #include <fstream>
@@ -7,13 +9,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 bool isHex(const std::string& text) {
     return text.size() % 2 == 0 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
@@ -37,7 +32,7 @@ std::string decodeWith(const std::string& text, int base64Variant) {
 } // namespace
 
 std::string PackageSignature::decodeText(const std::string& text) {
-    const std::string clean = trimmed(text);
+    const std::string clean = trimBlanks(text);
     if (clean.empty())
         return {};
     if (isHex(clean))
@@ -50,7 +45,7 @@ PackageSignature::PackageSignature(const std::string& publicKeySetting) {
     if (sodium_init() < 0)
         throw std::runtime_error("Không khởi tạo được thư viện mã hóa (libsodium)");
     const std::string key = decodeText(publicKeySetting);
-    if (trimmed(publicKeySetting).empty())
+    if (trimBlanks(publicKeySetting).empty())
         throw std::invalid_argument(
             "Chưa cài đặt khóa công khai để kiểm tra gói cập nhật (update.publickey)");
     if (key.size() != kKeyBytes)

@@ -2,6 +2,7 @@
 
 #include "adminbootstrap.h"
 #include "applicationserver.h"
+#include "asciitext.h"
 #include "crandom.h"
 #include "dailylog.h"
 #include "databasemigrator.h"
@@ -146,12 +147,6 @@ void setDisplay(TWzClientQuery& query, std::vector<FieldDisplay> labels, std::ve
         for (const char* field : hidden)
             q.HideFields({field});
     };
-}
-
-std::string lowerAscii(std::string text) {
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 void showPlainMessage(const QString& text) {

@@ -1,5 +1,6 @@
 #include "updatechecker.h"
 
+#include "asciitext.h"
 #include "connectionplan.h"
 #include "dailylog.h"
 #include "packagesignature.h"
@@ -7,25 +8,12 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // One to four whole numbers joined by dots: what a release's version looks like.
 bool isDottedVersion(const std::string& text) {
@@ -47,12 +35,12 @@ std::vector<std::string> UpdateChecker::BasesFromSetting(const std::string& sett
     std::istringstream in(setting);
     std::string entry;
     while (std::getline(in, entry, ',')) {
-        entry = trimmed(entry);
+        entry = trimBlanks(entry);
         if (entry.empty())
             continue;
         std::string base;
         if (const auto scheme = entry.find("://"); scheme != std::string::npos) {
-            const std::string name = lowerCase(entry.substr(0, scheme));
+            const std::string name = lowerAscii(entry.substr(0, scheme));
             if (name != "http" && name != "https") {
                 WriteLog("Bỏ qua địa chỉ cập nhật không phải http: " + entry);
                 continue;
@@ -134,7 +122,7 @@ UpdateChecker::Result UpdateChecker::fetchPublishedVersion(std::string& version)
     // A version file saved by a Windows editor may start with a byte-order mark.
     if (firstLine.rfind("\xEF\xBB\xBF", 0) == 0)
         firstLine.erase(0, 3);
-    firstLine = trimmed(firstLine);
+    firstLine = trimBlanks(firstLine);
     if (!isDottedVersion(firstLine)) {
         const std::string message =
             std::string("Tệp phiên bản ") + kVersionFile + " trên máy chủ không hợp lệ";

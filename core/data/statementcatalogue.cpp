@@ -1,17 +1,13 @@
 #include "statementcatalogue.h"
 
-#include <algorithm>
+#include "asciitext.h"
+
 #include <cctype>
 #include <sstream>
 
 std::vector<std::string_view> embeddedStatementFiles();
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -42,7 +38,7 @@ StatementCatalogue::StatementCatalogue(const std::vector<std::string_view>& file
                 ResolvableTable table;
                 std::string flag;
                 words >> table.name >> flag;
-                table.name = lower(table.name);
+                table.name = lowerAscii(table.name);
                 table.adminOnly = flag == "admin";
                 tables_.push_back(table);
             } else if (startsWith(line, "-- @ ")) {
@@ -78,7 +74,7 @@ bool StatementCatalogue::contains(std::string_view sql) const {
 }
 
 const StatementCatalogue::ResolvableTable* StatementCatalogue::resolvableTable(std::string_view qualifiedName) const {
-    std::string name = lower(std::string(qualifiedName));
+    std::string name = lowerAscii(std::string(qualifiedName));
     for (const auto& t : tables_)
         if (t.name == name) return &t;
     return nullptr;

@@ -48,31 +48,36 @@ void appendUtf8(std::string& out, char32_t c) {
 
 } // namespace
 
+Utf8Char nextUtf8(std::string_view s, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    const Utf8Char broken{lead, 1, false};
+    if (length == 0 || at + length > s.size())
+        return broken;
+    char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(s[at + k]);
+        if ((b & 0xC0) != 0x80)
+            return broken;
+        c = (c << 6) | (b & 0x3F);
+    }
+    return {c, length, true};
+}
+
 std::string foldCase(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto lead = static_cast<unsigned char>(s[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        bool complete = length > 0 && i + length <= s.size();
-        char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        for (std::size_t k = 1; complete && k < length; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80)
-                complete = false;
-            c = (c << 6) | (b & 0x3F);
-        }
-        if (!complete) {
-            out += s[i++];
-            continue;
-        }
-        appendUtf8(out, lowerCodePoint(c));
-        i += length;
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Char ch = nextUtf8(s, i);
+        if (ch.valid)
+            appendUtf8(out, lowerCodePoint(ch.code));
+        else
+            out += s[i];
+        i += ch.length;
     }
     return out;
 }
