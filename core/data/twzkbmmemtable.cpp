@@ -109,9 +109,7 @@ void TWzKbmMemTable::Open() {
     notify(TableEvent::StateChanged);
 }
 
-void TWzKbmMemTable::Close() {
-    if (!Active())
-        return;
+void TWzKbmMemTable::dropRows() {
     rows_.clear();
     deleted_.clear();
     view_.clear();
@@ -120,6 +118,12 @@ void TWzKbmMemTable::Close() {
     pendingLive_ = 0;
     cur_ = -1;
     bof_ = eof_ = true;
+}
+
+void TWzKbmMemTable::Close() {
+    if (!Active())
+        return;
+    dropRows();
     state_ = DataSetState::Inactive;
     notify(TableEvent::Reset);
     notify(TableEvent::StateChanged);
@@ -127,14 +131,7 @@ void TWzKbmMemTable::Close() {
 
 void TWzKbmMemTable::EmptyTable() {
     bool wasEditing = state_ == DataSetState::Edit || state_ == DataSetState::Insert;
-    rows_.clear();
-    deleted_.clear();
-    view_.clear();
-    editBackup_.clear();
-    editIndex_ = -1;
-    pendingLive_ = 0;
-    cur_ = -1;
-    bof_ = eof_ = true;
+    dropRows();
     if (wasEditing)
         state_ = DataSetState::Browse;
     notify(TableEvent::Reset);

@@ -213,6 +213,7 @@ private:
     void finishEdit(int index);
     void discardEdit();
     void notify(TableEvent event, int row = -1);
+    void dropRows(); // every row, pending change and the cursor; the state stays
 
     std::vector<FieldDef> fields_;
     std::vector<Row> rows_;    // live rows in order
