@@ -30,35 +30,6 @@ bool isDottedVersion(const std::string& text) {
 
 } // namespace
 
-std::vector<std::string> UpdateChecker::BasesFromSetting(const std::string& setting) {
-    std::vector<std::string> bases;
-    std::istringstream in(setting);
-    std::string entry;
-    while (std::getline(in, entry, ',')) {
-        entry = trimBlanks(entry);
-        if (entry.empty())
-            continue;
-        std::string base;
-        if (const auto scheme = entry.find("://"); scheme != std::string::npos) {
-            const std::string name = lowerAscii(entry.substr(0, scheme));
-            if (name != "http" && name != "https") {
-                WriteLog("Bỏ qua địa chỉ cập nhật không phải http: " + entry);
-                continue;
-            }
-            base = entry;
-        } else if (entry.find('/') != std::string::npos) {
-            base = "http://" + entry;
-        } else {
-            const bool hasPort = entry.find(':') != std::string::npos;
-            base = "http://" + entry + (hasPort ? "" : std::string(":") + kDefaultPort) + kDefaultPath;
-        }
-        if (base.back() != '/')
-            base += '/';
-        bases.push_back(base);
-    }
-    return bases;
-}
-
 UpdateChecker::UpdateChecker(std::vector<std::string> bases, const Draw& draw, LineHandler lines)
     : bases_(std::move(bases)), draw_(draw), lines_(std::move(lines)) {
     current_ = ConnectionPlan::PickEntry(bases_, true, {}, draw_);

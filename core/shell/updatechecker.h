@@ -24,8 +24,6 @@ public:
     static constexpr std::uint64_t kMaxPackageBytes = 1u << 30;
     static constexpr std::uint64_t kMaxSignatureBytes = 4096;
     // Port and folder of an update base that the setting names by its host only.
-    static constexpr const char* kDefaultPort = "82";
-    static constexpr const char* kDefaultPath = "/UPDATE/";
 
     enum class Status {
         Ok,
@@ -42,9 +40,6 @@ public:
     using Draw = std::function<std::int64_t()>;
     using LineHandler = std::function<void(const std::string&)>;
 
-    // The update bases of the installation setting (a comma list). A bare host, or host:port, stands for
-    // "http://host:82/UPDATE/"; a full http or https address is used as it is, ending in "/".
-    static std::vector<std::string> BasesFromSetting(const std::string& setting);
 
     // Picks the first base at random: entry |draw()| modulo the number of bases.
     UpdateChecker(std::vector<std::string> bases, const Draw& draw, LineHandler lines = {});

@@ -2,6 +2,7 @@
 
 #include "appformats.h"
 #include "commandregistry.h"
+#include "connectionplan.h"
 #include "dailylog.h"
 #include "menuglyphs.h"
 #include "msgbox.h"
@@ -375,7 +376,7 @@ bool TMainForm::DoLogon(bool endOnCancel) {
 bool TMainForm::ChangeDuePassword() {
     if (!dm_.M_MustChangePassword)
         return true;
-    commands_.Run(kChangeOwnPasswordCommand, {this, Bar1, {}, 0});
+    commands_.Run(CommandRegistry::kChangeOwnPasswordCommand, {this, Bar1, {}, 0});
     if (!dm_.M_MustChangePassword)
         return true;
     MsgBox(MsgDefault::Ok, QStringLiteral("Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp"),
@@ -624,7 +625,7 @@ void TMainForm::Timer1Timer() {
 void TMainForm::CheckNewVersion() {
     // A base is named by the installation's settings; without one there is nothing to ask.
     const auto reachable = [](const QString& entry) {
-        const auto urls = UpdateChecker::BasesFromSetting(entry.toStdString());
+        const auto urls = ConnectionPlan::UpdateBases(entry.toStdString());
         return !urls.empty() && IsUrlReachable(QString::fromStdString(urls.front()));
     };
     bool found = false;

@@ -37,11 +37,6 @@ public:
     static constexpr const char* kDesignCaption = "TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN 9.0";
     static constexpr const char* kDeveloperMarker = "main.pas";
     static constexpr QEvent::Type kStartUpEvent = static_cast<QEvent::Type>(QEvent::User + 300);
-    // The command that changes the logged-on user's own password. Run right after a log-on whose password is
-    // due for a change (the server then allows nothing else); it clears the data module's
-    // M_MustChangePassword once the server took the new password. The users' dialogs register it.
-    static constexpr const char* kChangeOwnPasswordCommand = "DoiMatKhauClick";
-
     TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* parent = nullptr);
     ~TMainForm() override;
 

@@ -15,7 +15,6 @@
 #include "remoteerror.h"
 #include "serverfile.h"
 #include "twait.h"
-#include "updatechecker.h"
 #include "wztext.h"
 
 #include <QApplication>
@@ -280,7 +279,7 @@ int TTHDMDF::GetRandomPort(bool aFirst) {
 }
 
 QString TTHDMDF::GetRandomHttp(bool aFirst) {
-    const auto bases = UpdateChecker::BasesFromSetting(settings_->value(InstallationSettings::kUpdateBase));
+    const auto bases = ConnectionPlan::UpdateBases(settings_->value(InstallationSettings::kUpdateBase));
     M_Http =
         QString::fromStdString(ConnectionPlan::PickEntry(bases, aFirst, M_Http.toStdString(), RandomInt64));
     return M_Http;

@@ -53,4 +53,10 @@ public:
     static std::uint16_t PickPort(bool first, int current, const Draw& draw);
     // The entries of a comma-separated setting, trimmed, empty ones dropped.
     static std::vector<std::string> SplitList(const std::string& commaSeparated);
+
+    // The update bases of the installation setting (a comma list). A bare host, or host:port, stands for
+    // "http://host:82/UPDATE/"; a full http or https address is used as it is, ending in "/".
+    static std::vector<std::string> UpdateBases(const std::string& setting);
+    static constexpr const char* kUpdatePort = "82";
+    static constexpr const char* kUpdatePath = "/UPDATE/";
 };

@@ -1,4 +1,5 @@
 #include "packagesignature.h"
+#include "connectionplan.h"
 #include "rtftext.h"
 #include "updatechecker.h"
 #include "updatefixture.h"
@@ -76,7 +77,7 @@ TEST(UpdateBases, SettingEntriesBecomeBaseAddresses) {
         {"ftp://old.example.vn/UPDATE/, file:///etc/, HTTP://ok/", {"HTTP://ok/"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpdateChecker::BasesFromSetting(c.setting), c.bases) << c.setting;
+        EXPECT_EQ(ConnectionPlan::UpdateBases(c.setting), c.bases) << c.setting;
 }
 
 TEST(UpdateVersion, PublishedVersionIsNewerOnlyWhenGreater) {

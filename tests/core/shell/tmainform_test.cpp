@@ -320,7 +320,7 @@ TEST_F(MainWindowStartUp, ADuePasswordIsChangedBeforeAnythingElse) {
     EXPECT_EQ(messages_.requests[0].text, "Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
 
     int changes = 0;
-    commands_.Register(TMainForm::kChangeOwnPasswordCommand, [&](const CommandContext&) {
+    commands_.Register(CommandRegistry::kChangeOwnPasswordCommand, [&](const CommandContext&) {
         ++changes;
         UserAdminClient(dm_->CnnPool).changeOwnPassword("mật mới 1");
         dm_->M_MustChangePassword = false;

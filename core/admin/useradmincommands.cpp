@@ -2,7 +2,6 @@
 
 #include "commandregistry.h"
 #include "tedituserform.h"
-#include "tmainform.h"
 #include "tsysvarform.h"
 #include "tthdmdf.h"
 #include "tusercfgform.h"
@@ -53,7 +52,7 @@ void RegisterUserAdminCommands(CommandRegistry& commands) {
     commands.Register(QStringLiteral("htThamSoHt2Click"),
                       [](const CommandContext& context) { showSystemParameters(context, false); });
     // The main window runs this after a log-on whose password has expired.
-    commands.Register(QString::fromLatin1(TMainForm::kChangeOwnPasswordCommand), [](const CommandContext& context) {
+    commands.Register(QString::fromLatin1(CommandRegistry::kChangeOwnPasswordCommand), [](const CommandContext& context) {
         if (ForcePasswordChange(context.owner))
             THDMDF().M_MustChangePassword = false;
     });

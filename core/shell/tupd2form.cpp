@@ -1,5 +1,6 @@
 #include "tupd2form.h"
 
+#include "connectionplan.h"
 #include "crandom.h"
 #include "dailylog.h"
 #include "httpfetcher.h"
@@ -52,7 +53,7 @@ bool IsUrlReachable(const QString& url) {
 TUpd2Form::Setup TUpd2Form::Setup::FromInstallation() {
     const InstallationSettings settings;
     Setup setup;
-    setup.bases = UpdateChecker::BasesFromSetting(settings.value(InstallationSettings::kUpdateBase));
+    setup.bases = ConnectionPlan::UpdateBases(settings.value(InstallationSettings::kUpdateBase));
     setup.publicKey = settings.value(InstallationSettings::kUpdatePublicKey);
     setup.programFolder = GetAppFolder().toStdString();
     setup.runningVersion = programVersion();

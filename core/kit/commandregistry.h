@@ -32,6 +32,11 @@ class CommandRegistry {
 public:
     using Handler = std::function<void(const CommandContext&)>;
 
+    // The command that changes the logged-on user's own password. Run right after a log-on whose password is
+    // due for a change (the server then allows nothing else); it clears the data module's
+    // M_MustChangePassword once the server took the new password. The main window runs it; the users' dialogs register it.
+    static constexpr const char* kChangeOwnPasswordCommand = "DoiMatKhauClick";
+
     // Adds or replaces the command of that method name (names are compared exactly).
     void Register(const QString& method, Handler handler);
     bool Contains(const QString& method) const;

@@ -1,6 +1,7 @@
 #include "connectionplan.h"
 
 #include "asciitext.h"
+#include "dailylog.h"
 
 #include <sstream>
 
@@ -78,4 +79,33 @@ ConnectionPlan ConnectionPlan::Make(const Inputs& inputs, const Draw& draw) {
     plan.first = internetAttempt(true, {});
     plan.second = internetAttempt(false, plan.first);
     return plan;
+}
+
+std::vector<std::string> ConnectionPlan::UpdateBases(const std::string& setting) {
+    std::vector<std::string> bases;
+    std::istringstream in(setting);
+    std::string entry;
+    while (std::getline(in, entry, ',')) {
+        entry = trimBlanks(entry);
+        if (entry.empty())
+            continue;
+        std::string base;
+        if (const auto scheme = entry.find("://"); scheme != std::string::npos) {
+            const std::string name = lowerAscii(entry.substr(0, scheme));
+            if (name != "http" && name != "https") {
+                WriteLog("Bỏ qua địa chỉ cập nhật không phải http: " + entry);
+                continue;
+            }
+            base = entry;
+        } else if (entry.find('/') != std::string::npos) {
+            base = "http://" + entry;
+        } else {
+            const bool hasPort = entry.find(':') != std::string::npos;
+            base = "http://" + entry + (hasPort ? "" : std::string(":") + kUpdatePort) + kUpdatePath;
+        }
+        if (base.back() != '/')
+            base += '/';
+        bases.push_back(base);
+    }
+    return bases;
 }
