@@ -5,6 +5,7 @@
 #include "commandregistry.h"
 #include "dailylog.h"
 #include "msgbox.h"
+#include "programdatafolder.h"
 #include "singleinstance.h"
 #include "skins.h"
 #include "tmainform.h"
@@ -16,7 +17,10 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZARED4"));
-    DailyLog::instance().switchOn(QCoreApplication::applicationFilePath().toStdString());
+    // The program folder may be read-only: the log goes to the program's data folder (the temporary
+    // folder's LOG when that cannot be made).
+    DailyLog::instance().switchOn(QCoreApplication::applicationFilePath().toStdString(),
+                                  ProgramDataFolder::Folder(ProgramDataFolder::kLog).toStdString());
     AppFormats::Apply();
     Skins::Apply(app, Skins::kMcSkin);
 

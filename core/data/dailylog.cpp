@@ -40,11 +40,14 @@ DailyLog& DailyLog::instance() {
 }
 
 void DailyLog::switchOn(const std::string& programFile) {
+    switchOn(programFile, (fs::path(programFile).parent_path() / "LOG").string());
+}
+
+void DailyLog::switchOn(const std::string& programFile, const std::string& logFolder) {
     std::lock_guard lock(mutex_);
-    fs::path program(programFile);
-    programName_ = program.filename().string();
-    fs::path folder = program.parent_path() / "LOG";
-    if (!makeFolder(folder)) {
+    programName_ = fs::path(programFile).filename().string();
+    fs::path folder = logFolder;
+    if (folder.empty() || !makeFolder(folder)) {
         folder = fs::temp_directory_path() / "LOG";
         makeFolder(folder);
     }

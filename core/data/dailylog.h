@@ -2,8 +2,8 @@
 #include <mutex>
 #include <string>
 
-// The program's daily log: one file a day, "<program file name>.yyyy_mm_dd.log", in folder LOG of the
-// program folder (or of the temporary folder when that cannot be created). Each line is
+// The program's daily log: one file a day, "<program file name>.yyyy_mm_dd.log", in a LOG folder (the one
+// given, else that of the program folder; the temporary folder's when it cannot be created). Each line is
 // "yyyy-mm-dd hh:nn:ss.zzz; " + text + CR LF, written at once. Safe to call from any thread;
 // writes nothing until it is switched on at start-up.
 class DailyLog {
@@ -12,6 +12,8 @@ public:
 
     // programFile is the full path of the running program; its folder holds LOG.
     void switchOn(const std::string& programFile);
+    // The same with the log in logFolder, which is created when missing.
+    void switchOn(const std::string& programFile, const std::string& logFolder);
     void switchOff();
     bool isOn() const;
     void write(const std::string& text);
