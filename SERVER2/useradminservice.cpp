@@ -12,8 +12,8 @@ namespace {
 using Params = std::vector<std::optional<std::string>>;
 
 // The unit's rules apply to every new password, whoever sets it.
-std::string acceptedHash(PgConnection& conn, const ServerSession& session, const std::string& password) {
-    auto message = UserAdminPolicy::violation(UserAdminPolicy::load(conn, session.info.unit), password);
+std::string acceptedHash(PgConnection& conn, const std::string& unit, const std::string& password) {
+    auto message = UserAdminPolicy::violation(UserAdminPolicy::load(conn, unit), password);
     if (!message.empty())
         throw PgError(message);
     return PasswordHasher::hash(password);
@@ -57,7 +57,7 @@ UserAdminResult UserAdminService::saveUser(PgConnection& conn, const ServerSessi
     std::string password = UserAdminPolicy::trimmed(request.password);
     std::optional<std::string> hash;
     if (!password.empty())
-        hash = acceptedHash(conn, session, password);
+        hash = acceptedHash(conn, session.info.unit, password);
     UserAdminResult result;
     result.userId = std::stoll(
         *conn.scalar("SELECT kveth.puser_save($1, $2, $3, $4, $5, $6, $7)",
@@ -85,7 +85,7 @@ void UserAdminService::changeOwnPassword(PgConnection& conn, const ServerSession
 
 void UserAdminService::setPassword(PgConnection& conn, const ServerSession& session,
                                    const PasswordRequest& request) {
-    std::string hash = acceptedHash(conn, session, UserAdminPolicy::trimmed(request.password));
+    std::string hash = acceptedHash(conn, session.info.unit, UserAdminPolicy::trimmed(request.password));
     conn.execOne("SELECT kveth.puser_setpass($1, $2, $3, $4)",
                  {session.info.unit, session.info.userName, request.userName, hash});
 }
@@ -126,6 +126,19 @@ void UserAdminService::savePolicy(PgConnection& conn, const ServerSession& sessi
                   policy.needsUpperCase ? "true" : "false", policy.needsLowerCase ? "true" : "false",
                   policy.needsDigit ? "true" : "false", policy.needsSpecial ? "true" : "false",
                   std::to_string(policy.sessionMinutes)});
+}
+
+bool UserAdminService::needsFirstAdministrator(PgConnection& conn) {
+    return !conn.scalar("SELECT 1 FROM kveth.users LIMIT 1").has_value();
+}
+
+std::int64_t UserAdminService::createFirstAdministrator(PgConnection& conn, const std::string& unit,
+                                                        const std::string& userName,
+                                                        const std::string& fullName,
+                                                        const std::string& password) {
+    const std::string hash = acceptedHash(conn, unit, UserAdminPolicy::trimmed(password));
+    return std::stoll(*conn.scalar("SELECT kveth.puser_firstadmin($1, $2, $3, $4)",
+                                   {unit, userName, fullName, hash}));
 }
 
 void UserAdminService::registerOperations(ApplicationServer& server) {

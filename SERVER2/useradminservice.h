@@ -32,4 +32,12 @@ public:
                                                       const ServerMessages::RightsSaveRequest& request);
     static void savePolicy(PgConnection& conn, const ServerSession& session,
                            const ServerMessages::PasswordPolicy& policy);
+
+    // A new installation: true while the database holds no user, so nobody could log on.
+    static bool needsFirstAdministrator(PgConnection& conn);
+    // Creates that first administrator of `unit` (kveth.puser_firstadmin); the password must satisfy the
+    // unit's policy. There is no session yet: only the in-process server of a single machine calls this.
+    static std::int64_t createFirstAdministrator(PgConnection& conn, const std::string& unit,
+                                                 const std::string& userName, const std::string& fullName,
+                                                 const std::string& password);
 };

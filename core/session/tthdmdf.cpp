@@ -11,13 +11,12 @@
 #include "installationsettings.h"
 #include "localdatabase.h"
 #include "msgbox.h"
-#include "pgconnection.h"
 #include "remoteerror.h"
 #include "serverfile.h"
 #include "twait.h"
+#include "useradminservice.h"
 #include "wztext.h"
 
-#include <QApplication>
 #include <QDate>
 
 #include <set>
@@ -330,30 +329,14 @@ bool TTHDMDF::startLocalServer() {
     localServer_.reset();
 
     WriteLog("Start Service PostgreSQL...");
-    std::string superuserConninfo;
     std::string appConninfo;
-    bool needsAdministrator = false;
     QString failure = runBehindWait("Đang start Service PostgreSQL...", [&] {
         LocalDatabase::bringUp(Local.cluster, Local.database);
-        LocalCluster cluster(Local.cluster);
-        superuserConninfo = cluster.conninfo(Local.database);
-        appConninfo = cluster.conninfo(Local.database, DatabaseMigrator::kAppRole);
-        PgConnection superuser(superuserConninfo);
-        needsAdministrator = AdminBootstrap::IsNeeded(superuser);
+        appConninfo = LocalCluster(Local.cluster).conninfo(Local.database, DatabaseMigrator::kAppRole);
     });
     if (!failure.isEmpty()) {
         lastConnectError_ = "Có lỗi khởi tạo PostgreSQl\r" + failure;
         return false;
-    }
-
-    std::optional<QString> password;
-    if (needsAdministrator) {
-        password = AdminBootstrap::AskPassword(QApplication::activeWindow());
-        if (!password) {
-            lastConnectError_ = QString("Chưa đặt mật khẩu cho người quản trị %1 nên chưa thể đăng nhập.")
-                                    .arg(AdminBootstrap::kUserName);
-            return false;
-        }
     }
 
     ApplicationServerOptions options;
@@ -362,12 +345,6 @@ bool TTHDMDF::startLocalServer() {
     options.passPhrase = settings_->secret(InstallationSettings::kWirePassPhrase);
     options.databaseConninfo = appConninfo;
     failure = runBehindWait("Đang khởi động máy chủ ứng dụng...", [&] {
-        if (password) {
-            PgConnection superuser(superuserConninfo);
-            AdminBootstrap::CreateAdministrator(superuser, *password);
-            WriteLog(std::string("Đã tạo người quản trị ") + AdminBootstrap::kUserName + " của đơn vị " +
-                     AdminBootstrap::kUnit);
-        }
         auto server = std::make_unique<ApplicationServer>(options);
         FileService(server->pool(), {appPath.toStdString()}).registerWith(*server);
         server->start();
@@ -380,6 +357,42 @@ bool TTHDMDF::startLocalServer() {
     return true;
 }
 
+bool TTHDMDF::SingleMachineDefault() const {
+    return ConnectionPlan::Make(planInputs(FirstInternetServer()), [] { return std::int64_t{0}; }).kind ==
+           ConnectionPlan::Kind::SingleMachine;
+}
+
+bool TTHDMDF::LocalDatabaseExists() const {
+    return LocalCluster(Local.cluster).exists();
+}
+
+bool TTHDMDF::localDatabaseHasNoUser() {
+    bool none = false;
+    const QString failure = runBehindWait(QStringLiteral("Đang đăng nhập..."), [&] {
+        auto conn = localServer_->pool().acquire(ApplicationServer::kQueryPoolWait);
+        none = UserAdminService::needsFirstAdministrator(*conn);
+    });
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
+    return none;
+}
+
+QString TTHDMDF::CreateFirstAdministrator(const QString& password) {
+    if (!startLocalServer())
+        return lastConnectError_;
+    const QString failure = runBehindWait(QStringLiteral("Đang tạo người quản trị..."), [&] {
+        auto conn = localServer_->pool().acquire(ApplicationServer::kQueryPoolWait);
+        UserAdminService::createFirstAdministrator(*conn, AdminBootstrap::kUnit, AdminBootstrap::kUserName,
+                                                   AdminBootstrap::kFullName, password.toStdString());
+    });
+    if (failure.isEmpty()) {
+        firstStartPending_ = false;
+        WriteLog(std::string("Đã tạo người quản trị ") + AdminBootstrap::kUserName + " của đơn vị " +
+                 AdminBootstrap::kUnit);
+    }
+    return failure;
+}
+
 void TTHDMDF::StopLocalServer() {
     if (localServer_)
         localServer_->stop();
@@ -389,6 +402,7 @@ void TTHDMDF::StopLocalServer() {
 bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const QString& fUserName,
                     const QString& fPassword) {
     bool result = false;
+    firstStartPending_ = false;
     try {
         if (!ConnectSrv(fServerAdress)) {
             showPlainMessage(lastConnectError_.isEmpty() ? QStringLiteral("Lỗi kết nối đến máy chủ")
@@ -398,6 +412,12 @@ bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const 
         const ServerEndpoint& endpoint = CnnPool.endpoint();
         WriteLog("Connect server:" + endpoint.host + ":" + std::to_string(endpoint.port));
         WriteLog("Logon " + fMa_Dv2.toStdString() + "/" + fUserName.toStdString());
+        // Nobody could log on to a new database: its administrator comes first (the caller asks for him).
+        if (localServer_ && endpoint.host == ConnectionPlan::kLocalHost && endpoint.port == Local.serverPort &&
+            localDatabaseHasNoUser()) {
+            firstStartPending_ = true;
+            return false;
+        }
 
         ServerMessages::SessionInfo info;
         QString refused;

@@ -99,9 +99,21 @@ public:
 
     // Connects, asks the server's LOGON (which checks unit, user and password) and fills the session; then
     // reopens qSysvar, unless the password must be changed first (M_MustChangePassword). Shows its own
-    // messages; True when the user is logged on.
+    // messages; True when the user is logged on. On a single machine whose database holds no user yet it
+    // shows nothing and returns False with FirstStartPending() set.
     bool Logon(const QString& fServerAdress, const QString& fMa_Dv2, const QString& fUserName,
                const QString& fPassword);
+
+    // First start of the single-machine default: no server.txt and no internet server, so the private
+    // cluster is used; LocalDatabaseExists() is false until it has been made once.
+    bool SingleMachineDefault() const;
+    bool LocalDatabaseExists() const;
+    // The last Logon found a database without any user: the administrator must be created first.
+    bool FirstStartPending() const { return firstStartPending_; }
+    // Brings up the single-machine default and creates its first administrator (AdminBootstrap) with the
+    // password, which the demo unit's policy must accept; runs behind the wait dialog. Empty when created,
+    // else the reason to show.
+    QString CreateFirstAdministrator(const QString& password);
 
     // The in-process server of the single-machine default, or null. StopLocalServer before the database is
     // replaced (restore); the next ConnectSrv starts it again.
@@ -142,6 +154,7 @@ private:
     ConnectionPlan::Inputs planInputs(const QString& requestedAddress) const;
     bool connectOnce(const std::string& host, std::uint16_t port, int tries, const std::string& passPhrase);
     bool startLocalServer();
+    bool localDatabaseHasNoUser();
     void openSysvarIfClosed();
 
     std::unique_ptr<InstallationSettings> settings_;
@@ -149,6 +162,7 @@ private:
     std::vector<TWzClientQuery*> queries_;
     QString lastConnectError_;
     bool quitRequested_ = false;
+    bool firstStartPending_ = false;
 };
 
 // The program's one data module: the one created last (none once that one is gone).

@@ -1,7 +1,10 @@
 #include "tlogonform.h"
 
+#include "adminbootstrap.h"
 #include "dailylog.h"
 #include "msgbox.h"
+#include "programdatafolder.h"
+#include "tadminpasswordform.h"
 #include "tthdmdf.h"
 #include "wztext.h"
 
@@ -47,8 +50,11 @@ QLabel* fieldLabel(const QString& name, const QString& caption, QWidget* parent)
     return label;
 }
 
-void readRecentList(QComboBox* editor, const QString& path) {
-    QFile file(path);
+// The lists live in the data folder; an installation may also ship them in the program folder.
+void readRecentList(QComboBox* editor, const QString& name, const QString& programFolder) {
+    QFile file(ProgramDataFolder::Root() + name);
+    if (!file.exists())
+        file.setFileName(programFolder + name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream in(&file);
@@ -61,7 +67,8 @@ void readRecentList(QComboBox* editor, const QString& path) {
     const QString typed = editor->currentText();
     editor->clear();
     editor->addItems(entries);
-    editor->setEditText(typed);
+    // The last unit and user stand in the boxes, ready for the password.
+    editor->setEditText(typed.isEmpty() && !entries.isEmpty() ? entries.front() : typed);
 }
 
 // The text just used heads the list.
@@ -73,9 +80,11 @@ void putFirst(QComboBox* editor, const QString& text) {
     editor->setEditText(typed);
 }
 
-void writeRecentList(const QComboBox* editor, const QString& path) {
+void writeRecentList(const QComboBox* editor, const QString& name) {
+    const QString folder = ProgramDataFolder::Folder(QString());
+    const QString path = folder + name;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!folder.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         QTextStream out(&file);
         for (int i = 0; i < editor->count(); ++i)
             out << editor->itemText(i) << '\n';
@@ -169,23 +178,30 @@ QWidget* TLogonForm::widgetOf(Field field) const {
 void TLogonForm::FormShow() {
     TBaseForm::FormShow();
     loadRecentLists();
-    // After the form is fully shown, so that nothing takes the focus away again.
+    // After the form is fully shown, so that nothing takes the focus away again; with the unit and user
+    // known, the password is what is left to type.
     QTimer::singleShot(0, this, [this] {
-        if (txtMA_DV2->isEnabled() && txtMA_DV2->isVisible())
-            txtMA_DV2->setFocus();
+        QWidget* first = txtMA_DV2->currentText().isEmpty() || txtTen->currentText().isEmpty()
+                             ? static_cast<QWidget*>(txtMA_DV2)
+                             : txtMatKhau;
+        if (first->isEnabled() && first->isVisible())
+            first->setFocus();
+        // A new installation has nobody to log on as: its administrator comes first.
+        if (dataModule_.SingleMachineDefault() && !dataModule_.LocalDatabaseExists())
+            RunFirstStart();
     });
 }
 
 void TLogonForm::loadRecentLists() {
-    readRecentList(txtMA_DV2, dataModule_.appPath + kUnitListFile);
-    readRecentList(txtTen, dataModule_.appPath + kUserListFile);
+    readRecentList(txtMA_DV2, kUnitListFile, dataModule_.appPath);
+    readRecentList(txtTen, kUserListFile, dataModule_.appPath);
 }
 
 void TLogonForm::saveRecentLists() {
     putFirst(txtMA_DV2, TrimText(txtMA_DV2->currentText()));
     putFirst(txtTen, TrimText(txtTen->currentText()));
-    writeRecentList(txtMA_DV2, dataModule_.appPath + kUnitListFile);
-    writeRecentList(txtTen, dataModule_.appPath + kUserListFile);
+    writeRecentList(txtMA_DV2, kUnitListFile);
+    writeRecentList(txtTen, kUserListFile);
 }
 
 void TLogonForm::btChapNhanClick() {
@@ -197,12 +213,43 @@ void TLogonForm::btChapNhanClick() {
         widgetOf(missing->field)->setFocus();
         return;
     }
-    if (!dataModule_.Logon(dataModule_.FirstInternetServer(), TrimText(unit), TrimText(user),
-                           TrimText(password)))
-        return;
+    if (dataModule_.Logon(dataModule_.FirstInternetServer(), TrimText(unit), TrimText(user),
+                          TrimText(password)))
+        finishLogon();
+    else if (dataModule_.FirstStartPending())
+        RunFirstStart();
+}
+
+void TLogonForm::finishLogon() {
     txtMatKhau->clear();
     saveRecentLists();
     accept();
+}
+
+bool TLogonForm::RunFirstStart() {
+    const auto create = [this](const QString& password) {
+        return dataModule_.CreateFirstAdministrator(password);
+    };
+    QString password;
+    if (const auto chosen = AdminBootstrap::PasswordFromEnvironment()) {
+        if (const QString refusal = create(*chosen); !refusal.isEmpty()) {
+            MsgBox(MsgDefault::Ok, refusal, MsgType::Error, MsgButtons::Ok);
+            return false;
+        }
+        password = *chosen;
+    } else {
+        TAdminPasswordForm form(create, this);
+        if (form.exec() != QDialog::Accepted)
+            return false;
+        password = form.Password();
+    }
+    txtMA_DV2->setEditText(AdminBootstrap::kUnit);
+    txtTen->setEditText(AdminBootstrap::kUserName);
+    if (!dataModule_.Logon(dataModule_.FirstInternetServer(), AdminBootstrap::kUnit, AdminBootstrap::kUserName,
+                           password))
+        return false;
+    finishLogon();
+    return true;
 }
 
 void TLogonForm::btHuyBoClick() {

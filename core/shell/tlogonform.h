@@ -12,8 +12,10 @@ class QToolButton;
 class TTHDMDF;
 
 // The log-on dialog: unit code and user name (upper case, with the recently used ones of Donvi.ini and
-// User.ini), password (hidden, with a button that reveals it). "&Chấp nhận" checks the fields, then asks the
-// data module's Logon; the dialog ends accepted once the user is logged on and stays open otherwise.
+// User.ini in the program's data folder, the last used shown), password (hidden, with a button that reveals
+// it). "&Chấp nhận" checks the fields, then asks the data module's Logon; the dialog ends accepted once the
+// user is logged on and stays open otherwise. On a new single-machine installation it first asks for the
+// administrator's password (TAdminPasswordForm), creates him and logs on with that password.
 class TLogonForm : public TBaseForm {
     Q_OBJECT
 public:
@@ -48,6 +50,9 @@ protected:
 
 private:
     QWidget* widgetOf(Field field) const;
+    // The first start: true when the new administrator is logged on (the dialog then ends accepted).
+    bool RunFirstStart();
+    void finishLogon();
     void loadRecentLists();
     void saveRecentLists();
 

@@ -47,6 +47,9 @@ QString ProgramDataFolder::FolderIn(const QString& root, const QString& name) {
 }
 
 QString ProgramDataFolder::Root() {
+    const QString chosen = qEnvironmentVariable(kRootVariable);
+    if (!chosen.isEmpty() && QDir::isAbsolutePath(chosen))
+        return withSlash(QDir::cleanPath(chosen));
     return RootFor(geteuid() == 0, qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
 }
 

@@ -3,7 +3,8 @@
 
 // The one folder the program writes into (the program folder may be read-only): $XDG_STATE_HOME/zared4,
 // else ~/.local/state/zared4, and /var/lib/zared4 when run as root. Its named sub-folders are made on first
-// use, readable by their owner only. The private database cluster is not kept here.
+// use, readable by their owner only. The private database cluster is not kept here. ZARED4_STATE_DIR, when
+// set, names another root (tests and scripted runs keep their files apart with it).
 class ProgramDataFolder {
 public:
     static constexpr const char* kLog = "LOG";               // the daily log
@@ -12,6 +13,7 @@ public:
     static constexpr const char* kXmlPdf = "XML/PDF";        // PDFs beside the treasury XML
     static constexpr const char* kWordExcel = "WORD_EXCEL";  // Word and Excel output
     static constexpr const char* kUpdate = "UPDATE";         // downloaded updates
+    static constexpr const char* kRootVariable = "ZARED4_STATE_DIR";
 
     // The root as the environment names it, with a trailing "/"; not created.
     static QString Root();

@@ -110,6 +110,40 @@ COMMENT ON FUNCTION kveth.puser_save(text, text, text, text, text, smallint, tex
     'ppwhash là băm Argon2id của mật khẩu mới (NULL: giữ mật khẩu cũ); đặt mật khẩu mới thì mở khóa tài khoản. '
     'Đổi tên đăng nhập thì quyền của người sử dụng đi theo. Trả về userid.';
 
+CREATE OR REPLACE FUNCTION kveth.puser_firstadmin(pma_dv2 text, pusername text, pho_ten text, ppwhash text)
+RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = kveth, pg_temp AS $$
+DECLARE
+    new_name constant text := btrim(coalesce(pusername, ''));
+    saved_id bigint;
+BEGIN
+    -- the administrator of a new installation, while the database holds no user at all
+    -- Two first starts at once must not both get in.
+    LOCK TABLE kveth.users IN SHARE ROW EXCLUSIVE MODE;
+    IF EXISTS (SELECT 1 FROM kveth.users) THEN
+        RAISE EXCEPTION 'Chương trình đã có người quản trị, hãy đăng nhập' USING ERRCODE = 'unique_violation';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM public.dmdv d WHERE d.ma_dv2 = pma_dv2) THEN
+        RAISE EXCEPTION 'Đơn vị % không có', pma_dv2 USING ERRCODE = 'no_data_found';
+    END IF;
+    IF new_name = '' THEN
+        RAISE EXCEPTION 'Chưa vào tên đăng nhập' USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    IF coalesce(ppwhash, '') = '' THEN
+        RAISE EXCEPTION 'Chưa nhập mật khẩu' USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    INSERT INTO kveth.users (ma_dv2, username, ho_ten, useradmin, userpass, dev, hmd5, pwhash, sai_mk, khoa,
+                             ngay_doimk)
+    VALUES (pma_dv2, new_name, coalesce(nullif(btrim(pho_ten), ''), new_name), 1, '', 0, NULL, ppwhash, 0, false,
+            now())
+    RETURNING userid INTO saved_id;
+    RETURN saved_id;
+END
+$$;
+COMMENT ON FUNCTION kveth.puser_firstadmin(text, text, text, text) IS
+    'Tạo người quản trị (useradmin = 1) đầu tiên của cài đặt mới, khi cơ sở dữ liệu chưa có người sử dụng nào; '
+    'ppwhash là băm Argon2id của mật khẩu. Đã có người sử dụng thì báo lỗi và không tạo gì. Trả về userid.';
+
 CREATE OR REPLACE FUNCTION kveth.puser_setpass(pma_dv2 text, pactor text, pusername text, ppwhash text)
 RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = kveth, pg_temp AS $$

@@ -33,6 +33,8 @@ public:
     ProgramFolder() {
         ensureQtApp();
         qputenv("ZARED4_SETTINGS", dir_.filePath("zared4.conf").toUtf8());
+        // What the program writes (recent lists, output folders) stays in this folder too.
+        qputenv("ZARED4_STATE_DIR", dir_.path().toUtf8());
         InstallationSettings(dir_.filePath("zared4.conf").toStdString())
             .setValue(InstallationSettings::kWirePassPhrase, kPassPhrase);
         DailyLog::instance().switchOn(dir_.filePath("zared4").toStdString());
@@ -40,6 +42,7 @@ public:
     ~ProgramFolder() {
         DailyLog::instance().switchOff();
         qunsetenv("ZARED4_SETTINGS");
+        qunsetenv("ZARED4_STATE_DIR");
     }
     QString path() const { return dir_.path(); }
     void setSetting(const char* key, const std::string& value) const {

@@ -168,7 +168,7 @@ TEST_F(UserAdminForms, AClerkCannotChangeThePolicyAndIsToldSo) {
     });
     EXPECT_TRUE(run(commands, "htCHDP"));
     EXPECT_EQ(messageTexts(messages), std::vector<QString>{"Không có quyền sử dụng chức năng này"});
-    EXPECT_EQ(scalar("SELECT count(*) FROM kveth.usercfg"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM kveth.usercfg WHERE ma_dv2 = 'DV1'"), "0");
 }
 
 TEST_F(UserAdminForms, AnExpiredPasswordIsChangedInTheUsersOwnDialog) {

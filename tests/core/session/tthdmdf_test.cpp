@@ -1,12 +1,10 @@
 #include "adminbootstrap.h"
+#include "pgconnection.h"
 #include "sessiontestsupport.h"
 #include "statementcatalogue.h"
 #include "tthdmdf.h"
 
 #include <QDate>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -323,16 +321,28 @@ protected:
     TTHDMDF::LocalSetup local_;
 };
 
-TEST_F(SingleMachineStart, BringsUpTheDatabaseCreatesTheAdministratorAndLogsOn) {
-    qputenv(AdminBootstrap::kPasswordVariable, "  Mật khẩu đầu tiên ");
+TEST_F(SingleMachineStart, ANewDatabaseWantsItsAdministratorFirstThenLogsOnWithHisPassword) {
     MsgBoxRecorder messages;
     {
         auto dm = dataModule();
-        EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "sai"));
-        EXPECT_EQ(messageTexts(messages), std::vector<QString>{"Mật khẩu không đúng"});
+        EXPECT_TRUE(dm->SingleMachineDefault());
+        EXPECT_FALSE(dm->LocalDatabaseExists());
+        // Whatever was typed, nobody can be checked yet: no message, the caller asks for the password.
+        EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "gõ trước"));
+        EXPECT_TRUE(dm->FirstStartPending());
+        EXPECT_TRUE(messages.requests.empty());
+        EXPECT_TRUE(dm->LocalDatabaseExists());
         ASSERT_NE(dm->LocalServer(), nullptr);
         EXPECT_TRUE(dm->LocalServer()->isRunning());
 
+        // The demo unit's policy holds for the first password too.
+        EXPECT_EQ(dm->CreateFirstAdministrator("ngắn"), "Mật khẩu phải dài ít nhất 8 ký tự");
+        EXPECT_EQ(dm->CreateFirstAdministrator("  Mật khẩu đầu tiên "), "");
+        EXPECT_FALSE(dm->FirstStartPending());
+        EXPECT_EQ(folder_.logLinesStartingWith("Đã tạo người quản trị ADMIN của đơn vị DEMO"), 1);
+
+        EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "gõ trước"));
+        EXPECT_EQ(messageTexts(messages), std::vector<QString>{"Mật khẩu không đúng"});
         ASSERT_TRUE(dm->Logon("", "DEMO", "ADMIN", "Mật khẩu đầu tiên"));
         EXPECT_EQ(dm->M_MA_DV2, "DEMO");
         EXPECT_EQ(dm->M_UserName, "ADMIN");
@@ -342,60 +352,20 @@ TEST_F(SingleMachineStart, BringsUpTheDatabaseCreatesTheAdministratorAndLogsOn) 
         EXPECT_EQ(dm->CnnPool.endpoint().host, "127.0.0.1");
         EXPECT_EQ(dm->CnnPool.endpoint().port, local_.serverPort);
         EXPECT_GE(folder_.logLinesStartingWith("Start Service PostgreSQL..."), 1);
+        // A second creation finds the administrator there.
+        EXPECT_TRUE(dm->CreateFirstAdministrator("Mật khẩu khác nữa").contains("Chương trình đã có người quản trị"));
     }
     LocalCluster cluster(local_.cluster);
     PgConnection superuser(cluster.conninfo(local_.database));
-    auto row = superuser.exec("SELECT useradmin, hmd5 IS NULL, pwhash LIKE '$argon2id$%' FROM kveth.users "
-                              "WHERE ma_dv2 = 'DEMO' AND username = 'ADMIN'");
+    auto row = superuser.exec("SELECT useradmin, hmd5 IS NULL, pwhash LIKE '$argon2id$%' FROM kveth.users");
     ASSERT_EQ(row.rows(), 1);
     EXPECT_EQ(row.value(0, 0), "1");
     EXPECT_EQ(row.value(0, 1), "t");
     EXPECT_EQ(row.value(0, 2), "t");
 
-    // A later start finds the administrator and asks for nothing.
-    qunsetenv(AdminBootstrap::kPasswordVariable);
-    bool asked = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto* w = QApplication::activeModalWidget(); w && w->objectName() == "AdminPasswordForm") {
-            asked = true;
-            w->close();
-        }
-    });
-    watcher.start(20);
+    // A later start finds the database and the administrator.
     auto dm = dataModule();
+    EXPECT_TRUE(dm->LocalDatabaseExists());
     EXPECT_TRUE(dm->Logon("", "DEMO", "ADMIN", "Mật khẩu đầu tiên"));
-    EXPECT_FALSE(asked);
-}
-
-TEST(AdminBootstrap, ThePasswordDialogWantsAPasswordTypedTwiceAlike) {
-    ensureQtApp();
-    qunsetenv(AdminBootstrap::kPasswordVariable);
-    MsgBoxRecorder messages;
-    int step = 0;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto* form = QApplication::activeModalWidget();
-        if (!form || form->objectName() != "AdminPasswordForm")
-            return;
-        auto* password = form->findChild<QLineEdit*>("txtMatKhau");
-        auto* repeat = form->findChild<QLineEdit*>("txtNhapLai");
-        auto* accept = form->findChild<QPushButton*>("btChapNhan");
-        ASSERT_TRUE(password && repeat && accept);
-        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-        const std::vector<std::pair<QString, QString>> typed = {
-            {"   ", "   "}, {"mật khẩu", "mật khẩu "}, {" mật khẩu ", " mật khẩu "}};
-        password->setText(typed[static_cast<std::size_t>(step)].first);
-        repeat->setText(typed[static_cast<std::size_t>(step)].second);
-        ++step;
-        accept->click();
-        if (step == 3)
-            driver.stop();
-    });
-    driver.start(10);
-    const auto password = AdminBootstrap::AskPassword();
-    ASSERT_TRUE(password.has_value());
-    EXPECT_EQ(*password, "mật khẩu");
-    EXPECT_EQ(messageTexts(messages),
-              (std::vector<QString>{"Chưa nhập mật khẩu", "Mật khẩu nhập lại không khớp"}));
+    EXPECT_FALSE(dm->FirstStartPending());
 }

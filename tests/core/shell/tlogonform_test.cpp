@@ -1,8 +1,13 @@
+#include "adminbootstrap.h"
+#include "localdatabase.h"
 #include "sessiontestsupport.h"
+#include "tadminpasswordform.h"
 #include "tlogonform.h"
 #include "tthdmdf.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -10,11 +15,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 QString fileText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("(none)");
+}
+
+// Types text key by key into the widget, as a keyboard with Vietnamese input would.
+void typeKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 bool hasFocusIn(const QWidget& form, const QWidget* widget) {
@@ -142,4 +159,114 @@ TEST_F(LogonDialog, ASuccessfulLogOnPutsUnitAndUserAtTheHeadOfTheRecentLists) {
     EXPECT_TRUE(form_->txtMatKhau->text().isEmpty());
     EXPECT_EQ(dm_->M_MA_DV2, "DV1");
     EXPECT_EQ(dm_->M_UserName, "KT");
+}
+
+// A new installation: no server.txt, no internet server, and a private cluster not made yet.
+class FirstStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        local_.cluster = TestCluster::throwawayOptions("zared4-firststart-", root_);
+        local_.serverPort = static_cast<std::uint16_t>(LocalCluster::freePort());
+        qunsetenv(AdminBootstrap::kPasswordVariable);
+        dm_ = std::make_unique<TTHDMDF>(folder_.path());
+        dm_->Local = local_;
+    }
+    void TearDown() override {
+        dm_.reset();
+        LocalCluster(local_.cluster).stop();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    ProgramFolder folder_;
+    std::string root_;
+    TTHDMDF::LocalSetup local_;
+    std::unique_ptr<TTHDMDF> dm_;
+};
+
+TEST_F(FirstStart, AsksTheAdministratorsPasswordBeforeAnyLogOnAndLogsOnWithIt) {
+    MsgBoxRecorder messages;
+    // What the person installing types, dialog by dialog: a password too short for the demo unit's
+    // policy, then a good one.
+    const std::vector<std::pair<QString, QString>> typed = {{"ngắn", "ngắn"}, {"Mật khẩu đầu tiên", "Mật khẩu đầu tiên"}};
+    std::size_t step = 0;
+    QStringList seenWindows;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TAdminPasswordForm*>(QApplication::activeModalWidget());
+        if (!form || step >= typed.size())
+            return;
+        seenWindows << form->objectName();
+        form->txtMatKhau->clear();
+        form->txtNhapLai->clear();
+        form->txtMatKhau->setFocus();
+        typeKeys(form->txtMatKhau, typed[step].first);
+        QTest::keyClick(form->txtMatKhau, Qt::Key_Tab);
+        typeKeys(form->txtNhapLai, typed[step].second);
+        ++step;
+        form->btChapNhan->click();
+    });
+    driver.start(20);
+    TLogonForm logon(*dm_);
+    const int result = logon.exec();
+    driver.stop();
+
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(step, 2u);
+    EXPECT_EQ(seenWindows, QStringList({"AdminPasswordForm", "AdminPasswordForm"}));
+    EXPECT_EQ(messageTexts(messages), std::vector<QString>{"Mật khẩu phải dài ít nhất 8 ký tự"});
+    EXPECT_EQ(dm_->M_MA_DV2, "DEMO");
+    EXPECT_EQ(dm_->M_UserName, "ADMIN");
+    EXPECT_TRUE(dm_->M_UserAdmin);
+    EXPECT_EQ(fileText(folder_.path() + "/Donvi.ini"), "DEMO\n");
+    EXPECT_EQ(fileText(folder_.path() + "/User.ini"), "ADMIN\n");
+
+    // The next start shows the last unit and user and asks for nothing else.
+    TLogonForm again(*dm_);
+    QTimer closer;
+    bool asked = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* w = QApplication::activeModalWidget()) {
+            asked = asked || w->objectName() == "AdminPasswordForm";
+            if (w == &again) {
+                EXPECT_EQ(again.txtMA_DV2->currentText(), "DEMO");
+                EXPECT_EQ(again.txtTen->currentText(), "ADMIN");
+                EXPECT_TRUE(hasFocusIn(again, again.txtMatKhau));
+                again.reject();
+            }
+        }
+    });
+    closer.start(20);
+    again.exec();
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(FirstStart, ADatabaseWithoutUsersAsksAtTheLogOnAndDropsThePasswordTypedBefore) {
+    LocalDatabase::bringUp(local_.cluster, local_.database);
+    ASSERT_TRUE(dm_->LocalDatabaseExists());
+    MsgBoxRecorder messages;
+    TLogonForm logon(*dm_);
+    logon.show();
+    QApplication::processEvents();
+    logon.txtMA_DV2->setEditText("DEMO");
+    logon.txtTen->setEditText("ADMIN");
+    logon.txtMatKhau->setText("gõ trước");
+    int asked = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TAdminPasswordForm*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        ++asked;
+        typeKeys(form->txtMatKhau, "Đủ tám ký tự");
+        typeKeys(form->txtNhapLai, "Đủ tám ký tự");
+        form->btChapNhan->click();
+    });
+    driver.start(20);
+    logon.btChapNhan->click();
+    driver.stop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.requests.empty()) << messages.requests.front().text.toStdString();
+    EXPECT_EQ(logon.result(), QDialog::Accepted);
+    EXPECT_EQ(dm_->M_UserName, "ADMIN");
 }

@@ -55,3 +55,11 @@ TEST(ProgramDataFolder, TheDailyLogLandsInItsLogFolderNotBesideTheProgram) {
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(program.filePath("LOG")));
 }
+
+TEST(ProgramDataFolder, AChosenRootKeepsTestsAndScriptedRunsApart) {
+    QTemporaryDir chosen;
+    qputenv(ProgramDataFolder::kRootVariable, chosen.path().toUtf8());
+    EXPECT_EQ(ProgramDataFolder::Root(), chosen.path() + "/");
+    EXPECT_EQ(ProgramDataFolder::Folder(ProgramDataFolder::kLog), chosen.path() + "/LOG/");
+    qunsetenv(ProgramDataFolder::kRootVariable);
+}
