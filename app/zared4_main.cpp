@@ -11,10 +11,19 @@
 #include "tmainform.h"
 #include "tthdmdf.h"
 #include "useradmincommands.h"
+#include "wzversion.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <string_view>
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("ZARED4 %s\n", GetExeVersion().toUtf8().constData());
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZARED4"));
     // The program folder may be read-only: the log goes to the program's data folder (the temporary

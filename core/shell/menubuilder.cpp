@@ -30,8 +30,12 @@ std::vector<MenuNode> buildLevel(const ChildMap& children, std::optional<qint64>
         node.row = *row;
         node.beginGroup = beginGroup;
         node.isSubMenu = children.count(row->id) > 0;
-        if (node.isSubMenu)
+        if (node.isSubMenu) {
             node.children = buildLevel(children, row->id, visibility);
+            // A menu the user would open to find nothing in it is not shown.
+            if (node.children.empty())
+                continue;
+        }
         level.push_back(std::move(node));
     }
     return level;

@@ -10,13 +10,13 @@
 struct MenuNode {
     MenuRow row;
     bool beginGroup = false; // a separator stands before it
-    bool isSubMenu = false;  // the row has rows below it (even when the user may see none of them)
+    bool isSubMenu = false;  // the row has rows below it, and the user sees at least one of them
     std::vector<MenuNode> children;
 };
 
 // Turns the rows of `kveth.menud` into the menu a user sees: each level in id order, separators folded
-// into the item that follows them, hidden rows left out together with everything below them. Rows marked
-// not used (`khongsd` 1) count as absent.
+// into the item that follows them, hidden rows left out together with everything below them, and so is a
+// sub-menu left with no item. Rows marked not used (`khongsd` 1) count as absent.
 class MenuBuilder {
 public:
     // The items that the second bar repeats.

@@ -71,7 +71,7 @@ QString pathText(const QStringList& path) {
 TMainForm::TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* parent)
     : QMainWindow(parent), dm_(dataModule), commands_(commands) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QString::fromUtf8(kDesignCaption));
+    setWindowTitle(DesignCaption());
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     QFont font(QStringLiteral("Tahoma"));
@@ -99,6 +99,11 @@ TMainForm::TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* pa
 }
 
 TMainForm::~TMainForm() = default;
+
+QString TMainForm::DesignCaption() {
+    const auto version = SplitVersion(GetExeVersion());
+    return QStringLiteral("TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN ") + version[0] + u'.' + version[1];
+}
 
 void TMainForm::buildBars() {
     Bar1 = menuBar();

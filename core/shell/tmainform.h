@@ -34,7 +34,8 @@ class TTHDMDF;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr const char* kDesignCaption = "TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN 9.0";
+    // The caption before the start-up: the title and the program's version as "major.minor".
+    static QString DesignCaption();
     static constexpr const char* kDeveloperMarker = "main.pas";
     static constexpr QEvent::Type kStartUpEvent = static_cast<QEvent::Type>(QEvent::User + 300);
     TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* parent = nullptr);

@@ -81,27 +81,21 @@ TEST(MenuBuilder, WhoSeesWhat) {
          "Hệ thống[Vào chương trình, |Quản lý người sử dụng, Năm làm việc[Chọn năm làm việc, Tạo năm làm "
          "việc "
          "mới], |Sao lưu dữ liệu, |Kết thúc làm việc], Báo cáo tài chính[Nhận số liệu báo cáo từ đơn vị]"},
-        // Top level and the rows open to all; the separator before the hidden item is used up by it.
-        {"ordinary user without rights",
-         false,
-         {},
-         "Hệ thống[Vào chương trình, |Kết thúc làm việc], Báo cáo tài chính[]"},
+        // Top level and the rows open to all; the separator before the hidden item is used up by it; a
+        // top-level menu with nothing in it is not shown.
+        {"ordinary user without rights", false, {}, "Hệ thống[Vào chương trình, |Kết thúc làm việc]"},
         // A granted third-level item brings its sub-menu along, without the sub-menu's other items.
         {"user granted a third-level item",
          false,
          {{108020, 108000}},
-         "Hệ thống[Vào chương trình, Năm làm việc[Tạo năm làm việc mới], |Kết thúc làm việc], Báo cáo tài "
-         "chính[]"},
+         "Hệ thống[Vào chương trình, Năm làm việc[Tạo năm làm việc mới], |Kết thúc làm việc]"},
         {"user granted second-level items",
          false,
          {{103000, 100000}, {201000, 200000}},
          "Hệ thống[Vào chương trình, |Quản lý người sử dụng, |Kết thúc làm việc], Báo cáo tài chính[Nhận số "
          "liệu báo cáo từ đơn vị]"},
-        // A right on a sub-menu alone shows the sub-menu, not what is below it.
-        {"user granted only a sub-menu",
-         false,
-         {{108000, 100000}},
-         "Hệ thống[Vào chương trình, Năm làm việc[], |Kết thúc làm việc], Báo cáo tài chính[]"},
+        // A right on a sub-menu alone gives nothing to open in it: the sub-menu stays hidden too.
+        {"user granted only a sub-menu", false, {{108000, 100000}}, "Hệ thống[Vào chương trình, |Kết thúc làm việc]"},
     };
     const auto rows = sampleMenu();
     for (const auto& c : cases)

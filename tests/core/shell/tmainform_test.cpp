@@ -5,6 +5,7 @@
 #include "tmainform.h"
 #include "tthdmdf.h"
 #include "useradminclient.h"
+#include "wzversion.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -89,7 +90,7 @@ protected:
         window_->RequestQuit = [this] { ++quitRequests_; };
         window_->show();
         ASSERT_TRUE(
-            QTest::qWaitFor([this] { return window_->windowTitle() != TMainForm::kDesignCaption; }, 20000));
+            QTest::qWaitFor([this] { return window_->windowTitle() != TMainForm::DesignCaption(); }, 20000));
     }
     void logOnAs(const QString& user, const QString& password) {
         window_->ShowLogonDialog = [this, user, password] {
@@ -126,7 +127,9 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     EXPECT_EQ(window_->windowTitle(),
               QStringLiteral("TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN. SỞ TÀI CHÍNH B. NĂM %1")
                   .arg(kToday));
-    EXPECT_TRUE(window_->lbPhanMem->text().startsWith("TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN "));
+    // One version, the build's, on the banner and in the caption before the start-up.
+    EXPECT_EQ(window_->lbPhanMem->text(), "TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN " + GetExeVersion());
+    EXPECT_TRUE(GetExeVersion().startsWith(TMainForm::DesignCaption().section(' ', -1) + "."));
     EXPECT_EQ(captions(window_->Bar1->actions()),
               QStringList({"Hệ thống", "Báo cáo tài chính", "Báo cáo quyết toán", "Danh mục", "Báo cáo",
                            "Trợ giúp"}));
@@ -176,7 +179,14 @@ TEST_F(MainWindowStartUp, AnOrdinaryUserSeesTheOpenItemsAndHerGrants) {
     exec("INSERT INTO kveth.usercfg(ma_dv2, apptimeout) VALUES ('DV1', 45)");
     startAs("NV", "mật");
     ASSERT_TRUE(window_->LoggedOn());
-    EXPECT_EQ(captions(window_->Bar1->actions()).size(), 6);
+    // A menu with nothing in it for her is neither in the bar nor in the pane.
+    EXPECT_EQ(captions(window_->Bar1->actions()),
+              QStringList({"Hệ thống", "Báo cáo tài chính", "Danh mục", "Trợ giúp"}));
+    EXPECT_EQ(window_->MenuAction(300000), nullptr);
+    QStringList groups;
+    for (int i = 0; i < window_->dxNavBar1->topLevelItemCount(); ++i)
+        groups << window_->dxNavBar1->topLevelItem(i)->text(0);
+    EXPECT_EQ(groups, QStringList({"Hệ thống", "Báo cáo tài chính", "Danh mục", "Trợ giúp"}));
     EXPECT_EQ(subMenuOf(100000), QStringList({"Vào chương trình", "Ra khỏi chương trình", "Năm làm việc",
                                               "Kiểm tra phiên bản mới", "-", "Kết thúc làm việc"}));
     EXPECT_EQ(subMenuOf(108000), QStringList({"Chọn năm làm việc"}));
@@ -184,7 +194,6 @@ TEST_F(MainWindowStartUp, AnOrdinaryUserSeesTheOpenItemsAndHerGrants) {
     EXPECT_EQ(subMenuOf(200000), QStringList({"Báo cáo tài chính đơn vị"}));
     EXPECT_EQ(subMenuOf(202000), QStringList({"Báo cáo tình hình tài chính (B01/BCTC)"}));
     EXPECT_EQ(subMenuOf(400000), QStringList({"Danh mục đơn vị"}));
-    EXPECT_EQ(subMenuOf(300000), QStringList());
     EXPECT_EQ(captions(window_->Bar2->actions()),
               QStringList({"Chọn năm làm việc", "Báo cáo tình hình tài chính (B01/BCTC)"}));
     EXPECT_EQ(window_->SessionLimit(), 45);
