@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -18,7 +19,7 @@ const QByteArray kAcknowledge = "ok\n";
 } // namespace
 
 SingleInstance::SingleInstance(const QString& programFile, QObject* parent)
-    : QObject(parent), key_(KeyFor(programFile)) {}
+    : QObject(parent), key_(SocketFor(programFile)) {}
 
 SingleInstance::~SingleInstance() {
     if (server_)
@@ -32,6 +33,13 @@ QString SingleInstance::KeyFor(const QString& programFile) {
     // Socket names are short and shared by all users of the machine: a digest of the path, and the user.
     const QByteArray digest = QCryptographicHash::hash(path.toLower().toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("zared4-%1-%2").arg(getuid()).arg(QString::fromLatin1(digest.toHex().left(24)));
+}
+
+QString SingleInstance::SocketFor(const QString& programFile) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder =
+        !runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    return QDir(folder).filePath(KeyFor(programFile));
 }
 
 bool SingleInstance::Claim() {

@@ -6,8 +6,9 @@ class QLocalServer;
 
 // At most one running copy per program file. Copies are told apart by the full path of the program file,
 // compared without regard to case, per user: a copy started from another folder is another program. The
-// first copy listens on a local socket named after that path; a later one asks it to come to the front and
-// is then ended by its caller with exit code 0, before any window or data module exists.
+// first copy listens on a local socket named after that path, in the user's runtime folder
+// ($XDG_RUNTIME_DIR, else the temporary folder); a later one asks it to come to the front and is then ended
+// by its caller with exit code 0, before any window or data module exists.
 //   SingleInstance instance(QCoreApplication::applicationFilePath());
 //   if (!instance.Claim()) return 0;
 // User-interface thread; the object must live as long as the copy keeps the claim.
@@ -21,8 +22,9 @@ public:
     // asked to come to the front.
     bool Claim();
     bool IsClaimed() const { return server_ != nullptr; }
-    // The local socket name for a program file.
+    // The local socket name for a program file, and where that socket lives.
     static QString KeyFor(const QString& programFile);
+    static QString SocketFor(const QString& programFile);
 
 signals:
     // Another copy was started and handed over: bring the main window to the front.

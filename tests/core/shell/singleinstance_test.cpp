@@ -53,7 +53,7 @@ TEST(SingleInstance, ASocketLeftByACrashedCopyIsTakenOver) {
     QTemporaryDir dir;
     const QString key = SingleInstance::KeyFor(programIn(dir));
     // Bound and closed without being removed, as a killed process leaves it.
-    const QString path = QDir::tempPath() + "/" + key;
+    const QString path = SingleInstance::SocketFor(programIn(dir));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -67,20 +67,33 @@ TEST(SingleInstance, ASocketLeftByACrashedCopyIsTakenOver) {
 }
 
 // The real program, started while a copy of it runs: it hands over and ends with code 0 before any window.
+// Both live in a runtime folder of the test, so a copy the user has open is never met.
 TEST(SingleInstance, TheProgramStartedTwiceEndsWithCodeZero) {
     ensureQtApp();
     const QString program =
         QDir(QCoreApplication::applicationDirPath() + "/../app").absoluteFilePath("zared4");
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the program is not built beside the tests";
+    QTemporaryDir runtime;
+    QTemporaryDir state;
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const QString socket = SingleInstance::SocketFor(program);
+    EXPECT_TRUE(socket.startsWith(runtime.path() + "/"));
     SingleInstance running(program);
+    if (previousRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
     ASSERT_TRUE(running.Claim()) << "a copy of the program runs on this machine";
     QSignalSpy activations(&running, &SingleInstance::ActivationRequested);
 
     QProcess second;
-    second.setProcessEnvironment([] {
+    second.setProcessEnvironment([&] {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("ZARED4_STATE_DIR", state.path());
         return env;
     }());
     QElapsedTimer clock;
@@ -91,6 +104,7 @@ TEST(SingleInstance, TheProgramStartedTwiceEndsWithCodeZero) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(activations.count(), 1);
+    EXPECT_TRUE(QFileInfo(state.path() + "/LOG").isDir());
 }
 
 } // namespace
