@@ -6,6 +6,7 @@
 #include "dailylog.h"
 #include "menuglyphs.h"
 #include "msgbox.h"
+#include "programdatafolder.h"
 #include "sessiontimeout.h"
 #include "tchonnam3form.h"
 #include "tchonnamform.h"
@@ -17,9 +18,11 @@
 #include "wzfiles.h"
 #include "wzversion.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QDate>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -33,9 +36,11 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,7 +52,7 @@ constexpr const char* kMenuRightsSql =
     "SELECT id, pid FROM kveth.umenu WHERE ma_dv2 = :PMA_DV2 AND username = :PUSERNAME";
 constexpr const char* kSessionLimitSql = "SELECT apptimeout FROM kveth.usercfg WHERE ma_dv2 = :pma_dv2";
 constexpr int kNavPaneWidth = 273;
-constexpr int kSearchListWidth = 560;
+constexpr int kSearchListPadding = 24;
 constexpr int kSessionTimerMs = 60000;
 constexpr int kIdRole = Qt::UserRole + 1;
 
@@ -85,6 +90,7 @@ TMainForm::TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* pa
         return logon.exec() == QDialog::Accepted;
     };
     RequestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    OpenDocument = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
 
     buildBars();
     buildCentre();
@@ -256,6 +262,8 @@ void TMainForm::registerOwnCommands() {
         {"KetThuc", &TMainForm::KetThuc},
         {"actChonNamExecute", &TMainForm::actChonNamExecute},
         {"actTaoNamExecute", &TMainForm::actTaoNamExecute},
+        {"Button3Click", &TMainForm::Button3Click},
+        {"Button4Click", &TMainForm::Button4Click},
     };
     for (const auto& [name, handler] : own)
         commands_.Register(name, [this, handler = handler](const CommandContext&) { (this->*handler)(); });
@@ -263,6 +271,23 @@ void TMainForm::registerOwnCommands() {
         TUpd2Form update(context.owner);
         update.exec();
     });
+}
+
+void TMainForm::Button3Click() {
+    const QString manual = dm_.appPath + kManualFile;
+    if (QFile::exists(manual))
+        OpenDocument(manual);
+}
+
+void TMainForm::Button4Click() {
+    const QString circular = dm_.appPath + kCircular99File;
+    if (!QFile::exists(circular)) {
+        MsgBox(MsgDefault::Ok, QStringLiteral("File: ") + circular + QStringLiteral(" không có!"), MsgType::Error,
+               MsgButtons::Ok);
+        return;
+    }
+    OpenDocument(circular);
+    btThongTu99->clearFocus();
 }
 
 void TMainForm::FormCreate() {
@@ -303,9 +328,11 @@ void TMainForm::FormShow() {
     lbPhanMem->show();
     dm_.M_TEN1.clear();
     dm_.M_TEN2.clear();
-    for (const char* folder : {"XML/PDF", "WORD_EXCEL"})
-        if (!ForceFolder(dm_.appPath + folder))
-            WriteLog(std::string("Không tạo được thư mục ") + folder + " trong thư mục chương trình");
+    // Output goes to the program's data folder: the program folder may be read-only.
+    for (const char* folder : {ProgramDataFolder::kXmlPdf, ProgramDataFolder::kWordExcel})
+        if (ProgramDataFolder::Folder(folder).isEmpty())
+            WriteLog(std::string("Không tạo được thư mục ") + folder + " trong " +
+                     ProgramDataFolder::Root().toStdString());
     Bar1->show();
     lbPhanMem->setText(lbPhanMem->text() + " " + version_);
     // The log-on starts once the window has been painted.
@@ -542,10 +569,23 @@ void TMainForm::ShowSearchHits(const QString& text) {
         item->setToolTip(pathText(hit.path));
         searchHits_->appendRow(item);
     }
-    // The list opens below the box, right-aligned with it, wide enough for the paths.
-    if (searchHits_->rowCount() > 0)
-        edTimChucNang->completer()->complete(
-            QRect(edTimChucNang->width() - kSearchListWidth, 0, kSearchListWidth, edTimChucNang->height()));
+    if (searchHits_->rowCount() == 0)
+        return;
+    // Each entry whole, so that entries ending alike can be told apart: the list is as wide as its widest
+    // entry (up to the window's width), opening below the box and right-aligned with it.
+    QAbstractItemView* popup = edTimChucNang->completer()->popup();
+    const QFontMetrics metrics(popup->font());
+    int widest = 0;
+    for (int i = 0; i < searchHits_->rowCount(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(searchHits_->item(i)->text()));
+    const int icon = popup->iconSize().isValid() ? popup->iconSize().width()
+                                                 : popup->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int chrome = icon + 2 * popup->frameWidth() +
+                       popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + kSearchListPadding;
+    const int listWidth = std::max(edTimChucNang->width(), std::min(widest + chrome, width()));
+    popup->setMinimumWidth(listWidth);
+    edTimChucNang->completer()->complete(
+        QRect(edTimChucNang->width() - listWidth, 0, listWidth, edTimChucNang->height()));
 }
 
 void TMainForm::actChonNamExecute() {

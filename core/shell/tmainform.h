@@ -45,6 +45,11 @@ public:
     std::function<bool()> ShowLogonDialog;
     // How the window ends the program; by default the event loop ends once the current handler returns.
     std::function<void()> RequestQuit;
+    // How the user manual and Circular 99 are shown: the system's viewer for the file by default.
+    std::function<void(const QString& file)> OpenDocument;
+
+    static constexpr const char* kManualFile = "HDSD/HDSD.DOCX";
+    static constexpr const char* kCircular99File = "HDSD/TT99.pdf";
 
     QMenuBar* Bar1;
     QToolBar* Bar2;
@@ -77,6 +82,10 @@ public slots:
     void actChonNamExecute();
     void actTaoNamExecute();
     void Timer1Timer();
+    // "Hướng dẫn sử dụng": the manual when the program folder holds it, else nothing.
+    void Button3Click();
+    // "Thông tư 99": the circular, or the message that the program folder lacks it.
+    void Button4Click();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -34,7 +34,7 @@ public:
         ensureQtApp();
         qputenv("ZARED4_SETTINGS", dir_.filePath("zared4.conf").toUtf8());
         // What the program writes (recent lists, output folders) stays in this folder too.
-        qputenv("ZARED4_STATE_DIR", dir_.path().toUtf8());
+        qputenv("ZARED4_STATE_DIR", statePath().toUtf8());
         InstallationSettings(dir_.filePath("zared4.conf").toStdString())
             .setValue(InstallationSettings::kWirePassPhrase, kPassPhrase);
         DailyLog::instance().switchOn(dir_.filePath("zared4").toStdString());
@@ -45,6 +45,8 @@ public:
         qunsetenv("ZARED4_STATE_DIR");
     }
     QString path() const { return dir_.path(); }
+    // The program's data folder of the test (made by the program when it writes there first).
+    QString statePath() const { return dir_.filePath("state"); }
     void setSetting(const char* key, const std::string& value) const {
         InstallationSettings(dir_.filePath("zared4.conf").toStdString()).setValue(key, value);
     }

@@ -56,8 +56,8 @@ protected:
         form_->txtMatKhau->setText(password);
     }
     void accept() { form_->btChapNhan->click(); }
-    QString unitList() const { return fileText(folder_.path() + "/Donvi.ini"); }
-    QString userList() const { return fileText(folder_.path() + "/User.ini"); }
+    QString unitList() const { return fileText(folder_.statePath() + "/Donvi.ini"); }
+    QString userList() const { return fileText(folder_.statePath() + "/User.ini"); }
 
     ProgramFolder folder_;
     std::unique_ptr<TTHDMDF> dm_;
@@ -136,16 +136,20 @@ TEST_F(LogonDialog, AnUnreachableServerKeepsTheDialogOpenForAnotherTry) {
 TEST_F(LogonDialog, ASuccessfulLogOnPutsUnitAndUserAtTheHeadOfTheRecentLists) {
     UnitServer unit;
     unit.start();
+    // A list shipped in the program folder is read; what the program writes goes to its data folder.
     writeFile(folder_.path() + "/Donvi.ini", "DV0\nDV1\nDV2\n");
     open(unit.port());
     EXPECT_EQ(form_->txtMA_DV2->count(), 3);
     EXPECT_EQ(form_->txtTen->count(), 0);
+    // The last unit used stands in its box.
+    EXPECT_EQ(form_->txtMA_DV2->currentText(), "DV0");
+    EXPECT_EQ(form_->txtTen->currentText(), "");
 
     MsgBoxRecorder messages;
     type("DV1 ", "KT", " sai ");
     accept();
     EXPECT_EQ(messageTexts(messages), std::vector<QString>{"Mật khẩu không đúng"});
-    EXPECT_EQ(unitList(), "DV0\nDV1\nDV2\n");
+    EXPECT_EQ(unitList(), "(none)");
     EXPECT_EQ(userList(), "(none)");
     EXPECT_TRUE(form_->isVisible());
 
@@ -218,8 +222,8 @@ TEST_F(FirstStart, AsksTheAdministratorsPasswordBeforeAnyLogOnAndLogsOnWithIt) {
     EXPECT_EQ(dm_->M_MA_DV2, "DEMO");
     EXPECT_EQ(dm_->M_UserName, "ADMIN");
     EXPECT_TRUE(dm_->M_UserAdmin);
-    EXPECT_EQ(fileText(folder_.path() + "/Donvi.ini"), "DEMO\n");
-    EXPECT_EQ(fileText(folder_.path() + "/User.ini"), "ADMIN\n");
+    EXPECT_EQ(fileText(folder_.statePath() + "/Donvi.ini"), "DEMO\n");
+    EXPECT_EQ(fileText(folder_.statePath() + "/User.ini"), "ADMIN\n");
 
     // The next start shows the last unit and user and asks for nothing else.
     TLogonForm again(*dm_);

@@ -7,7 +7,10 @@
 #include "useradminclient.h"
 #include "wzversion.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDate>
@@ -127,6 +130,11 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     EXPECT_EQ(window_->windowTitle(),
               QStringLiteral("TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN. SỞ TÀI CHÍNH B. NĂM %1")
                   .arg(kToday));
+    // Output folders are made in the program's data folder, none in the program folder.
+    EXPECT_TRUE(QFileInfo(folder_.statePath() + "/XML/PDF").isDir());
+    EXPECT_TRUE(QFileInfo(folder_.statePath() + "/WORD_EXCEL").isDir());
+    EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/XML"));
+    EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/WORD_EXCEL"));
     // One version, the build's, on the banner and in the caption before the start-up.
     EXPECT_EQ(window_->lbPhanMem->text(), "TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN " + GetExeVersion());
     EXPECT_TRUE(GetExeVersion().startsWith(TMainForm::DesignCaption().section(' ', -1) + "."));
@@ -168,8 +176,40 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     const auto* hits = window_->edTimChucNang->completer()->model();
     ASSERT_EQ(hits->rowCount(), 2);
     EXPECT_EQ(hits->index(0, 0).data().toString(), "Hệ thống › Năm làm việc › Chọn năm làm việc");
+    // The list shows every entry whole, wider than the box.
+    const QAbstractItemView* popup = window_->edTimChucNang->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    int widest = 0;
+    for (int i = 0; i < hits->rowCount(); ++i)
+        widest = std::max(widest, popup->fontMetrics().horizontalAdvance(hits->index(i, 0).data().toString()));
+    EXPECT_GT(popup->width(), widest);
+    EXPECT_GT(popup->width(), window_->edTimChucNang->width());
+    EXPECT_LE(popup->width(), window_->width());
     EXPECT_TRUE(messages_.requests.empty());
     EXPECT_EQ(quitRequests_, 0);
+}
+
+TEST_F(MainWindowStartUp, TheHelpItemsOpenTheirFilesOrSayWhatIsMissing) {
+    addYears({kToday});
+    startAs("KT", "đúng");
+    QStringList opened;
+    window_->OpenDocument = [&](const QString& file) { opened << file; };
+
+    window_->MenuAction(601000)->trigger();
+    window_->MenuAction(602000)->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages_.requests.size(), 1u);
+    EXPECT_EQ(messages_.requests[0].text, "File: " + dm_->appPath + "HDSD/TT99.pdf không có!");
+    EXPECT_EQ(messages_.requests[0].dialogType, MsgType::Error);
+    EXPECT_EQ(messages_.requests[0].caption, "Chú ý");
+
+    ASSERT_TRUE(QDir(dm_->appPath).mkpath("HDSD"));
+    writeFile(dm_->appPath + "HDSD/TT99.pdf", "%PDF-1.4");
+    writeFile(dm_->appPath + "HDSD/HDSD.DOCX", "PK");
+    window_->MenuAction(601000)->trigger();
+    window_->MenuAction(602000)->trigger();
+    EXPECT_EQ(opened, QStringList({dm_->appPath + "HDSD/HDSD.DOCX", dm_->appPath + "HDSD/TT99.pdf"}));
+    EXPECT_EQ(messages_.requests.size(), 1u);
 }
 
 TEST_F(MainWindowStartUp, AnOrdinaryUserSeesTheOpenItemsAndHerGrants) {
