@@ -9,11 +9,13 @@
 #include "programdatafolder.h"
 #include "sessiontimeout.h"
 #include "tchonnam3form.h"
+#include "tdbwznavigator.h"
 #include "tchonnamform.h"
 #include "tlogonform.h"
 #include "tthdmdf.h"
 #include "tupd2form.h"
 #include "twait.h"
+#include "useraction.h"
 #include "workingyear.h"
 #include "wzfiles.h"
 #include "wzversion.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,11 +40,15 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -104,7 +111,14 @@ TMainForm::TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* pa
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The limit reader reports to this window: it must be done before the window goes.
+    if (limitReader_) {
+        limitReader_->disconnect(this);
+        limitReader_->wait();
+        delete limitReader_;
+    }
+}
 
 QString TMainForm::DesignCaption() {
     const auto version = SplitVersion(GetExeVersion());
@@ -305,7 +319,8 @@ QAction* TMainForm::MenuAction(qint64 id) const {
 }
 
 double TMainForm::SessionMinutes() const {
-    return sessionClock_.isValid() ? static_cast<double>(sessionClock_.elapsed()) / 60000.0 : 0.0;
+    return sessionClock_.isValid() ? static_cast<double>(sessionClock_.elapsed()) / 60000.0 + sessionHeadStart_
+                                   : 0.0;
 }
 
 void TMainForm::BringToFront() {
@@ -402,6 +417,7 @@ bool TMainForm::DoLogon(bool endOnCancel) {
     BuildNavPane();
     dxNavBar1->collapseAll();
     sessionClock_.start();
+    sessionHeadStart_ = 0;
     return true;
 }
 
@@ -419,6 +435,7 @@ bool TMainForm::ChangeDuePassword() {
 void TMainForm::DoLogout() {
     loggedOn_ = false;
     sessionClock_.invalidate();
+    sessionHeadStart_ = 0;
     ClearMenu();
 }
 
@@ -648,23 +665,78 @@ void TMainForm::actTaoNamExecute() {
 }
 
 void TMainForm::Timer1Timer() {
-    // A message box of this handler keeps the timer running: one question at a time.
-    if (timerBusy_)
+    // A message box of the timer keeps it running: one question at a time.
+    if (timerBusy_ || !loggedOn_ || IsDeveloperMode())
         return;
+    if (endingSession_)
+        return CloseFormsThenQuit();
+    timerBusy_ = true;
+    // The limit as the unit holds it now, read off the user-interface thread.
+    auto limit = std::make_shared<std::optional<int>>();
+    TWzKbmMemTable* query = new TWzKbmMemTable;
+    query->SetSQL(kSessionLimitSql);
+    query->ParamByName("pma_dv2").setValue(dm_.M_MA_DV2.toStdString());
+    AppServerConnection& pool = dm_.CnnPool;
+    limitReader_ = QThread::create([query, limit, &pool] {
+        try {
+            pool.runTogether({query});
+            *limit = query->IsEmpty() ? 0 : wholeNumber(query->FieldValue("apptimeout"));
+        } catch (const std::exception& e) {
+            WriteLog(std::string("Không đọc được thời gian phiên làm việc: ") + e.what());
+        }
+        delete query;
+    });
+    connect(limitReader_, &QThread::finished, this, [this, limit] {
+        limitReader_->deleteLater();
+        limitReader_ = nullptr;
+        if (*limit)
+            sessionLimit_ = **limit;
+        CheckSessionTime();
+        timerBusy_ = false;
+    });
+    limitReader_->start();
+}
+
+void TMainForm::CheckSessionTime() {
     const auto action = SessionTimeout::Decide(IsDeveloperMode(), sessionLimit_, loggedOn_, SessionMinutes(),
                                                QApplication::activeModalWidget() != nullptr);
     if (action == SessionTimeout::Action::None)
         return;
-    timerBusy_ = true;
     if (action == SessionTimeout::Action::Warn) {
         MsgBox(MsgDefault::Ok, SessionTimeout::WarningText(sessionLimit_), MsgType::Information,
                MsgButtons::Ok);
-    } else {
-        WriteLog("Hết thời gian phiên làm việc của " + dm_.M_UserName.toStdString());
-        MsgBox(MsgDefault::Ok, SessionTimeout::EndText(sessionLimit_), MsgType::Information, MsgButtons::Ok);
-        RequestQuit();
+        return;
     }
-    timerBusy_ = false;
+    WriteLog("Hết thời gian phiên làm việc của " + dm_.M_UserName.toStdString());
+    MsgBox(MsgDefault::Ok, SessionTimeout::EndText(sessionLimit_), MsgType::Information, MsgButtons::Ok);
+    endingSession_ = true;
+    CloseFormsThenQuit();
+}
+
+void TMainForm::CloseFormsThenQuit() {
+    QWidget* form = QApplication::activeModalWidget();
+    if (!form) {
+        RequestQuit();
+        return;
+    }
+    // Each form's own way out: the navigator's Close where the form has one (an editor with a pending
+    // change asks before it goes), else Esc.
+    auto* navigator = form->findChild<TDBWZNavigator*>();
+    if (navigator && navigator->isVisibleTo(form) && navigator->IsUsable(nbClose)) {
+        RunUserAction([navigator] { navigator->BtnClick(nbClose); });
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form, &press);
+        QApplication::sendEvent(form, &release);
+    }
+    if (form->isVisible()) {
+        WriteLog("Hết thời gian phiên làm việc: cửa sổ " + form->windowTitle().toStdString() +
+                 " chưa đóng, chờ lần kiểm tra sau");
+        return;
+    }
+    // The form's own loop ends once this handler returns; the next form is closed from the loop below it.
+    QTimer::singleShot(0, this, &TMainForm::CloseFormsThenQuit);
 }
 
 void TMainForm::CheckNewVersion() {

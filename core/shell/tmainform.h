@@ -16,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStandardItemModel;
+class QThread;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
@@ -67,10 +68,15 @@ public:
     // The menu as built for the logged-on user (empty while nobody is), and the item of a menud id.
     const std::vector<MenuNode>& MenuTree() const { return menuTree_; }
     QAction* MenuAction(qint64 id) const;
-    // The session length limit of the unit in minutes (0: none), read at log-on.
+    // The session length limit of the unit in minutes (0: none), read at log-on and again at every tick of
+    // the session timer, so that a changed limit holds from the next tick.
     int SessionLimit() const { return sessionLimit_; }
-    // Minutes since the log-on, as the session timer sees them.
+    // Minutes since the log-on, as the session timer sees them (plus what SetSessionStartEarlier added).
     double SessionMinutes() const;
+    // Counts the session as begun `minutes` earlier than it did.
+    void SetSessionStartEarlier(double minutes) { sessionHeadStart_ += minutes; }
+    // True from the moment the session has run out until the program ends or a form refused to close.
+    bool EndingSession() const { return endingSession_; }
 
 public slots:
     // Another copy of the program was started: come to the front, restored when minimised.
@@ -104,6 +110,12 @@ private:
     // Runs kveth.pnammoi for the working unit; false when it failed (already shown).
     bool createYear(int year);
     void CheckNewVersion();
+    // The session timer's verdict for the limit now known.
+    void CheckSessionTime();
+    // Ends the program without losing work: the open forms close one by one, top first, each through its
+    // own close path (its navigator's Close, else Esc), which asks "Có ghi lại không?" where a change waits;
+    // then the program ends. A form the user keeps open stops the ending until the next tick.
+    void CloseFormsThenQuit();
     void SendSessionToQueries();
     void ShowCaption();
 
@@ -127,7 +139,10 @@ private:
     bool loggedOn_ = false;
     bool startUpDone_ = false;
     bool timerBusy_ = false;
+    bool endingSession_ = false;
     int sessionLimit_ = 0;
+    double sessionHeadStart_ = 0;
+    QThread* limitReader_ = nullptr;
     QElapsedTimer sessionClock_;
     std::vector<MenuNode> menuTree_;
     std::map<qint64, QAction*> actions_;

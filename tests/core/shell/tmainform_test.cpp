@@ -1,4 +1,7 @@
 #include "commandregistry.h"
+#include "formtesting.h"
+#include "samplecatalogueform.h"
+#include "sampletables.h"
 #include "sessiontestsupport.h"
 #include "tchonnam3form.h"
 #include "tchonnamform.h"
@@ -210,6 +213,61 @@ TEST_F(MainWindowStartUp, TheHelpItemsOpenTheirFilesOrSayWhatIsMissing) {
     window_->MenuAction(602000)->trigger();
     EXPECT_EQ(opened, QStringList({dm_->appPath + "HDSD/HDSD.DOCX", dm_->appPath + "HDSD/TT99.pdf"}));
     EXPECT_EQ(messages_.requests.size(), 1u);
+}
+
+TEST_F(MainWindowStartUp, AtTheEndOfTheSessionOpenFormsCloseThroughTheirSaveQuestionFirst) {
+    addYears({kToday});
+    developerMode(false);
+    startAs("NV", "mật");
+    ASSERT_TRUE(window_->LoggedOn());
+    EXPECT_EQ(window_->SessionLimit(), 0);
+    // The limit is set while she works: it holds from the next tick, here long past.
+    exec("INSERT INTO kveth.usercfg(ma_dv2, apptimeout) VALUES ('DV1', 30)");
+    window_->SetSessionStartEarlier(40);
+
+    auto table = makeCatalogue();
+    SampleCatalogueForm editor(table.get());
+    auto answers = std::make_unique<MsgBoxRecorder>(MsgResult::Cancel);
+    int step = 0;
+    int waited = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &editor)
+            return;
+        if (step == 0) {
+            // A change not yet saved, then the tick that ends the session.
+            ++step;
+            editor.txtTEN_HIEU->setFocus();
+            pressKey(editor, Qt::Key_F3);
+            editor.txtTEN_HIEU->setFocus();
+            editor.txtTEN_HIEU->end(false);
+            editor.txtTEN_HIEU->insert(" tỉnh");
+            window_->Timer1Timer();
+        } else if (step == 2 && ++waited > 200) {
+            ADD_FAILURE() << "the editor stayed open";
+            editor.reject();
+        } else if (step == 1 && answers->requests.size() >= 2) {
+            // She keeps the form open: the program waits for the next tick.
+            ++step;
+            EXPECT_EQ(quitRequests_, 0);
+            EXPECT_TRUE(window_->EndingSession());
+            answers.reset(); // a recorder restores the one before it when it goes
+            answers = std::make_unique<MsgBoxRecorder>(MsgResult::Yes);
+            window_->Timer1Timer();
+        }
+    });
+    driver.start(20);
+    editor.exec();
+    driver.stop();
+    QTest::qWait(50);
+
+    EXPECT_EQ(window_->SessionLimit(), 30);
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(quitRequests_, 1);
+    EXPECT_EQ(table->FieldByName("TEN_HIEU").asText(), "Sở Tài chính tỉnh");
+    EXPECT_EQ(table->State(), DataSetState::Browse);
+    ASSERT_EQ(answers->requests.size(), 1u);
+    EXPECT_EQ(answers->requests[0].text, "Có ghi lại không?");
 }
 
 TEST_F(MainWindowStartUp, AnOrdinaryUserSeesTheOpenItemsAndHerGrants) {
