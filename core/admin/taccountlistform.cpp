@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 TAccountListForm::TAccountListForm(QWidget* parent) : TBaseDmForm(parent) {
@@ -43,4 +44,12 @@ QPushButton* TAccountListForm::AddButton(const QString& name, const QString& cap
     if (action)
         connect(button, &QPushButton::clicked, this, [action = std::move(action)] { RunUserAction(action); });
     return button;
+}
+
+bool TAccountListForm::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                              Qt::AltModifier | Qt::MetaModifier)))
+        return ApplyNavigatorKey(FormKeyAction{FormKeyAction::Kind::ClickNavigator, nbEdit, true, true},
+                                 DBWZNavigator1);
+    return TBaseDmForm::FormKeyDown(event);
 }

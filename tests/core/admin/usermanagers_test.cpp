@@ -303,3 +303,33 @@ TEST_F(UserAdminForms, GroupsAreAddedChangedAndDeletedWithTheirUsers) {
     EXPECT_EQ(users(), "ADMIN,KT,NV");
     EXPECT_EQ(dm->qUSERGROUPS.RecordCount(), 1);
 }
+
+TEST_F(UserAdminForms, F3EditsTheCurrentRowWhereverTheFocusIsInTheManagers) {
+    auto dm = logOn("ADMIN", kAdminPassword);
+    MsgBoxRecorder messages(MsgResult::Yes);
+    TUSERMNGRFORM form;
+    showActive(form);
+    ASSERT_TRUE(dm->qUSERS.Locate("USERNAME", {"NV"}));
+    QString caption;
+    QString name;
+    for (QWidget* focus : {static_cast<QWidget*>(form.GrdBaseDmView), static_cast<QWidget*>(form.bPhanQuyen)}) {
+        caption.clear();
+        onModal<TEditUserForm>([&](TEditUserForm& dialog) {
+            caption = dialog.windowTitle();
+            name = dialog.txtUSERNAME->text();
+        });
+        focus->setFocus();
+        pressKey(form, Qt::Key_F3);
+        EXPECT_EQ(caption, "Sửa thông tin người sử dụng") << focus->objectName().toStdString();
+        EXPECT_EQ(name, "NV");
+    }
+
+    TUSERGMNGRFORM groups;
+    showActive(groups);
+    caption.clear();
+    onModal<TEditUserGForm>([&](TEditUserGForm& dialog) { caption = dialog.windowTitle(); });
+    groups.GrdBaseDmView->setFocus();
+    pressKey(groups, Qt::Key_F3);
+    EXPECT_EQ(caption, "Sửa nhóm người sử dụng");
+    EXPECT_TRUE(messages.requests.empty());
+}
