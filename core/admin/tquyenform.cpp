@@ -5,8 +5,32 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Rows tall enough for the font's accents and descenders and for the check box, whatever the font.
+class FontRowDelegate : public QStyledItemDelegate {
+public:
+    explicit FontRowDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int indicator = view_->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view_);
+        size.setHeight(std::max({size.height(), view_->fontMetrics().lineSpacing() + kPadding, indicator + kPadding}));
+        return size;
+    }
+
+private:
+    static constexpr int kPadding = 8;
+    QTreeView* view_;
+};
+
+} // namespace
 
 TQuyenForm::TQuyenForm(QWidget* parent) : TBaseForm(parent) {
     setObjectName(QStringLiteral("QuyenForm"));
@@ -25,8 +49,9 @@ TQuyenForm::TQuyenForm(QWidget* parent) : TBaseForm(parent) {
     cxDBTreeList1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxDBTreeList1->setSelectionBehavior(QAbstractItemView::SelectItems);
     cxDBTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxDBTreeList1->setItemDelegate(new FontRowDelegate(cxDBTreeList1));
     cxDBTreeList1->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; }"));
+        "QTreeView::item { border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 2px; }"));
     cxDBTreeList1->header()->setStretchLastSection(false);
     cxDBTreeList1->header()->setSectionResizeMode(RightsTreeModel::kCaptionColumn, QHeaderView::Stretch);
     cxDBTreeList1->header()->setSectionResizeMode(RightsTreeModel::kEnabledColumn, QHeaderView::Fixed);

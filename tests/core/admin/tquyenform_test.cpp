@@ -6,6 +6,7 @@
 #include "twzmemtablemodel.h"
 
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,15 @@ TEST(TQuyenForm, TheTreeFollowsTheParentsAndATickChangesThatNodeOnly) {
     showActive(form);
 
     auto& tree = *static_cast<RightsTreeModel*>(form.cxDBTreeList1->model());
+    // Rows leave room for accents, descenders and the check box, in a larger font too.
+    for (int points : {0, 16}) {
+        if (points)
+            form.cxDBTreeList1->setFont(QFont(form.font().family(), points));
+        const QRect row = form.cxDBTreeList1->visualRect(tree.index(0, RightsTreeModel::kEnabledColumn));
+        const int indicator = form.cxDBTreeList1->style()->pixelMetric(QStyle::PM_IndicatorHeight);
+        EXPECT_GE(row.height(), form.cxDBTreeList1->fontMetrics().lineSpacing() + 4) << points;
+        EXPECT_GE(row.height(), indicator + 4) << points;
+    }
     EXPECT_EQ(captions(tree), (std::vector<QString>{"Hệ thống", "Báo cáo", "Vòng lặp"}));
     const QModelIndex system = tree.index(0, 0);
     EXPECT_EQ(captions(tree, system), (std::vector<QString>{"Người sử dụng", "Nhóm người sử dụng"}));
