@@ -127,6 +127,8 @@ TTHDMDF::TTHDMDF(const QString& appFolder) : settings_(std::make_unique<Installa
     current = this;
     defineQueries();
     qMDS.Client = &CnnPool;
+    // The wait dialog's stop reaches the statements the session runs on the server.
+    TWait::SetStopHandler([this] { CnnPool.requestCancel(); });
     M_Nam = QDate::currentDate().year();
     appPath = NormalizeFolder(appFolder);
     M_Tmp = GetTempFolder();
@@ -135,6 +137,7 @@ TTHDMDF::TTHDMDF(const QString& appFolder) : settings_(std::make_unique<Installa
 }
 
 TTHDMDF::~TTHDMDF() {
+    TWait::SetStopHandler({});
     CnnPool.disconnect();
     StopLocalServer();
     if (current == this)
