@@ -1,7 +1,6 @@
 #include "statementrunner.h"
 
 #include "pgresultwriter.h"
-#include "sqlparameterscanner.h"
 
 #include <optional>
 
@@ -9,23 +8,28 @@ namespace {
 
 // The values of the statement's $n in order, from the request's parameters.
 std::vector<std::optional<std::string>> bindValues(const SqlParameterScanner::Result& scanned,
-                                             const std::optional<ParamList>& params, const ServerSession& session) {
+                                                   const std::optional<ParamList>& params,
+                                                   const ServerSession& session) {
     std::vector<std::optional<std::string>> values(scanned.names.size());
     auto indexOf = [&](std::string_view name) -> int {
         for (std::size_t i = 0; i < scanned.names.size(); ++i)
-            if (sameFieldName(scanned.names[i], name)) return static_cast<int>(i);
+            if (sameFieldName(scanned.names[i], name))
+                return static_cast<int>(i);
         return -1;
     };
     if (params) {
         for (const auto& p : *params) {
-            if (!p.isBound()) continue;
+            if (!p.isBound())
+                continue;
             int index = indexOf(p.name);
-            if (index < 0) throw PgError("Câu lệnh không có tham số " + p.name);
+            if (index < 0)
+                throw PgError("Câu lệnh không có tham số " + p.name);
             values[static_cast<std::size_t>(index)] = PgResultWriter::parameterText(p.value);
         }
     }
     // The working unit is the session's, whatever the client sent.
-    if (int unit = indexOf("pma_dv2"); unit >= 0) values[static_cast<std::size_t>(unit)] = session.info.unit;
+    if (int unit = indexOf("pma_dv2"); unit >= 0)
+        values[static_cast<std::size_t>(unit)] = session.info.unit;
     return values;
 }
 
@@ -33,10 +37,8 @@ std::vector<std::optional<std::string>> bindValues(const SqlParameterScanner::Re
 
 void StatementRunner::run(PgConnection& conn, const ServerSession& session,
                           const ServerMessages::Statement& statement, ByteWriter& out) const {
-    if (!catalogue_.contains(statement.sql))
-        throw PgError("Máy chủ từ chối câu lệnh không có trong danh mục câu lệnh của chương trình");
-    auto scanned = SqlParameterScanner::scan(statement.sql);
-    auto result = conn.execOne(scanned.sql, bindValues(scanned, statement.params, session));
+    const auto* known = catalogue_.find(statement.name);
+    auto result = conn.execOne(known->scanned.sql, bindValues(known->scanned, statement.params, session));
     if (statement.flag != 0) {
         ServerMessages::writeNoResult(out);
         return;
@@ -45,15 +47,39 @@ void StatementRunner::run(PgConnection& conn, const ServerSession& session,
     PgResultWriter::write(conn, result, out);
 }
 
-void StatementRunner::runAll(PgConnection& conn, const ServerSession& session,
-                             const std::vector<ServerMessages::Statement>& statements, ByteWriter& out) const {
-    conn.exec("BEGIN");
+StatementRunner::Outcome StatementRunner::runAll(PgConnection& conn, const ServerSession& session,
+                                                 const std::vector<ServerMessages::Statement>& statements,
+                                                 ByteWriter& out) const {
+    Outcome outcome{true};
+    for (const auto& s : statements) {
+        const auto* known = catalogue_.find(s.name);
+        if (!known)
+            throw PgError("Máy chủ từ chối câu lệnh không có trong danh mục câu lệnh của chương trình");
+        outcome.plainReads = outcome.plainReads && known->plainRead;
+    }
+    // A lone statement is its own transaction: no BEGIN and COMMIT round trips.
+    const bool block = statements.size() > 1;
+    bool committing = false;
     try {
+        if (block)
+            conn.exec("BEGIN");
         ServerMessages::writeResultCount(out, static_cast<std::uint32_t>(statements.size()));
-        for (const auto& s : statements) run(conn, session, s, out);
-        conn.exec("COMMIT");
-    } catch (...) {
-        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE) conn.exec("ROLLBACK");
+        for (const auto& s : statements)
+            run(conn, session, s, out);
+        committing = true;
+        if (block)
+            conn.exec("COMMIT");
+    } catch (const PgError& e) {
+        if (PgConnectionPool::isConnectionLost(conn)) {
+            // Before COMMIT nothing was kept; a lone read keeps nothing either way.
+            if ((block && !committing) || outcome.plainReads)
+                throw LostBeforeCommit(e.what(), e.sqlState());
+            throw PgError("Mất kết nối đến cơ sở dữ liệu trong khi ghi; hãy kiểm tra lại số liệu vừa ghi\r" +
+                          std::string(e.what()));
+        }
+        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
+            conn.exec("ROLLBACK");
         throw;
     }
+    return outcome;
 }
