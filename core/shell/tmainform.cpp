@@ -672,7 +672,7 @@ void TMainForm::Timer1Timer() {
     // The limit as the unit holds it now, read off the user-interface thread.
     auto limit = std::make_shared<std::optional<int>>();
     TWzKbmMemTable* query = new TWzKbmMemTable;
-    query->SetSQL(kSessionLimitSql);
+    query->SetStatement(Statements::qSessionLimit);
     query->ParamByName("pma_dv2").setValue(dm_.M_MA_DV2.toStdString());
     AppServerConnection& pool = dm_.CnnPool;
     limitReader_ = QThread::create([query, limit, &pool] {
