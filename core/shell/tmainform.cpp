@@ -584,6 +584,12 @@ void TMainForm::ShowSearchHits(const QString& text) {
         item->setToolTip(pathText(hit.path));
         searchHits_->appendRow(item);
     }
+    // The box opens its own list once this handler is done, as narrow as the box: place it after that.
+    if (searchHits_->rowCount() > 0)
+        QTimer::singleShot(0, this, &TMainForm::placeSearchList);
+}
+
+void TMainForm::placeSearchList() {
     if (searchHits_->rowCount() == 0)
         return;
     // Each entry whole, so that entries ending alike can be told apart: the list is as wide as its widest

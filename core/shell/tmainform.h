@@ -127,6 +127,7 @@ private:
     void ClearMenu();
     void RunMenuCommand(const MenuRow& row);
     void ShowSearchHits(const QString& text);
+    void placeSearchList();
 
     void registerOwnCommands();
     void buildBars();

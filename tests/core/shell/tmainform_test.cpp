@@ -179,9 +179,13 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     const auto* hits = window_->edTimChucNang->completer()->model();
     ASSERT_EQ(hits->rowCount(), 2);
     EXPECT_EQ(hits->index(0, 0).data().toString(), "Hệ thống › Năm làm việc › Chọn năm làm việc");
-    // The list shows every entry whole, wider than the box.
+    // The list shows every entry whole, wider than the box and right-aligned with it.
+    QTest::qWait(20);
     const QAbstractItemView* popup = window_->edTimChucNang->completer()->popup();
     ASSERT_TRUE(popup->isVisible());
+    const QPoint boxRight =
+        window_->edTimChucNang->mapToGlobal(QPoint(window_->edTimChucNang->width(), 0));
+    EXPECT_NEAR(popup->geometry().right() + 1, boxRight.x(), 2);
     int widest = 0;
     for (int i = 0; i < hits->rowCount(); ++i)
         widest = std::max(widest, popup->fontMetrics().horizontalAdvance(hits->index(i, 0).data().toString()));
