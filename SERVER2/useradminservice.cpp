@@ -137,8 +137,8 @@ std::int64_t UserAdminService::createFirstAdministrator(PgConnection& conn, cons
                                                         const std::string& fullName,
                                                         const std::string& password) {
     const std::string hash = acceptedHash(conn, unit, UserAdminPolicy::trimmed(password));
-    return std::stoll(*conn.scalar("SELECT kveth.puser_firstadmin($1, $2, $3, $4)",
-                                   {unit, userName, fullName, hash}));
+    return std::stoll(
+        *conn.scalar("SELECT kveth.puser_firstadmin($1, $2, $3, $4)", {unit, userName, fullName, hash}));
 }
 
 void UserAdminService::registerOperations(ApplicationServer& server) {

@@ -21,7 +21,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         const int indicator = view_->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view_);
-        size.setHeight(std::max({size.height(), view_->fontMetrics().lineSpacing() + kPadding, indicator + kPadding}));
+        size.setHeight(
+            std::max({size.height(), view_->fontMetrics().lineSpacing() + kPadding, indicator + kPadding}));
         return size;
     }
 
@@ -50,8 +51,8 @@ TQuyenForm::TQuyenForm(QWidget* parent) : TBaseForm(parent) {
     cxDBTreeList1->setSelectionBehavior(QAbstractItemView::SelectItems);
     cxDBTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxDBTreeList1->setItemDelegate(new FontRowDelegate(cxDBTreeList1));
-    cxDBTreeList1->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 2px; }"));
+    cxDBTreeList1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c8c8c8; "
+                                                "border-bottom: 1px solid #c8c8c8; padding: 2px; }"));
     cxDBTreeList1->header()->setStretchLastSection(false);
     cxDBTreeList1->header()->setSectionResizeMode(RightsTreeModel::kCaptionColumn, QHeaderView::Stretch);
     cxDBTreeList1->header()->setSectionResizeMode(RightsTreeModel::kEnabledColumn, QHeaderView::Fixed);

@@ -359,8 +359,8 @@ bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const 
         WriteLog("Connect server:" + endpoint.host + ":" + std::to_string(endpoint.port));
         WriteLog("Logon " + fMa_Dv2.toStdString() + "/" + fUserName.toStdString());
         // Nobody could log on to a new database: its administrator comes first (the caller asks for him).
-        if (localServer_ && endpoint.host == ConnectionPlan::kLocalHost && endpoint.port == Local.serverPort &&
-            localDatabaseHasNoUser()) {
+        if (localServer_ && endpoint.host == ConnectionPlan::kLocalHost &&
+            endpoint.port == Local.serverPort && localDatabaseHasNoUser()) {
             firstStartPending_ = true;
             return false;
         }

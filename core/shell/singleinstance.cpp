@@ -3,8 +3,8 @@
 #include "dailylog.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -37,8 +37,9 @@ QString SingleInstance::KeyFor(const QString& programFile) {
 
 QString SingleInstance::SocketFor(const QString& programFile) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder =
-        !runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()
+                               ? runtime
+                               : QDir::tempPath();
     return QDir(folder).filePath(KeyFor(programFile));
 }
 

@@ -33,11 +33,12 @@ TAdminPasswordForm::TAdminPasswordForm(Create create, QWidget* parent)
     setWindowTitle(QStringLiteral("Mật khẩu người quản trị"));
     btHuyBo->setText(QStringLiteral("&Hủy bỏ"));
     QWidget* area = ClientArea();
-    lbGhiChu = new QLabel(QStringLiteral("Đây là lần đầu chương trình chạy trên máy này.\nHãy đặt mật khẩu cho "
-                                         "người quản trị %1 của đơn vị %2; sau đó chương trình đăng nhập "
-                                         "bằng mật khẩu này.")
-                              .arg(AdminBootstrap::kUserName, AdminBootstrap::kUnit),
-                          area);
+    lbGhiChu =
+        new QLabel(QStringLiteral("Đây là lần đầu chương trình chạy trên máy này.\nHãy đặt mật khẩu cho "
+                                  "người quản trị %1 của đơn vị %2; sau đó chương trình đăng nhập "
+                                  "bằng mật khẩu này.")
+                       .arg(AdminBootstrap::kUserName, AdminBootstrap::kUnit),
+                   area);
     lbGhiChu->setObjectName(QStringLiteral("lbGhiChu"));
     lbGhiChu->setWordWrap(true);
     txtMatKhau = passwordEdit(area, QStringLiteral("txtMatKhau"));

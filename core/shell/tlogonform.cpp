@@ -245,8 +245,8 @@ bool TLogonForm::RunFirstStart() {
     }
     txtMA_DV2->setEditText(AdminBootstrap::kUnit);
     txtTen->setEditText(AdminBootstrap::kUserName);
-    if (!dataModule_.Logon(dataModule_.FirstInternetServer(), AdminBootstrap::kUnit, AdminBootstrap::kUserName,
-                           password))
+    if (!dataModule_.Logon(dataModule_.FirstInternetServer(), AdminBootstrap::kUnit,
+                           AdminBootstrap::kUserName, password))
         return false;
     finishLogon();
     return true;

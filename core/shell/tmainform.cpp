@@ -10,8 +10,8 @@
 #include "sessiontimeout.h"
 #include "statements.h"
 #include "tchonnam3form.h"
-#include "tdbwznavigator.h"
 #include "tchonnamform.h"
+#include "tdbwznavigator.h"
 #include "tlogonform.h"
 #include "tthdmdf.h"
 #include "tupd2form.h"
@@ -29,8 +29,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -120,7 +120,8 @@ TMainForm::~TMainForm() {
 
 QString TMainForm::DesignCaption() {
     const auto version = SplitVersion(GetExeVersion());
-    return QStringLiteral("TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN ") + version[0] + u'.' + version[1];
+    return QStringLiteral("TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN ") + version[0] + u'.' +
+           version[1];
 }
 
 void TMainForm::buildBars() {
@@ -294,8 +295,8 @@ void TMainForm::Button3Click() {
 void TMainForm::Button4Click() {
     const QString circular = dm_.appPath + kCircular99File;
     if (!QFile::exists(circular)) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("File: ") + circular + QStringLiteral(" không có!"), MsgType::Error,
-               MsgButtons::Ok);
+        MsgBox(MsgDefault::Ok, QStringLiteral("File: ") + circular + QStringLiteral(" không có!"),
+               MsgType::Error, MsgButtons::Ok);
         return;
     }
     OpenDocument(circular);
@@ -317,8 +318,9 @@ QAction* TMainForm::MenuAction(qint64 id) const {
 }
 
 double TMainForm::SessionMinutes() const {
-    return sessionClock_.isValid() ? static_cast<double>(sessionClock_.elapsed()) / 60000.0 + sessionHeadStart_
-                                   : 0.0;
+    return sessionClock_.isValid()
+               ? static_cast<double>(sessionClock_.elapsed()) / 60000.0 + sessionHeadStart_
+               : 0.0;
 }
 
 void TMainForm::BringToFront() {

@@ -7,12 +7,12 @@
 // set, names another root (tests and scripted runs keep their files apart with it).
 class ProgramDataFolder {
 public:
-    static constexpr const char* kLog = "LOG";               // the daily log
-    static constexpr const char* kOut = "out";               // report output and exports
-    static constexpr const char* kXml = "XML";               // treasury XML
-    static constexpr const char* kXmlPdf = "XML/PDF";        // PDFs beside the treasury XML
-    static constexpr const char* kWordExcel = "WORD_EXCEL";  // Word and Excel output
-    static constexpr const char* kUpdate = "UPDATE";         // downloaded updates
+    static constexpr const char* kLog = "LOG";              // the daily log
+    static constexpr const char* kOut = "out";              // report output and exports
+    static constexpr const char* kXml = "XML";              // treasury XML
+    static constexpr const char* kXmlPdf = "XML/PDF";       // PDFs beside the treasury XML
+    static constexpr const char* kWordExcel = "WORD_EXCEL"; // Word and Excel output
+    static constexpr const char* kUpdate = "UPDATE";        // downloaded updates
     static constexpr const char* kRootVariable = "ZARED4_STATE_DIR";
 
     // The root as the environment names it, with a trailing "/"; not created.

@@ -34,8 +34,8 @@ TEST(FirstAdministrator, IsCreatedOnceAsTheApplicationRoleUnderTheUnitsPolicy) {
     }
     EXPECT_TRUE(UserAdminService::needsFirstAdministrator(app));
 
-    const auto id =
-        UserAdminService::createFirstAdministrator(app, "DEMO", "ADMIN", "Quản trị hệ thống", "  tám ký tự! ");
+    const auto id = UserAdminService::createFirstAdministrator(app, "DEMO", "ADMIN", "Quản trị hệ thống",
+                                                               "  tám ký tự! ");
     EXPECT_GT(id, 0);
     EXPECT_FALSE(UserAdminService::needsFirstAdministrator(app));
     auto row = superuser.exec("SELECT useradmin, dev, hmd5 IS NULL, pwhash, ho_ten FROM kveth.users");
@@ -51,7 +51,8 @@ TEST(FirstAdministrator, IsCreatedOnceAsTheApplicationRoleUnderTheUnitsPolicy) {
         UserAdminService::createFirstAdministrator(app, "DEMO", "ADMIN2", "Kẻ thứ hai", "mật khẩu dài đủ");
         ADD_FAILURE() << "a second first administrator was created";
     } catch (const PgError& e) {
-        EXPECT_NE(std::string(e.what()).find("Chương trình đã có người quản trị"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Chương trình đã có người quản trị"), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(superuser.scalar("SELECT count(*) FROM kveth.users"), "1");
 }

@@ -312,7 +312,8 @@ TEST_F(UserAdminForms, F3EditsTheCurrentRowWhereverTheFocusIsInTheManagers) {
     ASSERT_TRUE(dm->qUSERS.Locate("USERNAME", {"NV"}));
     QString caption;
     QString name;
-    for (QWidget* focus : {static_cast<QWidget*>(form.GrdBaseDmView), static_cast<QWidget*>(form.bPhanQuyen)}) {
+    for (QWidget* focus :
+         {static_cast<QWidget*>(form.GrdBaseDmView), static_cast<QWidget*>(form.bPhanQuyen)}) {
         caption.clear();
         onModal<TEditUserForm>([&](TEditUserForm& dialog) {
             caption = dialog.windowTitle();

@@ -353,7 +353,8 @@ TEST_F(SingleMachineStart, ANewDatabaseWantsItsAdministratorFirstThenLogsOnWithH
         EXPECT_EQ(dm->CnnPool.endpoint().port, local_.serverPort);
         EXPECT_GE(folder_.logLinesStartingWith("Start Service PostgreSQL..."), 1);
         // A second creation finds the administrator there.
-        EXPECT_TRUE(dm->CreateFirstAdministrator("Mật khẩu khác nữa").contains("Chương trình đã có người quản trị"));
+        EXPECT_TRUE(
+            dm->CreateFirstAdministrator("Mật khẩu khác nữa").contains("Chương trình đã có người quản trị"));
     }
     LocalCluster cluster(local_.cluster);
     PgConnection superuser(cluster.conninfo(local_.database));

@@ -95,7 +95,10 @@ TEST(MenuBuilder, WhoSeesWhat) {
          "Hệ thống[Vào chương trình, |Quản lý người sử dụng, |Kết thúc làm việc], Báo cáo tài chính[Nhận số "
          "liệu báo cáo từ đơn vị]"},
         // A right on a sub-menu alone gives nothing to open in it: the sub-menu stays hidden too.
-        {"user granted only a sub-menu", false, {{108000, 100000}}, "Hệ thống[Vào chương trình, |Kết thúc làm việc]"},
+        {"user granted only a sub-menu",
+         false,
+         {{108000, 100000}},
+         "Hệ thống[Vào chương trình, |Kết thúc làm việc]"},
     };
     const auto rows = sampleMenu();
     for (const auto& c : cases)

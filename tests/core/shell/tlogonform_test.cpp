@@ -7,10 +7,10 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -192,7 +192,8 @@ TEST_F(FirstStart, AsksTheAdministratorsPasswordBeforeAnyLogOnAndLogsOnWithIt) {
     MsgBoxRecorder messages;
     // What the person installing types, dialog by dialog: a password too short for the demo unit's
     // policy, then a good one.
-    const std::vector<std::pair<QString, QString>> typed = {{"ngắn", "ngắn"}, {"Mật khẩu đầu tiên", "Mật khẩu đầu tiên"}};
+    const std::vector<std::pair<QString, QString>> typed = {{"ngắn", "ngắn"},
+                                                            {"Mật khẩu đầu tiên", "Mật khẩu đầu tiên"}};
     std::size_t step = 0;
     QStringList seenWindows;
     QTimer driver;

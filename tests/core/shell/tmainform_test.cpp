@@ -12,11 +12,11 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -139,7 +139,8 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/XML"));
     EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/WORD_EXCEL"));
     // One version, the build's, on the banner and in the caption before the start-up.
-    EXPECT_EQ(window_->lbPhanMem->text(), "TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN " + GetExeVersion());
+    EXPECT_EQ(window_->lbPhanMem->text(),
+              "TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN " + GetExeVersion());
     EXPECT_TRUE(GetExeVersion().startsWith(TMainForm::DesignCaption().section(' ', -1) + "."));
     EXPECT_EQ(captions(window_->Bar1->actions()),
               QStringList({"Hệ thống", "Báo cáo tài chính", "Báo cáo quyết toán", "Danh mục", "Báo cáo",
@@ -183,12 +184,12 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     QTest::qWait(20);
     const QAbstractItemView* popup = window_->edTimChucNang->completer()->popup();
     ASSERT_TRUE(popup->isVisible());
-    const QPoint boxRight =
-        window_->edTimChucNang->mapToGlobal(QPoint(window_->edTimChucNang->width(), 0));
+    const QPoint boxRight = window_->edTimChucNang->mapToGlobal(QPoint(window_->edTimChucNang->width(), 0));
     EXPECT_NEAR(popup->geometry().right() + 1, boxRight.x(), 2);
     int widest = 0;
     for (int i = 0; i < hits->rowCount(); ++i)
-        widest = std::max(widest, popup->fontMetrics().horizontalAdvance(hits->index(i, 0).data().toString()));
+        widest =
+            std::max(widest, popup->fontMetrics().horizontalAdvance(hits->index(i, 0).data().toString()));
     EXPECT_GT(popup->width(), widest);
     EXPECT_GT(popup->width(), window_->edTimChucNang->width());
     EXPECT_LE(popup->width(), window_->width());
