@@ -5,6 +5,7 @@
 
 #include "hexdigest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,6 +42,18 @@ std::vector<std::string> DatabaseMigrator::loadOrder() const {
         scripts.push_back(line);
     }
     return scripts;
+}
+
+std::vector<std::string> DatabaseMigrator::unknownScripts(PgConnection& conn) const {
+    std::vector<std::string> unknown;
+    if (!conn.scalar("SELECT to_regclass('zared4_meta.applied_script')"))
+        return unknown;
+    auto known = loadOrder();
+    auto rows = conn.exec("SELECT script FROM zared4_meta.applied_script ORDER BY script");
+    for (int i = 0; i < rows.rows(); ++i)
+        if (std::find(known.begin(), known.end(), rows.value(i, 0)) == known.end())
+            unknown.push_back(rows.value(i, 0));
+    return unknown;
 }
 
 std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
