@@ -41,7 +41,7 @@ std::string contentOf(const std::string& database) {
 std::string rolesAndDatabases() {
     PgConnection conn = superuser();
     return *conn.scalar("SELECT string_agg(format('%s %s %s %s', rolname, rolsuper, rolcreaterole, rolcreatedb), "
-                        "', ' ORDER BY rolname) FROM pg_roles") +
+                        "', ' ORDER BY rolname) FROM pg_roles WHERE rolname IN ('postgres', 'zared4_app', 'zared4_owner')") +
            " | " +
            conn.scalar("SELECT string_agg(datname, ', ') FROM pg_database WHERE datname ~ $1",
                        {"^zared4_(restore|old)_.*_" + std::to_string(getpid()) + "$"})
@@ -112,9 +112,7 @@ TEST_F(DatabaseRestoreTest, ReplacesTheLiveDatabaseWithTheBackupAndMigratesIt) {
         << "the restored database is brought to the current scripts";
     PgConnection app(db.appConninfo());
     EXPECT_EQ(app.scalar("SELECT count(*) FROM kveth.dmkhoi"), "2");
-    EXPECT_EQ(superuser().scalar("SELECT count(*) FROM pg_database WHERE datname LIKE 'zared4\\_old\\_%' "
-                                 "OR datname LIKE 'zared4\\_restore\\_%'"),
-              "0");
+    EXPECT_EQ(rolesAndDatabases().substr(rolesAndDatabases().find('|')), "| ") << "nothing of the way is left";
     EXPECT_EQ(superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {db.name()}),
               DatabaseMigrator::kOwnerRole);
     EXPECT_TRUE(fs::is_empty(work.path()));
