@@ -13,7 +13,7 @@ TBackupForm::TBackupForm(QWidget* parent) : TBaseForm(parent), BackupPg(&LocalMa
     setObjectName(QStringLiteral("BackupForm"));
     setWindowTitle(QStringLiteral("Sao lưu dữ liệu"));
     btChapNhan->setText(QStringLiteral("&Sao lưu"));
-    resize(520, 130);
+    resize(520, 100);
     auto* layout = new QGridLayout(ClientArea());
     auto* label = new QLabel(QStringLiteral("Đường dẫn"), ClientArea());
     txtPath = new TWzEditFolder(ClientArea());

@@ -10,7 +10,7 @@ TPhucHoiPgF::TPhucHoiPgF(QWidget* parent) : TBaseForm(parent) {
     setObjectName(QStringLiteral("PhucHoiPgF"));
     setWindowTitle(QStringLiteral("Phục hồi dữ liệu"));
     btChapNhan->setText(QStringLiteral("&Phục hồi"));
-    resize(560, 130);
+    resize(560, 100);
     auto* layout = new QGridLayout(ClientArea());
     auto* label = new QLabel(QStringLiteral("Chọn file dữ liệu sao lưu"), ClientArea());
     txtFileZip = new TWzOpenFile(ClientArea());

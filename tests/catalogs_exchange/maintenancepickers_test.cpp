@@ -1,4 +1,6 @@
+#include "commandregistry.h"
 #include "formtesting.h"
+#include "maintenancecommands.h"
 #include "msgboxrecorder.h"
 #include "privatetempfolder.h"
 #include "tbackupform.h"
@@ -126,4 +128,12 @@ TEST(TBackupForm, ReportsTheArchiveOrWhyThereIsNone) {
     ASSERT_EQ(box.requests.size(), 1u);
     EXPECT_EQ(box.requests[0].text, "Có lỗi trong việc sao lưu dữ liệu\rKhông tạo được thư mục sao lưu");
     EXPECT_EQ(box.requests[0].dialogType, MsgType::Error);
+}
+
+TEST(MaintenanceCommands, AreRegisteredUnderTheirMenuMethods) {
+    CommandRegistry commands;
+    RegisterMaintenanceCommands(commands);
+    for (const char* method : {"actSaoLuDuLieuExecute", "HtPhucHoiDuLieuClick", "actSaoCDExecute",
+                               "HtKiemtraCauTrucClick"})
+        EXPECT_TRUE(commands.Contains(QString::fromLatin1(method))) << method;
 }
