@@ -68,7 +68,9 @@ std::string DatabaseRestore::stamp(const std::tm& t) {
     return text;
 }
 
-bool DatabaseRestore::runsAsClusterUser() const { return geteuid() == 0 && !options_.clusterUser.empty(); }
+bool DatabaseRestore::runsAsClusterUser() const {
+    return geteuid() == 0 && !options_.clusterUser.empty();
+}
 
 RestoreResult DatabaseRestore::unpack(const std::string& archive, Script& script) const {
     std::error_code ec;
@@ -215,9 +217,11 @@ RestoreResult DatabaseRestore::replace(const std::string& archive, const std::st
             return loaded;
         try {
             PgConnection conn(options_.account.conninfo(fresh));
-            DatabaseMigrator migrator(options_.dbDir.empty() ? DatabaseMigrator::defaultDbDir() : options_.dbDir);
+            DatabaseMigrator migrator(options_.dbDir.empty() ? DatabaseMigrator::defaultDbDir()
+                                                             : options_.dbDir);
             if (auto unknown = migrator.unknownScripts(conn); !unknown.empty()) {
-                WriteLog("Phục hồi dữ liệu lỗi: bản sao lưu có " + unknown.front() + " mà chương trình không có");
+                WriteLog("Phục hồi dữ liệu lỗi: bản sao lưu có " + unknown.front() +
+                         " mà chương trình không có");
                 conn = PgConnection(options_.account.conninfo("postgres"));
                 dropDatabase(fresh);
                 return {kNewerProgram};
@@ -232,7 +236,8 @@ RestoreResult DatabaseRestore::replace(const std::string& archive, const std::st
         PgConnection admin(options_.account.conninfo("postgres"));
         auto quote = [&](const std::string& name) { return admin.quoteIdentifier(name); };
         if (guard.exists()) {
-            admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1", {liveDatabase});
+            admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1",
+                       {liveDatabase});
             admin.exec("ALTER DATABASE " + quote(liveDatabase) + " RENAME TO " + quote(old));
         }
         try {

@@ -28,9 +28,9 @@ public:
         PgServerAccount account; // the cluster's superuser over its private socket
         std::string archivePassword;
         std::string psqlPath = "/usr/lib/postgresql/15/bin/psql";
-        std::string workFolder;              // where the private folder for the script goes; empty: system temp
+        std::string workFolder; // where the private folder for the script goes; empty: system temp
         std::string clusterUser = "postgres"; // the system user psql runs as when this process is root
-        std::string dbDir;                   // the scripts replace() brings the loaded database up to
+        std::string dbDir;                    // the scripts replace() brings the loaded database up to
     };
 
     explicit DatabaseRestore(Options options);
@@ -40,9 +40,10 @@ public:
     // Creates `database` (which must not exist yet) from template0, UTF-8, owned by the owner role, with the
     // program's database settings, and loads the archive into it.
     RestoreResult restoreInto(const std::string& archive, const std::string& database) const;
-    // Loads the archive into a new "zared4_restore_<time>_<pid>", brings it to the current scripts (refused when
-    // it records a script this program lacks), renames `liveDatabase` to "zared4_old_<time>_<pid>", the new one to
-    // `liveDatabase`, then drops the old one. On any failure before the swap the live database is untouched.
+    // Loads the archive into a new "zared4_restore_<time>_<pid>", brings it to the current scripts (refused
+    // when it records a script this program lacks), renames `liveDatabase` to "zared4_old_<time>_<pid>", the
+    // new one to `liveDatabase`, then drops the old one. On any failure before the swap the live database is
+    // untouched.
     RestoreResult replace(const std::string& archive, const std::string& liveDatabase) const;
 
     // "yyyymmdd_hhnnss" of a moment, for the names replace() makes.

@@ -13,8 +13,12 @@ constexpr const char* kAllowedEncoding = "SET client_encoding = 'UTF8'";
 constexpr const char* kAllowedStrings = "SET standard_conforming_strings = on";
 constexpr const char* kAllowedSearchPath = "SELECT pg_catalog.set_config('search_path', '', false)";
 
-bool isIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool isIdentChar(unsigned char c) { return isIdentStart(c) || std::isdigit(c) || c == '$'; }
+bool isIdentStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool isIdentChar(unsigned char c) {
+    return isIdentStart(c) || std::isdigit(c) || c == '$';
+}
 
 bool containsNoCase(const std::string& text, const std::string& lowerNeedle) {
     return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(), [](char a, char b) {
@@ -49,7 +53,8 @@ std::string judge(const Statement& s) {
         return "điều khiển giao dịch (PREPARE TRANSACTION)";
     if (first == "LOAD" || first == "COPY")
         return "lệnh " + first;
-    if (first == "CREATE" || first == "ALTER" || first == "DROP" || first == "COMMENT" || first == "SECURITY") {
+    if (first == "CREATE" || first == "ALTER" || first == "DROP" || first == "COMMENT" ||
+        first == "SECURITY") {
         size_t i = 1;
         while (word(i) == "OR" || word(i) == "REPLACE" || word(i) == "TRUSTED" || word(i) == "PROCEDURAL" ||
                word(i) == "ON" || word(i) == "LABEL")
@@ -66,7 +71,8 @@ std::string judge(const Statement& s) {
         size_t i = 1;
         while (word(i) == "SESSION" || word(i) == "LOCAL")
             ++i;
-        if (word(i) == "ROLE" || word(i) == "AUTHORIZATION" || (word(1) == "SESSION" && word(2) == "AUTHORIZATION"))
+        if (word(i) == "ROLE" || word(i) == "AUTHORIZATION" ||
+            (word(1) == "SESSION" && word(2) == "AUTHORIZATION"))
             return "đổi vai trò của phiên (" + first + " ROLE)";
     }
     if (s.names[2] && head != kAllowedSearchPath)
@@ -116,7 +122,8 @@ private:
         }
         if (atTop && !line.empty() && line[0] == '\\')
             return restrictLine(line);
-        if ((containsNoCase(line, "client_encoding") || containsNoCase(line, "standard_conforming_strings")) &&
+        if ((containsNoCase(line, "client_encoding") ||
+             containsNoCase(line, "standard_conforming_strings")) &&
             line != std::string(kAllowedEncoding) + ";" && line != std::string(kAllowedStrings) + ";")
             return "đổi cách đọc script (client_encoding, standard_conforming_strings)";
         for (size_t i = 0; i < line.size(); ++i) {
@@ -136,12 +143,12 @@ private:
             if (line.rfind(command, 0) != 0)
                 return {};
             std::string key = line.substr(command.size());
-            bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
-                return std::isalnum(c);
-            });
+            bool plain = !key.empty() &&
+                         std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c); });
             return plain ? key : std::string();
         };
-        if (std::string key = keyAfter("\\restrict "); !key.empty() && restrictKey_.empty() && !anyStatement_) {
+        if (std::string key = keyAfter("\\restrict ");
+            !key.empty() && restrictKey_.empty() && !anyStatement_) {
             restrictKey_ = key;
             return {};
         }
@@ -227,7 +234,8 @@ private:
         if (c == '$' && word_.empty()) {
             size_t end = i + 1;
             if (end < line.size() && isIdentStart(static_cast<unsigned char>(line[end])))
-                while (end < line.size() && isIdentChar(static_cast<unsigned char>(line[end])) && line[end] != '$')
+                while (end < line.size() && isIdentChar(static_cast<unsigned char>(line[end])) &&
+                       line[end] != '$')
                     ++end;
             if (end < line.size() && line[end] == '$') {
                 dollarTag_ = line.substr(i, end - i + 1);
@@ -287,7 +295,8 @@ private:
     }
 
     void addHead(char c) {
-        if (current_.head.size() < 128 && !(current_.head.empty() && std::isspace(static_cast<unsigned char>(c))))
+        if (current_.head.size() < 128 &&
+            !(current_.head.empty() && std::isspace(static_cast<unsigned char>(c))))
             current_.head += c;
     }
 

@@ -18,12 +18,14 @@ SchemaSnapshot SchemaSnapshot::read(PgConnection& conn) {
     SchemaSnapshot s;
     const std::string table = qualified("n", "c");
     auto columns = conn.exec(
-        "SELECT " + table + ", quote_ident(a.attname), pg_catalog.format_type(a.atttypid, a.atttypmod), "
+        "SELECT " + table +
+        ", quote_ident(a.attname), pg_catalog.format_type(a.atttypid, a.atttypmod), "
         "coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), ''), a.attnotnull "
         "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
         "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
-        "WHERE c.relkind IN ('r', 'p') AND n.nspname IN " + std::string(kSchemas) + " ORDER BY 1, a.attnum");
+        "WHERE c.relkind IN ('r', 'p') AND n.nspname IN " +
+        std::string(kSchemas) + " ORDER BY 1, a.attnum");
     for (int i = 0; i < columns.rows(); ++i) {
         Column c{columns.value(i, 0), columns.value(i, 1), columns.value(i, 2), columns.value(i, 3),
                  columns.value(i, 4) == "t"};
@@ -31,37 +33,49 @@ SchemaSnapshot SchemaSnapshot::read(PgConnection& conn) {
         s.tables[c.table].push_back(key);
         s.columns[key] = c;
     }
-    auto constraints = conn.exec(
-        "SELECT " + table + ", quote_ident(k.conname), k.contype::text, pg_catalog.pg_get_constraintdef(k.oid) "
-        "FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_class c ON c.oid = k.conrelid "
-        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE k.contype IN ('p', 'u', 'c', 'f') AND n.nspname IN " + std::string(kSchemas));
+    auto constraints =
+        conn.exec("SELECT " + table +
+                  ", quote_ident(k.conname), k.contype::text, pg_catalog.pg_get_constraintdef(k.oid) "
+                  "FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_class c ON c.oid = k.conrelid "
+                  "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE k.contype IN ('p', 'u', 'c', 'f') AND n.nspname IN " +
+                  std::string(kSchemas));
     for (int i = 0; i < constraints.rows(); ++i) {
         Constraint k{constraints.value(i, 0), constraints.value(i, 1), constraints.value(i, 2),
                      constraints.value(i, 3)};
         s.constraints[k.table + "." + k.name] = k;
     }
     // Indexes of their own; those behind keys and unique constraints come with the constraint.
-    auto indexes = conn.exec(
-        "SELECT " + qualified("n", "ic") + ", " + table + ", pg_catalog.pg_get_indexdef(x.indexrelid) "
-        "FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class ic ON ic.oid = x.indexrelid "
-        "JOIN pg_catalog.pg_class c ON c.oid = x.indrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname IN " + std::string(kSchemas) +
-        " AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k WHERE k.conindid = x.indexrelid "
-        "AND k.contype IN ('p', 'u', 'x'))");
+    auto indexes =
+        conn.exec("SELECT " + qualified("n", "ic") + ", " + table +
+                  ", pg_catalog.pg_get_indexdef(x.indexrelid) "
+                  "FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class ic ON ic.oid = x.indexrelid "
+                  "JOIN pg_catalog.pg_class c ON c.oid = x.indrelid JOIN pg_catalog.pg_namespace n ON n.oid "
+                  "= c.relnamespace "
+                  "WHERE n.nspname IN " +
+                  std::string(kSchemas) +
+                  " AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k WHERE k.conindid = x.indexrelid "
+                  "AND k.contype IN ('p', 'u', 'x'))");
     for (int i = 0; i < indexes.rows(); ++i)
         s.indexes[indexes.value(i, 0)] = {indexes.value(i, 1), indexes.value(i, 2)};
-    auto sequences = conn.exec(
-        "SELECT " + table + ", format('CREATE SEQUENCE %s AS %s INCREMENT BY %s MINVALUE %s MAXVALUE %s START WITH %s "
-        "CACHE %s%s', " + table + ", pg_catalog.format_type(q.seqtypid, NULL), q.seqincrement, q.seqmin, q.seqmax, "
-        "q.seqstart, q.seqcache, CASE WHEN q.seqcycle THEN ' CYCLE' ELSE '' END) "
-        "FROM pg_catalog.pg_sequence q JOIN pg_catalog.pg_class c ON c.oid = q.seqrelid "
-        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname IN " + std::string(kSchemas));
+    auto sequences =
+        conn.exec("SELECT " + table +
+                  ", format('CREATE SEQUENCE %s AS %s INCREMENT BY %s MINVALUE %s MAXVALUE %s START WITH %s "
+                  "CACHE %s%s', " +
+                  table +
+                  ", pg_catalog.format_type(q.seqtypid, NULL), q.seqincrement, q.seqmin, q.seqmax, "
+                  "q.seqstart, q.seqcache, CASE WHEN q.seqcycle THEN ' CYCLE' ELSE '' END) "
+                  "FROM pg_catalog.pg_sequence q JOIN pg_catalog.pg_class c ON c.oid = q.seqrelid "
+                  "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname IN " +
+                  std::string(kSchemas));
     for (int i = 0; i < sequences.rows(); ++i)
         s.sequences[sequences.value(i, 0)] = {sequences.value(i, 0), sequences.value(i, 1)};
-    auto views = conn.exec("SELECT " + table + ", pg_catalog.pg_get_viewdef(c.oid, true) "
-                           "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE c.relkind = 'v' AND n.nspname IN " + std::string(kSchemas));
+    auto views =
+        conn.exec("SELECT " + table +
+                  ", pg_catalog.pg_get_viewdef(c.oid, true) "
+                  "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE c.relkind = 'v' AND n.nspname IN " +
+                  std::string(kSchemas));
     for (int i = 0; i < views.rows(); ++i)
         s.views[views.value(i, 0)] = {views.value(i, 0), views.value(i, 1)};
     return s;
@@ -144,7 +158,8 @@ SchemaDifference CompareSchemas(const SchemaSnapshot& standard, const SchemaSnap
                 continue;
             auto found = live.constraints.find(key);
             if (found == live.constraints.end())
-                d.repairs.push_back("ALTER TABLE " + k.table + " ADD CONSTRAINT " + k.name + " " + k.definition);
+                d.repairs.push_back("ALTER TABLE " + k.table + " ADD CONSTRAINT " + k.name + " " +
+                                    k.definition);
             else if (found->second != k)
                 notApplied("Ràng buộc " + key + " khác chuẩn: " + found->second.definition);
         }

@@ -26,9 +26,10 @@ std::string readScript(const fs::path& path) {
 // The functions and procedures of kveth and expdv, by signature.
 std::set<std::string> applicationFunctions(PgConnection& conn) {
     conn.exec("SELECT pg_catalog.set_config('search_path', '', false)");
-    auto rows = conn.exec("SELECT p.oid::pg_catalog.regprocedure::text, p.prokind::text FROM pg_catalog.pg_proc p "
-                          "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                          "WHERE n.nspname IN ('kveth', 'expdv') AND p.prokind IN ('f', 'p', 'w')");
+    auto rows =
+        conn.exec("SELECT p.oid::pg_catalog.regprocedure::text, p.prokind::text FROM pg_catalog.pg_proc p "
+                  "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                  "WHERE n.nspname IN ('kveth', 'expdv') AND p.prokind IN ('f', 'p', 'w')");
     std::set<std::string> names;
     for (int i = 0; i < rows.rows(); ++i)
         names.insert((rows.value(i, 1) == "p" ? "PROCEDURE " : "FUNCTION ") + rows.value(i, 0));
@@ -71,7 +72,9 @@ void StructureUpdate::log(const std::string& text) const {
         options_.log(text);
 }
 
-std::string StructureUpdate::loadOrderPath() const { return (fs::path(options_.dbDir) / "LOADORDER").string(); }
+std::string StructureUpdate::loadOrderPath() const {
+    return (fs::path(options_.dbDir) / "LOADORDER").string();
+}
 
 bool StructureUpdate::scriptsPresent() const {
     std::error_code ec;
@@ -88,7 +91,9 @@ bool StructureUpdate::serverReachable() const {
     }
 }
 
-std::string StructureUpdate::changeScriptPath() const { return (fs::path(options_.scriptFolder) / "khac.sql").string(); }
+std::string StructureUpdate::changeScriptPath() const {
+    return (fs::path(options_.scriptFolder) / "khac.sql").string();
+}
 
 std::vector<std::string> StructureUpdate::migrateLive() {
     try {
@@ -184,6 +189,7 @@ std::vector<std::string> StructureUpdate::replaceFunctions() {
         }
     }
     // What the standard, built from the same scripts, lacks is what no script defines any more.
+    log("Đang thực hiện Xóa Function Database...");
     std::vector<std::string> dropped;
     for (const auto& function : present) {
         if (defined.count(function))

@@ -21,10 +21,10 @@ public:
         PgServerAccount account; // the cluster's superuser
         std::string liveDatabase = "zared4";
         std::string standardDatabase = "zared4_chuan";
-        std::string dbDir;          // the db/ folder with LOADORDER
-        std::string scriptFolder;   // where khac.sql is written
-        std::string unit;           // pma_dv2 of the catalogue check
-        int year = 0;               // pnam of the catalogue check
+        std::string dbDir;                           // the db/ folder with LOADORDER
+        std::string scriptFolder;                    // where khac.sql is written
+        std::string unit;                            // pma_dv2 of the catalogue check
+        int year = 0;                                // pnam of the catalogue check
         std::function<void(const std::string&)> log; // progress lines; also written to the daily log
     };
 

@@ -24,7 +24,9 @@ namespace {
 constexpr int kRows = 1000000;
 constexpr const char* kPassword = "bench archive password";
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 } // namespace
 
@@ -46,11 +48,14 @@ int main() {
         DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
         {
             PgConnection admin(cluster.conninfo("bench"));
-            admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, "
-                       "congthuc, so_dau, so_cuoi) "
-                       "SELECT 'DV1', 2025, 0, 'DV' || (g % 50), 'B01TC', lpad((g % 400)::text, 3, '0'), 'I', "
-                       "'Chỉ tiêu số ' || g, (g % 400)::text, 'C', '+110;+120;-130;', g * 1000.25, g * 2000.5 "
-                       "FROM generate_series(1, " + std::to_string(kRows) + ") g");
+            admin.exec(
+                "INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, "
+                "chitiet, "
+                "congthuc, so_dau, so_cuoi) "
+                "SELECT 'DV1', 2025, 0, 'DV' || (g % 50), 'B01TC', lpad((g % 400)::text, 3, '0'), 'I', "
+                "'Chỉ tiêu số ' || g, (g % 400)::text, 'C', '+110;+120;-130;', g * 1000.25, g * 2000.5 "
+                "FROM generate_series(1, " +
+                std::to_string(kRows) + ") g");
         }
         fs::path work = fs::path(root) / "work";
         fs::create_directories(work);
@@ -81,7 +86,8 @@ int main() {
         std::cout << "rows:            " << kRows << "\n"
                   << "archive:         " << fs::file_size(backup.path) / (1024 * 1024) << " MiB\n"
                   << "backup:          " << backupTime << " s\n"
-                  << "restore:         " << restoreTime << " s" << (restoreTime > 60 ? "  (over 60 s)" : "") << "\n";
+                  << "restore:         " << restoreTime << " s" << (restoreTime > 60 ? "  (over 60 s)" : "")
+                  << "\n";
     } catch (const std::exception& e) {
         std::cerr << "restore_bench: " << e.what() << "\n";
         rc = 1;

@@ -8,13 +8,21 @@
 
 namespace LocalMaintenance {
 
-LocalCluster::Options ClusterOptions() { return THDMDF().Local.cluster; }
+LocalCluster::Options ClusterOptions() {
+    return THDMDF().Local.cluster;
+}
 
-std::string DatabaseName() { return THDMDF().Local.database; }
+std::string DatabaseName() {
+    return THDMDF().Local.database;
+}
 
-PgServerAccount Superuser() { return PgServerAccount::superuserOf(LocalCluster(ClusterOptions())); }
+PgServerAccount Superuser() {
+    return PgServerAccount::superuserOf(LocalCluster(ClusterOptions()));
+}
 
-std::string ArchivePassword() { return InstallationSettings().secret(InstallationSettings::kArchivePassword); }
+std::string ArchivePassword() {
+    return InstallationSettings().secret(InstallationSettings::kArchivePassword);
+}
 
 BackupResult BackupPg(const std::string& folder) {
     DatabaseBackup::Options options;

@@ -11,7 +11,8 @@
 void RegisterMaintenanceCommands(CommandRegistry& commands) {
     commands.Register(QStringLiteral("actSaoLuDuLieuExecute"), [](const CommandContext& context) {
         if (!THDMDF().SERVLOCAL) {
-            MsgBox(MsgDefault::Ok, QStringLiteral("Chức năng này chỉ áp dụng cho phiên bản máy đơn (DESKTOP)!"),
+            MsgBox(MsgDefault::Ok,
+                   QStringLiteral("Chức năng này chỉ áp dụng cho phiên bản máy đơn (DESKTOP)!"),
                    MsgType::Warning, MsgButtons::Ok);
             return;
         }
@@ -21,7 +22,8 @@ void RegisterMaintenanceCommands(CommandRegistry& commands) {
     });
     commands.Register(QStringLiteral("HtPhucHoiDuLieuClick"), [](const CommandContext& context) {
         if (!THDMDF().SERVLOCAL) {
-            MsgBox(MsgDefault::Ok, QStringLiteral("Chức năng này chỉ áp dụng cho phiên bản máy đơn (DESKTOP)!"),
+            MsgBox(MsgDefault::Ok,
+                   QStringLiteral("Chức năng này chỉ áp dụng cho phiên bản máy đơn (DESKTOP)!"),
                    MsgType::Warning, MsgButtons::Ok);
             return;
         }

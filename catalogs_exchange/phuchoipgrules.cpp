@@ -42,8 +42,8 @@ PhucHoiPgRules::Machine PhucHoiPgRules::LocalMachine() {
     m.AskPassword = []() -> std::optional<std::string> {
         bool ok = false;
         QString typed = QInputDialog::getText(QApplication::activeWindow(), kMsgCaption,
-                                              QStringLiteral("Mật khẩu của file sao lưu:"), QLineEdit::Password,
-                                              QString(), &ok);
+                                              QStringLiteral("Mật khẩu của file sao lưu:"),
+                                              QLineEdit::Password, QString(), &ok);
         if (!ok || typed.isEmpty())
             return std::nullopt;
         return typed.toStdString();

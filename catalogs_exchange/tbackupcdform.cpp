@@ -54,7 +54,8 @@ TBackupCDForm::TBackupCDForm(QWidget* parent, std::unique_ptr<DiscBurner> burner
     grid->setRowStretch(5, 1);
 
     connect(burner_.get(), &DiscBurner::Progress, this, &TBackupCDForm::OnProgress);
-    connect(burner_.get(), &DiscBurner::FileBurning, this, [this](const QString& name) { lblFile->setText(name); });
+    connect(burner_.get(), &DiscBurner::FileBurning, this,
+            [this](const QString& name) { lblFile->setText(name); });
     connect(burner_.get(), &DiscBurner::BurnDone, this, [this](const QString& error) {
         if (error.isEmpty())
             Log(QStringLiteral("Đã ghi xong!"), QStringLiteral("Không có lỗi..."));
@@ -82,19 +83,21 @@ TBackupCDForm::TBackupCDForm(QWidget* parent, std::unique_ptr<DiscBurner> burner
 TBackupCDForm::~TBackupCDForm() = default;
 
 QString TBackupCDForm::LogLine(const QDateTime& at, const QString& event, const QString& detail) {
-    return at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" [") + event + QStringLiteral("] ") +
-           detail;
+    return at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral(" [") + event +
+           QStringLiteral("] ") + detail;
 }
 
 QString TBackupCDForm::ElapsedText(qint64 ms) {
     const qint64 seconds = ms / 1000;
-    return QString::asprintf("%2.2d:%2.2d:%2.2d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    return QString::asprintf("%2.2d:%2.2d:%2.2d", int(seconds / 3600), int(seconds / 60 % 60),
+                             int(seconds % 60));
 }
 
-QString TBackupCDForm::ProgressCaption(double percent, bool verifying, const QString& device, const QString& label) {
+QString TBackupCDForm::ProgressCaption(double percent, bool verifying, const QString& device,
+                                       const QString& label) {
     return QString::number(percent, 'f', 1) + QStringLiteral("% ") +
-           (verifying ? QStringLiteral("Kiểm tra") : QStringLiteral("Đang ghi")) + QStringLiteral(" ") + device +
-           QStringLiteral(": [") + label + QStringLiteral("]");
+           (verifying ? QStringLiteral("Kiểm tra") : QStringLiteral("Đang ghi")) + QStringLiteral(" ") +
+           device + QStringLiteral(": [") + label + QStringLiteral("]");
 }
 
 void TBackupCDForm::Log(const QString& event, const QString& detail) {
@@ -121,13 +124,14 @@ void TBackupCDForm::btChapNhanClick() {
 
 void TBackupCDForm::Backup() {
     if (!burner_->Available()) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Máy tính chưa cài chương trình ghi đĩa xorriso"), MsgType::Error,
-               MsgButtons::Ok);
+        MsgBox(MsgDefault::Ok, QStringLiteral("Máy tính chưa cài chương trình ghi đĩa xorriso"),
+               MsgType::Error, MsgButtons::Ok);
         return;
     }
     const int index = cbDrives->currentIndex();
     if (index < 0 || index >= devices_.size()) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Không tìm thấy ổ ghi đĩa CD/DVD"), MsgType::Error, MsgButtons::Ok);
+        MsgBox(MsgDefault::Ok, QStringLiteral("Không tìm thấy ổ ghi đĩa CD/DVD"), MsgType::Error,
+               MsgButtons::Ok);
         return;
     }
     if (burner_->Busy())
@@ -138,7 +142,8 @@ void TBackupCDForm::Backup() {
     work_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zared4-disc-XXXXXX"));
     if (!work_->isValid()) {
         work_.reset();
-        MsgBox(MsgDefault::Ok, QStringLiteral("Có lỗi trong việc sao lưu dữ liệu"), MsgType::Error, MsgButtons::Ok);
+        MsgBox(MsgDefault::Ok, QStringLiteral("Có lỗi trong việc sao lưu dữ liệu"), MsgType::Error,
+               MsgButtons::Ok);
         return;
     }
     BackupResult backup;
@@ -146,7 +151,8 @@ void TBackupCDForm::Backup() {
     const std::string folder = work_->path().toStdString();
     if (!wait.Start1([&] { backup = BackupPg(folder); }) || !backup.ok()) {
         work_.reset();
-        MsgBox(MsgDefault::Ok, QStringLiteral("Có lỗi trong việc sao lưu dữ liệu"), MsgType::Error, MsgButtons::Ok);
+        MsgBox(MsgDefault::Ok, QStringLiteral("Có lỗi trong việc sao lưu dữ liệu"), MsgType::Error,
+               MsgButtons::Ok);
         return;
     }
     QCoreApplication::processEvents();

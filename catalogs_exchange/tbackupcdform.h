@@ -40,7 +40,8 @@ public:
     // Elapsed milliseconds as "hh:mm:ss".
     static QString ElapsedText(qint64 ms);
     // "12.5% Đang ghi /dev/sr0: [label]" (or "Kiểm tra" while the disc is read back).
-    static QString ProgressCaption(double percent, bool verifying, const QString& device, const QString& label);
+    static QString ProgressCaption(double percent, bool verifying, const QString& device,
+                                   const QString& label);
 
 protected:
     void btChapNhanClick() override;

@@ -68,23 +68,27 @@ void TUpdateDbForm::btChapNhanClick() {
         close();
 }
 
-void TUpdateDbForm::AddLog(const QString& line) { mLog->appendPlainText(line); }
+void TUpdateDbForm::AddLog(const QString& line) {
+    mLog->appendPlainText(line);
+}
 
 bool TUpdateDbForm::DoCheck() {
     StructureUpdate::Options options = Options();
     // The worker hands its lines to the user-interface thread.
     options.log = [this](const std::string& line) {
-        QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(line)] { AddLog(text); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromStdString(line)] { AddLog(text); }, Qt::QueuedConnection);
     };
     StructureUpdate update(options);
     if (!update.scriptsPresent()) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Thiếu file: ") + QString::fromStdString(update.loadOrderPath()),
+        MsgBox(MsgDefault::Ok,
+               QStringLiteral("Thiếu file: ") + QString::fromStdString(update.loadOrderPath()),
                MsgType::Information, MsgButtons::Ok);
         return false;
     }
     if (!update.serverReachable()) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Có lỗi kết nối đến PostgreSQL"), MsgType::Information, MsgButtons::Ok);
+        MsgBox(MsgDefault::Ok, QStringLiteral("Có lỗi kết nối đến PostgreSQL"), MsgType::Information,
+               MsgButtons::Ok);
         return false;
     }
     TWait wait(QStringLiteral("Đang thực hiện cập nhật Database..."));

@@ -28,8 +28,8 @@ QStringList ToQt(const QString& filter) {
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
         result << (description.isEmpty() ? patterns.join(QLatin1Char(' '))
-                                         : description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                                               QLatin1Char(')'));
+                                         : description + QStringLiteral(" (") +
+                                               patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     return result;
 }

@@ -20,9 +20,13 @@ XorrisoBurner::~XorrisoBurner() {
     }
 }
 
-bool XorrisoBurner::Available() const { return !Program.isEmpty() && QFileInfo(Program).isExecutable(); }
+bool XorrisoBurner::Available() const {
+    return !Program.isEmpty() && QFileInfo(Program).isExecutable();
+}
 
-bool XorrisoBurner::Busy() const { return phase_ != Phase::Idle; }
+bool XorrisoBurner::Busy() const {
+    return phase_ != Phase::Idle;
+}
 
 QString XorrisoBurner::runAndWait(const QStringList& args, int* exitCode) {
     QProcess run;
@@ -48,7 +52,8 @@ QList<DiscBurner::Device> XorrisoBurner::Devices() {
         for (const QString& line : output.split(QLatin1Char('\n'))) {
             auto m = drive.match(line.trimmed());
             if (m.hasMatch())
-                devices.append({m.captured(1), m.captured(1) + QStringLiteral(" ") + m.captured(2).simplified()});
+                devices.append(
+                    {m.captured(1), m.captured(1) + QStringLiteral(" ") + m.captured(2).simplified()});
         }
     }
     devices.append(ExtraDevices);
@@ -61,7 +66,8 @@ bool XorrisoBurner::DeviceReady(const QString& address) {
     int code = 0;
     const QString output = runAndWait({QStringLiteral("-outdev"), address, QStringLiteral("-toc")}, &code);
     return code == 0 && !output.contains(QLatin1String("Media current: none")) &&
-           !output.contains(QLatin1String(" : FAILURE : ")) && !output.contains(QLatin1String("is not present"));
+           !output.contains(QLatin1String(" : FAILURE : ")) &&
+           !output.contains(QLatin1String("is not present"));
 }
 
 void XorrisoBurner::start(const QStringList& args) {
@@ -84,12 +90,16 @@ bool XorrisoBurner::Burn(const QString& address, const QString& file, const QStr
     written_ = false;
     phase_ = Phase::Writing;
     emit FileBurning(discName_);
-    start({QStringLiteral("-abort_on"), QStringLiteral("FAILURE"), QStringLiteral("-pkt_output"), QStringLiteral("on"),
-           QStringLiteral("-report_about"), QStringLiteral("UPDATE"), QStringLiteral("-outdev"), address,
-           QStringLiteral("-joliet"), QStringLiteral("on"), QStringLiteral("-compliance"),
-           QStringLiteral("iso_9660_level=1"), QStringLiteral("-volid"), volumeLabel, QStringLiteral("-md5"),
-           QStringLiteral("on"), QStringLiteral("-map"), file, QStringLiteral("/") + discName_,
-           QStringLiteral("-commit")});
+    start({QStringLiteral("-abort_on"),     QStringLiteral("FAILURE"),
+           QStringLiteral("-pkt_output"),   QStringLiteral("on"),
+           QStringLiteral("-report_about"), QStringLiteral("UPDATE"),
+           QStringLiteral("-outdev"),       address,
+           QStringLiteral("-joliet"),       QStringLiteral("on"),
+           QStringLiteral("-compliance"),   QStringLiteral("iso_9660_level=1"),
+           QStringLiteral("-volid"),        volumeLabel,
+           QStringLiteral("-md5"),          QStringLiteral("on"),
+           QStringLiteral("-map"),          file,
+           QStringLiteral("/") + discName_, QStringLiteral("-commit")});
     if (!process_.waitForStarted(10000)) {
         phase_ = Phase::Idle;
         lastError_ = QStringLiteral("Không chạy được xorriso: ") + process_.errorString();
@@ -143,8 +153,9 @@ void XorrisoBurner::finished(int exitCode, QProcess::ExitStatus status) {
     if (phase_ == Phase::Writing) {
         if (!ok || !written_) {
             phase_ = Phase::Idle;
-            emit BurnDone(!firstProblem_.isEmpty() ? firstProblem_
-                                                   : QStringLiteral("xorriso kết thúc với mã lỗi %1").arg(exitCode));
+            emit BurnDone(!firstProblem_.isEmpty()
+                              ? firstProblem_
+                              : QStringLiteral("xorriso kết thúc với mã lỗi %1").arg(exitCode));
             emit JobDone();
             return;
         }
@@ -156,17 +167,19 @@ void XorrisoBurner::finished(int exitCode, QProcess::ExitStatus status) {
         emit VerifyingFile(discName_);
         // -md5 must be on before the disc is loaded, or its checksums are not read. The disc leaves the drive
         // only after it has been read back.
-        start({QStringLiteral("-abort_on"), QStringLiteral("FAILURE"), QStringLiteral("-pkt_output"), QStringLiteral("on"),
-               QStringLiteral("-report_about"), QStringLiteral("UPDATE"), QStringLiteral("-md5"), QStringLiteral("on"),
-               QStringLiteral("-indev"), address_, QStringLiteral("-check_md5_r"), QStringLiteral("FAILURE"),
-               QStringLiteral("/"), QStringLiteral("--"), QStringLiteral("-eject"), QStringLiteral("all")});
+        start({QStringLiteral("-abort_on"), QStringLiteral("FAILURE"), QStringLiteral("-pkt_output"),
+               QStringLiteral("on"), QStringLiteral("-report_about"), QStringLiteral("UPDATE"),
+               QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-indev"), address_,
+               QStringLiteral("-check_md5_r"), QStringLiteral("FAILURE"), QStringLiteral("/"),
+               QStringLiteral("--"), QStringLiteral("-eject"), QStringLiteral("all")});
         return;
     }
     if (phase_ == Phase::Checking) {
         phase_ = Phase::Idle;
         int errors = mismatches_;
         if (errors == 0 && (!ok || !checked_)) {
-            emit VerifyError(discName_, firstProblem_.isEmpty() ? QStringLiteral("không kiểm tra được") : firstProblem_);
+            emit VerifyError(discName_,
+                             firstProblem_.isEmpty() ? QStringLiteral("không kiểm tra được") : firstProblem_);
             errors = 1;
         }
         emit VerifyDone(errors);

@@ -33,15 +33,19 @@ std::string contentOf(const std::string& database) {
     for (int i = 0; i < tables.rows(); ++i)
         content += tables.value(i, 0) + " " +
                    *conn.scalar("SELECT count(*) || ' ' || coalesce(md5(string_agg(t::text, E'\\n' "
-                                "ORDER BY t::text)), '') FROM " + tables.value(i, 0) + " t") + "\n";
+                                "ORDER BY t::text)), '') FROM " +
+                                tables.value(i, 0) + " t") +
+                   "\n";
     return content;
 }
 
 // The roles of the cluster and the databases a restore of this process makes on the way.
 std::string rolesAndDatabases() {
     PgConnection conn = superuser();
-    return *conn.scalar("SELECT string_agg(format('%s %s %s %s', rolname, rolsuper, rolcreaterole, rolcreatedb), "
-                        "', ' ORDER BY rolname) FROM pg_roles WHERE rolname IN ('postgres', 'zared4_app', 'zared4_owner')") +
+    return *conn.scalar(
+               "SELECT string_agg(format('%s %s %s %s', rolname, rolsuper, rolcreaterole, rolcreatedb), "
+               "', ' ORDER BY rolname) FROM pg_roles WHERE rolname IN ('postgres', 'zared4_app', "
+               "'zared4_owner')") +
            " | " +
            conn.scalar("SELECT string_agg(datname, ', ') FROM pg_database WHERE datname ~ $1",
                        {"^zared4_(restore|old)_.*_" + std::to_string(getpid()) + "$"})
@@ -75,12 +79,15 @@ protected:
         return result.path;
     }
     // An archive whose entry looks like a dump of pg_dump around `body`.
-    std::string archive(const std::string& name, const std::string& body, const std::string& password = kPassword,
+    std::string archive(const std::string& name, const std::string& body,
+                        const std::string& password = kPassword,
                         const std::string& entry = "zared4.sql") const {
         std::string path = target.file(name);
         auto zip = ZipArchive::create(path);
-        zip.addData(entry, "--\n-- PostgreSQL database dump\n--\n\nSET client_encoding = 'UTF8';\n" + body +
-                               "\n--\n-- PostgreSQL database dump complete\n--\n\n", password);
+        zip.addData(entry,
+                    "--\n-- PostgreSQL database dump\n--\n\nSET client_encoding = 'UTF8';\n" + body +
+                        "\n--\n-- PostgreSQL database dump complete\n--\n\n",
+                    password);
         zip.commit();
         return path;
     }
@@ -112,9 +119,11 @@ TEST_F(DatabaseRestoreTest, ReplacesTheLiveDatabaseWithTheBackupAndMigratesIt) {
         << "the restored database is brought to the current scripts";
     PgConnection app(db.appConninfo());
     EXPECT_EQ(app.scalar("SELECT count(*) FROM kveth.dmkhoi"), "2");
-    EXPECT_EQ(rolesAndDatabases().substr(rolesAndDatabases().find('|')), "| ") << "nothing of the way is left";
-    EXPECT_EQ(superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {db.name()}),
-              DatabaseMigrator::kOwnerRole);
+    EXPECT_EQ(rolesAndDatabases().substr(rolesAndDatabases().find('|')), "| ")
+        << "nothing of the way is left";
+    EXPECT_EQ(
+        superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {db.name()}),
+        DatabaseMigrator::kOwnerRole);
     EXPECT_TRUE(fs::is_empty(work.path()));
 }
 
@@ -139,7 +148,8 @@ TEST_F(DatabaseRestoreTest, HostileOrBrokenArchivesLeaveTheLiveDatabaseAndEveryR
         {"shell", archive("shell.zip", "\\! touch " + marker + "\n"), DatabaseRestore::kNotOurArchive},
         {"copy to program", archive("copy.zip", "COPY (SELECT 1) TO PROGRAM 'touch " + marker + "';\n"),
          DatabaseRestore::kNotOurArchive},
-        {"superuser", archive("super.zip", "ALTER ROLE zared4_app SUPERUSER;\n"), DatabaseRestore::kNotOurArchive},
+        {"superuser", archive("super.zip", "ALTER ROLE zared4_app SUPERUSER;\n"),
+         DatabaseRestore::kNotOurArchive},
         {"drop live", archive("drop.zip", "COMMIT;\nDROP DATABASE " + live + " WITH (FORCE);\n"),
          DatabaseRestore::kNotOurArchive},
         {"connect", archive("connect.zip", "\\connect " + live + "\nDELETE FROM kveth.users;\n"),
@@ -153,14 +163,16 @@ TEST_F(DatabaseRestoreTest, HostileOrBrokenArchivesLeaveTheLiveDatabaseAndEveryR
                  "DO $$ BEGIN EXECUTE 'COPY (SELECT 1) TO PROGRAM ''touch " + marker + "'''; END $$;\n"),
          "must be superuser"},
         {"hidden live change",
-         archive("hidden-alter.zip", "DO $$ BEGIN EXECUTE 'ALTER DATABASE " + live +
-                                         " CONNECTION LIMIT 0'; END $$;\n"),
+         archive("hidden-alter.zip",
+                 "DO $$ BEGIN EXECUTE 'ALTER DATABASE " + live + " CONNECTION LIMIT 0'; END $$;\n"),
          "must be owner"},
-        {"failing statement", archive("fail.zip", "CREATE TABLE public.a (x int);\nINSERT INTO public.a VALUES ('x');\n"),
+        {"failing statement",
+         archive("fail.zip", "CREATE TABLE public.a (x int);\nINSERT INTO public.a VALUES ('x');\n"),
          "invalid input syntax"},
         {"unencrypted", plain, "không được mã hóa"},
         {"not a dump", archive("nodump.zip", "") /* replaced below */, DatabaseRestore::kNotOurArchive},
-        {"missing entry", archive("entry.zip", "SELECT 1;\n", kPassword, "other.sql"), DatabaseRestore::kNotOurArchive},
+        {"missing entry", archive("entry.zip", "SELECT 1;\n", kPassword, "other.sql"),
+         DatabaseRestore::kNotOurArchive},
         {"wrong password", archive("password.zip", "SELECT 1;\n", "khác"), DatabaseRestore::kNotOurArchive},
         {"not a zip", garbage, DatabaseRestore::kNotOurArchive},
         {"missing file", target.file("none.zip"), "không có!"},
@@ -180,8 +192,9 @@ TEST_F(DatabaseRestoreTest, HostileOrBrokenArchivesLeaveTheLiveDatabaseAndEveryR
         EXPECT_EQ(result.wrongPassword, c.name == "wrong password") << c.name;
         EXPECT_EQ(rolesAndDatabases(), roles) << c.name;
         EXPECT_EQ(contentOf(live), before) << c.name;
-        EXPECT_EQ(superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {live}),
-                  DatabaseMigrator::kOwnerRole)
+        EXPECT_EQ(
+            superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {live}),
+            DatabaseMigrator::kOwnerRole)
             << c.name;
     }
     EXPECT_FALSE(fs::exists(marker));
@@ -190,7 +203,8 @@ TEST_F(DatabaseRestoreTest, HostileOrBrokenArchivesLeaveTheLiveDatabaseAndEveryR
 
 TEST_F(DatabaseRestoreTest, ABackupOfANewerProgramIsRefused) {
     PgConnection(db.superuserConninfo())
-        .exec("INSERT INTO zared4_meta.applied_script (script, checksum) VALUES ('schema/9999_future.sql', 'x')");
+        .exec("INSERT INTO zared4_meta.applied_script (script, checksum) VALUES ('schema/9999_future.sql', "
+              "'x')");
     std::string archive = backup();
     PgConnection(db.superuserConninfo()).exec("DELETE FROM kveth.dmkhoi WHERE ma_hieu = 'K2'");
     std::string before = contentOf(db.name());

@@ -91,6 +91,7 @@ TEST(DumpScriptCheck, WantsPgDumpsHeaderAndClosingLine) {
         std::istringstream in(script);
         EXPECT_NE(DumpScriptCheck::check(in), "") << script;
     }
-    std::istringstream plain("--\n-- PostgreSQL database dump\n--\nSELECT 1;\n-- PostgreSQL database dump complete\n");
+    std::istringstream plain(
+        "--\n-- PostgreSQL database dump\n--\nSELECT 1;\n-- PostgreSQL database dump complete\n");
     EXPECT_EQ(DumpScriptCheck::check(plain), "") << "dumps of an older pg_dump have no \\restrict";
 }

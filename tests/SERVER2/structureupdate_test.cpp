@@ -20,9 +20,10 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const std::string kProbeScript = "CREATE TABLE kveth.probe (id integer PRIMARY KEY, ten text NOT NULL DEFAULT 'x', "
-                                 "so numeric(10, 2) CHECK (so >= 0), ghi_chu text);\n"
-                                 "CREATE INDEX probe_ten ON kveth.probe (ten);\n";
+const std::string kProbeScript =
+    "CREATE TABLE kveth.probe (id integer PRIMARY KEY, ten text NOT NULL DEFAULT 'x', "
+    "so numeric(10, 2) CHECK (so >= 0), ghi_chu text);\n"
+    "CREATE INDEX probe_ten ON kveth.probe (ten);\n";
 
 // The program's scripts and one more, which the live database records as applied but whose table drifted:
 // a column, a default, a check and an index are gone.
@@ -37,8 +38,9 @@ protected:
         live.exec("SET ROLE zared4_owner");
         live.exec("CREATE TABLE kveth.probe (id integer PRIMARY KEY, ten text NOT NULL, so numeric(10, 2))");
         live.exec("INSERT INTO kveth.probe VALUES (1, 'một', 5)");
-        live.exec("INSERT INTO zared4_meta.applied_script (script, checksum) VALUES ('schema/9999_probe.sql', $1)",
-                  {digestHex(EVP_sha256(), kProbeScript)});
+        live.exec(
+            "INSERT INTO zared4_meta.applied_script (script, checksum) VALUES ('schema/9999_probe.sql', $1)",
+            {digestHex(EVP_sha256(), kProbeScript)});
         // A stale overload of an application function, and a helper of an extension's kind in public.
         live.exec("CREATE FUNCTION kveth.pnammoi(pma_dv2 text, pnam integer, pcu integer) RETURNS integer "
                   "LANGUAGE sql AS 'SELECT 0'");

@@ -133,7 +133,7 @@ TEST(TBackupForm, ReportsTheArchiveOrWhyThereIsNone) {
 TEST(MaintenanceCommands, AreRegisteredUnderTheirMenuMethods) {
     CommandRegistry commands;
     RegisterMaintenanceCommands(commands);
-    for (const char* method : {"actSaoLuDuLieuExecute", "HtPhucHoiDuLieuClick", "actSaoCDExecute",
-                               "HtKiemtraCauTrucClick"})
+    for (const char* method :
+         {"actSaoLuDuLieuExecute", "HtPhucHoiDuLieuClick", "actSaoCDExecute", "HtKiemtraCauTrucClick"})
         EXPECT_TRUE(commands.Contains(QString::fromLatin1(method))) << method;
 }

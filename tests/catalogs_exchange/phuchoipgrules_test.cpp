@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         ensureQtApp();
         PgConnection(db.superuserConninfo())
-            .exec("INSERT INTO kveth.dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'K1', 'Khối 1')");
+            .exec("INSERT INTO kveth.dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'K1', "
+                  "'Khối 1')");
         DatabaseBackup::Options o;
         o.account = PgServerAccount::superuserOf(TestCluster::instance().cluster());
         o.database = db.name();
@@ -47,8 +48,12 @@ protected:
             o.archivePassword = password;
             return DatabaseRestore(o);
         };
-        m.CheckArchive = [=](const std::string& a, const std::string& p) { return restore(p).checkArchive(a); };
-        m.Replace = [=, this](const std::string& a, const std::string& p) { return restore(p).replace(a, db.name()); };
+        m.CheckArchive = [=](const std::string& a, const std::string& p) {
+            return restore(p).checkArchive(a);
+        };
+        m.Replace = [=, this](const std::string& a, const std::string& p) {
+            return restore(p).replace(a, db.name());
+        };
         m.StopServer = [this] { events += "stop;"; };
         m.StartServer = [this] { events += "start;"; };
         m.Restart = [this] { events += "restart;"; };
@@ -56,7 +61,8 @@ protected:
     }
     std::string rows() {
         return *PgConnection(db.superuserConninfo())
-                    .scalar("SELECT coalesce(string_agg(ma_hieu, ',' ORDER BY ma_hieu), '') FROM kveth.dmkhoi");
+                    .scalar(
+                        "SELECT coalesce(string_agg(ma_hieu, ',' ORDER BY ma_hieu), '') FROM kveth.dmkhoi");
     }
     std::string zipped(const std::string& name, const std::string& entry, const std::string& text,
                        const std::string& password) {
@@ -80,15 +86,17 @@ protected:
 
 TEST_F(PhucHoiPgRulesTest, BringsBackTheBackedUpRowsAndRestarts) {
     PgConnection(db.superuserConninfo())
-        .exec("INSERT INTO kveth.dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'K9', 'sau sao lưu')");
+        .exec("INSERT INTO kveth.dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'K9', 'sau sao "
+              "lưu')");
     MsgBoxRecorder box(MsgResult::Yes);
     auto outcome = PhucHoiPgRules(machine()).Run(QString::fromStdString(" " + archive + " "));
     EXPECT_EQ(outcome, PhucHoiPgRules::Outcome::Restored);
     EXPECT_EQ(rows(), "K1");
     EXPECT_EQ(events, "stop;restart;");
     ASSERT_EQ(box.requests.size(), 2u);
-    EXPECT_EQ(box.requests[0].text, "Dữ liệu kế toán cũ sẽ bị mất toàn bộ nếu bạn thực hiện phục hồi dữ liệu.\r"
-                                    " Có chắc phục hồi dữ liệu không?");
+    EXPECT_EQ(box.requests[0].text,
+              "Dữ liệu kế toán cũ sẽ bị mất toàn bộ nếu bạn thực hiện phục hồi dữ liệu.\r"
+              " Có chắc phục hồi dữ liệu không?");
     EXPECT_EQ(box.requests[0].defaultButton, MsgDefault::No);
     EXPECT_EQ(box.requests[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(box.requests[1].text, "Đã phục hồi dữ liệu xong. Phần mềm ZARED4 sẽ thoát và chạy lại");
@@ -96,7 +104,8 @@ TEST_F(PhucHoiPgRulesTest, BringsBackTheBackedUpRowsAndRestarts) {
 
 TEST_F(PhucHoiPgRulesTest, RefusalsChangeNothing) {
     PgConnection(db.superuserConninfo())
-        .exec("INSERT INTO kveth.dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'K9', 'sau sao lưu')");
+        .exec("INSERT INTO kveth.dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'K9', 'sau sao "
+              "lưu')");
     std::string notZip = folder.file("khong.zip");
     std::ofstream(notZip) << "không phải zip";
     struct Case {
@@ -110,13 +119,28 @@ TEST_F(PhucHoiPgRulesTest, RefusalsChangeNothing) {
     };
     using O = PhucHoiPgRules::Outcome;
     const std::vector<Case> cases = {
-        {"missing file", folder.file("khong-co.zip"), MsgResult::Yes, true, {},
-         "File: " + folder.file("khong-co.zip") + " không có!", O::Refused},
+        {"missing file",
+         folder.file("khong-co.zip"),
+         MsgResult::Yes,
+         true,
+         {},
+         "File: " + folder.file("khong-co.zip") + " không có!",
+         O::Refused},
         {"no PostgreSQL", archive, MsgResult::Yes, false, {}, "Máy tính không cài PostgreSQL!", O::Refused},
-        {"missing entry", zipped("entry.zip", "khac.sql", "SELECT 1;", kPassword), MsgResult::Yes, true, {},
-         DatabaseRestore::kNotOurArchive, O::Refused},
-        {"wrong password, none typed", zipped("pw.zip", "zared4.sql", "SELECT 1;", "khác"), MsgResult::Yes, true,
-         {}, DatabaseRestore::kNotOurArchive, O::Refused},
+        {"missing entry",
+         zipped("entry.zip", "khac.sql", "SELECT 1;", kPassword),
+         MsgResult::Yes,
+         true,
+         {},
+         DatabaseRestore::kNotOurArchive,
+         O::Refused},
+        {"wrong password, none typed",
+         zipped("pw.zip", "zared4.sql", "SELECT 1;", "khác"),
+         MsgResult::Yes,
+         true,
+         {},
+         DatabaseRestore::kNotOurArchive,
+         O::Refused},
         {"wrong password typed", zipped("pw2.zip", "zared4.sql", "SELECT 1;", "khác"), MsgResult::Yes, true,
          kOldPassword, DatabaseRestore::kNotOurArchive, O::Refused},
         {"not a zip", notZip, MsgResult::Yes, true, {}, DatabaseRestore::kNotOurArchive, O::Refused},

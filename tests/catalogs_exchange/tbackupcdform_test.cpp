@@ -51,12 +51,14 @@ struct BurnSetup {
     // Presses accept and waits until the job's closing message (or any message that ends it) shows.
     bool burn(MsgBoxRecorder& box) {
         form->btChapNhan->click();
-        return QTest::qWaitFor([&] {
-            for (const auto& r : box.requests)
-                if (r.text == "Đã thực hiện xong")
-                    return true;
-            return false;
-        }, 60000);
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto& r : box.requests)
+                    if (r.text == "Đã thực hiện xong")
+                        return true;
+                return false;
+            },
+            60000);
     }
     QString log() const { return form->mLog->toPlainText(); }
 
@@ -72,10 +74,12 @@ TEST(TBackupCDForm, FormatsItsLogTimeAndCaption) {
     const QDateTime at(QDate(2025, 3, 5), QTime(14, 7, 9));
     EXPECT_EQ(TBackupCDForm::LogLine(at, "Bắt đầu kiểm tra kết quả ghi ra đĩa CD/DVD...", ""),
               "05.03.2025 14:07:09 [Bắt đầu kiểm tra kết quả ghi ra đĩa CD/DVD...] ");
-    EXPECT_EQ(TBackupCDForm::LogLine(at, "Đã kiểm tra xong", "0 lỗi"), "05.03.2025 14:07:09 [Đã kiểm tra xong] 0 lỗi");
+    EXPECT_EQ(TBackupCDForm::LogLine(at, "Đã kiểm tra xong", "0 lỗi"),
+              "05.03.2025 14:07:09 [Đã kiểm tra xong] 0 lỗi");
     EXPECT_EQ(TBackupCDForm::ElapsedText(3723000), "01:02:03");
     EXPECT_EQ(TBackupCDForm::ElapsedText(999), "00:00:00");
-    EXPECT_EQ(TBackupCDForm::ProgressCaption(12.345, false, "/dev/sr0", "DULIEU"), "12.3% Đang ghi /dev/sr0: [DULIEU]");
+    EXPECT_EQ(TBackupCDForm::ProgressCaption(12.345, false, "/dev/sr0", "DULIEU"),
+              "12.3% Đang ghi /dev/sr0: [DULIEU]");
     EXPECT_EQ(TBackupCDForm::ProgressCaption(100, true, "/dev/sr1", "X"), "100.0% Kiểm tra /dev/sr1: [X]");
 }
 
@@ -86,7 +90,8 @@ TEST(XorrisoOutput, ReadsTheEventsOfItsPacketOutput) {
         std::optional<DiscEvent> expected;
     };
     const std::vector<Case> cases = {
-        {"I:1: xorriso : UPDATE : Writing:       4304s    2.9%   fifo  17%  buf  50%", DiscEvent{K::Progress, 2.9, {}}},
+        {"I:1: xorriso : UPDATE : Writing:       4304s    2.9%   fifo  17%  buf  50%",
+         DiscEvent{K::Progress, 2.9, {}}},
         {"I:1: xorriso : UPDATE : Writing:      28689s   19.6%   fifo   0%  buf  50%   59.2xD ",
          DiscEvent{K::Progress, 19.6, {}}},
         {"I:1: xorriso : UPDATE :  23.44% done, estimate finish Thu Dec 17 08:40:01 2026",
@@ -94,12 +99,14 @@ TEST(XorrisoOutput, ReadsTheEventsOfItsPacketOutput) {
         {"I:1: xorriso : UPDATE :       1 files added in 1 seconds", std::nullopt},
         {"I:1: Added to ISO image: file '/DULIEU_ZARED4_2025_03_05_14_07_09.zip'='/tmp/a/DULIEU.zip'",
          DiscEvent{K::FileAdded, 0, "/DULIEU_ZARED4_2025_03_05_14_07_09.zip"}},
-        {"I:1: Writing to 'stdio:/tmp/n/img.iso' completed successfully.", DiscEvent{K::WriteCompleted, 100, {}}},
+        {"I:1: Writing to 'stdio:/tmp/n/img.iso' completed successfully.",
+         DiscEvent{K::WriteCompleted, 100, {}}},
         {"R:1: MD5 MISMATCH: '/DULIEU.zip'", DiscEvent{K::Md5Mismatch, 0, "/DULIEU.zip"}},
         {"R:1: File contents and their MD5 checksums match.", DiscEvent{K::Md5Match, 0, {}}},
         {"R:1: Not a single file with MD5 checksum was found. (There is no MD5 checksum array loaded.)",
-         DiscEvent{K::NoMd5, 0,
-                   "Not a single file with MD5 checksum was found. (There is no MD5 checksum array loaded.)"}},
+         DiscEvent{
+             K::NoMd5, 0,
+             "Not a single file with MD5 checksum was found. (There is no MD5 checksum array loaded.)"}},
         {"I:1: libburn : FAILURE : File object '/dev/sr0' not found",
          DiscEvent{K::Problem, 0, "File object '/dev/sr0' not found"}},
         {"I:1: xorriso : FAILURE : Cannot acquire drive '/dev/sr0'",
@@ -123,9 +130,10 @@ TEST(TBackupCDForm, BurnsTheArchiveIntoAnImageThatHoldsItWhole) {
     ASSERT_FALSE(box.requests.empty());
     EXPECT_EQ(box.requests.back().text, "Đã thực hiện xong");
     const QString log = setup.log();
-    for (const char* line : {"[Đang thực hiện sao lưu dữ liệu...] ", "[Đang thực hiện ghi ra đĩa CD/DVD...] ",
-                             "[Đã ghi xong!] Không có lỗi...", "[Bắt đầu kiểm tra kết quả ghi ra đĩa CD/DVD...] \n",
-                             "[Đang kiểm tra file:] DULIEU_ZARED4_2025_03_05_14_07_09.zip", "[Đã kiểm tra xong] 0 lỗi"})
+    for (const char* line :
+         {"[Đang thực hiện sao lưu dữ liệu...] ", "[Đang thực hiện ghi ra đĩa CD/DVD...] ",
+          "[Đã ghi xong!] Không có lỗi...", "[Bắt đầu kiểm tra kết quả ghi ra đĩa CD/DVD...] \n",
+          "[Đang kiểm tra file:] DULIEU_ZARED4_2025_03_05_14_07_09.zip", "[Đã kiểm tra xong] 0 lỗi"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
     EXPECT_EQ(setup.form->pbProgress->value(), 100);
     EXPECT_EQ(setup.form->lblSpeed->text(), "max.");
@@ -134,10 +142,11 @@ TEST(TBackupCDForm, BurnsTheArchiveIntoAnImageThatHoldsItWhole) {
     EXPECT_FALSE(fs::exists(setup.archiveFolder)) << "the archive's private folder goes with the job";
 
     const std::string out = folder.file("ra.zip");
-    ASSERT_EQ(ProcessRunner::run("/usr/bin/xorriso", {"-osirrox", "on", "-indev", "stdio:" + image.toStdString(),
-                                                      "-extract", "/DULIEU_ZARED4_2025_03_05_14_07_09.zip", out})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        ProcessRunner::run("/usr/bin/xorriso", {"-osirrox", "on", "-indev", "stdio:" + image.toStdString(),
+                                                "-extract", "/DULIEU_ZARED4_2025_03_05_14_07_09.zip", out})
+            .exitCode,
+        0);
     EXPECT_TRUE(readFile(out) == setup.bytes);
 }
 

@@ -50,16 +50,18 @@ TEST_F(TUpdateDbFormTest, FromTheMenuItRunsAtOnceAndClosesWithoutAWord) {
     MsgBoxRecorder box;
     bool buttonsOffWhileRunning = false;
     form.show();
-    QTimer::singleShot(50, [&] { buttonsOffWhileRunning = !form.btChapNhan->isEnabled() && !form.btHuyBo->isEnabled(); });
+    QTimer::singleShot(
+        50, [&] { buttonsOffWhileRunning = !form.btChapNhan->isEnabled() && !form.btHuyBo->isEnabled(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 120000));
     EXPECT_TRUE(buttonsOffWhileRunning);
     EXPECT_TRUE(box.requests.empty()) << box.requests.front().text.toStdString();
     const QString log = form.mLog->toPlainText();
-    for (const char* line : {"Bắt đầu cài đặt Database chuan...", "Compare..", "Tạo Function....",
-                             "Cập nhật danh mục chuẩn..."})
+    for (const char* line :
+         {"Bắt đầu cài đặt Database chuan...", "Compare..", "Tạo Function....", "Cập nhật danh mục chuẩn..."})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
     // A column that lost its default gets it back.
-    EXPECT_TRUE(log.contains("ALTER TABLE kveth.dmhdsn ALTER COLUMN id SET DEFAULT nextval('kveth.g_id'::regclass)"))
+    EXPECT_TRUE(
+        log.contains("ALTER TABLE kveth.dmhdsn ALTER COLUMN id SET DEFAULT nextval('kveth.g_id'::regclass)"))
         << log.toStdString();
     EXPECT_TRUE(std::filesystem::exists(logFolder.file("khac.sql")));
 }
