@@ -1,7 +1,8 @@
 // Backup and restore of a database holding 1,000,000 statement lines in kveth.b0tc, on a throwaway cluster,
 // with this process and everything it starts (the cluster, pg_dump, psql) pinned to two cores. Prints the
 // time of the backup (pg_dump and packing) and of the restore (checks, load into a new database, migration,
-// swap); the restore is meant to stay within 60 s.
+// swap); the restore is meant to stay within 60 s. $ZARED4_BENCH_PG_DUMP names another pg_dump (or a
+// wrapper that adds options, such as --rows-per-insert=500) to measure the shape of dump it writes.
 #include "dailylog.h"
 #include "databasebackup.h"
 #include "databasemigrator.h"
@@ -12,6 +13,7 @@
 #include "testcluster.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sched.h>
@@ -65,6 +67,9 @@ int main() {
         b.account = account;
         b.database = "bench";
         b.archivePassword = kPassword;
+        // Another pg_dump (or a wrapper adding options) to measure a different dump shape.
+        if (const char* dump = std::getenv("ZARED4_BENCH_PG_DUMP"); dump && *dump)
+            b.pgDumpPath = dump;
         auto start = Clock::now();
         auto backup = DatabaseBackup(b).BackupPg(work.string());
         double backupTime = seconds(start);
