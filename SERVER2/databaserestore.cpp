@@ -8,8 +8,10 @@
 #include "pgconnection.h"
 #include "pgtool.h"
 #include "privatetempfolder.h"
+#include "processrunner.h"
 #include "ziparchive.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,6 +44,18 @@ std::string restrictKey() {
 }
 
 // The moment and the process: two restores of one second on one cluster get names of their own.
+// psql learnt \restrict in the releases of August 2025; an older one would stop at that line.
+bool psqlKnowsRestrict(const std::string& psql) {
+    auto version = ProcessRunner::run(psql, {"--version"});
+    int major = 0, minor = 0;
+    auto at = version.output.find(") ");
+    if (version.exitCode != 0 || at == std::string::npos ||
+        std::sscanf(version.output.c_str() + at + 2, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major >= 18 || (major == 17 && minor >= 6) || (major == 16 && minor >= 10) ||
+           (major == 15 && minor >= 14) || (major == 14 && minor >= 19) || (major == 13 && minor >= 22);
+}
+
 std::string nowStamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -95,7 +109,8 @@ RestoreResult DatabaseRestore::unpack(const std::string& archive, Script& script
     {
         std::ifstream in(raw, std::ios::binary);
         std::ofstream out(script.path, std::ios::binary | std::ios::trunc);
-        out << "\\restrict " << restrictKey() << "\n";
+        if (psqlKnowsRestrict(options_.psqlPath))
+            out << "\\restrict " << restrictKey() << "\n";
         why = DumpScriptCheck::check(in, &out);
         out.close();
         if (why.empty() && !out)
