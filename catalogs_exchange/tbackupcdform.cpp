@@ -113,8 +113,9 @@ void TBackupCDForm::FillDrives() {
     devices_ = burner_->Devices();
     for (const auto& device : devices_)
         cbDrives->addItem(device.text);
+    // With several drives the last one listed is offered first.
     if (!devices_.isEmpty())
-        cbDrives->setCurrentIndex(0);
+        cbDrives->setCurrentIndex(devices_.size() > 1 ? int(devices_.size()) - 1 : 0);
 }
 
 void TBackupCDForm::btChapNhanClick() {
