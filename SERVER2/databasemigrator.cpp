@@ -57,6 +57,12 @@ std::vector<std::string> DatabaseMigrator::unknownScripts(PgConnection& conn) co
 }
 
 std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
+    // A restore lends the live database to the superuser while it loads; one that was cut short gives it back here.
+    conn.exec(std::string("DO $$ BEGIN IF (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) AND "
+                          "(SELECT r.rolsuper FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
+                          "WHERE d.datname = current_database()) THEN "
+                          "EXECUTE format('ALTER DATABASE %I OWNER TO ") + kOwnerRole + "', current_database()); "
+                          "END IF; END $$");
     conn.exec(std::string("SET ROLE ") + kOwnerRole);
     conn.exec("SET client_min_messages = warning");
     conn.exec("CREATE SCHEMA IF NOT EXISTS zared4_meta");

@@ -236,3 +236,12 @@ TEST_F(DatabaseRestoreTest, ArchivesOfSevenZipWithAesAreJudgedAlikeByCheckAndRes
         EXPECT_EQ(replaced.error, checked.error);
     }
 }
+
+TEST_F(DatabaseRestoreTest, ARestoreCutShortLeavesTheLiveDatabaseToTheNextStart) {
+    // What the restore does while it loads, had the program stopped then.
+    superuser().exec("ALTER DATABASE " + db.name() + " OWNER TO postgres");
+    PgConnection conn(db.superuserConninfo());
+    DatabaseMigrator(DatabaseMigrator::defaultDbDir()).migrate(conn);
+    EXPECT_EQ(superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {db.name()}),
+              DatabaseMigrator::kOwnerRole);
+}
