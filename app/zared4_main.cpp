@@ -4,6 +4,7 @@
 #include "appformats.h"
 #include "commandregistry.h"
 #include "dailylog.h"
+#include "maintenancecommands.h"
 #include "msgbox.h"
 #include "singleinstance.h"
 #include "skins.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         // Each subsystem registers the commands that open its forms here, before the menu is built.
         CommandRegistry commands;
         RegisterUserAdminCommands(commands);
+        RegisterMaintenanceCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
                          &TMainForm::BringToFront);
