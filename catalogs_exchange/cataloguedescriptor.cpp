@@ -164,6 +164,7 @@ const CatalogueDescriptor& CatalogueDescriptor::Accounts() {
         d.objectName = QStringLiteral("DMTKForm");
         d.caption = QStringLiteral("Danh mục tài khoản");
         d.query = &TTHDMDF::qdDMTK;
+        d.page = QStringLiteral("Cập nhật");
         CatalogueBox code = box("MA_HIEU", QStringLiteral("Số hiệu"));
         code.maxLength = 8;
         CatalogueBox name = box("TEN_HIEU", QStringLiteral("Tên tài khoản"));

@@ -56,6 +56,7 @@ struct CatalogueDescriptor {
     QString objectName;
     QString caption;
     TWzClientQuery TTHDMDF::*query = nullptr;
+    QString page; // when set, the boxes stand on one page of that caption
     std::vector<CatalogueBox> boxes;
     // Checked at Post in this order; null or an empty text fails (blanks pass).
     std::vector<RequiredField> required;
