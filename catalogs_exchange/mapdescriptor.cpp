@@ -6,8 +6,8 @@ const MapDescriptor& MapDescriptor::Classifications() {
                                  QStringLiteral("Chọn loại khoản"),
                                  QStringLiteral("Chưa chọn loại khoản"),
                                  QStringLiteral("luLK"),
-                                 {{"MA_HIEU_DV", QStringLiteral("Loại khoản đơn vị")},
-                                  {"MA_CHUAN", QStringLiteral("Loại khoản chuẩn"), true}}};
+                                 {{"MA_HIEU_DV", QStringLiteral("Loại khoản đơn vị"), false, 18},
+                                  {"MA_CHUAN", QStringLiteral("Loại khoản chuẩn"), true, 18}}};
     return d;
 }
 
@@ -17,9 +17,9 @@ const MapDescriptor& MapDescriptor::ExpenseItems() {
                                  QStringLiteral("Chọn mục chuẩn"),
                                  QStringLiteral("Chưa chọn mục chuẩn"),
                                  QStringLiteral("luData"),
-                                 {{"MA_HIEU_DV", QStringLiteral("Mục, tiểu mục của đơn vị")},
+                                 {{"MA_HIEU_DV", QStringLiteral("Mục, tiểu mục của đơn vị"), false, 22},
                                   {"MA_CHUAN", QStringLiteral("Mục chuẩn"), true},
-                                  {"TEN_CHUAN", QStringLiteral("Tên chuẩn")}}};
+                                  {"TEN_CHUAN", QStringLiteral("Tên chuẩn"), false, 30}}};
     return d;
 }
 
@@ -30,8 +30,8 @@ const MapDescriptor& MapDescriptor::Accounts() {
                                  QStringLiteral("Chưa chọn tài khoản chuẩn"),
                                  QStringLiteral("luData"),
                                  {{"MA_HIEU_DV", QStringLiteral("Tk của đơn vị")},
-                                  {"TEN_HIEU_DV", QStringLiteral("Tên tài khoản của đơn vị")},
-                                  {"MA_CHUAN", QStringLiteral("Tài khoản chuẩn"), true},
-                                  {"TEN_CHUAN", QStringLiteral("Tên chuẩn")}}};
+                                  {"TEN_HIEU_DV", QStringLiteral("Tên tài khoản của đơn vị"), false, 30},
+                                  {"MA_CHUAN", QStringLiteral("Tài khoản chuẩn"), true, 20},
+                                  {"TEN_CHUAN", QStringLiteral("Tên chuẩn"), false, 30}}};
     return d;
 }

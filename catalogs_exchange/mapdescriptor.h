@@ -9,6 +9,7 @@ struct MapDescriptor {
         const char* field;
         QString caption;
         bool code = false; // the standard code, the one editable column
+        int width = 14;    // characters
     };
 
     QString objectName;

@@ -132,6 +132,8 @@ void TCatalogueEditForm::buildBoxes() {
             }
             if (box.maxLength > 0)
                 edit->setMaxLength(box.maxLength);
+            if (box.maxLength > 0 && box.maxLength <= 10)
+                edit->setMaximumWidth(140);
             if (box.beside) {
                 --row;
                 grid->addWidget(edit, row, 2);
@@ -139,7 +141,8 @@ void TCatalogueEditForm::buildBoxes() {
                 auto* label = new QLabel(box.label, area);
                 label->setBuddy(edit);
                 grid->addWidget(label, row, 0);
-                const bool narrow = box.kind != CatalogueBoxKind::Text;
+                const bool narrow =
+                    box.kind != CatalogueBoxKind::Text || (box.maxLength > 0 && box.maxLength <= 10);
                 grid->addWidget(edit, row, 1, 1, narrow ? 1 : 2);
             }
         }

@@ -16,7 +16,7 @@ TMapCodeForm::TMapCodeForm(const MapDescriptor& descriptor, QWidget* parent)
     : TBaseForm(parent), descriptor_(descriptor) {
     setObjectName(descriptor.objectName);
     setWindowTitle(descriptor.title);
-    resize(640, 480);
+    resize(760, 480);
     ds1 = new TWzMemTableModel(this);
     ds1->setObjectName(QStringLiteral("ds1"));
     Lookup = new TWzLookup(this);
@@ -57,7 +57,7 @@ void TMapCodeForm::applyColumns() {
         const int field = table->FindField(column.field);
         if (field < 0)
             continue;
-        table->SetFieldDisplay(field, column.caption.toStdString(), 0, true);
+        table->SetFieldDisplay(field, column.caption.toStdString(), column.width, true);
         if (column.code)
             GrdBaseDmView->setItemDelegateForColumn(field, new TMapCodeDelegate(this));
         else

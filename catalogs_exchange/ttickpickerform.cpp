@@ -45,7 +45,7 @@ void TTickPickerForm::applyColumns(TWzGrid* grid, const std::vector<Column>& col
             continue;
         const bool tick =
             QString::fromLatin1(column.field).compare(QLatin1String("CHK"), Qt::CaseInsensitive) == 0;
-        table->SetFieldDisplay(field, column.caption, tick ? 6 : 0, true);
+        table->SetFieldDisplay(field, column.caption, tick ? 6 : column.readOnly ? 50 : 12, true);
         if (tick)
             view->setItemDelegateForColumn(
                 field, new TPickerColumnDelegate(TPickerColumnDelegate::Kind::Tick, view));
