@@ -1,10 +1,14 @@
 #include "cataloguesession.h"
 #include "tcatalogueeditform.h"
 #include "tdbwznavigator.h"
+#include "tviewtimform.h"
 #include "twzdblookupform.h"
+#include "twzgrid.h"
+#include "twzgridview.h"
 #include "twzmemtablemodel.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -265,4 +269,68 @@ TEST_F(ActivityCatalogue, ANewActivityTakesItsIdFromTheSequenceFirst) {
     typeInto(box(form, "TEN_RG"), "GD");
     form.DBWZNavigator1->GetButtons(nbPost)->click();
     EXPECT_EQ(stored("SELECT id || ma_hieu FROM kveth.dmhdsn"), std::to_string(id) + "H1");
+}
+
+class BlockCatalogue : public CatalogueSession {
+protected:
+    void seed() override {
+        exec("INSERT INTO kveth.dmkhoi(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', $1, 'K1', 'Khối giáo "
+             "dục'), "
+             "('DV1', $1, 'K2', 'Khối y tế')");
+    }
+};
+
+TEST_F(BlockCatalogue, ARefusedPostOrDeleteShowsTheServersTextAndLosesNothing) {
+    TDMKHOIForm form;
+    showActive(form);
+    EXPECT_EQ(form.windowTitle(), "Danh mục khối đơn vị");
+    form.DBWZNavigator1->GetButtons(nbInsert)->click();
+    typeInto(box(form, "MA_HIEU"), "K2");
+    typeInto(box(form, "TEN_HIEU"), "Khối trùng");
+    MsgBoxRecorder messages;
+    form.DBWZNavigator1->GetButtons(nbPost)->click();
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_TRUE(messages.requests[0].text.startsWith("Lỗi: Dữ liệu bị trùng"))
+        << messages.requests[0].text.toStdString();
+    EXPECT_EQ(dm_->qdDMKHOI.State(), DataSetState::Edit);
+    EXPECT_EQ(box(form, "TEN_HIEU")->text(), "Khối trùng");
+    EXPECT_EQ(stored("SELECT count(*) FROM kveth.dmkhoi"), "2");
+    typeInto(box(form, "MA_HIEU"), "K3");
+    form.DBWZNavigator1->GetButtons(nbPost)->click();
+    EXPECT_EQ(messages.requests.size(), 1u);
+    EXPECT_EQ(stored("SELECT ten_hieu FROM kveth.dmkhoi WHERE ma_hieu = 'K3'"), "Khối trùng");
+
+    // Another user removed K1 meanwhile: deleting it here is refused and the row comes back.
+    dm_->qdDMKHOI.Locate("MA_HIEU", {"K1"});
+    exec("DELETE FROM kveth.dmkhoi WHERE ma_hieu = 'K1'");
+    MsgBoxRecorder answers(MsgResult::Yes);
+    form.DBWZNavigator1->GetButtons(nbDelete)->click();
+    ASSERT_EQ(answers.requests.size(), 2u);
+    EXPECT_TRUE(answers.requests[1].text.startsWith("Lỗi: ")) << answers.requests[1].text.toStdString();
+    EXPECT_EQ(dm_->qdDMKHOI.RecordCount(), 3);
+    EXPECT_FALSE(dm_->qdDMKHOI.UpdatesPending());
+}
+
+TEST_F(BlockCatalogue, TheListRunsOnTheCatalogueItselfSoItsRowBecomesTheFormsRecord) {
+    TDMKHOIForm form;
+    showActive(form);
+    EXPECT_EQ(box(form, "MA_HIEU")->text(), "K1");
+    bool maximised = false;
+    whenModalShows([&](QWidget& modal) {
+        auto* list = qobject_cast<TViewTimForm*>(&modal);
+        if (!list) {
+            ADD_FAILURE() << "another window: " << modal.objectName().toStdString();
+            modal.close();
+            return;
+        }
+        maximised = list->windowState().testFlag(Qt::WindowMaximized);
+        EXPECT_TRUE(list->Grd2->isHidden());
+        EXPECT_EQ(list->dsSrc1->DataSet(), &dm_->qdDMKHOI);
+        list->GrdView1->setCurrentIndex(list->GrdView1->model()->index(1, 0));
+        list->btHuyBo->click();
+    });
+    form.DBWZNavigator1->GetButtons(nbList)->click();
+    EXPECT_TRUE(maximised);
+    EXPECT_EQ(box(form, "MA_HIEU")->text(), "K2");
+    EXPECT_TRUE(box(form, "MA_HIEU")->isEnabled());
 }
