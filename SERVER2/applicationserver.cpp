@@ -128,10 +128,21 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         if (statements.empty())
             throw DataError("Yêu cầu không có câu lệnh nào");
         auto conn = pool_.acquire(request.op == WireOp::Query ? kQueryPoolWait : kMultiQueryPoolWait);
-        RunningStatements::Registration running(running_, session.info.token, conn->raw());
-        ByteWriter out;
-        runner_.runAll(*conn, session, statements, out);
-        return toString(out.bytes());
+        for (int attempt = 1;; ++attempt) {
+            try {
+                RunningStatements::Registration running(running_, session.info.token, conn->raw());
+                ByteWriter out;
+                if (runner_.runAll(*conn, session, statements, out).plainReads)
+                    conn.MarkClean();
+                return toString(out.bytes());
+            } catch (const StatementRunner::LostBeforeCommit& lost) {
+                // A database restart left this connection dead; nothing was kept, so once more on a new one.
+                WriteLog(wireOpName(request.op) + ": " + lost.what() + "; thử lại trên kết nối mới");
+                if (attempt == 2)
+                    throw PgError("Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút");
+                conn.Reconnect();
+            }
+        }
     }
     case WireOp::Resolve: {
         const auto& session = requireSession(context, request.op);

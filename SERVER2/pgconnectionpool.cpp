@@ -1,15 +1,40 @@
 #include "pgconnectionpool.h"
 
 PgConnectionPool::PgConnectionPool(std::string conninfo, int maxSize, std::string sessionOptions)
-    : conninfo_(std::move(conninfo)), sessionOptions_(std::move(sessionOptions)), maxSize_(maxSize) {}
+    : conninfo_(std::move(conninfo)), sessionOptions_(std::move(sessionOptions)), maxSize_(maxSize),
+      resetter_([this] { resetLoop(); }) {}
 
 PgConnectionPool::~PgConnectionPool() {
     close();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        dirtyWaiting_.notify_all();
+    }
+    resetter_.join();
 }
 
 PgConnectionPool::Lease::~Lease() {
     if (conn_)
-        pool_->giveBack(std::move(conn_));
+        pool_->giveBack(std::move(conn_), clean_);
+}
+
+void PgConnectionPool::Lease::Reconnect() {
+    conn_ = pool_->open();
+    clean_ = false;
+}
+
+bool PgConnectionPool::isConnectionLost(const PgConnection& conn) {
+    return PQstatus(conn.raw()) != CONNECTION_OK;
+}
+
+std::unique_ptr<PgConnection> PgConnectionPool::open() {
+    try {
+        return std::make_unique<PgConnection>(conninfo_, sessionOptions_);
+    } catch (const PgError& e) {
+        throw PgError("Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút\r" + std::string(e.what()),
+                      "08006");
+    }
 }
 
 PgConnectionPool::Lease PgConnectionPool::acquire(std::chrono::milliseconds wait) {
@@ -18,16 +43,20 @@ PgConnectionPool::Lease PgConnectionPool::acquire(std::chrono::milliseconds wait
     for (;;) {
         if (closed_)
             throw PgError("Máy chủ ứng dụng đang dừng");
-        if (!idle_.empty()) {
+        while (!idle_.empty()) {
             auto conn = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(this, std::move(conn));
+            // An idle connection learns of a server restart only when it reads what the server said.
+            PQconsumeInput(conn->raw());
+            if (!isConnectionLost(*conn))
+                return Lease(this, std::move(conn));
+            --open_;
         }
         if (open_ < maxSize_) {
             ++open_;
             lock.unlock();
             try {
-                return Lease(this, std::make_unique<PgConnection>(conninfo_, sessionOptions_));
+                return Lease(this, open());
             } catch (...) {
                 lock.lock();
                 --open_;
@@ -41,9 +70,31 @@ PgConnectionPool::Lease PgConnectionPool::acquire(std::chrono::milliseconds wait
     }
 }
 
-void PgConnectionPool::giveBack(std::unique_ptr<PgConnection> conn) {
-    bool reusable = conn->isOk();
-    if (reusable) {
+void PgConnectionPool::giveBack(std::unique_ptr<PgConnection> conn, bool clean) {
+    std::lock_guard lock(mutex_);
+    const bool usable = conn->isOk() && !closed_;
+    if (usable && clean && PQtransactionStatus(conn->raw()) == PQTRANS_IDLE) {
+        idle_.push_back(std::move(conn));
+        available_.notify_one();
+    } else if (usable) {
+        dirty_.push_back(std::move(conn));
+        dirtyWaiting_.notify_one();
+    } else {
+        --open_;
+        available_.notify_one();
+    }
+}
+
+void PgConnectionPool::resetLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        dirtyWaiting_.wait(lock, [this] { return stopping_ || !dirty_.empty(); });
+        if (dirty_.empty())
+            return;
+        auto conn = std::move(dirty_.front());
+        dirty_.pop_front();
+        lock.unlock();
+        bool reusable = true;
         try {
             if (PQtransactionStatus(conn->raw()) != PQTRANS_IDLE)
                 conn->exec("ROLLBACK");
@@ -51,26 +102,26 @@ void PgConnectionPool::giveBack(std::unique_ptr<PgConnection> conn) {
         } catch (const PgError&) {
             reusable = false;
         }
+        lock.lock();
+        if (reusable && !closed_) {
+            idle_.push_back(std::move(conn));
+        } else {
+            --open_;
+            conn.reset();
+        }
+        available_.notify_one();
     }
-    std::lock_guard lock(mutex_);
-    if (reusable && !closed_) {
-        idle_.push_back(std::move(conn));
-    } else {
-        --open_;
-        conn.reset();
-    }
-    available_.notify_one();
 }
 
 void PgConnectionPool::close() {
     std::vector<std::unique_ptr<PgConnection>> closing;
-    {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-        open_ -= static_cast<int>(idle_.size());
-        closing.swap(idle_);
-        available_.notify_all();
-    }
+    std::deque<std::unique_ptr<PgConnection>> closingDirty;
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    open_ -= static_cast<int>(idle_.size() + dirty_.size());
+    closing.swap(idle_);
+    closingDirty.swap(dirty_);
+    available_.notify_all();
 }
 
 void PgConnectionPool::reopen() {

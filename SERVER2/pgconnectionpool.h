@@ -3,14 +3,18 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // The application server's database connections: at most `maxSize` open at once, handed out exclusively.
-// A connection comes back clean: any open transaction rolled back and session state (temporary tables,
-// settings) discarded, so one request never sees another's. Thread-safe.
+// A connection is handed out clean: any open transaction rolled back and session state (temporary tables,
+// settings) discarded, so one request never sees another's. Resetting runs on the pool's own thread after
+// the connection came back, off the path of the reply; a lease that ran only plain reads (MarkClean) skips
+// it. A connection whose server went away (a restart) is dropped when it is handed out. Thread-safe.
 class PgConnectionPool {
 public:
     class Lease {
@@ -22,10 +26,15 @@ public:
         ~Lease();
         PgConnection& operator*() const { return *conn_; }
         PgConnection* operator->() const { return conn_.get(); }
+        // The work on this lease created no temporary objects and changed no settings.
+        void MarkClean() { clean_ = true; }
+        // Replaces a connection that broke during the request by a new one (the caller repeats its work).
+        void Reconnect();
 
     private:
         PgConnectionPool* pool_;
         std::unique_ptr<PgConnection> conn_;
+        bool clean_ = false;
     };
 
     // Every connection opens with `sessionOptions` (see PgConnection).
@@ -39,15 +48,24 @@ public:
     void reopen();
     int openCount() const;
 
+    // True when the connection itself is gone (server restart, network), not just its last statement.
+    static bool isConnectionLost(const PgConnection& conn);
+
 private:
-    void giveBack(std::unique_ptr<PgConnection> conn);
+    void giveBack(std::unique_ptr<PgConnection> conn, bool clean);
+    void resetLoop();
+    std::unique_ptr<PgConnection> open();
 
     std::string conninfo_;
     std::string sessionOptions_;
     int maxSize_;
     mutable std::mutex mutex_;
     std::condition_variable available_;
+    std::condition_variable dirtyWaiting_;
     std::vector<std::unique_ptr<PgConnection>> idle_;
+    std::deque<std::unique_ptr<PgConnection>> dirty_; // waiting for their reset
     int open_ = 0;
     bool closed_ = false;
+    bool stopping_ = false;
+    std::thread resetter_;
 };

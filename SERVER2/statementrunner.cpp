@@ -38,8 +38,6 @@ std::vector<std::optional<std::string>> bindValues(const SqlParameterScanner::Re
 void StatementRunner::run(PgConnection& conn, const ServerSession& session,
                           const ServerMessages::Statement& statement, ByteWriter& out) const {
     const auto* known = catalogue_.find(statement.name);
-    if (!known)
-        throw PgError("Máy chủ từ chối câu lệnh không có trong danh mục câu lệnh của chương trình");
     auto result = conn.execOne(known->scanned.sql, bindValues(known->scanned, statement.params, session));
     if (statement.flag != 0) {
         ServerMessages::writeNoResult(out);
@@ -49,18 +47,39 @@ void StatementRunner::run(PgConnection& conn, const ServerSession& session,
     PgResultWriter::write(conn, result, out);
 }
 
-void StatementRunner::runAll(PgConnection& conn, const ServerSession& session,
-                             const std::vector<ServerMessages::Statement>& statements,
-                             ByteWriter& out) const {
-    conn.exec("BEGIN");
+StatementRunner::Outcome StatementRunner::runAll(PgConnection& conn, const ServerSession& session,
+                                                 const std::vector<ServerMessages::Statement>& statements,
+                                                 ByteWriter& out) const {
+    Outcome outcome{true};
+    for (const auto& s : statements) {
+        const auto* known = catalogue_.find(s.name);
+        if (!known)
+            throw PgError("Máy chủ từ chối câu lệnh không có trong danh mục câu lệnh của chương trình");
+        outcome.plainReads = outcome.plainReads && known->plainRead;
+    }
+    // A lone statement is its own transaction: no BEGIN and COMMIT round trips.
+    const bool block = statements.size() > 1;
+    bool committing = false;
     try {
+        if (block)
+            conn.exec("BEGIN");
         ServerMessages::writeResultCount(out, static_cast<std::uint32_t>(statements.size()));
         for (const auto& s : statements)
             run(conn, session, s, out);
-        conn.exec("COMMIT");
-    } catch (...) {
+        committing = true;
+        if (block)
+            conn.exec("COMMIT");
+    } catch (const PgError& e) {
+        if (PgConnectionPool::isConnectionLost(conn)) {
+            // Before COMMIT nothing was kept; a lone read keeps nothing either way.
+            if ((block && !committing) || outcome.plainReads)
+                throw LostBeforeCommit(e.what(), e.sqlState());
+            throw PgError("Mất kết nối đến cơ sở dữ liệu trong khi ghi; hãy kiểm tra lại số liệu vừa ghi\r" +
+                          std::string(e.what()));
+        }
         if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
             conn.exec("ROLLBACK");
         throw;
     }
+    return outcome;
 }

@@ -3,6 +3,7 @@
 #include "asciitext.h"
 
 #include <cctype>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,6 +42,7 @@ StatementCatalogue::StatementCatalogue(const std::vector<std::string_view>& file
                 if (open->text.empty())
                     throw std::invalid_argument("Câu lệnh " + open->name + " không có nội dung");
                 open->scanned = SqlParameterScanner::scan(open->text);
+                open->plainRead = isPlainRead(open->text);
             }
             open = nullptr;
             text.clear();
@@ -97,6 +99,38 @@ std::string StatementCatalogue::foldWhiteSpace(std::string_view sql) {
         out += c;
     }
     return out;
+}
+
+bool StatementCatalogue::isPlainRead(std::string_view sql) {
+    // Built-in functions and keywords that may stand before "(" in a read; any other name may be a function
+    // of ours, which may create temporary tables or change settings.
+    static const std::set<std::string, std::less<>> known = {
+        "abs",       "and",      "as",    "avg",      "btrim", "cast",  "coalesce", "concat", "count",
+        "else",      "exists",   "from",  "greatest", "in",    "is",    "least",    "left",   "length",
+        "lower",     "lpad",     "ltrim", "max",      "min",   "not",   "nullif",   "on",     "or",
+        "over",      "position", "right", "round",    "rpad",  "rtrim", "select",   "strpos", "substr",
+        "substring", "sum",      "then",  "trim",     "upper", "using", "values",   "when",   "where"};
+    const std::string lower = lowerAscii(trimBlanks(sql));
+    if (lower.rfind("select", 0) != 0 || lower.find(';') != std::string::npos)
+        return false;
+    std::string word; // the last name read, until something other than blanks follows it
+    bool inWord = false;
+    for (char c : lower) {
+        const bool nameChar = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+        if (nameChar) {
+            if (!inWord)
+                word.clear();
+            word += c;
+            inWord = true;
+            continue;
+        }
+        inWord = false;
+        if (c == '(' && !word.empty() && !known.contains(word))
+            return false;
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            word.clear();
+    }
+    return true;
 }
 
 const StatementCatalogue::Statement* StatementCatalogue::find(std::string_view name) const {

@@ -21,6 +21,9 @@ public:
         std::string description;
         std::string text;                    // as written in the file, trimmed
         SqlParameterScanner::Result scanned; // the text with $n, for libpq
+        // A SELECT that calls only the built-in functions isPlainRead knows: it cannot leave temporary
+        // objects or changed settings on its connection.
+        bool plainRead = false;
     };
     struct ResolvableTable {
         std::string name; // schema-qualified, lower case
@@ -42,6 +45,7 @@ public:
     std::size_t size() const { return statements_.size(); }
 
     static std::string foldWhiteSpace(std::string_view sql);
+    static bool isPlainRead(std::string_view sql);
 
 private:
     std::vector<Statement> statements_;

@@ -50,3 +50,18 @@ TEST(StatementCatalogue, TheProgramsNamesAreItsStatements) {
     for (const auto& s : catalogue.statements())
         EXPECT_FALSE(s.description.empty()) << s.name << " needs a description";
 }
+
+TEST(StatementCatalogue, APlainReadCallsNoFunctionOfOurs) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"SELECT * FROM kveth.dmdv WHERE ma_dv2 = :pma_dv2", true},
+        {"select count(*), coalesce(sum(so_tien), 0) from kveth.b0tc where nam in (2024, 2025)", true},
+        {"SELECT CAST (0 AS integer) AS chk FROM dmlk WHERE strpos(:pused, '+' || trim(ma_hieu)) = 0", true},
+        {"SELECT kveth.pnammoi(:pma_dv2, :pnam) AS n", false},
+        {"SELECT pnammoi (:pma_dv2, :pnam)", false},
+        {"select * from tmpb01tc1; select 1", false},
+        {"INSERT INTO kveth.sysvar(ma_dv2) VALUES (:pma_dv2)", false},
+        {"SELECT set_config('search_path', 'x', false)", false},
+    };
+    for (const auto& [sql, plain] : cases)
+        EXPECT_EQ(StatementCatalogue::isPlainRead(sql), plain) << sql;
+}

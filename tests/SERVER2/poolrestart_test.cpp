@@ -1,0 +1,87 @@
+// A restart of PostgreSQL under a running application server costs the user one message at most.
+#include "applicationserver.h"
+#include "appserverconnection.h"
+#include "databasemigrator.h"
+#include "databasesetup.h"
+#include "localcluster.h"
+#include "passwordhasher.h"
+#include "pgconnection.h"
+#include "remoteerror.h"
+#include "testcluster.h"
+#include "twzkbmmemtable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+const char* kStatements = R"(
+-- @name unitName: the unit's name
+SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2
+-- @name unitNameSlowly: the unit's name after a moment
+SELECT ten_cq2, pg_sleep(0.2) FROM public.dmdv WHERE ma_dv2 = :pma_dv2
+)";
+
+TEST(PoolAfterDatabaseRestart, StaleConnectionsAreDroppedAndTheNextRequestWorks) {
+    std::string root;
+    LocalCluster cluster(TestCluster::throwawayOptions("zared4-restart-", root));
+    cluster.create();
+    cluster.start();
+    DatabaseSetup::ensureDatabase(cluster, "zared4", DatabaseMigrator::defaultDbDir());
+    {
+        PgConnection admin(cluster.conninfo("zared4"));
+        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'Sở Tài chính')");
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
+                   {PasswordHasher::hash("đúng")});
+    }
+    StatementCatalogue catalogue({kStatements});
+    ApplicationServerOptions options;
+    options.port = 0;
+    options.passPhrase = "khởi-động-lại";
+    options.databaseConninfo = cluster.conninfo("zared4", DatabaseMigrator::kAppRole);
+    options.catalogue = &catalogue;
+    ApplicationServer server(options);
+    server.start();
+
+    // Several connections in the pool: requests at the same time.
+    std::vector<std::unique_ptr<AppServerConnection>> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(std::make_unique<AppServerConnection>());
+        clients.back()->connect({"127.0.0.1", server.port(), options.passPhrase});
+        clients.back()->logon("DV1", "KT", "đúng");
+    }
+    std::vector<std::thread> busy;
+    for (auto& c : clients)
+        busy.emplace_back([&c, &catalogue] {
+            TWzKbmMemTable t;
+            t.SetStatement("unitNameSlowly", catalogue.text("unitNameSlowly"));
+            c->open(t);
+        });
+    for (auto& t : busy)
+        t.join();
+    EXPECT_GE(server.pool().openCount(), 4);
+
+    cluster.stop();
+    cluster.start();
+
+    int failures = 0;
+    for (int i = 0; i < 15; ++i) {
+        TWzKbmMemTable t;
+        t.SetStatement("unitName", catalogue.text("unitName"));
+        try {
+            clients[0]->open(t);
+            EXPECT_EQ(t.FieldByName("ten_cq2").asText(), "Sở Tài chính");
+        } catch (const RemoteError& e) {
+            ++failures;
+            EXPECT_EQ(std::string(e.what()).rfind("Mất kết nối đến cơ sở dữ liệu", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_LE(failures, 1);
+    server.stop();
+    cluster.stop();
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
