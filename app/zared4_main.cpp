@@ -7,6 +7,7 @@
 #include "msgbox.h"
 #include "singleinstance.h"
 #include "skins.h"
+#include "statementcommands.h"
 #include "tmainform.h"
 #include "tthdmdf.h"
 #include "useradmincommands.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         // Each subsystem registers the commands that open its forms here, before the menu is built.
         CommandRegistry commands;
         RegisterUserAdminCommands(commands);
+        RegisterStatementCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
                          &TMainForm::BringToFront);

@@ -61,9 +61,9 @@ std::vector<StatementProfile> build() {
     StatementProfile b01 = statement("TvB01TC0Form/TvB01TCForm",
                                      "Nhập báo cáo tình hình tài chính (B01/BCTC)", "B01TC");
     b01.launcher.quarterEnabled = false;
-    b01.launcher.listStmt = "BctcB01List";
+    b01.launcher.listStmt = "BctcList";
     b01.calls = {"BctcB01Create", "BctcB01Delete"};
-    b01.openStmt = "BctcB01Lines";
+    b01.openStmt = "BctcLines";
     b01.columns.push_back(hidden("ma_hieux"));
     b01.columns.push_back(money("so_cuoi", "Số cuối năm"));
     b01.columns.push_back(money("so_dau", "Số đầu năm"));
@@ -75,9 +75,9 @@ std::vector<StatementProfile> build() {
     StatementProfile b02 = statement("TvB02TC0Form/TvB02TCForm",
                                      "Nhập báo cáo kết quả hoạt động (B02/BCTC)", "B02TC");
     b02.launcher.quarterEnabled = true;
-    b02.launcher.listStmt = "BctcB02List";
+    b02.launcher.listStmt = "BctcList";
     b02.calls = {"BctcB02Create", "BctcB02Delete"};
-    b02.openStmt = "BctcB02Lines";
+    b02.openStmt = "BctcLines";
     b02.columns.push_back(money("so_cuoi", "Năm nay"));
     ColumnSpec lastYear = money("so_dau", "Năm trước");
     lastYear.visible = false;
@@ -91,7 +91,7 @@ std::vector<StatementProfile> build() {
     b03.caption = "Nhập báo cáo lưu chuyển tiền tệ (theo phương pháp trực tiếp) (B03a/BCTC)";
     b03.maBc = "B03TC";
     b03.launcher.quarterEnabled = false;
-    b03.launcher.listStmt = "BctcB03List";
+    b03.launcher.listStmt = "BctcList";
     b03.calls = {"BctcB03Create", "BctcB03Delete"};
     b03.openStmt = "BctcB03Lines";
     out.push_back(b03);
