@@ -1,5 +1,6 @@
 #include "appserverconnection.h"
 
+#include "dataerror.h"
 #include "datasetcodec.h"
 #include "remoteerror.h"
 #include "wireerror.h"
@@ -146,8 +147,10 @@ void AppServerConnection::logout() {
 }
 
 Statement AppServerConnection::statementOf(const TWzKbmMemTable& table) {
+    if (table.Statement().empty())
+        throw DataError("Câu lệnh chưa có tên trong danh mục câu lệnh: " + table.SQL());
     Statement s;
-    s.sql = table.SQL();
+    s.name = table.Statement();
     if (!table.Params().empty())
         s.params = table.Params();
     s.flag = table.Tag();
