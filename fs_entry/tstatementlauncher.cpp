@@ -2,7 +2,6 @@
 
 #include "msgbox.h"
 #include "statementlinelocator.h"
-#include "statementuse.h"
 #include "tcxwzlabel.h"
 #include "tstatementeditor.h"
 #include "tthdmdf.h"
@@ -130,10 +129,10 @@ bool TStatementLauncher::eventFilter(QObject* watched, QEvent* event) {
     return TBaseForm::eventFilter(watched, event);
 }
 
-bool TStatementLauncher::runCall(const std::string& statement, int quarter, const QString& unit) {
+bool TStatementLauncher::runCall(StatementName statement, int quarter, const QString& unit) {
     try {
         TWzClientQuery call(&THDMDF().CnnPool);
-        UseStatement(call, statement);
+        call.SetStatement(statement);
         bindParams(call, profile_, quarter, unit);
         call.Fetch();
         call.Close();
@@ -148,7 +147,7 @@ bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQu
                                     int quarter, const QString& unit, const QString& lineCode, bool runPass, QWidget* parent,
                                     const std::function<void(TStatementEditor&)>& beforeShow) {
     try {
-        UseStatement(query, profile.openStmt);
+        query.SetStatement(profile.openStmt);
         bindParams(query, profile, quarter, unit);
         query.SetTableName(profile.table);
         query.SetKeyFields(profile.keyFields);
@@ -204,7 +203,7 @@ void TStatementLauncher::btXoaClick() {
 void TStatementLauncher::cxButton1Click() {
     TWzClientQuery qdList(&THDMDF().CnnPool);
     try {
-        UseStatement(qdList, profile_.launcher.listStmt);
+        qdList.SetStatement(profile_.launcher.listStmt);
         bindParams(qdList, profile_, spnQui->value(), txtMA_DV2->text().trimmed());
         qdList.Fetch();
     } catch (const std::exception& e) {

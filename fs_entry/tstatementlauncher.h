@@ -49,7 +49,7 @@ private:
     void refreshUnitName();
     void btXoaClick();
     void cxButton1Click();
-    bool runCall(const std::string& statement, int quarter, const QString& unit);
+    bool runCall(StatementName statement, int quarter, const QString& unit);
 
     const StatementProfile& profile_;
 };

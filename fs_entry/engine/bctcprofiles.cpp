@@ -1,6 +1,7 @@
 #include "bctcprofiles.h"
 
 #include "asciitext.h"
+#include "statements.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,9 +62,9 @@ std::vector<StatementProfile> build() {
     StatementProfile b01 = statement("TvB01TC0Form/TvB01TCForm",
                                      "Nhập báo cáo tình hình tài chính (B01/BCTC)", "B01TC");
     b01.launcher.quarterEnabled = false;
-    b01.launcher.listStmt = "BctcList";
-    b01.calls = {"BctcB01Create", "BctcB01Delete"};
-    b01.openStmt = "BctcLines";
+    b01.launcher.listStmt = Statements::BctcList;
+    b01.calls = {Statements::BctcB01Create, Statements::BctcB01Delete};
+    b01.openStmt = Statements::BctcLines;
     b01.columns.push_back(hidden("ma_hieux"));
     b01.columns.push_back(money("so_cuoi", "Số cuối năm"));
     b01.columns.push_back(money("so_dau", "Số đầu năm"));
@@ -75,9 +76,9 @@ std::vector<StatementProfile> build() {
     StatementProfile b02 = statement("TvB02TC0Form/TvB02TCForm",
                                      "Nhập báo cáo kết quả hoạt động (B02/BCTC)", "B02TC");
     b02.launcher.quarterEnabled = true;
-    b02.launcher.listStmt = "BctcList";
-    b02.calls = {"BctcB02Create", "BctcB02Delete"};
-    b02.openStmt = "BctcLines";
+    b02.launcher.listStmt = Statements::BctcList;
+    b02.calls = {Statements::BctcB02Create, Statements::BctcB02Delete};
+    b02.openStmt = Statements::BctcLines;
     b02.columns.push_back(money("so_cuoi", "Năm nay"));
     ColumnSpec lastYear = money("so_dau", "Năm trước");
     lastYear.visible = false;
@@ -91,9 +92,9 @@ std::vector<StatementProfile> build() {
     b03.caption = "Nhập báo cáo lưu chuyển tiền tệ (theo phương pháp trực tiếp) (B03a/BCTC)";
     b03.maBc = "B03TC";
     b03.launcher.quarterEnabled = false;
-    b03.launcher.listStmt = "BctcList";
-    b03.calls = {"BctcB03Create", "BctcB03Delete"};
-    b03.openStmt = "BctcB03Lines";
+    b03.launcher.listStmt = Statements::BctcList;
+    b03.calls = {Statements::BctcB03Create, Statements::BctcB03Delete};
+    b03.openStmt = Statements::BctcB03Lines;
     out.push_back(b03);
 
     StatementProfile tb;
@@ -101,9 +102,9 @@ std::vector<StatementProfile> build() {
     tb.caption = "Nhập bảng cân đối tài khoản";
     tb.maBc = "CDTK";
     tb.launcher.quarterEnabled = true;
-    tb.launcher.listStmt = "CdtkList";
-    tb.calls = {"CdtkCreate", "CdtkDelete"};
-    tb.openStmt = "CdtkLines";
+    tb.launcher.listStmt = Statements::CdtkList;
+    tb.calls = {Statements::CdtkCreate, Statements::CdtkDelete};
+    tb.openStmt = Statements::CdtkLines;
     tb.table = "kveth.cdtk";
     tb.keyFields = "ma_dv2;id";
     tb.shape.kind = ShapeKind::Grouped;

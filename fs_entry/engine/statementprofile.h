@@ -1,4 +1,6 @@
 #pragma once
+#include "statementname.h"
+
 #include <string>
 #include <vector>
 
@@ -11,14 +13,14 @@ struct LauncherSpec {
     bool quarterEnabled = true;  // the quarter spin box takes input
     bool unitBox = true;         // a subordinate-unit code box with its pick list
     bool listAdminOnly = true;   // "&Danh sách" only for administrators and developers
-    std::string listStmt;        // statement listing the stored (qui, ma_dv, ten_dv) triples
+    StatementName listStmt{};    // lists the stored (qui, ma_dv, ten_dv) triples
 };
 
 // Server functions the launcher calls, by statement name. Every parameter the statement names among
 // pma_dv2, pnam, pqui, pma_dv and pma_bc is bound from the launcher's choice and the profile's ma_bc.
 struct ServerCalls {
-    std::string create; // makes the statement's lines exist; called at every opening
-    std::string remove; // deletes them
+    StatementName create{}; // makes the statement's lines exist; called at every opening
+    StatementName remove{}; // deletes them
 };
 
 enum class ShapeKind { Lines, Grouped };
@@ -120,7 +122,7 @@ struct StatementProfile {
     std::string maBc;
     LauncherSpec launcher;
     ServerCalls calls;
-    std::string openStmt; // the editor's query
+    StatementName openStmt{}; // the editor's query
     std::string table;    // written back through RESOLVE
     std::string keyFields;
     Shape shape;
