@@ -151,9 +151,10 @@ void TStatementEditor::buildViews() {
         v->setItemDelegate(delegate_);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectItems);
-        v->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
-                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                           QAbstractItemView::SelectedClicked);
+        // A tree places its lines late and hides an editor opened before; it opens one at the first key.
+        v->setEditTriggers((grouped ? QAbstractItemView::NoEditTriggers : QAbstractItemView::CurrentChanged) |
+                           QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
         v->setTabKeyNavigation(true);
         applyColumns(v, header, frozenPart);
         return v;
@@ -167,6 +168,11 @@ void TStatementEditor::buildViews() {
     if (anyFrozen) {
         frozen_ = makeView(true);
         frozen_->setObjectName(QStringLiteral("FrozenBand"));
+        // Its columns take no focus; taking the focus would also move the shared cursor on by one.
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        // It shares the cursor but never edits: an editor there would sit in a hidden column.
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozen_->setTabKeyNavigation(false);
         frozen_->setSelectionModel(view_->selectionModel());
         frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -310,7 +316,8 @@ void TStatementEditor::moveTo(const QModelIndex& index) {
     if (!index.isValid()) return;
     const bool was = adjusting_;
     adjusting_ = true;
-    view_->setCurrentIndex(index);
+    // Selected as well: a view that takes the focus with nothing selected moves its cursor on by one.
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     view_->scrollTo(index);
     adjusting_ = was;
 }
@@ -479,7 +486,10 @@ bool TStatementEditor::Save() {
     return true;
 }
 
-void TStatementEditor::GoToRow(int tableRow) { moveTo(IndexOf(tableRow, profile_.rows.startColumn)); }
+void TStatementEditor::GoToRow(int tableRow) {
+    positioned_ = true;
+    moveTo(IndexOf(tableRow, profile_.rows.startColumn));
+}
 
 void TStatementEditor::btChapNhanClick() { Save(); }
 
@@ -509,10 +519,14 @@ void TStatementEditor::reject() {
 
 void TStatementEditor::FormShow() {
     TBaseForm::FormShow();
-    if (tree_) tree_->expandAll();
-    if (auto* ft = qobject_cast<QTreeView*>(frozen_)) ft->expandAll();
+    // Laid out now: an editor opened on a line the tree has not placed yet would be hidden at once.
+    for (QAbstractItemView* v : {view_, frozen_})
+        if (auto* t = qobject_cast<QTreeView*>(v)) {
+            t->expandAll();
+            t->doItemsLayout();
+        }
     view_->setFocus();
-    if (view_->currentIndex().isValid()) {
+    if (positioned_ && view_->currentIndex().isValid()) {
         moveTo(view_->currentIndex());
         return;
     }

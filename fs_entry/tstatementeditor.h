@@ -96,4 +96,5 @@ private:
     bool adjusting_ = false;
     bool applyingRules_ = false;
     bool closing_ = false;
+    bool positioned_ = false; // an opener chose the line
 };

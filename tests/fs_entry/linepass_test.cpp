@@ -220,3 +220,23 @@ TEST(CellRulesTest, MirrorsAndSumsOnTheEditedRow) {
 }
 
 } // namespace
+
+#include "bctcprofiles.h"
+#include "statementcatalogue.h"
+
+namespace {
+
+TEST(StatementProfilesTest, EveryStatementOfEveryProfileIsInTheCatalogue) {
+    const auto& catalogue = StatementCatalogue::instance();
+    for (const auto& p : BctcProfiles()) {
+        for (StatementName s : {p.openStmt, p.calls.create, p.calls.remove, p.launcher.listStmt}) {
+            ASSERT_NE(s.name, nullptr) << p.id;
+            EXPECT_NE(catalogue.find(s.name), nullptr) << p.id << " " << s.name;
+        }
+        EXPECT_NE(catalogue.resolvableTable(p.table), nullptr) << p.id;
+    }
+    EXPECT_EQ(FindBctcProfile("B03ATC"), FindBctcProfile("B03TC"));
+    EXPECT_EQ(FindBctcProfile("B04TC"), nullptr);
+}
+
+} // namespace
