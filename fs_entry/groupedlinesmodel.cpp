@@ -38,10 +38,12 @@ void GroupedLinesModel::rebuild() {
     groups_.clear();
     place_.clear();
     sumColumns_.clear();
+    groupColumn_ = -1;
     TWzKbmMemTable* table = source_ ? source_->DataSet() : nullptr;
     if (!table || !table->Active()) return;
     for (const auto& f : sumFields_) sumColumns_.push_back(table->FindField(f));
     const int groupColumn = table->FindField(groupField_);
+    groupColumn_ = groupColumn;
     const int rows = table->RecordCount();
     place_.resize(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -129,8 +131,11 @@ int GroupedLinesModel::columnCount(const QModelIndex&) const { return source_ ? 
 
 QVariant GroupedLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    if (index.internalId() != kGroupId)
+    if (index.internalId() != kGroupId) {
+        // The label stands on the group row only.
+        if (index.column() == groupColumn_ && role == Qt::DisplayRole) return {};
         return source_->data(source_->index(SourceRow(index), index.column()), role);
+    }
     const Group& g = groups_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole) {
         if (index.column() == 0) return g.label;

@@ -52,6 +52,7 @@ private:
     std::string groupField_;
     std::vector<std::string> sumFields_;
     std::vector<int> sumColumns_;
+    int groupColumn_ = -1;
     std::vector<Group> groups_;
     std::vector<std::pair<int, int>> place_; // table row → (group, position in group)
 };

@@ -88,3 +88,9 @@ void StatementCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* mo
     }
     model->setData(index, text, Qt::EditRole);
 }
+
+QSize StatementCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), 25));
+    return size;
+}

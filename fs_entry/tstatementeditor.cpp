@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -243,7 +244,7 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
         // The grouping field shows the group labels in the tree's first column.
         if (f == groupColumn) {
             visible = frozenPart || !anyFrozen;
-            width = 190;
+            width = 150;
         }
         hideColumn(view, f, !visible);
         if (visible) setWidth(view, f, width);
@@ -320,6 +321,11 @@ void TStatementEditor::moveTo(const QModelIndex& index) {
     view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     view_->scrollTo(index);
     adjusting_ = was;
+    // A key move selects its own target after telling of the move; the cell the cursor ended on wins.
+    QTimer::singleShot(0, this, [this] {
+        if (view_->currentIndex().isValid())
+            view_->selectionModel()->select(view_->currentIndex(), QItemSelectionModel::ClearAndSelect);
+    });
 }
 
 void TStatementEditor::keepCursorOnFocusable(const QModelIndex& current, const QModelIndex& previous) {
@@ -525,6 +531,9 @@ void TStatementEditor::FormShow() {
             t->expandAll();
             t->doItemsLayout();
         }
+    // Group labels run over the frozen band.
+    if (auto* ft = qobject_cast<QTreeView*>(frozen_))
+        for (int g = 0; g < groups_->GroupCount(); ++g) ft->setFirstColumnSpanned(g, QModelIndex(), true);
     view_->setFocus();
     if (positioned_ && view_->currentIndex().isValid()) {
         moveTo(view_->currentIndex());
