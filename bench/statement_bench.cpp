@@ -57,7 +57,8 @@ std::vector<TWzKbmMemTable::RowValues> passLines() {
         if (total)
             for (int k = 1; k <= 5; ++k) {
                 int ref = (i + k * 7) % 2000;
-                if (ref % 10 < 3 && ref <= i) ref = (ref + 3) % 2000; // no cycles: totals only name later totals
+                if (ref % 10 < 3 && ref <= i)
+                    ref = (ref + 3) % 2000; // no cycles: totals only name later totals
                 char r[16];
                 std::snprintf(r, sizeof r, "%04d", ref);
                 formula += std::string(k == 3 ? "-" : "+") + r + ";";
@@ -80,9 +81,10 @@ int main() {
         // The formula pass alone.
         TWzKbmMemTable table;
         const auto rows = passLines();
-        const std::vector<FieldDef> fields = {field("ma_ct", ValueType::Text), field("ma_hieu", ValueType::Text),
-                                              field("chitiet", ValueType::Text), field("congthuc", ValueType::Text),
-                                              field("so_dau", ValueType::Decimal), field("so_cuoi", ValueType::Decimal)};
+        const std::vector<FieldDef> fields = {
+            field("ma_ct", ValueType::Text),     field("ma_hieu", ValueType::Text),
+            field("chitiet", ValueType::Text),   field("congthuc", ValueType::Text),
+            field("so_dau", ValueType::Decimal), field("so_cuoi", ValueType::Decimal)};
         const FormulaSpec& formula = FindBctcProfile("B01TC")->formula;
         std::string error;
         const double pass = medianMs(
@@ -91,7 +93,8 @@ int main() {
                 auto r = LinePass::run(table, formula);
                 error = r.error;
             });
-        if (!error.empty()) throw std::runtime_error(error);
+        if (!error.empty())
+            throw std::runtime_error(error);
 
         cluster.create();
         cluster.start();
@@ -105,20 +108,23 @@ int main() {
         // A 500-line B01 template for the creation call, then 5,000 stored lines of one unit for the editor.
         admin.exec("DELETE FROM kveth.dmmaubctc WHERE ma_bc = 'B01TC'");
         admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet) "
-                   "SELECT 'B01TC', lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu ' || g, 'C' FROM generate_series(1, 500) g");
+                   "SELECT 'B01TC', lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu ' || g, 'C' FROM "
+                   "generate_series(1, 500) g");
         PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
         int unit = 0;
         const double create = medianMs(
             11, [&] { ++unit; },
             [&] { app.exec("SELECT kveth.pinsertb01tc('DV1', 2025, 0, $1)", {"U" + std::to_string(unit)}); });
 
-        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet, congthuc, "
+        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, ten_hieu, "
+                   "chitiet, congthuc, "
                    "so_dau, so_cuoi) SELECT 'DV1', 2025, 0, 'U40', 'B01TC', lpad(g::text, 5, '0'), g::text, "
                    "'Chỉ tiêu ' || g, CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, "
                    "CASE WHEN g % 10 = 0 THEN '+' || (g - 1) || ';+' || (g - 2) || ';' END, g, g * 2 "
                    "FROM generate_series(1, 5000) g");
-        admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, loai_tk, trong_bang) "
-                   "SELECT 'DV1', 2025, lpad(g::text, 6, '0'), 'C', 1 + (g % 2) FROM generate_series(1, 5000) g");
+        admin.exec(
+            "INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, loai_tk, trong_bang) "
+            "SELECT 'DV1', 2025, lpad(g::text, 6, '0'), 'C', 1 + (g % 2) FROM generate_series(1, 5000) g");
         admin.exec("SELECT kveth.pinsertcdtk('DV1', 2025, 1, 'U40')");
         admin.exec("UPDATE kveth.cdtk SET du_no1 = 1000, ps_no = 10");
         admin.exec("ANALYZE");
@@ -138,25 +144,33 @@ int main() {
             TWzClientQuery query(&connection);
             query.SetStatement(profile.openStmt);
             for (auto& p : query.Params()) {
-                if (sameFieldName(p.name, "pnam")) p.setValue(2025);
-                if (sameFieldName(p.name, "pqui")) p.setValue(quarter);
-                if (sameFieldName(p.name, "pma_dv")) p.setValue("U40");
-                if (sameFieldName(p.name, "pma_bc")) p.setValue(profile.maBc);
+                if (sameFieldName(p.name, "pnam"))
+                    p.setValue(2025);
+                if (sameFieldName(p.name, "pqui"))
+                    p.setValue(quarter);
+                if (sameFieldName(p.name, "pma_dv"))
+                    p.setValue("U40");
+                if (sameFieldName(p.name, "pma_bc"))
+                    p.setValue(profile.maBc);
             }
             query.SetTableName(profile.table);
             query.SetKeyFields(profile.keyFields);
             query.Fetch();
-            if (query.RecordCount() != expectRows) throw std::runtime_error("wrong row count");
+            if (query.RecordCount() != expectRows)
+                throw std::runtime_error("wrong row count");
             TStatementEditor editor(profile, query);
             editor.pQui = quarter;
-            if (profile.formula.enabled) editor.TinhCongthuc(false);
+            if (profile.formula.enabled)
+                editor.TinhCongthuc(false);
             editor.resize(1280, 900);
             editor.show();
             editor.grab();
             editor.hide();
         };
-        const double open = medianMs(7, [] {}, [&] { openEditor("B01TC", 0, 5000); });
-        const double trial = medianMs(7, [] {}, [&] { openEditor("CDTK", 1, 5000); });
+        const double open = medianMs(
+            7, [] {}, [&] { openEditor("B01TC", 0, 5000); });
+        const double trial = medianMs(
+            7, [] {}, [&] { openEditor("CDTK", 1, 5000); });
 
         std::cout << "formula pass, 2,000 lines / 600 formulas: " << pass << " ms (median of 21)\n"
                   << "pinsertb01tc, 500-line template:          " << create << " ms (median of 11)\n"

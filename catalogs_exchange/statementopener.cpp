@@ -7,7 +7,9 @@ StatementOpener& registered() {
 }
 } // namespace
 
-void SetStatementOpener(StatementOpener opener) { registered() = std::move(opener); }
+void SetStatementOpener(StatementOpener opener) {
+    registered() = std::move(opener);
+}
 
 bool OpenStatementEditorAt(QWidget* parent, const QString& reportCode, const QString& unit, int quarter,
                            const QString& lineCode) {

@@ -13,8 +13,10 @@ BandedHeaderView::BandedHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal
 }
 
 void BandedHeaderView::SetBands(int logical, const QStringList& bands) {
-    if (logical < 0) return;
-    if (static_cast<std::size_t>(logical) >= bands_.size()) bands_.resize(static_cast<std::size_t>(logical) + 1);
+    if (logical < 0)
+        return;
+    if (static_cast<std::size_t>(logical) >= bands_.size())
+        bands_.resize(static_cast<std::size_t>(logical) + 1);
     bands_[static_cast<std::size_t>(logical)] = bands;
     updateGeometry();
     viewport()->update();
@@ -33,19 +35,25 @@ void BandedHeaderView::SetCaptionHeight(int height) {
 
 int BandedHeaderView::levels() const {
     int n = 0;
-    for (const auto& b : bands_) n = std::max(n, static_cast<int>(b.size()));
+    for (const auto& b : bands_)
+        n = std::max(n, static_cast<int>(b.size()));
     return n;
 }
 
-int BandedHeaderView::BandLevels() const { return bandsVisible_ ? levels() : 0; }
+int BandedHeaderView::BandLevels() const {
+    return bandsVisible_ ? levels() : 0;
+}
 
 QString BandedHeaderView::BandAt(int logical, int level) const {
-    if (logical < 0 || static_cast<std::size_t>(logical) >= bands_.size()) return {};
+    if (logical < 0 || static_cast<std::size_t>(logical) >= bands_.size())
+        return {};
     const QStringList& b = bands_[static_cast<std::size_t>(logical)];
     return level < b.size() ? b[level] : QString();
 }
 
-int BandedHeaderView::bandHeight() const { return fontMetrics().height() * 2 + 6; }
+int BandedHeaderView::bandHeight() const {
+    return fontMetrics().height() * 2 + 6;
+}
 
 QSize BandedHeaderView::sizeHint() const {
     QSize size = QHeaderView::sizeHint();
@@ -70,19 +78,22 @@ void BandedHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
     const int n = BandLevels();
     if (n > 0 && !BandAt(logicalIndex, 0).isEmpty()) {
         int own = 0;
-        while (own < n && !BandAt(logicalIndex, own).isEmpty()) ++own;
+        while (own < n && !BandAt(logicalIndex, own).isEmpty())
+            ++own;
         top = own * bandHeight();
     }
     painter->save();
     paintCell(*painter, rect.adjusted(0, top, 0, 0),
-              model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString());
+              model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                      : QString());
     painter->restore();
 }
 
 void BandedHeaderView::paintEvent(QPaintEvent* event) {
     QHeaderView::paintEvent(event);
     const int n = BandLevels();
-    if (n == 0 || count() == 0) return;
+    if (n == 0 || count() == 0)
+        return;
     QPainter painter(viewport());
     painter.setFont(font());
     for (int level = 0; level < n; ++level) {
@@ -96,7 +107,8 @@ void BandedHeaderView::paintEvent(QPaintEvent* event) {
             // The run of visible sections sharing this band path down to `level`.
             auto pathTo = [&](int l) {
                 QStringList p;
-                for (int i = 0; i <= level; ++i) p << BandAt(l, i);
+                for (int i = 0; i <= level; ++i)
+                    p << BandAt(l, i);
                 return p;
             };
             const QStringList path = pathTo(logical);
@@ -105,7 +117,8 @@ void BandedHeaderView::paintEvent(QPaintEvent* event) {
             while (visual < count()) {
                 int l = logicalIndex(visual);
                 if (!isSectionHidden(l)) {
-                    if (pathTo(l) != path) break;
+                    if (pathTo(l) != path)
+                        break;
                     width += sectionSize(l);
                 }
                 ++visual;

@@ -9,21 +9,26 @@
 StatementCellDelegate::StatementCellDelegate(const StatementProfile& profile, const TWzKbmMemTable& table,
                                              std::function<int(const QModelIndex&)> rowOf, const int& quarter,
                                              QObject* parent)
-    : QStyledItemDelegate(parent), profile_(profile), table_(table), rowOf_(std::move(rowOf)), quarter_(quarter) {}
+    : QStyledItemDelegate(parent), profile_(profile), table_(table), rowOf_(std::move(rowOf)),
+      quarter_(quarter) {}
 
 const ColumnSpec* StatementCellDelegate::columnOf(const QModelIndex& index) const {
-    if (index.column() >= table_.FieldCount()) return nullptr;
+    if (index.column() >= table_.FieldCount())
+        return nullptr;
     const std::string& name = table_.FieldDefs()[static_cast<std::size_t>(index.column())].name;
     for (const auto& c : profile_.columns)
-        if (sameFieldName(c.field, name)) return &c;
+        if (sameFieldName(c.field, name))
+            return &c;
     return nullptr;
 }
 
 bool StatementCellDelegate::CanEdit(const QModelIndex& index) const {
     const int row = rowOf_(index);
     const ColumnSpec* column = columnOf(index);
-    if (row < 0 || !column || !column->visible || !column->editable || !column->focusable) return false;
-    if (RowPresentation::columnLocked(profile_.rows, column->field, quarter_)) return false;
+    if (row < 0 || !column || !column->visible || !column->editable || !column->focusable)
+        return false;
+    if (RowPresentation::columnLocked(profile_.rows, column->field, quarter_))
+        return false;
     return row < table_.RecordCount() && RowPresentation::canFocus(profile_.rows, table_.RowAt(row));
 }
 
@@ -36,12 +41,13 @@ void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const 
         style = RowPresentation::style(profile_.rows, line);
         const ColumnSpec* column = columnOf(index);
         if (column && sameFieldName(column->field, profile_.rows.captionField))
-            option->displayAlignment = (RowPresentation::captionAlign(profile_.rows, line) == Align::Centre
-                                            ? Qt::AlignHCenter
-                                            : Qt::AlignLeft) |
-                                       Qt::AlignVCenter;
+            option->displayAlignment =
+                (RowPresentation::captionAlign(profile_.rows, line) == Align::Centre ? Qt::AlignHCenter
+                                                                                     : Qt::AlignLeft) |
+                Qt::AlignVCenter;
     }
-    if (style == RowStyle::Normal) return;
+    if (style == RowStyle::Normal)
+        return;
     option->font.setBold(true);
     option->backgroundBrush = style == RowStyle::Heading ? HeadingFill() : ShadedFill();
     const QColor text = style == RowStyle::Heading ? QColor(Qt::white) : QColor(Qt::black);
@@ -51,17 +57,20 @@ void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const 
 
 QWidget* StatementCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                              const QModelIndex& index) const {
-    if (!CanEdit(index)) return nullptr;
+    if (!CanEdit(index))
+        return nullptr;
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     const ColumnSpec* column = columnOf(index);
-    if (column->amount) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (column->amount)
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;
 }
 
 void StatementCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (!edit) return;
+    if (!edit)
+        return;
     const ColumnSpec* column = columnOf(index);
     QString text = column && column->amount ? index.data(Qt::DisplayRole).toString()
                                             : index.data(Qt::EditRole).toString();
@@ -70,18 +79,21 @@ void StatementCellDelegate::setEditorData(QWidget* editor, const QModelIndex& in
     edit->selectAll();
 }
 
-void StatementCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void StatementCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                         const QModelIndex& index) const {
     auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (!edit) return;
+    if (!edit)
+        return;
     const QString text = edit->text();
-    if (text == edit->property("shownText").toString()) return;
+    if (text == edit->property("shownText").toString())
+        return;
     const ColumnSpec* column = columnOf(index);
     if (column && column->amount && !text.trimmed().isEmpty()) {
         try {
             Decimal::parseDisplay(text.trimmed().toStdString());
         } catch (const DataError&) {
-            MsgBox(MsgDefault::Ok, QStringLiteral("Số tiền không hợp lệ: «%1»").arg(text.trimmed()), MsgType::Error,
-                   MsgButtons::Ok);
+            MsgBox(MsgDefault::Ok, QStringLiteral("Số tiền không hợp lệ: «%1»").arg(text.trimmed()),
+                   MsgType::Error, MsgButtons::Ok);
             edit->setText(edit->property("shownText").toString());
             return;
         }

@@ -23,14 +23,16 @@ void RegisterStatementCommands(CommandRegistry& commands) {
     registerLauncher(commands, "dxBarButton43Click", "B01TC");
     registerLauncher(commands, "dxBarButton44Click", "B02TC");
     registerLauncher(commands, "dxBarButton45Click", "B03TC");
-    SetStatementOpener([](QWidget* parent, const QString& reportCode, const QString& unit, int quarter,
-                          const QString& lineCode) { return OpenStatementAt(reportCode, unit, quarter, lineCode, parent); });
+    SetStatementOpener(
+        [](QWidget* parent, const QString& reportCode, const QString& unit, int quarter,
+           const QString& lineCode) { return OpenStatementAt(reportCode, unit, quarter, lineCode, parent); });
 }
 
 bool OpenStatementAt(const QString& reportCode, const QString& unit, int quarter, const QString& lineCode,
                      QWidget* parent) {
     const StatementProfile* profile = FindBctcProfile(reportCode.toStdString());
-    if (!profile) return false;
+    if (!profile)
+        return false;
     TWzClientQuery query(&THDMDF().CnnPool);
     return TStatementLauncher::OpenEditor(*profile, query, QString::fromStdString(profile->caption), quarter,
                                           unit.trimmed(), lineCode, false, parent);

@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTreeView>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,7 +39,8 @@ public:
             }
     }
     ~UpdatesSuspended() {
-        for (QWidget* w : widgets_) w->setUpdatesEnabled(true);
+        for (QWidget* w : widgets_)
+            w->setUpdatesEnabled(true);
     }
     UpdatesSuspended(const UpdatesSuspended&) = delete;
     UpdatesSuspended& operator=(const UpdatesSuspended&) = delete;
@@ -49,19 +50,25 @@ private:
 };
 
 Decimal amountOf(const Value& v) {
-    if (v.isNull()) return Decimal();
-    if (v.type() == ValueType::Decimal) return v.asDecimal();
+    if (v.isNull())
+        return Decimal();
+    if (v.type() == ValueType::Decimal)
+        return v.asDecimal();
     return v.convertTo(ValueType::Decimal).asDecimal();
 }
 
 void hideColumn(QAbstractItemView* view, int column, bool hidden) {
-    if (auto* t = qobject_cast<QTableView*>(view)) t->setColumnHidden(column, hidden);
-    if (auto* t = qobject_cast<QTreeView*>(view)) t->setColumnHidden(column, hidden);
+    if (auto* t = qobject_cast<QTableView*>(view))
+        t->setColumnHidden(column, hidden);
+    if (auto* t = qobject_cast<QTreeView*>(view))
+        t->setColumnHidden(column, hidden);
 }
 
 void setWidth(QAbstractItemView* view, int column, int width) {
-    if (auto* t = qobject_cast<QTableView*>(view)) t->setColumnWidth(column, width);
-    if (auto* t = qobject_cast<QTreeView*>(view)) t->setColumnWidth(column, width);
+    if (auto* t = qobject_cast<QTableView*>(view))
+        t->setColumnWidth(column, width);
+    if (auto* t = qobject_cast<QTreeView*>(view))
+        t->setColumnWidth(column, width);
 }
 
 } // namespace
@@ -75,11 +82,13 @@ TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQue
     setFont(content);
     buildViews();
     for (const auto& action : profile_.actions) {
-        if (action.kind != ActionKind::Recompute) continue;
+        if (action.kind != ActionKind::Recompute)
+            continue;
         cxButton3 = new QPushButton(QString::fromStdString(action.caption), Panel1);
         cxButton3->setObjectName(QString::fromStdString(action.objectName));
         cxButton3->setAutoDefault(false);
-        if (auto* bar = qobject_cast<QHBoxLayout*>(Panel1->layout())) bar->insertWidget(0, cxButton3);
+        if (auto* bar = qobject_cast<QHBoxLayout*>(Panel1->layout()))
+            bar->insertWidget(0, cxButton3);
         connect(cxButton3, &QPushButton::clicked, this, [this] { TinhCongthuc(true); });
     }
 }
@@ -92,7 +101,8 @@ TStatementEditor::~TStatementEditor() {
 
 const ColumnSpec* TStatementEditor::columnSpec(std::string_view field) const {
     for (const auto& c : profile_.columns)
-        if (sameFieldName(c.field, field)) return &c;
+        if (sameFieldName(c.field, field))
+            return &c;
     return nullptr;
 }
 
@@ -102,11 +112,13 @@ void TStatementEditor::buildViews() {
     model_->SetAmountFormat({0, true, true});
     for (const auto& c : profile_.columns) {
         int f = query_.FindField(c.field);
-        if (f >= 0) query_.SetFieldDisplay(f, c.caption, 0, c.visible);
+        if (f >= 0)
+            query_.SetFieldDisplay(f, c.caption, 0, c.visible);
     }
     if (profile_.shape.kind == ShapeKind::Grouped) {
         int g = query_.FindField(profile_.shape.groupField);
-        if (g >= 0) query_.SetFieldDisplay(g, "Loại tài khoản", 0, true);
+        if (g >= 0)
+            query_.SetFieldDisplay(g, "Loại tài khoản", 0, true);
     }
 
     auto* box = new QVBoxLayout(ClientArea());
@@ -119,9 +131,10 @@ void TStatementEditor::buildViews() {
     const bool grouped = profile_.shape.kind == ShapeKind::Grouped;
     const bool anyFrozen = std::any_of(profile_.columns.begin(), profile_.columns.end(),
                                        [](const ColumnSpec& c) { return c.frozen && c.visible; });
-    if (grouped) groups_ = new GroupedLinesModel(model_, profile_.shape.groupField, profile_.shape.sumColumns, this);
-    delegate_ = new StatementCellDelegate(profile_, query_, [this](const QModelIndex& i) { return TableRow(i); }, pQui,
-                                          this);
+    if (grouped)
+        groups_ = new GroupedLinesModel(model_, profile_.shape.groupField, profile_.shape.sumColumns, this);
+    delegate_ = new StatementCellDelegate(
+        profile_, query_, [this](const QModelIndex& i) { return TableRow(i); }, pQui, this);
 
     auto makeView = [&](bool frozenPart) -> QAbstractItemView* {
         QAbstractItemView* v;
@@ -181,7 +194,8 @@ void TStatementEditor::buildViews() {
         auto* fh = static_cast<QHeaderView*>(grouped ? static_cast<QTreeView*>(frozen_)->header()
                                                      : static_cast<QTableView*>(frozen_)->horizontalHeader());
         for (int c = 0; c < fh->count(); ++c)
-            if (!fh->isSectionHidden(c)) width += fh->sectionSize(c);
+            if (!fh->isSectionHidden(c))
+                width += fh->sectionSize(c);
         frozen_->setFixedWidth(width);
         connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(),
                 &QScrollBar::setValue);
@@ -203,7 +217,8 @@ void TStatementEditor::buildViews() {
         auto* footerRow = new QHBoxLayout;
         footerRow->setSpacing(0);
         auto* frozenFooter = new QWidget;
-        if (frozen_) frozenFooter->setFixedWidth(frozen_->width());
+        if (frozen_)
+            frozenFooter->setFixedWidth(frozen_->width());
         footerRow->addWidget(frozenFooter);
         frozenFooter->setVisible(frozen_ != nullptr);
         footer_ = new FooterBar(header_);
@@ -222,8 +237,10 @@ void TStatementEditor::buildViews() {
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& tl, const QModelIndex& br) { onCellChanged(tl, br); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        if (tree_) tree_->expandAll();
-        if (auto* ft = qobject_cast<QTreeView*>(frozen_)) ft->expandAll();
+        if (tree_)
+            tree_->expandAll();
+        if (auto* ft = qobject_cast<QTreeView*>(frozen_))
+            ft->expandAll();
         updateFooter();
         updateEmptyNote();
     });
@@ -247,43 +264,53 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
             width = 150;
         }
         hideColumn(view, f, !visible);
-        if (visible) setWidth(view, f, width);
+        if (visible)
+            setWidth(view, f, width);
         QStringList bands;
         if (spec)
-            for (const auto& b : spec->bands) bands << QString::fromStdString(b);
+            for (const auto& b : spec->bands)
+                bands << QString::fromStdString(b);
         header->SetBands(f, bands);
     }
     int visual = 0;
-    if (groupColumn >= 0) header->moveSection(header->visualIndex(groupColumn), visual++);
+    if (groupColumn >= 0)
+        header->moveSection(header->visualIndex(groupColumn), visual++);
     for (const auto& c : profile_.columns) {
         int f = query_.FindField(c.field);
-        if (f >= 0 && f != groupColumn) header->moveSection(header->visualIndex(f), visual++);
+        if (f >= 0 && f != groupColumn)
+            header->moveSection(header->visualIndex(f), visual++);
     }
     header->SetCaptionHeight(30);
     header->setStretchLastSection(false);
 }
 
 int TStatementEditor::TableRow(const QModelIndex& index) const {
-    if (!index.isValid()) return -1;
+    if (!index.isValid())
+        return -1;
     return groups_ ? groups_->SourceRow(index) : index.row();
 }
 
 QModelIndex TStatementEditor::IndexOf(int tableRow, std::string_view field) const {
     const int column = query_.FindField(field);
-    if (tableRow < 0 || column < 0) return {};
+    if (tableRow < 0 || column < 0)
+        return {};
     return groups_ ? groups_->FromSourceRow(tableRow, column) : model_->index(tableRow, column);
 }
 
-int TStatementEditor::CurrentTableRow() const { return TableRow(view_->currentIndex()); }
+int TStatementEditor::CurrentTableRow() const {
+    return TableRow(view_->currentIndex());
+}
 
 QString TStatementEditor::CurrentField() const {
     const QModelIndex i = view_->currentIndex();
-    if (!i.isValid() || i.column() >= query_.FieldCount()) return {};
+    if (!i.isValid() || i.column() >= query_.FieldCount())
+        return {};
     return QString::fromStdString(query_.FieldDefs()[static_cast<std::size_t>(i.column())].name);
 }
 
 QModelIndex TStatementEditor::nextRowIndex(const QModelIndex& from, bool down) const {
-    if (!from.isValid()) return {};
+    if (!from.isValid())
+        return {};
     if (tree_) {
         QModelIndex next = down ? tree_->indexBelow(from) : tree_->indexAbove(from);
         return next.isValid() ? next.sibling(next.row(), from.column()) : next;
@@ -292,7 +319,8 @@ QModelIndex TStatementEditor::nextRowIndex(const QModelIndex& from, bool down) c
     return row >= 0 && row < model_->rowCount() ? model_->index(row, from.column()) : QModelIndex();
 }
 
-QModelIndex TStatementEditor::nextFocusableLine(const QModelIndex& from, bool down, std::string_view field) const {
+QModelIndex TStatementEditor::nextFocusableLine(const QModelIndex& from, bool down,
+                                                std::string_view field) const {
     const int column = query_.FindField(field);
     for (QModelIndex i = nextRowIndex(from, down); i.isValid(); i = nextRowIndex(i, down)) {
         const int row = TableRow(i);
@@ -304,17 +332,21 @@ QModelIndex TStatementEditor::nextFocusableLine(const QModelIndex& from, bool do
 
 QModelIndex TStatementEditor::focusableInRow(const QModelIndex& from, bool right) const {
     const QHeaderView* h = header_;
-    for (int v = h->visualIndex(from.column()) + (right ? 1 : -1); v >= 0 && v < h->count(); v += right ? 1 : -1) {
+    for (int v = h->visualIndex(from.column()) + (right ? 1 : -1); v >= 0 && v < h->count();
+         v += right ? 1 : -1) {
         const int logical = h->logicalIndex(v);
-        if (h->isSectionHidden(logical)) continue;
+        if (h->isSectionHidden(logical))
+            continue;
         QModelIndex i = from.sibling(from.row(), logical);
-        if (delegate_->CanEdit(i)) return i;
+        if (delegate_->CanEdit(i))
+            return i;
     }
     return {};
 }
 
 void TStatementEditor::moveTo(const QModelIndex& index) {
-    if (!index.isValid()) return;
+    if (!index.isValid())
+        return;
     const bool was = adjusting_;
     adjusting_ = true;
     // Selected as well: a view that takes the focus with nothing selected moves its cursor on by one.
@@ -329,30 +361,39 @@ void TStatementEditor::moveTo(const QModelIndex& index) {
 }
 
 void TStatementEditor::keepCursorOnFocusable(const QModelIndex& current, const QModelIndex& previous) {
-    if (adjusting_ || !current.isValid()) return;
+    if (adjusting_ || !current.isValid())
+        return;
     QModelIndex target = current;
     const int row = TableRow(target);
     if (row < 0 || !RowPresentation::canFocus(profile_.rows, query_.RowAt(row))) {
-        const bool down = !previous.isValid() || view_->visualRect(current).y() >= view_->visualRect(previous).y();
+        const bool down =
+            !previous.isValid() || view_->visualRect(current).y() >= view_->visualRect(previous).y();
         const std::string field = query_.FieldDefs()[static_cast<std::size_t>(current.column())].name;
         QModelIndex found = nextFocusableLine(current, down, field);
-        if (!found.isValid()) found = nextFocusableLine(current, !down, field);
+        if (!found.isValid())
+            found = nextFocusableLine(current, !down, field);
         target = found.isValid() ? found : previous;
     }
     if (target.isValid() && !delegate_->CanEdit(target)) {
-        const bool right = !previous.isValid() || header_->visualIndex(target.column()) >= header_->visualIndex(previous.column());
+        const bool right = !previous.isValid() ||
+                           header_->visualIndex(target.column()) >= header_->visualIndex(previous.column());
         QModelIndex cell = focusableInRow(target, right);
-        if (!cell.isValid()) cell = focusableInRow(target, !right);
-        if (cell.isValid()) target = cell;
+        if (!cell.isValid())
+            cell = focusableInRow(target, !right);
+        if (cell.isValid())
+            target = cell;
     }
-    if (target.isValid() && target != current) moveTo(target);
+    if (target.isValid() && target != current)
+        moveTo(target);
 }
 
 void TStatementEditor::commitOpenEditor() {
     for (QAbstractItemView* v : {view_, frozen_}) {
-        if (!v) continue;
+        if (!v)
+            continue;
         for (auto* edit : v->viewport()->findChildren<QLineEdit*>())
-            if (edit->isVisible()) emit delegate_->commitData(edit);
+            if (edit->isVisible())
+                emit delegate_->commitData(edit);
     }
 }
 
@@ -369,11 +410,13 @@ bool TStatementEditor::FormKeyDown(QKeyEvent* event) {
         return true;
     }
     QWidget* focus = QApplication::focusWidget();
-    const bool inGrid = focus && (view_->isAncestorOf(focus) || focus == view_ || (frozen_ && frozen_->isAncestorOf(focus)));
+    const bool inGrid =
+        focus && (view_->isAncestorOf(focus) || focus == view_ || (frozen_ && frozen_->isAncestorOf(focus)));
     if (inGrid && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         commitOpenEditor();
         const QModelIndex current = view_->currentIndex();
-        if (!current.isValid()) return true;
+        if (!current.isValid())
+            return true;
         if (sameFieldName(CurrentField().toStdString(), enterColumn())) {
             moveTo(nextFocusableLine(current, true, profile_.rows.landing));
             return true;
@@ -392,8 +435,8 @@ void TStatementEditor::onCellChanged(const QModelIndex& topLeft, const QModelInd
         applyingRules_ = true;
         try {
             for (int c = topLeft.column(); c <= bottomRight.column(); ++c)
-                CellRules::apply(query_, profile_.cellRules, query_.FieldDefs()[static_cast<std::size_t>(c)].name,
-                                 pQui);
+                CellRules::apply(query_, profile_.cellRules,
+                                 query_.FieldDefs()[static_cast<std::size_t>(c)].name, pQui);
         } catch (const std::exception& e) {
             MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
         }
@@ -408,22 +451,26 @@ void TStatementEditor::onCellChanged(const QModelIndex& topLeft, const QModelInd
 }
 
 void TStatementEditor::updateFooter() {
-    if (!footer_ || !query_.Active()) return;
+    if (!footer_ || !query_.Active())
+        return;
     const int code = query_.FindField(profile_.shape.footerCodeField);
     for (const auto& field : profile_.shape.sumColumns) {
         const int column = query_.FindField(field);
-        if (column < 0) continue;
+        if (column < 0)
+            continue;
         Decimal sum;
         for (int r = 0; r < query_.RecordCount(); ++r) {
             auto row = query_.RowAt(r);
             const Value& v = row[column];
-            if (v.isNull()) continue;
+            if (v.isNull())
+                continue;
             if (code >= 0 && !row[code].isNull()) {
                 const std::string tk = row[code].toText();
                 bool excluded = false;
                 for (const auto& prefix : profile_.shape.footerExcludePrefixes)
                     excluded = excluded || tk.rfind(prefix, 0) == 0;
-                if (excluded) continue;
+                if (excluded)
+                    continue;
             }
             sum += amountOf(v);
         }
@@ -436,7 +483,8 @@ void TStatementEditor::updateEmptyNote() {
 }
 
 bool TStatementEditor::TinhCongthuc(bool showNotices) {
-    if (!profile_.formula.enabled) return true;
+    if (!profile_.formula.enabled)
+        return true;
     commitOpenEditor();
     LinePass::Result result;
     try {
@@ -470,21 +518,25 @@ bool TStatementEditor::Save() {
     const QString field = CurrentField();
     try {
         query_.CheckBrowseMode();
-        if (query_.IsEmpty()) return true;
+        if (query_.IsEmpty())
+            return true;
         query_.ApplyUpdates();
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());
         MsgBox(MsgDefault::Ok,
-               profile_.save.errorPrefix.empty() ? text : QString::fromStdString(profile_.save.errorPrefix) + text,
+               profile_.save.errorPrefix.empty() ? text
+                                                 : QString::fromStdString(profile_.save.errorPrefix) + text,
                MsgType::Error, MsgButtons::Ok);
         return false;
     }
-    if (row >= 0) moveTo(IndexOf(row, field.toStdString()));
+    if (row >= 0)
+        moveTo(IndexOf(row, field.toStdString()));
     if (profile_.save.completion == SaveCompletion::WaitNote) {
         ShowWaitNote(QStringLiteral("Đã thực hiện xong"));
         QElapsedTimer shown;
         shown.start();
-        while (shown.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (shown.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         HideWaitNote();
     } else {
         MsgBox(MsgDefault::Ok, QStringLiteral("Đã thực hiện xong"), MsgType::Warning, MsgButtons::Ok);
@@ -497,18 +549,25 @@ void TStatementEditor::GoToRow(int tableRow) {
     moveTo(IndexOf(tableRow, profile_.rows.startColumn));
 }
 
-void TStatementEditor::btChapNhanClick() { Save(); }
+void TStatementEditor::btChapNhanClick() {
+    Save();
+}
 
-void TStatementEditor::btHuyBoClick() { reject(); }
+void TStatementEditor::btHuyBoClick() {
+    reject();
+}
 
 bool TStatementEditor::confirmClose() {
     commitOpenEditor();
-    if (!query_.Active() || !query_.UpdatesPending()) return true;
+    if (!query_.Active() || !query_.UpdatesPending())
+        return true;
     const int answer = MsgBox(MsgDefault::Yes, QStringLiteral("Có ghi lại không?"), MsgType::Confirmation,
                               MsgButtons::Yes | MsgButtons::No | MsgButtons::Cancel);
-    if (answer == MsgResult::Yes) return Save();
+    if (answer == MsgResult::Yes)
+        return Save();
     if (answer == MsgResult::No) {
-        if (query_.State() == DataSetState::Edit || query_.State() == DataSetState::Insert) query_.Cancel();
+        if (query_.State() == DataSetState::Edit || query_.State() == DataSetState::Insert)
+            query_.Cancel();
         query_.CancelUpdates();
         return true;
     }
@@ -516,11 +575,13 @@ bool TStatementEditor::confirmClose() {
 }
 
 void TStatementEditor::reject() {
-    if (closing_) return;
+    if (closing_)
+        return;
     closing_ = true;
     const bool leave = confirmClose();
     closing_ = false;
-    if (leave) TBaseForm::reject();
+    if (leave)
+        TBaseForm::reject();
 }
 
 void TStatementEditor::FormShow() {
@@ -533,7 +594,8 @@ void TStatementEditor::FormShow() {
         }
     // Group labels run over the frozen band.
     if (auto* ft = qobject_cast<QTreeView*>(frozen_))
-        for (int g = 0; g < groups_->GroupCount(); ++g) ft->setFirstColumnSpanned(g, QModelIndex(), true);
+        for (int g = 0; g < groups_->GroupCount(); ++g)
+            ft->setFirstColumnSpanned(g, QModelIndex(), true);
     view_->setFocus();
     if (positioned_ && view_->currentIndex().isValid()) {
         moveTo(view_->currentIndex());

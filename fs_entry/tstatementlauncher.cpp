@@ -24,11 +24,16 @@ namespace {
 void bindParams(TWzKbmMemTable& query, const StatementProfile& profile, int quarter, const QString& unit) {
     TTHDMDF& dm = THDMDF();
     for (auto& p : query.Params()) {
-        if (sameFieldName(p.name, "pma_dv2")) p.setValue(dm.M_MA_DV2.toStdString());
-        else if (sameFieldName(p.name, "pnam")) p.setValue(dm.M_Nam);
-        else if (sameFieldName(p.name, "pqui")) p.setValue(quarter);
-        else if (sameFieldName(p.name, "pma_dv")) p.setValue(unit.toStdString());
-        else if (sameFieldName(p.name, "pma_bc")) p.setValue(profile.maBc);
+        if (sameFieldName(p.name, "pma_dv2"))
+            p.setValue(dm.M_MA_DV2.toStdString());
+        else if (sameFieldName(p.name, "pnam"))
+            p.setValue(dm.M_Nam);
+        else if (sameFieldName(p.name, "pqui"))
+            p.setValue(quarter);
+        else if (sameFieldName(p.name, "pma_dv"))
+            p.setValue(unit.toStdString());
+        else if (sameFieldName(p.name, "pma_bc"))
+            p.setValue(profile.maBc);
     }
 }
 
@@ -82,12 +87,14 @@ TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget*
     // The bar's buttons in the order "&Chấp nhận", "&Xóa", "&Danh sách", "&Quay ra".
     int left = 27;
     for (QPushButton* b : {btChapNhan, btXoa, cxButton1, btHuyBo}) {
-        if (b->isHidden() && b == cxButton1) continue;
+        if (b->isHidden() && b == cxButton1)
+            continue;
         b->setGeometry(left, 8, 85, 30);
         left += 99;
     }
     Panel2->setFixedWidth(left + 14);
-    for (auto* b : {btXoa, cxButton1}) b->setAutoDefault(false);
+    for (auto* b : {btXoa, cxButton1})
+        b->setAutoDefault(false);
     connect(btXoa, &QPushButton::clicked, this, [this] { btXoaClick(); });
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     refreshUnitName();
@@ -102,8 +109,8 @@ void TStatementLauncher::refreshUnitName() {
 
 void TStatementLauncher::checkUnitBox() {
     QString value = txtMA_DV2->text().trimmed();
-    if (LookupValidate(*luDMDV2, true, QStringLiteral("MA_HIEU"), value, QStringLiteral("Chọn đơn vị"), F5Press,
-                       true)) {
+    if (LookupValidate(*luDMDV2, true, QStringLiteral("MA_HIEU"), value, QStringLiteral("Chọn đơn vị"),
+                       F5Press, true)) {
         txtMA_DV2->setText(value);
         refreshUnitName();
     } else {
@@ -114,11 +121,12 @@ void TStatementLauncher::checkUnitBox() {
 
 bool TStatementLauncher::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtMA_DV2) {
-        if (event->type() == QEvent::FocusOut && isVisible() && static_cast<QFocusEvent*>(event)->reason() !=
-                                                                   Qt::PopupFocusReason) {
+        if (event->type() == QEvent::FocusOut && isVisible() &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
             // Leaving for the exit button must not force a pick first.
             QWidget* next = QApplication::focusWidget();
-            if (next != btHuyBo && next != nullptr && next->window() == this) checkUnitBox();
+            if (next != btHuyBo && next != nullptr && next->window() == this)
+                checkUnitBox();
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
             F5Press = true;
             checkUnitBox();
@@ -143,8 +151,9 @@ bool TStatementLauncher::runCall(StatementName statement, int quarter, const QSt
     }
 }
 
-bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQuery& query, const QString& caption,
-                                    int quarter, const QString& unit, const QString& lineCode, bool runPass, QWidget* parent,
+bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQuery& query,
+                                    const QString& caption, int quarter, const QString& unit,
+                                    const QString& lineCode, bool runPass, QWidget* parent,
                                     const std::function<void(TStatementEditor&)>& beforeShow) {
     try {
         query.SetStatement(profile.openStmt);
@@ -163,10 +172,12 @@ bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQu
         editor.setWindowTitle(caption);
         editor.pQui = quarter;
         editor.pMA_DV = unit;
-        if (runPass && profile.formula.enabled && profile.formula.onOpen) editor.TinhCongthuc(false);
+        if (runPass && profile.formula.enabled && profile.formula.onOpen)
+            editor.TinhCongthuc(false);
         if (!lineCode.isEmpty())
             editor.GoToRow(StatementLineLocator::find(query, profile.maBc, lineCode.toStdString()));
-        if (beforeShow) beforeShow(editor);
+        if (beforeShow)
+            beforeShow(editor);
         editor.setWindowState(editor.windowState() | Qt::WindowMaximized);
         editor.exec();
     }
@@ -183,13 +194,14 @@ void TStatementLauncher::btChapNhanClick() {
         txtMA_DV2->setFocus();
         return;
     }
-    if (!runCall(profile_.calls.create, quarter, unit)) return;
+    if (!runCall(profile_.calls.create, quarter, unit))
+        return;
     OpenEditor(profile_, qdF1, windowTitle(), quarter, unit, {}, true, this, BeforeEditorShows);
 }
 
 void TStatementLauncher::btXoaClick() {
-    if (MsgBox(MsgDefault::Yes, QStringLiteral("Có chắc chắn xóa không?"), MsgType::Confirmation, MsgButtons::YesNo) !=
-        MsgResult::Yes)
+    if (MsgBox(MsgDefault::Yes, QStringLiteral("Có chắc chắn xóa không?"), MsgType::Confirmation,
+               MsgButtons::YesNo) != MsgResult::Yes)
         return;
     const QString unit = txtMA_DV2->text().trimmed();
     if (unit.isEmpty()) {
@@ -221,6 +233,7 @@ void TStatementLauncher::cxButton1Click() {
     spnQui->setValue(any ? static_cast<int>(qdList.FieldByName("qui").asInt()) : 0);
     txtMA_DV2->setText(any ? QString::fromStdString(qdList.FieldByName("ma_dv").asText()) : QString());
     // The name beside the box follows the copied unit.
-    if (any) THDMDF().qdDMDV.Locate("ma_hieu", {Value(txtMA_DV2->text().toStdString())});
+    if (any)
+        THDMDF().qdDMDV.Locate("ma_hieu", {Value(txtMA_DV2->text().toStdString())});
     refreshUnitName();
 }

@@ -37,8 +37,8 @@ public:
     // (see StatementLineLocator); with `runPass` the formula pass runs first. Returns after the modal editor
     // closed; false when the query could not be opened (the message was shown).
     static bool OpenEditor(const StatementProfile& profile, TWzClientQuery& query, const QString& caption,
-                           int quarter, const QString& unit, const QString& lineCode, bool runPass, QWidget* parent,
-                           const std::function<void(TStatementEditor&)>& beforeShow = {});
+                           int quarter, const QString& unit, const QString& lineCode, bool runPass,
+                           QWidget* parent, const std::function<void(TStatementEditor&)>& beforeShow = {});
 
 protected:
     void btChapNhanClick() override;

@@ -42,9 +42,19 @@ StatementProfile statement(const char* id, const char* caption, const char* maBc
     p.maBc = maBc;
     p.table = "kveth.b0tc";
     p.keyFields = "ma_dv2;nam;id";
-    p.columns = {hidden("id"),        hidden("ma_dv2"),  hidden("ma_dv"),   hidden("qui"),   hidden("nam"),
-                 hidden("ma_bc"),     hidden("ma_ct"),   hidden("thuyet_minh"), hidden("kieuin"),
-                 hidden("chitiet"),   hidden("congthuc"), text("stt", "STT", 57), text("ten_hieu", "Chỉ tiêu", 410),
+    p.columns = {hidden("id"),
+                 hidden("ma_dv2"),
+                 hidden("ma_dv"),
+                 hidden("qui"),
+                 hidden("nam"),
+                 hidden("ma_bc"),
+                 hidden("ma_ct"),
+                 hidden("thuyet_minh"),
+                 hidden("kieuin"),
+                 hidden("chitiet"),
+                 hidden("congthuc"),
+                 text("stt", "STT", 57),
+                 text("ten_hieu", "Chỉ tiêu", 410),
                  text("ma_hieu", "Mã số", 70)};
     p.rows.focus = FocusRule::NotK;
     p.rows.startColumn = "so_cuoi";
@@ -59,8 +69,8 @@ StatementProfile statement(const char* id, const char* caption, const char* maBc
 std::vector<StatementProfile> build() {
     std::vector<StatementProfile> out;
 
-    StatementProfile b01 = statement("TvB01TC0Form/TvB01TCForm",
-                                     "Nhập báo cáo tình hình tài chính (B01/BCTC)", "B01TC");
+    StatementProfile b01 =
+        statement("TvB01TC0Form/TvB01TCForm", "Nhập báo cáo tình hình tài chính (B01/BCTC)", "B01TC");
     b01.launcher.quarterEnabled = false;
     b01.launcher.listStmt = Statements::BctcList;
     b01.calls = {Statements::BctcB01Create, Statements::BctcB01Delete};
@@ -73,8 +83,8 @@ std::vector<StatementProfile> build() {
     b01.rows.enterFrom = "so_dau";
     out.push_back(b01);
 
-    StatementProfile b02 = statement("TvB02TC0Form/TvB02TCForm",
-                                     "Nhập báo cáo kết quả hoạt động (B02/BCTC)", "B02TC");
+    StatementProfile b02 =
+        statement("TvB02TC0Form/TvB02TCForm", "Nhập báo cáo kết quả hoạt động (B02/BCTC)", "B02TC");
     b02.launcher.quarterEnabled = true;
     b02.launcher.listStmt = Statements::BctcList;
     b02.calls = {Statements::BctcB02Create, Statements::BctcB02Delete};
@@ -117,11 +127,19 @@ std::vector<StatementProfile> build() {
     account.editable = false;
     account.focusable = false;
     account.frozen = true;
-    tb.columns = {hidden("loai_tk"), account,
-                  money("du_no1", "Nợ", {"Số dư đầu kỳ"}), money("du_co1", "Có", {"Số dư đầu kỳ"}),
-                  money("ps_no", "Nợ", {"Số phát sinh trong kỳ"}), money("ps_co", "Có", {"Số phát sinh trong kỳ"}),
-                  money("lk_no", "Nợ", {"Số lũy kế từ đầu năm"}), money("lk_co", "Có", {"Số lũy kế từ đầu năm"}),
-                  hidden("ma_dv"), hidden("qui"), hidden("nam"), hidden("ma_dv2"), hidden("id")};
+    tb.columns = {hidden("loai_tk"),
+                  account,
+                  money("du_no1", "Nợ", {"Số dư đầu kỳ"}),
+                  money("du_co1", "Có", {"Số dư đầu kỳ"}),
+                  money("ps_no", "Nợ", {"Số phát sinh trong kỳ"}),
+                  money("ps_co", "Có", {"Số phát sinh trong kỳ"}),
+                  money("lk_no", "Nợ", {"Số lũy kế từ đầu năm"}),
+                  money("lk_co", "Có", {"Số lũy kế từ đầu năm"}),
+                  hidden("ma_dv"),
+                  hidden("qui"),
+                  hidden("nam"),
+                  hidden("ma_dv2"),
+                  hidden("id")};
     tb.rows.focus = FocusRule::All;
     tb.rows.startColumn = "du_no1";
     tb.rows.landing = "du_no1";
@@ -147,8 +165,10 @@ const std::vector<StatementProfile>& BctcProfiles() {
 const StatementProfile* FindBctcProfile(std::string_view reportCode) {
     std::string code = trimBlanks(reportCode);
     std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (code == "B03ATC") code = "B03TC";
+    if (code == "B03ATC")
+        code = "B03TC";
     for (const auto& p : BctcProfiles())
-        if (p.maBc == code) return &p;
+        if (p.maBc == code)
+            return &p;
     return nullptr;
 }

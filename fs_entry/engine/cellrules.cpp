@@ -8,8 +8,10 @@
 namespace {
 
 Decimal amountOf(const Value& v) {
-    if (v.isNull()) return Decimal();
-    if (v.type() == ValueType::Decimal) return v.asDecimal();
+    if (v.isNull())
+        return Decimal();
+    if (v.type() == ValueType::Decimal)
+        return v.asDecimal();
     return v.convertTo(ValueType::Decimal).asDecimal();
 }
 
@@ -19,7 +21,8 @@ std::vector<std::string> CellRules::apply(TWzKbmMemTable& table, const std::vect
                                           std::string_view editedField, int quarter) {
     std::vector<std::string> set;
     for (const auto& rule : rules) {
-        if (quarter >= rule.onlyBelowQuarter || rule.sources.empty()) continue;
+        if (quarter >= rule.onlyBelowQuarter || rule.sources.empty())
+            continue;
         if (std::none_of(rule.triggers.begin(), rule.triggers.end(),
                          [&](const std::string& t) { return sameFieldName(t, editedField); }))
             continue;
@@ -36,7 +39,8 @@ std::vector<std::string> CellRules::apply(TWzKbmMemTable& table, const std::vect
         }
         const Value& now = table.FieldValue(rule.target);
         bool same = want.isNull() ? now.isNull() : (!now.isNull() && amountOf(now) == amountOf(want));
-        if (same) continue;
+        if (same)
+            continue;
         table.SetFieldValue(rule.target, want);
         set.push_back(rule.target);
     }

@@ -7,7 +7,8 @@ namespace {
 FormulaTerms::Term readTerm(std::string_view piece) {
     FormulaTerms::Term term;
     term.add = false;
-    if (piece.empty()) return term;
+    if (piece.empty())
+        return term;
     std::size_t len = nextUtf8(piece, 0).length;
     term.sign = std::string(piece.substr(0, len));
     term.code = std::string(piece.substr(len));

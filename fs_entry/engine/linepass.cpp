@@ -24,8 +24,10 @@ std::string textOf(const TWzKbmMemTable::RowView& row, int field) {
 }
 
 Decimal amountOf(const Value& v) {
-    if (v.isNull()) return Decimal();
-    if (v.type() == ValueType::Decimal) return v.asDecimal();
+    if (v.isNull())
+        return Decimal();
+    if (v.type() == ValueType::Decimal)
+        return v.asDecimal();
     return v.convertTo(ValueType::Decimal).asDecimal();
 }
 
@@ -36,7 +38,8 @@ std::string matchKey(const std::string& code, FormulaMatch match) {
 // A cycle among the lines left over by the topological sort, as "a → b → a".
 std::string describeCycle(const std::vector<Line>& lines, const std::vector<bool>& left) {
     int start = 0;
-    while (!left[static_cast<std::size_t>(start)]) ++start;
+    while (!left[static_cast<std::size_t>(start)])
+        ++start;
     std::vector<int> path;
     std::vector<int> seenAt(lines.size(), -1);
     int at = start;
@@ -66,7 +69,8 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
     const int kindField = table.FindField(spec.kindField);
     const int orderField = table.FindField(spec.orderField);
     std::vector<int> columns;
-    for (const auto& name : spec.columns) columns.push_back(table.FieldIndex(name));
+    for (const auto& name : spec.columns)
+        columns.push_back(table.FieldIndex(name));
 
     // Lines in ma_ct order: the order of "first match" and of ties.
     std::vector<int> order(static_cast<std::size_t>(count));
@@ -79,7 +83,8 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
         return orderKey[static_cast<std::size_t>(a)] < orderKey[static_cast<std::size_t>(b)];
     });
     std::vector<int> rank(static_cast<std::size_t>(count));
-    for (int r = 0; r < count; ++r) rank[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])] = r;
+    for (int r = 0; r < count; ++r)
+        rank[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])] = r;
 
     std::vector<Line> lines(static_cast<std::size_t>(count));
     std::unordered_map<std::string, std::vector<int>> byCode;
@@ -88,7 +93,8 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
         Line& line = lines[static_cast<std::size_t>(p)];
         std::string code = textOf(row, codeField);
         line.code = code.empty() ? textOf(row, orderField) : code;
-        if (codeField >= 0 && !row[codeField].isNull()) byCode[matchKey(code, spec.match)].push_back(p);
+        if (codeField >= 0 && !row[codeField].isNull())
+            byCode[matchKey(code, spec.match)].push_back(p);
         bool isK = textOf(row, kindField) == "K";
         bool hasFormula = !textOf(row, formulaField).empty();
         if (hasFormula && (isK || spec.lines == FormulaLines::AnyWithFormula))
@@ -99,9 +105,11 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
 
     for (int p = 0; p < count; ++p) {
         Line& line = lines[static_cast<std::size_t>(p)];
-        if (line.role != LineRole::Formula) continue;
+        if (line.role != LineRole::Formula)
+            continue;
         auto terms = FormulaTerms::parse(textOf(table.RowAt(p), formulaField), spec.wholeTerms);
-        for (const auto& notice : terms.notices()) result.notices.push_back({line.code, notice});
+        for (const auto& notice : terms.notices())
+            result.notices.push_back({line.code, notice});
         for (const auto& term : terms.terms()) {
             std::vector<int> targets;
             if (!term.code.empty()) {
@@ -114,7 +122,8 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
                 }
             }
             for (int t : targets)
-                if (lines[static_cast<std::size_t>(t)].role != LineRole::Fixed) line.dependsOn.push_back(t);
+                if (lines[static_cast<std::size_t>(t)].role != LineRole::Fixed)
+                    line.dependsOn.push_back(t);
             line.terms.emplace_back(term.add, std::move(targets));
         }
     }
@@ -127,13 +136,16 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
             ++pending[static_cast<std::size_t>(p)];
             dependants[static_cast<std::size_t>(d)].push_back(p);
         }
-    auto later = [&](int a, int b) { return rank[static_cast<std::size_t>(a)] > rank[static_cast<std::size_t>(b)]; };
+    auto later = [&](int a, int b) {
+        return rank[static_cast<std::size_t>(a)] > rank[static_cast<std::size_t>(b)];
+    };
     std::priority_queue<int, std::vector<int>, decltype(later)> ready(later);
     int computed = 0;
     for (int p = 0; p < count; ++p)
         if (lines[static_cast<std::size_t>(p)].role != LineRole::Fixed) {
             ++computed;
-            if (pending[static_cast<std::size_t>(p)] == 0) ready.push(p);
+            if (pending[static_cast<std::size_t>(p)] == 0)
+                ready.push(p);
         }
     std::vector<int> sequence;
     while (!ready.empty()) {
@@ -141,13 +153,14 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
         ready.pop();
         sequence.push_back(p);
         for (int d : dependants[static_cast<std::size_t>(p)])
-            if (--pending[static_cast<std::size_t>(d)] == 0) ready.push(d);
+            if (--pending[static_cast<std::size_t>(d)] == 0)
+                ready.push(d);
     }
     if (static_cast<int>(sequence.size()) < computed) {
         std::vector<bool> left(static_cast<std::size_t>(count), false);
         for (int p = 0; p < count; ++p)
-            left[static_cast<std::size_t>(p)] =
-                lines[static_cast<std::size_t>(p)].role != LineRole::Fixed && pending[static_cast<std::size_t>(p)] > 0;
+            left[static_cast<std::size_t>(p)] = lines[static_cast<std::size_t>(p)].role != LineRole::Fixed &&
+                                                pending[static_cast<std::size_t>(p)] > 0;
         result.error = describeCycle(lines, left);
         table.First();
         return result;
@@ -180,16 +193,20 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
         for (std::size_t c = 0; c < width; ++c) {
             const Value& now = row[columns[c]];
             if (line.role == LineRole::Null) {
-                if (!now.isNull()) writes.emplace_back(columns[c], Value());
+                if (!now.isNull())
+                    writes.emplace_back(columns[c], Value());
                 continue;
             }
             const Decimal& want = amounts[static_cast<std::size_t>(p) * width + c];
-            if (amountOf(now) != want) writes.emplace_back(columns[c], Value(want));
+            if (amountOf(now) != want)
+                writes.emplace_back(columns[c], Value(want));
         }
-        if (writes.empty()) continue;
+        if (writes.empty())
+            continue;
         table.SetRecNo(p + 1);
         table.Edit();
-        for (auto& [field, value] : writes) table.SetFieldValue(field, std::move(value));
+        for (auto& [field, value] : writes)
+            table.SetFieldValue(field, std::move(value));
         table.Post();
         result.changedCells += static_cast<int>(writes.size());
     }
@@ -200,7 +217,8 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
 std::string LinePass::noticeText(const std::vector<Notice>& notices) {
     std::string text;
     for (const auto& n : notices) {
-        if (!text.empty()) text += '\n';
+        if (!text.empty())
+            text += '\n';
         text += "Dòng " + n.line + ": " + n.text;
     }
     return text;

@@ -6,10 +6,12 @@ namespace {
 
 int firstWith(const TWzKbmMemTable& table, std::string_view field, std::string_view value) {
     const int column = table.FindField(field);
-    if (column < 0) return -1;
+    if (column < 0)
+        return -1;
     for (int r = 0; r < table.RecordCount(); ++r) {
         const Value& v = table.RowAt(r)[column];
-        if (!v.isNull() && v.toText() == value) return r;
+        if (!v.isNull() && v.toText() == value)
+            return r;
     }
     return -1;
 }
@@ -21,14 +23,18 @@ bool computedOrFormula(const TWzKbmMemTable& table, int row) {
 
 } // namespace
 
-int StatementLineLocator::find(const TWzKbmMemTable& table, std::string_view reportCode, std::string_view lineCode) {
+int StatementLineLocator::find(const TWzKbmMemTable& table, std::string_view reportCode,
+                               std::string_view lineCode) {
     if (reportCode == "B04TC") {
         int row = firstWith(table, "ma_ct", lineCode);
-        if (row >= 0 && computedOrFormula(table, row)) row = firstWith(table, "ma_ct", lineCode.substr(0, 3));
+        if (row >= 0 && computedOrFormula(table, row))
+            row = firstWith(table, "ma_ct", lineCode.substr(0, 3));
         return row < 0 ? 0 : row;
     }
     int row = firstWith(table, "ma_hieu", lineCode);
-    if (row < 0) return 0;
-    while (row < table.RecordCount() - 1 && computedOrFormula(table, row)) ++row;
+    if (row < 0)
+        return 0;
+    while (row < table.RecordCount() - 1 && computedOrFormula(table, row))
+        ++row;
     return row;
 }

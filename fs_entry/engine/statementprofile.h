@@ -10,10 +10,10 @@
 
 // The launcher dialog in front of an editor.
 struct LauncherSpec {
-    bool quarterEnabled = true;  // the quarter spin box takes input
-    bool unitBox = true;         // a subordinate-unit code box with its pick list
-    bool listAdminOnly = true;   // "&Danh sách" only for administrators and developers
-    StatementName listStmt{};    // lists the stored (qui, ma_dv, ten_dv) triples
+    bool quarterEnabled = true; // the quarter spin box takes input
+    bool unitBox = true;        // a subordinate-unit code box with its pick list
+    bool listAdminOnly = true;  // "&Danh sách" only for administrators and developers
+    StatementName listStmt{};   // lists the stored (qui, ma_dv, ten_dv) triples
 };
 
 // Server functions the launcher calls, by statement name. Every parameter the statement names among
@@ -28,10 +28,10 @@ enum class ShapeKind { Lines, Grouped };
 // How the lines are arranged on screen.
 struct Shape {
     ShapeKind kind = ShapeKind::Lines;
-    std::string groupField;                  // Grouped: the field whose value labels a group
-    std::vector<std::string> sumColumns;     // Grouped: amounts summed on group rows and in the footer
+    std::string groupField;                         // Grouped: the field whose value labels a group
+    std::vector<std::string> sumColumns;            // Grouped: amounts summed on group rows and in the footer
     std::vector<std::string> footerExcludePrefixes; // a row whose code starts so stays out of the footer
-    std::string footerCodeField;             // the code those prefixes look at
+    std::string footerCodeField;                    // the code those prefixes look at
 };
 
 enum class Align { Left, Centre, Right };
@@ -43,14 +43,14 @@ struct ColumnSpec {
     int width = 80;                 // pixels
     bool visible = true;
     bool editable = true;
-    bool amount = false;            // exact decimal shown ",0;(,0)"
-    bool zeroAsEmpty = true;        // amounts only
-    bool frozen = false;            // stays at the left while the rest scrolls
-    bool focusable = true;          // false: the cursor never enters the column
+    bool amount = false;     // exact decimal shown ",0;(,0)"
+    bool zeroAsEmpty = true; // amounts only
+    bool frozen = false;     // stays at the left while the rest scrolls
+    bool focusable = true;   // false: the cursor never enters the column
 };
 
 // Which lines take the focus and how they look.
-enum class FocusRule { All, NotK };                     // NotK: chitiet "K" lines are skipped
+enum class FocusRule { All, NotK }; // NotK: chitiet "K" lines are skipped
 enum class ShadingRule { None, ByCode, ByNumberedHeading };
 enum class CaptionAlignRule { Left, CentreUncodedAnd50And80 };
 
@@ -59,7 +59,7 @@ struct RowRules {
     ShadingRule shading = ShadingRule::None;
     CaptionAlignRule captionAlign = CaptionAlignRule::Left;
     std::string captionField = "ten_hieu";
-    std::string enterFrom;   // Enter in this column goes to the next focusable line's `landing` column
+    std::string enterFrom; // Enter in this column goes to the next focusable line's `landing` column
     std::string landing;
     std::string startColumn; // the column the editor starts in
     // When the quarter is below this, these columns refuse the focus (trial balance: LK for quarters 0–1).
@@ -76,13 +76,13 @@ enum class KWithoutFormula { Keep, Zero, Null };
 // The formula pass: which columns it computes and how a term finds its line.
 struct FormulaSpec {
     bool enabled = false;
-    std::vector<std::string> columns;           // computed with the same terms each
+    std::vector<std::string> columns; // computed with the same terms each
     FormulaMatch match = FormulaMatch::FirstCaseFold;
     FormulaLines lines = FormulaLines::KOnly;
     KWithoutFormula kWithoutFormula = KWithoutFormula::Zero;
-    bool wholeTerms = true;                     // only terms closed by ";" count
-    bool onOpen = true;                         // run when the launcher opens the editor
-    bool onButton = true;                       // "Tính công thức"
+    bool wholeTerms = true; // only terms closed by ";" count
+    bool onOpen = true;     // run when the launcher opens the editor
+    bool onButton = true;   // "Tính công thức"
     bool onEveryEdit = false;
     std::string codeField = "ma_hieu";
     std::string formulaField = "congthuc";
@@ -97,8 +97,8 @@ struct CellRule {
     CellRuleKind kind = CellRuleKind::Copy;
     std::vector<std::string> triggers; // an edit of one of these fires the rule
     std::string target;
-    std::vector<std::string> sources;  // Sum: Σ; Copy: the first; Difference: first − the rest
-    int onlyBelowQuarter = 5;          // the rule applies only while the quarter is below this
+    std::vector<std::string> sources; // Sum: Σ; Copy: the first; Difference: first − the rest
+    int onlyBelowQuarter = 5;         // the rule applies only while the quarter is below this
 };
 
 enum class ActionKind { Recompute };
@@ -117,13 +117,13 @@ struct SavePolicy {
 };
 
 struct StatementProfile {
-    std::string id;       // "launcher/editor" form names; also their objectNames
-    std::string caption;  // of both forms
+    std::string id;      // "launcher/editor" form names; also their objectNames
+    std::string caption; // of both forms
     std::string maBc;
     LauncherSpec launcher;
     ServerCalls calls;
     StatementName openStmt{}; // the editor's query
-    std::string table;    // written back through RESOLVE
+    std::string table;        // written back through RESOLVE
     std::string keyFields;
     Shape shape;
     std::vector<ColumnSpec> columns;

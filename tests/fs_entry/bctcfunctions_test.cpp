@@ -101,9 +101,12 @@ TEST_F(BctcFunctionsTest, RefusesAnUnknownUnitAndQuarter) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"SELECT kveth.pinsertb01tc('T1', 2025, 0, 'DV9')", "Đơn vị DV9 không có trong danh mục đơn vị năm 2025"},
-        {"SELECT kveth.pinsertb01tc('T1', 2024, 0, 'DV1')", "Đơn vị DV1 không có trong danh mục đơn vị năm 2024"},
-        {"SELECT kveth.pinsertcdtk('T1', 2025, 0, 'DV9')", "Đơn vị DV9 không có trong danh mục đơn vị năm 2025"},
+        {"SELECT kveth.pinsertb01tc('T1', 2025, 0, 'DV9')",
+         "Đơn vị DV9 không có trong danh mục đơn vị năm 2025"},
+        {"SELECT kveth.pinsertb01tc('T1', 2024, 0, 'DV1')",
+         "Đơn vị DV1 không có trong danh mục đơn vị năm 2024"},
+        {"SELECT kveth.pinsertcdtk('T1', 2025, 0, 'DV9')",
+         "Đơn vị DV9 không có trong danh mục đơn vị năm 2025"},
         {"SELECT kveth.pinsertb02tc('T1', 2025, 5, 'DV1')", "Quý 5 không hợp lệ"},
     };
     for (const auto& c : cases) {
@@ -120,10 +123,11 @@ TEST_F(BctcFunctionsTest, RefusesAnUnknownUnitAndQuarter) {
 
 TEST_F(BctcFunctionsTest, TemplatesAddUp) {
     // Every code a formula names is a line of its own template, and every line code is unique per template.
-    EXPECT_EQ(count("kveth.dmmaubctc m, regexp_split_to_table(m.congthuc, ';') AS t(term) "
-                    "WHERE m.ma_bc IN ('B01TC', 'B02TC', 'B03TC') AND t.term <> '' AND NOT EXISTS "
-                    "(SELECT 1 FROM kveth.dmmaubctc x WHERE x.ma_bc = m.ma_bc AND x.ma_hieu = substr(t.term, 2))"),
-              0);
+    EXPECT_EQ(
+        count("kveth.dmmaubctc m, regexp_split_to_table(m.congthuc, ';') AS t(term) "
+              "WHERE m.ma_bc IN ('B01TC', 'B02TC', 'B03TC') AND t.term <> '' AND NOT EXISTS "
+              "(SELECT 1 FROM kveth.dmmaubctc x WHERE x.ma_bc = m.ma_bc AND x.ma_hieu = substr(t.term, 2))"),
+        0);
     EXPECT_EQ(count("(SELECT 1 FROM kveth.dmmaubctc WHERE ma_hieu IS NOT NULL "
                     "GROUP BY ma_bc, ma_hieu HAVING count(*) > 1) d"),
               0);

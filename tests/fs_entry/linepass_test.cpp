@@ -19,8 +19,12 @@ struct L {
     std::optional<int> soCuoi;
 };
 
-Value text(const char* s) { return s ? Value(s) : Value(); }
-Value amount(std::optional<int> v) { return v ? Value(Decimal::fromInt64(*v)) : Value(); }
+Value text(const char* s) {
+    return s ? Value(s) : Value();
+}
+Value amount(std::optional<int> v) {
+    return v ? Value(Decimal::fromInt64(*v)) : Value();
+}
 
 FieldDef field(const char* name, ValueType type) {
     FieldDef f;
@@ -51,7 +55,8 @@ FormulaSpec statementFormula() {
 std::string amountsOf(TWzKbmMemTable& table, const char* maCt) {
     for (int i = 0; i < table.RecordCount(); ++i) {
         auto row = table.RowAt(i);
-        if (row.value("ma_ct").toText() != maCt) continue;
+        if (row.value("ma_ct").toText() != maCt)
+            continue;
         auto show = [](const Value& v) { return v.isNull() ? std::string("-") : v.asDecimal().toDisplay(); };
         return show(row.value("so_dau")) + "/" + show(row.value("so_cuoi"));
     }
@@ -78,7 +83,8 @@ TEST(FormulaTermsTest, ReadsTheGrammarAndReportsOddities) {
     for (const auto& c : cases) {
         auto parsed = FormulaTerms::parse(c.formula);
         std::vector<std::pair<bool, std::string>> got;
-        for (const auto& t : parsed.terms()) got.emplace_back(t.add, t.code);
+        for (const auto& t : parsed.terms())
+            got.emplace_back(t.add, t.code);
         EXPECT_EQ(got, c.terms) << c.formula;
         EXPECT_EQ(parsed.notices().size(), c.notices) << c.formula;
     }
@@ -95,26 +101,35 @@ TEST(LinePassTest, ComputesTheStatementLikeTheUserExpects) {
     };
     const std::vector<Case> cases = {
         {"sum and difference, case-folded match",
-         {{"01", "110", "", nullptr, 5, 7}, {"02", "AB", "", nullptr, 1, 2},
+         {{"01", "110", "", nullptr, 5, 7},
+          {"02", "AB", "", nullptr, 1, 2},
           {"03", "200", "K", "+110;-ab;", 0, 0}},
          {{"03", "4/5"}}},
         {"first duplicate wins",
-         {{"01", "10", "", nullptr, 1, 1}, {"02", "10", "", nullptr, 100, 100}, {"03", "T", "K", "+10;", {}, {}}},
+         {{"01", "10", "", nullptr, 1, 1},
+          {"02", "10", "", nullptr, 100, 100},
+          {"03", "T", "K", "+10;", {}, {}}},
          {{"03", "1/1"}}},
         {"null counts as 0; all null gives 0 shown empty",
-         {{"01", "10", "", nullptr, {}, 3}, {"02", "20", "", nullptr, {}, {}}, {"03", "T", "K", "+10;+20;", 9, 9}},
+         {{"01", "10", "", nullptr, {}, 3},
+          {"02", "20", "", nullptr, {}, {}},
+          {"03", "T", "K", "+10;+20;", 9, 9}},
          {{"03", "0/3"}}},
         {"K without formula becomes 0, detail line with formula keeps its amounts",
          {{"01", "H", "K", nullptr, 4, 4}, {"02", "10", "C", "+20;", 6, 6}, {"03", "20", "", nullptr, 1, 1}},
          {{"01", "0/0"}, {"02", "6/6"}}},
         {"no term, missing codes, leading space: 0",
-         {{"01", "10", "", nullptr, 2, 2}, {"02", "A", "K", "+10", 5, 5}, {"03", "B", "K", "+99;+ 10;", 5, 5}},
+         {{"01", "10", "", nullptr, 2, 2},
+          {"02", "A", "K", "+10", 5, 5},
+          {"03", "B", "K", "+99;+ 10;", 5, 5}},
          {{"02", "0/0"}, {"03", "0/0"}}},
         {"a term without sign subtracts",
          {{"01", "10", "", nullptr, 2, 3}, {"02", "T", "K", "110;", 0, 0}},
          {{"02", "-2/-3"}}},
         {"forward reference right on the first pass",
-         {{"01", "50", "K", "+30;+40;", 0, 0}, {"02", "10", "", nullptr, 1, 2}, {"03", "30", "K", "+10;", 0, 0},
+         {{"01", "50", "K", "+30;+40;", 0, 0},
+          {"02", "10", "", nullptr, 1, 2},
+          {"03", "30", "K", "+10;", 0, 0},
           {"04", "40", "K", "+30;+10;", 0, 0}},
          {{"01", "3/6"}, {"03", "1/2"}, {"04", "2/4"}}},
         {"lines out of ma_ct order are taken in ma_ct order",
@@ -126,14 +141,17 @@ TEST(LinePassTest, ComputesTheStatementLikeTheUserExpects) {
         load(table, c.lines);
         auto result = LinePass::run(table, statementFormula());
         EXPECT_TRUE(result.ok()) << c.name << ": " << result.error;
-        for (const auto& [maCt, want] : c.expected) EXPECT_EQ(amountsOf(table, maCt), want) << c.name;
+        for (const auto& [maCt, want] : c.expected)
+            EXPECT_EQ(amountsOf(table, maCt), want) << c.name;
         EXPECT_EQ(table.RecNo(), 1) << c.name;
     }
 }
 
 TEST(LinePassTest, WritesOnlyChangedCells) {
     TWzKbmMemTable table;
-    load(table, {{"01", "10", "", nullptr, 1, 2}, {"02", "20", "K", "+10;", 1, 2}, {"03", "H", "K", nullptr, {}, {}}});
+    load(table, {{"01", "10", "", nullptr, 1, 2},
+                 {"02", "20", "K", "+10;", 1, 2},
+                 {"03", "H", "K", nullptr, {}, {}}});
     auto result = LinePass::run(table, statementFormula());
     EXPECT_EQ(result.changedCells, 0);
     EXPECT_FALSE(table.UpdatesPending());
@@ -179,7 +197,9 @@ TEST(LinePassTest, VariantsOfMatchAndKRule) {
     spec.match = FormulaMatch::SumAll;
     spec.kWithoutFormula = KWithoutFormula::Keep;
     TWzKbmMemTable all;
-    load(all, {{"01", "A", "", nullptr, 1, 1}, {"02", "a", "", nullptr, 10, 10}, {"03", "H", "K", nullptr, 4, 4},
+    load(all, {{"01", "A", "", nullptr, 1, 1},
+               {"02", "a", "", nullptr, 10, 10},
+               {"03", "H", "K", nullptr, 4, 4},
                {"04", "T", "K", "+a;", 0, 0}});
     spec.match = FormulaMatch::SumAll;
     ASSERT_TRUE(LinePass::run(all, spec).ok());
@@ -189,7 +209,9 @@ TEST(LinePassTest, VariantsOfMatchAndKRule) {
 
 TEST(LinePassTest, NoticesNameTheirLines) {
     TWzKbmMemTable table;
-    load(table, {{"01", "10", "", nullptr, 1, 1}, {"02", "20", "K", "+10;x", 0, 0}, {"03", "30", "K", "*10;", 0, 0}});
+    load(
+        table,
+        {{"01", "10", "", nullptr, 1, 1}, {"02", "20", "K", "+10;x", 0, 0}, {"03", "30", "K", "*10;", 0, 0}});
     auto result = LinePass::run(table, statementFormula());
     ASSERT_EQ(result.notices.size(), 2u);
     EXPECT_EQ(result.notices[0].line, "20");

@@ -42,11 +42,14 @@ protected:
 
     // $1 in a text is this year.
     std::vector<std::optional<std::string>> yearIfNamed(const std::string& text) {
-        if (text.find("$1") == std::string::npos) return {};
+        if (text.find("$1") == std::string::npos)
+            return {};
         return {year_};
     }
     void sql(const std::string& text) { admin_.exec(text, yearIfNamed(text)); }
-    std::string scalar(const std::string& text) { return admin_.scalar(text, yearIfNamed(text)).value_or("(null)"); }
+    std::string scalar(const std::string& text) {
+        return admin_.scalar(text, yearIfNamed(text)).value_or("(null)");
+    }
 
     // Runs `steps` on the editor that the launcher's "&Chấp nhận" opens for a unit and quarter.
     void openFromLauncher(const char* reportCode, const char* unit, int quarter,
@@ -62,10 +65,12 @@ protected:
             showActive(*editor);
             steps(*editor);
             ran = true;
-            if (editor->isVisible()) static_cast<QDialog*>(editor)->done(QDialog::Rejected);
+            if (editor->isVisible())
+                static_cast<QDialog*>(editor)->done(QDialog::Rejected);
         });
         launcher.btChapNhan->click();
-        if (!ran) delete poll;
+        if (!ran)
+            delete poll;
         EXPECT_TRUE(ran);
     }
 
@@ -74,17 +79,21 @@ protected:
         QModelIndex i = editor.IndexOf(row, field);
         return model->data(i, Qt::DisplayRole).toString().toStdString();
     }
-    static std::string currentCode(TStatementEditor& editor) { return fieldAt(editor, editor.CurrentTableRow(), "ma_hieu"); }
+    static std::string currentCode(TStatementEditor& editor) {
+        return fieldAt(editor, editor.CurrentTableRow(), "ma_hieu");
+    }
     static int rowOfCode(TStatementEditor& editor, const char* code) {
         auto* model = editor.GrdBaseDmView()->model();
         for (int r = 0; r < model->rowCount(); ++r)
-            if (fieldAt(editor, r, "ma_hieu") == code) return r;
+            if (fieldAt(editor, r, "ma_hieu") == code)
+                return r;
         return -1;
     }
     static void type(TStatementEditor& editor, const char* text) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
-        if (auto* edit = qobject_cast<QLineEdit*>(focus)) edit->selectAll();
+        if (auto* edit = qobject_cast<QLineEdit*>(focus))
+            edit->selectAll();
         // Key by key to whatever has the focus: the first key may open the cell's editor.
         for (const char* c = text; *c; ++c) {
             QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*c)));
@@ -94,7 +103,8 @@ protected:
     }
     static void screenshot(QWidget& w, const char* name) {
         const QByteArray dir = qgetenv("ZARED4_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+        if (!dir.isEmpty())
+            w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
     }
 
     std::string year_;
@@ -133,8 +143,9 @@ TEST_F(StatementEditorTest, B01ByKeystrokesSkipsTotalsComputesAndSaves) {
         EXPECT_EQ(messages.requests[0].dialogType, MsgType::Warning);
         EXPECT_TRUE(ed.isVisible());
     });
-    EXPECT_EQ(scalar("SELECT so_cuoi || '/' || so_dau FROM kveth.b0tc WHERE ma_dv = 'TH01' AND ma_hieu = '50'"),
-              "990.00/400.00");
+    EXPECT_EQ(
+        scalar("SELECT so_cuoi || '/' || so_dau FROM kveth.b0tc WHERE ma_dv = 'TH01' AND ma_hieu = '50'"),
+        "990.00/400.00");
     // 01, 05, 11 as typed, the totals 10 and 50; totals that stay 0 are not written.
     EXPECT_EQ(scalar("SELECT count(*) FROM kveth.b0tc WHERE ma_dv = 'TH01' AND so_cuoi IS NOT NULL"), "5");
 }
@@ -163,7 +174,8 @@ TEST_F(StatementEditorTest, ARefusedSaveShowsTheServerTextAndKeepsTheChanges) {
             MsgBoxRecorder messages;
             ed.btChapNhan->click();
             ASSERT_EQ(messages.requests.size(), 1u);
-            EXPECT_NE(messages.requests[0].text.indexOf("Sổ đã khóa"), -1) << messages.requests[0].text.toStdString();
+            EXPECT_NE(messages.requests[0].text.indexOf("Sổ đã khóa"), -1)
+                << messages.requests[0].text.toStdString();
         }
         EXPECT_TRUE(ed.isVisible());
         {
@@ -199,7 +211,8 @@ TEST_F(StatementEditorTest, TrialBalanceMirrorsInTheFirstQuarterOnly) {
         ed.btChapNhan->click();
         EXPECT_TRUE(none.requests.empty());
     });
-    EXPECT_EQ(scalar("SELECT ps_no || '/' || lk_no FROM kveth.cdtk WHERE qui = 1 AND tk = '111'"), "1000.00/1000.00");
+    EXPECT_EQ(scalar("SELECT ps_no || '/' || lk_no FROM kveth.cdtk WHERE qui = 1 AND tk = '111'"),
+              "1000.00/1000.00");
 
     openFromLauncher("CDTK", "TH01", 3, [&](TStatementEditor& ed) {
         type(ed, "");
@@ -245,7 +258,8 @@ TEST_F(StatementEditorTest, OpenStatementAtStandsOnTheFirstKeyedLineWithoutAPass
         static_cast<QDialog&>(ed).done(QDialog::Rejected);
     });
     EXPECT_TRUE(OpenStatementAt("B01TC", "TH01", 0, "10"));
-    if (!shown) delete poll;
+    if (!shown)
+        delete poll;
     EXPECT_TRUE(shown);
     EXPECT_FALSE(OpenStatementAt("B99TC", "TH01", 0, "10"));
 }

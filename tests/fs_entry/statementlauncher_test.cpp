@@ -21,9 +21,10 @@ class StatementLauncherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         year_ = std::to_string(QDate::currentDate().year());
-        admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
-                    "('DV1', $1, 'TH01', 'Trường Tiểu học Hòa Bình'), ('DV1', $1, 'TH02', 'Trường THCS Lê Lợi')",
-                    {year_});
+        admin_.exec(
+            "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
+            "('DV1', $1, 'TH01', 'Trường Tiểu học Hòa Bình'), ('DV1', $1, 'TH02', 'Trường THCS Lê Lợi')",
+            {year_});
         folder_.writeServerFile("SERVERIP:127.0.0.1\n");
         unit_.start();
         dm_ = std::make_unique<TTHDMDF>(folder_.path());
@@ -37,8 +38,8 @@ protected:
         return std::stoi(*admin_.scalar("SELECT count(*) FROM kveth.b0tc WHERE " + where));
     }
     void create(const char* function, int quarter, const char* unit) {
-        admin_.exec(std::string("SELECT kveth.") + function + "('DV1', $1::int, " + std::to_string(quarter) + ", '" +
-                        unit + "')",
+        admin_.exec(std::string("SELECT kveth.") + function + "('DV1', $1::int, " + std::to_string(quarter) +
+                        ", '" + unit + "')",
                     {year_});
     }
 
@@ -146,7 +147,8 @@ TEST_F(StatementLauncherTest, TheEditorRefusesBadAmountsReportsCyclesAndStopsOnT
         auto* model = ed.GrdBaseDmView()->model();
         int last = -1;
         for (int r = 0; r < model->rowCount(); ++r)
-            if (model->data(ed.IndexOf(r, "ma_hieu")).toString() == "70") last = r;
+            if (model->data(ed.IndexOf(r, "ma_hieu")).toString() == "70")
+                last = r;
         ed.GoToRow(last);
         pressKey(ed, Qt::Key_Return);
         EXPECT_EQ(ed.CurrentTableRow(), last);
