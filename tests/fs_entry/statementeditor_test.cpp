@@ -1,10 +1,12 @@
 #include "bctcprofiles.h"
+#include "commandregistry.h"
 #include "footerbar.h"
 #include "formtesting.h"
 #include "groupedlinesmodel.h"
 #include "msgboxrecorder.h"
 #include "sessiontestsupport.h"
 #include "statementcommands.h"
+#include "statementopener.h"
 #include "tstatementeditor.h"
 #include "tstatementlauncher.h"
 #include "tthdmdf.h"
@@ -167,7 +169,11 @@ TEST_F(StatementEditorTest, ARefusedSaveShowsTheServerTextAndKeepsTheChanges) {
     sql("CREATE FUNCTION kveth.khoaso() RETURNS trigger LANGUAGE plpgsql AS "
         "$f$ BEGIN RAISE EXCEPTION 'Sổ đã khóa'; END $f$");
     sql("CREATE TRIGGER khoaso BEFORE UPDATE ON kveth.b0tc FOR EACH ROW EXECUTE FUNCTION kveth.khoaso()");
+    sql("SELECT kveth.pinsertb02tc('DV1', $1::int, 0, 'TH01')");
     openFromLauncher("B02TC", "TH01", 2, [&](TStatementEditor& ed) {
+        EXPECT_EQ(std::to_string(ed.GrdBaseDmView()->model()->rowCount()),
+                  scalar("SELECT count(*) FROM kveth.dmmaubctc WHERE ma_bc = 'B02TC'"))
+            << "the lines of the chosen quarter only";
         const int typed = ed.CurrentTableRow();
         type(ed, "5");
         {
@@ -257,7 +263,13 @@ TEST_F(StatementEditorTest, OpenStatementAtStandsOnTheFirstKeyedLineWithoutAPass
         shown = true;
         static_cast<QDialog&>(ed).done(QDialog::Rejected);
     });
-    EXPECT_TRUE(OpenStatementAt("B01TC", "TH01", 0, "10"));
+    // The data check reaches it through the hook that the commands register.
+    CommandRegistry commands;
+    RegisterStatementCommands(commands);
+    for (const char* method :
+         {"act1Execute", "dxBarButton43Click", "dxBarButton44Click", "dxBarButton45Click"})
+        EXPECT_TRUE(commands.Contains(method)) << method;
+    EXPECT_TRUE(OpenStatementEditorAt(nullptr, "B01TC", "TH01", 0, "10"));
     if (!shown)
         delete poll;
     EXPECT_TRUE(shown);

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QDate>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -152,6 +153,27 @@ TEST_F(StatementLauncherTest, TheEditorRefusesBadAmountsReportsCyclesAndStopsOnT
         ed.GoToRow(last);
         pressKey(ed, Qt::Key_Return);
         EXPECT_EQ(ed.CurrentTableRow(), last);
+
+        // Odd formulas are listed after "Tính công thức" in a note that does not stop the user.
+        TWzClientQuery& lines = launcher.qdF1;
+        for (int r = 0; r < lines.RecordCount(); ++r) {
+            const std::string code = lines.RowAt(r).value("ma_hieu").toText();
+            if (code != "20" && code != "30")
+                continue;
+            lines.SetRecNo(r + 1);
+            lines.Edit();
+            lines.SetFieldValue("congthuc", code == "20" ? "+01;+02;" : "+21;+22;+23;+24");
+            lines.Post();
+        }
+        const auto before = messages.requests.size();
+        ed.cxButton3->click();
+        EXPECT_EQ(messages.requests.size(), before) << "no blocking message";
+        auto* note = ed.findChild<QMessageBox*>("FormulaNotices");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_FALSE(note->isModal());
+        EXPECT_NE(note->text().indexOf("Dòng 30: "), -1) << note->text().toStdString();
+        note->close();
         ran = true;
         static_cast<QDialog&>(ed).done(QDialog::Rejected);
     });
