@@ -1,4 +1,7 @@
+#include "passwordhasher.h"
 #include "pgconnection.h"
+#include "statements.h"
+#include "testappserver.h"
 #include "testcluster.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,6 +63,31 @@ TEST_F(BctcFunctionsTest, TwoSessionsAtOnceMakeOneStatement) {
     first.exec("COMMIT");
     EXPECT_EQ(second.get(), "0");
     EXPECT_EQ(count("kveth.b0tc WHERE ma_bc = 'B02TC' AND qui = 2"), templateLines("B02TC"));
+}
+
+TEST_F(BctcFunctionsTest, TwoUsersOpeningTheSameStatementThroughTheServerMakeItOnce) {
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục')");
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'A', $1), ('T1', 'B', $1)",
+               {PasswordHasher::hash("x")});
+    TestAppServer server(db);
+    auto open = [&](const char* user) {
+        auto connection = server.logOn("T1", user, "x");
+        for (int i = 0; i < 5; ++i) {
+            TWzKbmMemTable call;
+            call.SetStatement(Statements::BctcB03Create);
+            call.ParamByName("pnam").setValue(2025);
+            call.ParamByName("pqui").setValue(0);
+            call.ParamByName("pma_dv").setValue("DV2");
+            connection->open(call);
+        }
+    };
+    auto a = std::async(std::launch::async, open, "A");
+    auto b = std::async(std::launch::async, open, "B");
+    a.get();
+    b.get();
+    EXPECT_EQ(count("kveth.b0tc WHERE ma_bc = 'B03TC' AND ma_dv = 'DV2' AND ma_dv2 = 'T1'"),
+              templateLines("B03TC"));
 }
 
 TEST_F(BctcFunctionsTest, DeletesByQuarterAndLeavesOtherUnits) {
