@@ -27,8 +27,12 @@ int StatementLineLocator::find(const TWzKbmMemTable& table, std::string_view rep
                                std::string_view lineCode) {
     if (reportCode == "B04TC") {
         int row = firstWith(table, "ma_ct", lineCode);
-        if (row >= 0 && computedOrFormula(table, row))
-            row = firstWith(table, "ma_ct", lineCode.substr(0, 3));
+        // A failed second search leaves the cursor on the line the first one found.
+        if (row >= 0 && computedOrFormula(table, row)) {
+            int shorter = firstWith(table, "ma_ct", lineCode.substr(0, 3));
+            if (shorter >= 0)
+                row = shorter;
+        }
         return row < 0 ? 0 : row;
     }
     int row = firstWith(table, "ma_hieu", lineCode);

@@ -262,3 +262,75 @@ TEST(StatementProfilesTest, EveryStatementOfEveryProfileIsInTheCatalogue) {
 }
 
 } // namespace
+
+#include "rowpresentation.h"
+#include "statementlinelocator.h"
+
+namespace {
+
+TEST(RowPresentationTest, ShadingFocusAndCaptionFollowTheRules) {
+    TWzKbmMemTable table;
+    table.LoadRows(
+        {field("stt", ValueType::Text), field("ma_hieu", ValueType::Text), field("chitiet", ValueType::Text)},
+        {{"", Value(), "K"},
+         {"I", "01", "K"},
+         {"1", "02", "K"},
+         {"a", "03", "C"},
+         {"", "50", "K"},
+         {"VIII", "80", ""}});
+    RowRules byCode;
+    byCode.shading = ShadingRule::ByCode;
+    byCode.captionAlign = CaptionAlignRule::CentreUncodedAnd50And80;
+    RowRules byHeading;
+    byHeading.shading = ShadingRule::ByNumberedHeading;
+    struct Case {
+        RowStyle code, heading;
+        bool focus;
+        Align caption;
+    };
+    const std::vector<Case> cases = {
+        {RowStyle::Heading, RowStyle::Shaded, false, Align::Centre},
+        {RowStyle::Shaded, RowStyle::Heading, false, Align::Left},
+        {RowStyle::Shaded, RowStyle::Shaded, false, Align::Left},
+        {RowStyle::Normal, RowStyle::Normal, true, Align::Left},
+        {RowStyle::Heading, RowStyle::Shaded, false, Align::Centre},
+        {RowStyle::Heading, RowStyle::Normal, true, Align::Centre},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto row = table.RowAt(static_cast<int>(i));
+        EXPECT_EQ(RowPresentation::style(byCode, row), cases[i].code) << i;
+        EXPECT_EQ(RowPresentation::style(byHeading, row), cases[i].heading) << i;
+        EXPECT_EQ(RowPresentation::canFocus(byCode, row), cases[i].focus) << i;
+        EXPECT_EQ(RowPresentation::captionAlign(byCode, row), cases[i].caption) << i;
+    }
+    RowRules trial;
+    trial.lockBelowQuarter = 2;
+    trial.lockedColumns = {"lk_no"};
+    EXPECT_TRUE(RowPresentation::columnLocked(trial, "LK_NO", 1));
+    EXPECT_FALSE(RowPresentation::columnLocked(trial, "lk_no", 2));
+    EXPECT_FALSE(RowPresentation::columnLocked(trial, "ps_no", 0));
+}
+
+TEST(StatementLineLocatorTest, FindsTheLineTheCheckNames) {
+    TWzKbmMemTable table;
+    table.LoadRows({field("ma_ct", ValueType::Text), field("ma_hieu", ValueType::Text),
+                    field("chitiet", ValueType::Text), field("congthuc", ValueType::Text)},
+                   {{"100", "10", "K", "+11;"},
+                    {"1001", "11", "C", Value()},
+                    {"1002", "12", "C", "+11;"},
+                    {"1003", "13", "C", Value()},
+                    {"2000", "20", "K", Value()}});
+    struct Case {
+        const char* report;
+        const char* line;
+        int row;
+    };
+    const std::vector<Case> cases = {
+        {"B01TC", "10", 1},   {"B01TC", "12", 3},   {"B01TC", "20", 4},   {"B01TC", "99", 0},
+        {"B04TC", "1003", 3}, {"B04TC", "1002", 0}, {"B04TC", "2000", 4}, {"B04TC", "2000x", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatementLineLocator::find(table, c.report, c.line), c.row) << c.report << " " << c.line;
+}
+
+} // namespace
