@@ -45,6 +45,10 @@ void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const 
                 (RowPresentation::captionAlign(profile_.rows, line) == Align::Centre ? Qt::AlignHCenter
                                                                                      : Qt::AlignLeft) |
                 Qt::AlignVCenter;
+        // The model shows every zero amount empty; a column may want it written.
+        if (column && column->amount && !column->zeroAsEmpty && option->text.isEmpty() &&
+            !line[index.column()].isNull())
+            option->text = QStringLiteral("0");
     }
     if (style == RowStyle::Normal)
         return;

@@ -72,6 +72,9 @@ TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget*
     txtTen_DV2->setPalette(navy);
     grid->addWidget(txtTen_DV2, 1, 2);
 
+    for (QWidget* w : {static_cast<QWidget*>(txtMA_DV2), static_cast<QWidget*>(txtTen_DV2)})
+        w->setVisible(profile.launcher.unitBox);
+
     luDMDV2 = new TWzLookup(this);
     luDMDV2->setObjectName(QStringLiteral("luDMDV2"));
     luDMDV2->LookupDataSet = &dm.qdDMDV;
