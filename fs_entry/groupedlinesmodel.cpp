@@ -1,19 +1,13 @@
 #include "groupedlinesmodel.h"
 
+#include "lineamount.h"
+
 #include "twzmemtablemodel.h"
 
 namespace {
 
 // Group rows carry internal id 0; a line carries its group's number plus one.
 constexpr quintptr kGroupId = 0;
-
-Decimal amountOf(const Value& v) {
-    if (v.isNull())
-        return Decimal();
-    if (v.type() == ValueType::Decimal)
-        return v.asDecimal();
-    return v.convertTo(ValueType::Decimal).asDecimal();
-}
 
 } // namespace
 
@@ -74,7 +68,7 @@ void GroupedLinesModel::computeSums(Group& group) {
         auto row = table->RowAt(r);
         for (std::size_t c = 0; c < sumColumns_.size(); ++c)
             if (sumColumns_[c] >= 0)
-                group.sums[c] += amountOf(row[sumColumns_[c]]);
+                group.sums[c] += LineAmount(row[sumColumns_[c]]);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tstatementeditor.h"
 
+#include "lineamount.h"
+
 #include "bandedheaderview.h"
 #include "cellrules.h"
 #include "dataerror.h"
@@ -48,14 +50,6 @@ public:
 private:
     std::vector<QWidget*> widgets_;
 };
-
-Decimal amountOf(const Value& v) {
-    if (v.isNull())
-        return Decimal();
-    if (v.type() == ValueType::Decimal)
-        return v.asDecimal();
-    return v.convertTo(ValueType::Decimal).asDecimal();
-}
 
 void hideColumn(QAbstractItemView* view, int column, bool hidden) {
     if (auto* t = qobject_cast<QTableView*>(view))
@@ -472,7 +466,7 @@ void TStatementEditor::updateFooter() {
                 if (excluded)
                     continue;
             }
-            sum += amountOf(v);
+            sum += LineAmount(v);
         }
         footer_->SetText(column, QString::fromStdString(sum.toDisplay({0, true, false})));
     }

@@ -1,21 +1,11 @@
 #include "cellrules.h"
 
+#include "lineamount.h"
+
 #include "fielddef.h"
 #include "twzkbmmemtable.h"
 
 #include <algorithm>
-
-namespace {
-
-Decimal amountOf(const Value& v) {
-    if (v.isNull())
-        return Decimal();
-    if (v.type() == ValueType::Decimal)
-        return v.asDecimal();
-    return v.convertTo(ValueType::Decimal).asDecimal();
-}
-
-} // namespace
 
 std::vector<std::string> CellRules::apply(TWzKbmMemTable& table, const std::vector<CellRule>& rules,
                                           std::string_view editedField, int quarter) {
@@ -30,15 +20,15 @@ std::vector<std::string> CellRules::apply(TWzKbmMemTable& table, const std::vect
         if (rule.kind == CellRuleKind::Copy) {
             want = table.FieldValue(rule.sources.front());
         } else {
-            Decimal sum = amountOf(table.FieldValue(rule.sources.front()));
+            Decimal sum = LineAmount(table.FieldValue(rule.sources.front()));
             for (std::size_t i = 1; i < rule.sources.size(); ++i) {
-                Decimal v = amountOf(table.FieldValue(rule.sources[i]));
+                Decimal v = LineAmount(table.FieldValue(rule.sources[i]));
                 sum = rule.kind == CellRuleKind::Sum ? sum + v : sum - v;
             }
             want = sum;
         }
         const Value& now = table.FieldValue(rule.target);
-        bool same = want.isNull() ? now.isNull() : (!now.isNull() && amountOf(now) == amountOf(want));
+        bool same = want.isNull() ? now.isNull() : (!now.isNull() && LineAmount(now) == LineAmount(want));
         if (same)
             continue;
         table.SetFieldValue(rule.target, want);

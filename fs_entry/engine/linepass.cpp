@@ -1,5 +1,7 @@
 #include "linepass.h"
 
+#include "lineamount.h"
+
 #include "formulaterms.h"
 #include "textfold.h"
 #include "twzkbmmemtable.h"
@@ -21,14 +23,6 @@ struct Line {
 
 std::string textOf(const TWzKbmMemTable::RowView& row, int field) {
     return field < 0 ? std::string() : row[field].toText();
-}
-
-Decimal amountOf(const Value& v) {
-    if (v.isNull())
-        return Decimal();
-    if (v.type() == ValueType::Decimal)
-        return v.asDecimal();
-    return v.convertTo(ValueType::Decimal).asDecimal();
 }
 
 std::string matchKey(const std::string& code, FormulaMatch match) {
@@ -171,7 +165,7 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
     for (int p = 0; p < count; ++p) {
         auto row = table.RowAt(p);
         for (std::size_t c = 0; c < width; ++c)
-            amounts[static_cast<std::size_t>(p) * width + c] = amountOf(row[columns[c]]);
+            amounts[static_cast<std::size_t>(p) * width + c] = LineAmount(row[columns[c]]);
     }
     for (int p : sequence) {
         const Line& line = lines[static_cast<std::size_t>(p)];
@@ -198,7 +192,7 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
                 continue;
             }
             const Decimal& want = amounts[static_cast<std::size_t>(p) * width + c];
-            if (amountOf(now) != want)
+            if (LineAmount(now) != want)
                 writes.emplace_back(columns[c], Value(want));
         }
         if (writes.empty())
