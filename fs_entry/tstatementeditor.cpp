@@ -150,7 +150,7 @@ void TStatementEditor::buildViews() {
             t->setModel(model_);
             t->setHorizontalHeader(header);
             t->verticalHeader()->hide();
-            t->verticalHeader()->setDefaultSectionSize(grouped ? 25 : 24);
+            t->verticalHeader()->setDefaultSectionSize(25);
             t->setWordWrap(false);
             v = t;
         }
@@ -184,7 +184,7 @@ void TStatementEditor::buildViews() {
         frozen_->setSelectionModel(view_->selectionModel());
         frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        int width = frozen_->frameWidth() * 2 + (grouped ? 0 : 0);
+        int width = frozen_->frameWidth() * 2;
         auto* fh = static_cast<QHeaderView*>(grouped ? static_cast<QTreeView*>(frozen_)->header()
                                                      : static_cast<QTableView*>(frozen_)->horizontalHeader());
         for (int c = 0; c < fh->count(); ++c)
