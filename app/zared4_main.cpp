@@ -9,6 +9,7 @@
 #include "msgbox.h"
 #include "singleinstance.h"
 #include "skins.h"
+#include "statementcommands.h"
 #include "tmainform.h"
 #include "tthdmdf.h"
 #include "useradmincommands.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         RegisterUserAdminCommands(commands);
         RegisterCatalogueCommands(commands);
         RegisterMaintenanceCommands(commands);
+        RegisterStatementCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
                          &TMainForm::BringToFront);
