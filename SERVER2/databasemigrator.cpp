@@ -5,6 +5,7 @@
 
 #include "hexdigest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,7 +44,25 @@ std::vector<std::string> DatabaseMigrator::loadOrder() const {
     return scripts;
 }
 
+std::vector<std::string> DatabaseMigrator::unknownScripts(PgConnection& conn) const {
+    std::vector<std::string> unknown;
+    if (!conn.scalar("SELECT to_regclass('zared4_meta.applied_script')"))
+        return unknown;
+    auto known = loadOrder();
+    auto rows = conn.exec("SELECT script FROM zared4_meta.applied_script ORDER BY script");
+    for (int i = 0; i < rows.rows(); ++i)
+        if (std::find(known.begin(), known.end(), rows.value(i, 0)) == known.end())
+            unknown.push_back(rows.value(i, 0));
+    return unknown;
+}
+
 std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
+    // A restore lends the live database to the superuser while it loads; one that was cut short gives it back here.
+    conn.exec(std::string("DO $$ BEGIN IF (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) AND "
+                          "(SELECT r.rolsuper FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
+                          "WHERE d.datname = current_database()) THEN "
+                          "EXECUTE format('ALTER DATABASE %I OWNER TO ") + kOwnerRole + "', current_database()); "
+                          "END IF; END $$");
     conn.exec(std::string("SET ROLE ") + kOwnerRole);
     conn.exec("SET client_min_messages = warning");
     conn.exec("CREATE SCHEMA IF NOT EXISTS zared4_meta");

@@ -19,6 +19,8 @@ public:
 
     // Returns the scripts it applied, in order (empty when the database was up to date).
     std::vector<std::string> migrate(PgConnection& conn) const;
+    // Scripts the database records as applied that LOADORDER does not name: a newer program made it.
+    std::vector<std::string> unknownScripts(PgConnection& conn) const;
     // The scripts named by LOADORDER, relative to the db folder.
     std::vector<std::string> loadOrder() const;
 

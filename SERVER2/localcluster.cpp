@@ -73,9 +73,11 @@ void LocalCluster::writeSettings() const {
          << "fsync = " << (options_.durable ? "on" : "off") << "\n"
          << "synchronous_commit = " << (options_.durable ? "on" : "off") << "\n";
     conf.close();
-    // Only our own loopback and socket: no other host may ask.
+    // Only our own loopback and socket: no other host may ask. The owner role logs on for a restore only,
+    // through the private socket.
     std::ofstream hba(options_.dataDir + "/pg_hba.conf", std::ios::trunc);
     hba << "local all all trust\n"
+        << "host all zared4_owner all reject\n"
         << "host all all 127.0.0.1/32 scram-sha-256\n";
 }
 

@@ -2,12 +2,15 @@
 // (session, server.txt, the connection), the main window and the event loop. On a single machine the data
 // module brings up the private PostgreSQL cluster and runs the application server in-process at log-on.
 #include "appformats.h"
+#include "cataloguecommands.h"
 #include "commandregistry.h"
 #include "dailylog.h"
+#include "maintenancecommands.h"
 #include "msgbox.h"
 #include "programdatafolder.h"
 #include "singleinstance.h"
 #include "skins.h"
+#include "statementcommands.h"
 #include "tmainform.h"
 #include "tthdmdf.h"
 #include "useradmincommands.h"
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
         // Each subsystem registers the commands that open its forms here, before the menu is built.
         CommandRegistry commands;
         RegisterUserAdminCommands(commands);
+        RegisterCatalogueCommands(commands);
+        RegisterMaintenanceCommands(commands);
+        RegisterStatementCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
                          &TMainForm::BringToFront);

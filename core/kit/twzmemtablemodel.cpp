@@ -93,7 +93,19 @@ void TWzMemTableModel::indicatorChanged(int row) {
         emit headerDataChanged(Qt::Vertical, row, row);
 }
 
+void TWzMemTableModel::EndUpdate() {
+    if (updating_ > 0 && --updating_ == 0) {
+        // A view that settles on its first row while it resets must not take the table's cursor with it.
+        const int row = CurrentRow();
+        resetFromTable();
+        SetCurrentRow(row);
+        emit stateChanged(State());
+    }
+}
+
 void TWzMemTableModel::onTableChange(const TableChange& change) {
+    if (updating_ > 0)
+        return;
     const int count = Active() ? table_->RecordCount() : 0;
     switch (change.event) {
     case TableEvent::RowInserted:

@@ -45,6 +45,11 @@ public:
     int FieldColumn(std::string_view fieldName) const { return table_ ? table_->FindField(fieldName) : -1; }
     const FieldDef& Field(int column) const;
 
+    // Changes of the table between BeginUpdate and EndUpdate reach the views as one reset at EndUpdate (a
+    // change of many rows at once); the table's current row stays current.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+
     // Asks the editors on this source (edit boxes, an open grid cell) to hand over what they hold, as a
     // post must see it; run before saving and before the save question.
     void CommitEditors() { emit commitEditorsRequested(); }
@@ -81,5 +86,6 @@ private:
     int indicatorRow_ = -1;
     int writingColumn_ = -1; // the column setData writes, while it does
     bool readOnly_ = false;
+    int updating_ = 0;
     Decimal::DisplayFormat amounts_;
 };

@@ -238,7 +238,8 @@ void TlsChannel::waitFor(short events, Deadline deadline) {
     }
 }
 
-template <typename Operation> void TlsChannel::drive(Operation operation, Step step, Deadline deadline) {
+template <typename Operation>
+bool TlsChannel::drive(Operation operation, Step step, std::optional<Deadline> deadline) {
     if (broken_)
         throw WireError(WireError::Kind::Disconnected, "Kết nối đã hỏng.");
     try {
@@ -246,12 +247,16 @@ template <typename Operation> void TlsChannel::drive(Operation operation, Step s
             ERR_clear_error();
             const int result = operation();
             if (result == 1)
-                return;
+                return true;
             const int error = SSL_get_error(ssl_, result);
+            if ((error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) && !deadline) {
+                ERR_clear_error();
+                return false;
+            }
             if (error == SSL_ERROR_WANT_READ) {
-                waitFor(POLLIN, deadline);
+                waitFor(POLLIN, *deadline);
             } else if (error == SSL_ERROR_WANT_WRITE) {
-                waitFor(POLLOUT, deadline);
+                waitFor(POLLOUT, *deadline);
             } else if (error == SSL_ERROR_SSL && step == Step::Handshake && !state_.peerClosed) {
                 throw wrongKey();
             } else if (error == SSL_ERROR_ZERO_RETURN || state_.peerClosed) {
@@ -277,6 +282,57 @@ void TlsChannel::handshake(Deadline deadline) {
     if (SSL_session_reused(ssl_) != 1) { // finished without the pre-shared key
         broken_ = true;
         throw wrongKey();
+    }
+}
+
+bool TlsChannel::handshakeStep() {
+    if (!drive([this] { return SSL_do_handshake(ssl_); }, Step::Handshake, std::nullopt))
+        return false;
+    if (SSL_session_reused(ssl_) != 1) {
+        broken_ = true;
+        throw wrongKey();
+    }
+    return true;
+}
+
+TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame& frame) {
+    constexpr std::size_t kChunk = 64 * 1024;
+    try {
+        for (;;) {
+            const std::size_t wanted = partialHeader_ ? FrameCodec::kHeaderSize + partialHeader_->bodySize()
+                                                      : FrameCodec::kHeaderSize;
+            if (partial_.size() == wanted && partialHeader_) {
+                std::string body = partial_.substr(FrameCodec::kHeaderSize);
+                frame = codec.decodeBody(*partialHeader_, std::move(body));
+                partial_.clear();
+                partialHeader_.reset();
+                return Arrival::Frame;
+            }
+            // Memory grows with the bytes that really arrive, not with what the header claims.
+            const std::size_t done = partial_.size();
+            partial_.resize(done + std::min(kChunk, wanted - done));
+            std::size_t got = 0;
+            bool read = false;
+            try {
+                read = drive(
+                    [&] { return SSL_read_ex(ssl_, partial_.data() + done, partial_.size() - done, &got); },
+                    Step::Transfer, std::nullopt);
+            } catch (const WireError& error) {
+                partial_.resize(done);
+                if (done == 0 && error.kind() == WireError::Kind::Disconnected && state_.peerClosed)
+                    return Arrival::Closed;
+                throw;
+            }
+            partial_.resize(done + (read ? got : 0));
+            if (!read)
+                return Arrival::Incomplete;
+            if (!partialHeader_ && partial_.size() == FrameCodec::kHeaderSize)
+                partialHeader_ =
+                    codec.decodeHeader(std::string_view(partial_.data(), FrameCodec::kHeaderSize));
+        }
+    } catch (const WireError&) {
+        broken_ = true;
+        throw;
     }
 }
 

@@ -28,10 +28,21 @@ public:
     TlsChannel& operator=(const TlsChannel&) = delete;
 
     void handshake(Deadline deadline);
+    // The server's handshake without waiting: true once done, false when it needs more from the peer (call
+    // again when the socket is readable). Raises like handshake().
+    bool handshakeStep();
 
     void sendEncoded(const std::string& bytes, Deadline deadline);
     // nullopt when the peer closed cleanly before the first byte of a frame.
     std::optional<Frame> receiveFrame(const FrameCodec& codec, Deadline deadline);
+
+    // Reads what has arrived, never waiting, and keeps an unfinished frame for the next call; so a peer that
+    // sends half a frame holds no thread. Raises WireError like receiveFrame (a frame over the cap when its
+    // header arrives).
+    enum class Arrival { Frame, Incomplete, Closed };
+    Arrival receiveAvailable(const FrameCodec& codec, Frame& frame);
+    // Part of a frame has arrived and waits for the rest.
+    bool frameStarted() const { return !partial_.empty(); }
 
     // Decrypted bytes are waiting that poll() on the socket would not report.
     bool hasBufferedData() const;
@@ -53,11 +64,16 @@ private:
     TlsChannel(int socket, const TlsContext& context);
 
     enum class Step { Handshake, Transfer };
-    template <typename Operation> void drive(Operation operation, Step step, Deadline deadline);
+    // Runs an OpenSSL call to its end, waiting for the socket until `deadline`; without a deadline it returns
+    // false instead of waiting.
+    template <typename Operation>
+    bool drive(Operation operation, Step step, std::optional<Deadline> deadline);
     void waitFor(short events, Deadline deadline);
     bool readExact(char* data, std::size_t size, bool mayEndCleanly, Deadline deadline);
 
     SocketState state_;
+    std::string partial_; // bytes of a frame not complete yet (receiveAvailable)
+    std::optional<FrameCodec::Header> partialHeader_;
     SSL* ssl_ = nullptr;
     bool broken_ = false;
 };

@@ -18,8 +18,11 @@
 struct WireServer::Connection {
     ConnectionContext context;
     std::unique_ptr<TlsChannel> channel;
+    std::string peerHost;     // the address without its port, for the handshake caps
     bool established = false; // handshake done; guarded by the server's mutex
     bool idle = false;        // watched by the acceptor for the next request; guarded by the server's mutex
+    // When the handshake or the started frame must be complete; guarded by the server's mutex.
+    std::optional<std::chrono::steady_clock::time_point> due;
 };
 
 namespace {
@@ -31,6 +34,14 @@ std::string describe(const ConnectionContext& context) {
 Deadline after(std::chrono::milliseconds timeout) {
     return std::chrono::steady_clock::now() + timeout;
 }
+
+std::string hostOf(const std::string& peerAddress) {
+    const auto colon = peerAddress.rfind(':');
+    return colon == std::string::npos ? peerAddress : peerAddress.substr(0, colon);
+}
+
+// How often the acceptor looks for overdue handshakes and frames.
+constexpr int kSweepMilliseconds = 250;
 
 } // namespace
 
@@ -177,7 +188,9 @@ void WireServer::acceptorLoop() {
                     idle.push_back(connection);
                 }
         }
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        const int ready = ::poll(watched.data(), watched.size(), kSweepMilliseconds);
+        closeOverdue();
+        if (ready < 0) {
             if (errno != EINTR) {
                 log("Máy chủ: lỗi poll (" + std::string(std::strerror(errno)) + ").");
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -193,13 +206,20 @@ void WireServer::acceptorLoop() {
         for (std::size_t i = 0; i < idle.size(); ++i) {
             if (!watched[i + 2].revents)
                 continue;
+            bool established = false;
             {
                 std::lock_guard lock(mutex_);
                 if (stopping_)
                     break;
+                if (!idle[i]->idle)
+                    continue; // closed as overdue
                 idle[i]->idle = false;
+                established = idle[i]->established;
             }
-            submit([this, connection = idle[i]] { serve(connection); });
+            if (established)
+                submit([this, connection = idle[i]] { serve(connection); });
+            else
+                submit([this, connection = idle[i]] { shakeHands(connection); });
         }
     }
 
@@ -232,6 +252,7 @@ void WireServer::acceptPending() {
         }
         auto connection = std::make_shared<Connection>();
         connection->context.peerAddress = TlsChannel::peerAddressOf(socket);
+        connection->peerHost = hostOf(connection->context.peerAddress);
         try {
             connection->channel = TlsChannel::fromAccepted(socket, *tls_);
         } catch (const std::exception& error) {
@@ -242,10 +263,21 @@ void WireServer::acceptPending() {
             std::lock_guard lock(mutex_);
             if (stopping_)
                 return; // dropping the connection closes it
+            auto& fromHost = pendingHandshakes_[connection->peerHost];
+            if (pendingHandshakeCount_ >= options_.maxPendingHandshakes ||
+                fromHost >= options_.maxPendingHandshakesPerAddress) {
+                if (fromHost == 0)
+                    pendingHandshakes_.erase(connection->peerHost);
+                continue; // dropping the connection closes it
+            }
+            ++fromHost;
+            ++pendingHandshakeCount_;
             connection->context.connectionId = nextConnectionId_++;
+            // Watched until its first bytes arrive: a silent peer takes no worker.
+            connection->idle = true;
+            connection->due = after(options_.handshakeTimeout);
             connections_.emplace(connection->context.connectionId, connection);
         }
-        submit([this, connection] { shakeHands(connection); });
     }
 }
 
@@ -270,7 +302,10 @@ void WireServer::submit(std::function<void()> task) {
 
 void WireServer::shakeHands(const ConnectionPtr& connection) {
     try {
-        connection->channel->handshake(after(options_.handshakeTimeout));
+        if (!connection->channel->handshakeStep()) {
+            returnToIdle(connection);
+            return;
+        }
     } catch (const WireError& error) {
         log("Từ chối " + describe(connection->context) + ": " + error.what());
         closeConnection(connection);
@@ -279,8 +314,34 @@ void WireServer::shakeHands(const ConnectionPtr& connection) {
     {
         std::lock_guard lock(mutex_);
         connection->established = true;
+        connection->due.reset();
+        if (--pendingHandshakes_[connection->peerHost] == 0)
+            pendingHandshakes_.erase(connection->peerHost);
+        --pendingHandshakeCount_;
     }
-    returnToIdle(connection);
+    if (connection->channel->hasBufferedData())
+        serve(connection);
+    else
+        returnToIdle(connection);
+}
+
+void WireServer::closeOverdue() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<ConnectionPtr> overdue;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, connection] : connections_)
+            if (connection->idle && connection->due && *connection->due < now) {
+                connection->idle = false;
+                overdue.push_back(connection);
+            }
+    }
+    for (const ConnectionPtr& connection : overdue) {
+        log("Đóng " + describe(connection->context) +
+            (connection->established ? ": yêu cầu không đến đủ trong thời gian cho phép."
+                                     : ": hết thời gian chờ bắt tay TLS."));
+        closeConnection(connection);
+    }
 }
 
 void WireServer::serve(const ConnectionPtr& connection) {
@@ -290,22 +351,32 @@ void WireServer::serve(const ConnectionPtr& connection) {
             if (stopping_)
                 break;
         }
-        std::optional<Frame> request;
-        std::string reply;
+        Frame request;
         try {
-            request = connection->channel->receiveFrame(codec_, after(options_.requestReadTimeout));
-            if (!request)
+            const auto arrival = connection->channel->receiveAvailable(codec_, request);
+            if (arrival == TlsChannel::Arrival::Closed)
                 break;
-            reply = encodeReply(*connection, *request, dispatch(*connection, *request));
+            if (arrival == TlsChannel::Arrival::Incomplete) {
+                // The rest of a started frame must come in time; between frames the peer may rest.
+                {
+                    std::lock_guard lock(mutex_);
+                    if (!connection->channel->frameStarted())
+                        connection->due.reset();
+                    else if (!connection->due)
+                        connection->due = after(options_.requestReadTimeout);
+                }
+                returnToIdle(connection);
+                return;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                connection->due.reset();
+            }
+            const std::string reply = encodeReply(*connection, request, dispatch(*connection, request));
             connection->channel->sendEncoded(reply, after(options_.replyWriteTimeout));
         } catch (const WireError& error) {
             log("Đóng " + describe(connection->context) + ": " + error.what());
             break;
-        }
-        // A request already decrypted would not wake the acceptor's poll.
-        if (!connection->channel->hasBufferedData()) {
-            returnToIdle(connection);
-            return;
         }
     } while (true);
     closeConnection(connection);
@@ -351,7 +422,11 @@ void WireServer::closeConnection(const ConnectionPtr& connection) {
     bool established = false;
     {
         std::lock_guard lock(mutex_);
-        connections_.erase(connection->context.connectionId);
+        if (connections_.erase(connection->context.connectionId) && !connection->established) {
+            if (--pendingHandshakes_[connection->peerHost] == 0)
+                pendingHandshakes_.erase(connection->peerHost);
+            --pendingHandshakeCount_;
+        }
         established = connection->established;
     }
     connection->channel.reset();

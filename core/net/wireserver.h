@@ -27,9 +27,12 @@ struct WireServerOptions {
     std::string passPhrase;
     std::size_t workerCount = 8;
     std::size_t maxFrameSize = FrameCodec::kDefaultMaxFrameSize;
-    std::chrono::milliseconds handshakeTimeout{10000};
+    std::chrono::milliseconds handshakeTimeout{5000};
     // Once a request's first byte is in, the whole frame must follow within this time.
-    std::chrono::milliseconds requestReadTimeout{60000};
+    std::chrono::milliseconds requestReadTimeout{10000};
+    // Connections that have not finished their handshake, in all and from one address.
+    std::size_t maxPendingHandshakes = 256;
+    std::size_t maxPendingHandshakesPerAddress = 16;
     std::chrono::milliseconds replyWriteTimeout{60000};
     // How long stop() lets requests in progress finish before it cuts their connections.
     std::chrono::milliseconds drainTimeout{60000};
@@ -37,7 +40,9 @@ struct WireServerOptions {
 
 // The listening end of the wire: an acceptor thread watches the port and the idle connections, and a pool of
 // workers shakes hands and serves requests, so many connections are served at once while each connection's
-// requests are handled one after the other.
+// requests are handled one after the other. A worker is taken only for what has arrived: a handshake step or
+// the bytes of a frame are read without waiting for the peer, so silent or slow peers hold no worker; the
+// acceptor closes those whose handshake or started frame runs past its time.
 //
 // The handler answers one request; the server sets the reply's op and request id to the request's. A handler
 // that throws produces an error reply with the exception's text and the connection goes on. Handlers run on
@@ -83,6 +88,8 @@ private:
     std::string encodeReply(Connection& connection, const Frame& request, Frame reply);
     void returnToIdle(const ConnectionPtr& connection);
     void closeConnection(const ConnectionPtr& connection);
+    // Closes the connections whose handshake or started frame ran out of time (acceptor thread).
+    void closeOverdue();
     void wakeAcceptor();
     void log(const std::string& line);
 
@@ -100,6 +107,9 @@ private:
     std::mutex lifecycle_; // one start() or stop() at a time
     std::atomic<bool> running_{false};
     std::uint16_t boundPort_ = 0;
+    std::map<std::string, std::size_t>
+        pendingHandshakes_; // by peer address (without port); guarded by mutex_
+    std::size_t pendingHandshakeCount_ = 0;
 
     std::mutex mutex_; // guards what follows
     std::condition_variable idleTasks_;

@@ -85,6 +85,8 @@ protected:
     void SetUp() override {
         DailyLog::instance().switchOn(programFolder.file("zared4"));
         PgConnection conn(db.superuserConninfo());
+        // Owned by the owner role, as every object of the program is: a restore loads as that role.
+        conn.exec("SET ROLE zared4_owner");
         conn.exec(
             "CREATE TABLE public.backup_probe (id serial PRIMARY KEY, ten text, so_tien numeric(20, 2), "
             "ngay date)");
@@ -292,8 +294,10 @@ TEST_F(DatabaseBackupTest, ABadArchiveIsRefusedAndLeavesNoDatabase) {
     };
     std::string garbage = target.file("garbage.zip");
     std::ofstream(garbage) << "không phải tệp nén";
-    const std::string halfScript = "CREATE TABLE public.a (x integer);\nINSERT INTO public.a VALUES (1);\n"
-                                   "INSERT INTO public.a VALUES ('không phải số');\n";
+    const std::string halfScript = "--\n-- PostgreSQL database dump\n--\n"
+                                   "CREATE TABLE public.a (x integer);\nINSERT INTO public.a VALUES (1);\n"
+                                   "INSERT INTO public.a VALUES ('không phải số');\n"
+                                   "-- PostgreSQL database dump complete\n";
 
     struct Case {
         std::string name;

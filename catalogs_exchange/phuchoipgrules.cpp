@@ -1,0 +1,118 @@
+#include "phuchoipgrules.h"
+
+#include "dailylog.h"
+#include "localmaintenance.h"
+#include "msgbox.h"
+#include "restartprogram.h"
+#include "tthdmdf.h"
+#include "twait.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QInputDialog>
+
+#include <filesystem>
+
+namespace {
+
+void tell(const std::string& text, int type) {
+    QString message = QString::fromStdString(text);
+    message.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    MsgBox(MsgDefault::Ok, message, type, MsgButtons::Ok);
+}
+
+DatabaseRestore localRestore(const std::string& password) {
+    DatabaseRestore::Options options;
+    options.account = LocalMaintenance::Superuser();
+    options.archivePassword = password;
+    return DatabaseRestore(options);
+}
+
+} // namespace
+
+PhucHoiPgRules::Machine PhucHoiPgRules::LocalMachine() {
+    Machine m;
+    m.PostgresInstalled = [] {
+        std::error_code ec;
+        const std::string bin = LocalMaintenance::ClusterOptions().binDir;
+        return std::filesystem::exists(bin + "/pg_ctl", ec) && std::filesystem::exists(bin + "/psql", ec);
+    };
+    m.StartCluster = [] { LocalCluster(LocalMaintenance::ClusterOptions()).ensureRunning(); };
+    m.ArchivePassword = &LocalMaintenance::ArchivePassword;
+    m.AskPassword = []() -> std::optional<std::string> {
+        bool ok = false;
+        QString typed = QInputDialog::getText(QApplication::activeWindow(), kMsgCaption,
+                                              QStringLiteral("Mật khẩu của file sao lưu:"),
+                                              QLineEdit::Password, QString(), &ok);
+        if (!ok || typed.isEmpty())
+            return std::nullopt;
+        return typed.toStdString();
+    };
+    m.CheckArchive = [](const std::string& archive, const std::string& password) {
+        return localRestore(password).checkArchive(archive);
+    };
+    m.Replace = [](const std::string& archive, const std::string& password) {
+        return localRestore(password).replace(archive, LocalMaintenance::DatabaseName());
+    };
+    m.StopServer = [] {
+        THDMDF().CnnPool.disconnect();
+        THDMDF().StopLocalServer();
+    };
+    m.StartServer = [] {
+        if (!THDMDF().ConnectSrv(QString()))
+            tell(THDMDF().LastConnectError().toStdString(), MsgType::Error);
+    };
+    m.Restart = [] { RestartProgram(); };
+    return m;
+}
+
+PhucHoiPgRules::Outcome PhucHoiPgRules::Run(const QString& file) {
+    const QString path = file.trimmed();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        tell("File: " + path.toStdString() + " không có!", MsgType::Information);
+        return Outcome::Refused;
+    }
+    if (!machine_.PostgresInstalled()) {
+        tell("Máy tính không cài PostgreSQL!", MsgType::Information);
+        return Outcome::Refused;
+    }
+    machine_.StartCluster();
+
+    const std::string archive = path.toStdString();
+    std::string password = machine_.ArchivePassword();
+    RestoreResult checked = machine_.CheckArchive(archive, password);
+    if (checked.wrongPassword) {
+        // An archive of another installation or of the old program: its own password opens it.
+        if (auto typed = machine_.AskPassword()) {
+            password = *typed;
+            checked = machine_.CheckArchive(archive, password);
+        }
+    }
+    if (!checked.ok()) {
+        tell(checked.error, MsgType::Information);
+        return Outcome::Refused;
+    }
+    if (MsgBox(MsgDefault::No,
+               QStringLiteral("Dữ liệu kế toán cũ sẽ bị mất toàn bộ nếu bạn thực hiện phục hồi dữ liệu.\r"
+                              " Có chắc phục hồi dữ liệu không?"),
+               MsgType::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
+        return Outcome::Cancelled;
+
+    RestoreResult replaced;
+    TWait wait(QStringLiteral("Đang thực hiện phục hồi dữ liệu ZARED4..."));
+    const bool ran = wait.Start1([&] {
+        WriteLog("Stop Server..");
+        machine_.StopServer();
+        replaced = machine_.Replace(archive, password);
+    });
+    if (!ran || !replaced.ok()) {
+        if (ran)
+            tell(replaced.error, MsgType::Error);
+        machine_.StartServer();
+        return Outcome::Failed;
+    }
+    MsgBox(MsgDefault::Ok, QStringLiteral("Đã phục hồi dữ liệu xong. Phần mềm ZARED4 sẽ thoát và chạy lại"),
+           MsgType::Information, MsgButtons::Ok);
+    machine_.Restart();
+    return Outcome::Restored;
+}

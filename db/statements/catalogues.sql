@@ -1,0 +1,24 @@
+-- @name qdNkpChon: detail funding sources of the unit and year that no other group holds; PUSED is the other groups' tokens
+SELECT ma_hieu, ten_hieu, chitiet
+FROM kveth.dmnkp
+WHERE ma_dv2 = :PMA_DV2 AND nam = :PNAM AND chitiet = 'C'
+  AND strpos(coalesce(:PUSED, ''), '+' || trim(ma_hieu) || ';') = 0
+ORDER BY ma_hieu
+
+-- @name qdLkChon: budget classifications to tick, every row unticked
+SELECT dmlk.*, CAST(0 AS integer) AS chk, CAST(0 AS integer) AS chk2
+FROM kveth.dmlk
+WHERE ma_dv2 = :PMA_DV2 AND nam = :PNAM
+ORDER BY ma_hieu
+
+-- @name qdMucChiChon: top-level expense items to tick, every row unticked
+SELECT ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet, nhom_tn, CAST(0 AS integer) AS chk
+FROM kveth.dmmucchi
+WHERE ma_dv2 = :PMA_DV2 AND nam = :PNAM AND ma_hieu1 IS NULL
+ORDER BY ma_hieu
+
+-- @name qdMucThuChon: top-level revenue items to tick, every row unticked
+SELECT ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet, nhom_tn, CAST(0 AS integer) AS chk
+FROM kveth.dmmucthu
+WHERE ma_dv2 = :PMA_DV2 AND nam = :PNAM AND ma_hieu1 IS NULL
+ORDER BY ma_hieu

@@ -1,0 +1,67 @@
+#include "rowpresentation.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+std::string textOf(const TWzKbmMemTable::RowView& row, std::string_view field) {
+    try {
+        return row.value(field).toText();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool isK(const TWzKbmMemTable::RowView& row) {
+    return textOf(row, "chitiet") == "K";
+}
+
+// Lines without a code and the two grand totals of the financial position.
+bool isGrandLine(const TWzKbmMemTable::RowView& row) {
+    const Value& code = row.value("ma_hieu");
+    if (code.isNull())
+        return true;
+    const std::string& text = code.asText();
+    return text == "50" || text == "80";
+}
+
+} // namespace
+
+bool RowPresentation::canFocus(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
+    return rules.focus == FocusRule::All || !isK(row);
+}
+
+RowStyle RowPresentation::style(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
+    switch (rules.shading) {
+    case ShadingRule::None:
+        return RowStyle::Normal;
+    case ShadingRule::ByCode:
+        if (isGrandLine(row))
+            return RowStyle::Heading;
+        return isK(row) ? RowStyle::Shaded : RowStyle::Normal;
+    case ShadingRule::ByNumberedHeading: {
+        if (!isK(row))
+            return RowStyle::Normal;
+        static const std::array<std::string_view, 8> numerals = {"I", "II", "III", "IV",
+                                                                 "V", "VI", "VII", "VIII"};
+        std::string stt = textOf(row, "stt");
+        return std::find(numerals.begin(), numerals.end(), stt) != numerals.end() ? RowStyle::Heading
+                                                                                  : RowStyle::Shaded;
+    }
+    }
+    return RowStyle::Normal;
+}
+
+Align RowPresentation::captionAlign(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
+    if (rules.captionAlign == CaptionAlignRule::CentreUncodedAnd50And80 && isGrandLine(row))
+        return Align::Centre;
+    return Align::Left;
+}
+
+bool RowPresentation::columnLocked(const RowRules& rules, std::string_view field, int quarter) {
+    if (quarter >= rules.lockBelowQuarter)
+        return false;
+    return std::any_of(rules.lockedColumns.begin(), rules.lockedColumns.end(),
+                       [&](const std::string& c) { return sameFieldName(c, field); });
+}

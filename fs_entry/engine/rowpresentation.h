@@ -1,0 +1,16 @@
+#pragma once
+#include "statementprofile.h"
+#include "twzkbmmemtable.h"
+
+// How a profile's row rules treat one line: whether the cursor may stop on it, its shading and the
+// alignment of its caption. Plain decisions over the line's values, shared by every editor.
+enum class RowStyle { Normal, Shaded, Heading }; // cxStyle4, cxStyle2, cxStyle3
+
+class RowPresentation {
+public:
+    static bool canFocus(const RowRules& rules, const TWzKbmMemTable::RowView& row);
+    static RowStyle style(const RowRules& rules, const TWzKbmMemTable::RowView& row);
+    static Align captionAlign(const RowRules& rules, const TWzKbmMemTable::RowView& row);
+    // Whether a column refuses the focus in the given quarter.
+    static bool columnLocked(const RowRules& rules, std::string_view field, int quarter);
+};

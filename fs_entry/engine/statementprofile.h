@@ -1,0 +1,141 @@
+#pragma once
+#include "statementname.h"
+
+#include <string>
+#include <vector>
+
+// One report's launcher and editor described as data. Every statement and settlement editor is a profile
+// on the same engine (formula pass, cell rules) and the same editor kit; a report differs from another only
+// by what its profile says. Profiles are built once and never changed afterwards.
+
+// The launcher dialog in front of an editor.
+struct LauncherSpec {
+    bool quarterEnabled = true; // the quarter spin box takes input
+    bool unitBox = true;        // a subordinate-unit code box with its pick list
+    bool listAdminOnly = true;  // "&Danh sách" only for administrators and developers
+    StatementName listStmt{};   // lists the stored (qui, ma_dv, ten_dv) triples
+};
+
+// Server functions the launcher calls, by statement name. Every parameter the statement names among
+// pma_dv2, pnam, pqui, pma_dv and pma_bc is bound from the launcher's choice and the profile's ma_bc.
+struct ServerCalls {
+    StatementName create{}; // makes the statement's lines exist; called at every opening
+    StatementName remove{}; // deletes them
+};
+
+enum class ShapeKind { Lines, Grouped };
+
+// How the lines are arranged on screen.
+struct Shape {
+    ShapeKind kind = ShapeKind::Lines;
+    std::string groupField;                         // Grouped: the field whose value labels a group
+    std::vector<std::string> sumColumns;            // Grouped: amounts summed on group rows and in the footer
+    std::vector<std::string> footerExcludePrefixes; // a row whose code starts so stays out of the footer
+    std::string footerCodeField;                    // the code those prefixes look at
+};
+
+enum class Align { Left, Centre, Right };
+
+struct ColumnSpec {
+    std::string field;
+    std::string caption;            // empty: the field name shows as the header
+    std::vector<std::string> bands; // band captions above the column, outermost first
+    int width = 80;                 // pixels
+    bool visible = true;
+    bool editable = true;
+    bool amount = false;     // exact decimal shown ",0;(,0)"
+    bool zeroAsEmpty = true; // amounts only
+    bool frozen = false;     // stays at the left while the rest scrolls
+    bool focusable = true;   // false: the cursor never enters the column
+};
+
+// Which lines take the focus and how they look.
+enum class FocusRule { All, NotK }; // NotK: chitiet "K" lines are skipped
+enum class ShadingRule { None, ByCode, ByNumberedHeading };
+enum class CaptionAlignRule { Left, CentreUncodedAnd50And80 };
+
+struct RowRules {
+    FocusRule focus = FocusRule::NotK;
+    ShadingRule shading = ShadingRule::None;
+    CaptionAlignRule captionAlign = CaptionAlignRule::Left;
+    std::string captionField = "ten_hieu";
+    std::string enterFrom; // Enter in this column goes to the next focusable line's `landing` column
+    std::string landing;
+    std::string startColumn; // the column the editor starts in
+    // When the quarter is below this, these columns refuse the focus (trial balance: LK for quarters 0–1).
+    int lockBelowQuarter = 0;
+    std::vector<std::string> lockedColumns;
+    // The last editable column once the locked ones are out (Enter moves to the next row there).
+    std::string enterFromWhenLocked;
+};
+
+enum class FormulaMatch { FirstCaseFold, FirstExact, SumAll };
+enum class FormulaLines { KOnly, AnyWithFormula };
+enum class KWithoutFormula { Keep, Zero, Null };
+
+// The formula pass: which columns it computes and how a term finds its line.
+struct FormulaSpec {
+    bool enabled = false;
+    std::vector<std::string> columns; // computed with the same terms each
+    FormulaMatch match = FormulaMatch::FirstCaseFold;
+    FormulaLines lines = FormulaLines::KOnly;
+    KWithoutFormula kWithoutFormula = KWithoutFormula::Zero;
+    bool wholeTerms = true; // only terms closed by ";" count
+    bool onOpen = true;     // run when the launcher opens the editor
+    bool onButton = true;   // "Tính công thức"
+    bool onEveryEdit = false;
+    std::string codeField = "ma_hieu";
+    std::string formulaField = "congthuc";
+    std::string kindField = "chitiet";
+    std::string orderField = "ma_ct";
+};
+
+enum class CellRuleKind { Sum, Copy, Difference };
+
+// What an edit of a cell does to other cells of the same row.
+struct CellRule {
+    CellRuleKind kind = CellRuleKind::Copy;
+    std::vector<std::string> triggers; // an edit of one of these fires the rule
+    std::string target;
+    std::vector<std::string> sources; // Sum: Σ; Copy: the first; Difference: first − the rest
+    int onlyBelowQuarter = 5;         // the rule applies only while the quarter is below this
+};
+
+enum class ActionKind { Recompute };
+
+struct Action {
+    ActionKind kind = ActionKind::Recompute;
+    std::string caption;
+    std::string objectName;
+};
+
+enum class SaveCompletion { MessageBox, WaitNote };
+
+struct SavePolicy {
+    SaveCompletion completion = SaveCompletion::MessageBox;
+    std::string errorPrefix; // put before the server's text when a save is refused
+};
+
+struct StatementProfile {
+    std::string id;      // "launcher/editor" form names; also their objectNames
+    std::string caption; // of both forms
+    std::string maBc;
+    LauncherSpec launcher;
+    ServerCalls calls;
+    StatementName openStmt{}; // the editor's query
+    std::string table;        // written back through RESOLVE
+    std::string keyFields;
+    Shape shape;
+    std::vector<ColumnSpec> columns;
+    RowRules rows;
+    FormulaSpec formula;
+    std::vector<CellRule> cellRules;
+    std::vector<Action> actions;
+    SavePolicy save;
+
+    std::string launcherName() const { return id.substr(0, id.find('/')); }
+    std::string editorName() const {
+        auto slash = id.find('/');
+        return slash == std::string::npos ? id : id.substr(slash + 1);
+    }
+};

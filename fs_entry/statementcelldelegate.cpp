@@ -1,0 +1,112 @@
+#include "statementcelldelegate.h"
+
+#include "dataerror.h"
+#include "msgbox.h"
+#include "rowpresentation.h"
+
+#include <QLineEdit>
+
+StatementCellDelegate::StatementCellDelegate(const StatementProfile& profile, const TWzKbmMemTable& table,
+                                             std::function<int(const QModelIndex&)> rowOf, const int& quarter,
+                                             QObject* parent)
+    : QStyledItemDelegate(parent), profile_(profile), table_(table), rowOf_(std::move(rowOf)),
+      quarter_(quarter) {}
+
+const ColumnSpec* StatementCellDelegate::columnOf(const QModelIndex& index) const {
+    if (index.column() >= table_.FieldCount())
+        return nullptr;
+    const std::string& name = table_.FieldDefs()[static_cast<std::size_t>(index.column())].name;
+    for (const auto& c : profile_.columns)
+        if (sameFieldName(c.field, name))
+            return &c;
+    return nullptr;
+}
+
+bool StatementCellDelegate::CanEdit(const QModelIndex& index) const {
+    const int row = rowOf_(index);
+    const ColumnSpec* column = columnOf(index);
+    if (row < 0 || !column || !column->visible || !column->editable || !column->focusable)
+        return false;
+    if (RowPresentation::columnLocked(profile_.rows, column->field, quarter_))
+        return false;
+    return row < table_.RecordCount() && RowPresentation::canFocus(profile_.rows, table_.RowAt(row));
+}
+
+void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const int row = rowOf_(index);
+    RowStyle style = RowStyle::Heading;
+    if (row >= 0 && row < table_.RecordCount()) {
+        auto line = table_.RowAt(row);
+        style = RowPresentation::style(profile_.rows, line);
+        const ColumnSpec* column = columnOf(index);
+        if (column && sameFieldName(column->field, profile_.rows.captionField))
+            option->displayAlignment =
+                (RowPresentation::captionAlign(profile_.rows, line) == Align::Centre ? Qt::AlignHCenter
+                                                                                     : Qt::AlignLeft) |
+                Qt::AlignVCenter;
+        // The model shows every zero amount empty; a column may want it written.
+        if (column && column->amount && !column->zeroAsEmpty && option->text.isEmpty() &&
+            !line[index.column()].isNull())
+            option->text = QStringLiteral("0");
+    }
+    if (style == RowStyle::Normal)
+        return;
+    option->font.setBold(true);
+    option->backgroundBrush = style == RowStyle::Heading ? HeadingFill() : ShadedFill();
+    const QColor text = style == RowStyle::Heading ? QColor(Qt::white) : QColor(Qt::black);
+    option->palette.setColor(QPalette::Text, text);
+    option->palette.setColor(QPalette::HighlightedText, text);
+}
+
+QWidget* StatementCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                             const QModelIndex& index) const {
+    if (!CanEdit(index))
+        return nullptr;
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    const ColumnSpec* column = columnOf(index);
+    if (column->amount)
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return edit;
+}
+
+void StatementCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit)
+        return;
+    const ColumnSpec* column = columnOf(index);
+    QString text = column && column->amount ? index.data(Qt::DisplayRole).toString()
+                                            : index.data(Qt::EditRole).toString();
+    edit->setText(text);
+    edit->setProperty("shownText", text);
+    edit->selectAll();
+}
+
+void StatementCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                         const QModelIndex& index) const {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit)
+        return;
+    const QString text = edit->text();
+    if (text == edit->property("shownText").toString())
+        return;
+    const ColumnSpec* column = columnOf(index);
+    if (column && column->amount && !text.trimmed().isEmpty()) {
+        try {
+            Decimal::parseDisplay(text.trimmed().toStdString());
+        } catch (const DataError&) {
+            MsgBox(MsgDefault::Ok, QStringLiteral("Số tiền không hợp lệ: «%1»").arg(text.trimmed()),
+                   MsgType::Error, MsgButtons::Ok);
+            edit->setText(edit->property("shownText").toString());
+            return;
+        }
+    }
+    model->setData(index, text, Qt::EditRole);
+}
+
+QSize StatementCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), 25));
+    return size;
+}

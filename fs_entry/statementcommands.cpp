@@ -1,0 +1,39 @@
+#include "statementcommands.h"
+
+#include "bctcprofiles.h"
+#include "commandregistry.h"
+#include "statementopener.h"
+#include "tstatementlauncher.h"
+#include "tthdmdf.h"
+
+namespace {
+
+void registerLauncher(CommandRegistry& commands, const char* method, const char* reportCode) {
+    commands.Register(method, [reportCode](const CommandContext& context) {
+        const StatementProfile* profile = FindBctcProfile(reportCode);
+        TStatementLauncher launcher(*profile, context.owner);
+        launcher.exec();
+    });
+}
+
+} // namespace
+
+void RegisterStatementCommands(CommandRegistry& commands) {
+    registerLauncher(commands, "act1Execute", "CDTK");
+    registerLauncher(commands, "dxBarButton43Click", "B01TC");
+    registerLauncher(commands, "dxBarButton44Click", "B02TC");
+    registerLauncher(commands, "dxBarButton45Click", "B03TC");
+    SetStatementOpener(
+        [](QWidget* parent, const QString& reportCode, const QString& unit, int quarter,
+           const QString& lineCode) { return OpenStatementAt(reportCode, unit, quarter, lineCode, parent); });
+}
+
+bool OpenStatementAt(const QString& reportCode, const QString& unit, int quarter, const QString& lineCode,
+                     QWidget* parent) {
+    const StatementProfile* profile = FindBctcProfile(reportCode.toStdString());
+    if (!profile)
+        return false;
+    TWzClientQuery query(&THDMDF().CnnPool);
+    return TStatementLauncher::OpenEditor(*profile, query, QString::fromStdString(profile->caption), quarter,
+                                          unit.trimmed(), lineCode, false, parent);
+}

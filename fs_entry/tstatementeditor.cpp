@@ -1,0 +1,603 @@
+#include "tstatementeditor.h"
+
+#include "lineamount.h"
+
+#include "bandedheaderview.h"
+#include "cellrules.h"
+#include "dataerror.h"
+#include "footerbar.h"
+#include "groupedlinesmodel.h"
+#include "msgbox.h"
+#include "rowpresentation.h"
+#include "statementcelldelegate.h"
+#include "twzclientquery.h"
+#include "twzmemtablemodel.h"
+#include "waitnote.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// Display updates stay off while a pass writes many cells, whatever way the pass ends.
+class UpdatesSuspended {
+public:
+    explicit UpdatesSuspended(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* w : widgets)
+            if (w) {
+                w->setUpdatesEnabled(false);
+                widgets_.push_back(w);
+            }
+    }
+    ~UpdatesSuspended() {
+        for (QWidget* w : widgets_)
+            w->setUpdatesEnabled(true);
+    }
+    UpdatesSuspended(const UpdatesSuspended&) = delete;
+    UpdatesSuspended& operator=(const UpdatesSuspended&) = delete;
+
+private:
+    std::vector<QWidget*> widgets_;
+};
+
+void hideColumn(QAbstractItemView* view, int column, bool hidden) {
+    if (auto* t = qobject_cast<QTableView*>(view))
+        t->setColumnHidden(column, hidden);
+    if (auto* t = qobject_cast<QTreeView*>(view))
+        t->setColumnHidden(column, hidden);
+}
+
+void setWidth(QAbstractItemView* view, int column, int width) {
+    if (auto* t = qobject_cast<QTableView*>(view))
+        t->setColumnWidth(column, width);
+    if (auto* t = qobject_cast<QTreeView*>(view))
+        t->setColumnWidth(column, width);
+}
+
+} // namespace
+
+TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQuery& query, QWidget* parent)
+    : TBaseForm(parent), profile_(profile), query_(query) {
+    setObjectName(QString::fromStdString(profile.editorName()));
+    setWindowTitle(QString::fromStdString(profile.caption));
+    QFont content(QStringLiteral("DejaVu Sans"));
+    content.setPixelSize(13);
+    setFont(content);
+    buildViews();
+    for (const auto& action : profile_.actions) {
+        if (action.kind != ActionKind::Recompute)
+            continue;
+        cxButton3 = new QPushButton(QString::fromStdString(action.caption), Panel1);
+        cxButton3->setObjectName(QString::fromStdString(action.objectName));
+        cxButton3->setAutoDefault(false);
+        if (auto* bar = qobject_cast<QHBoxLayout*>(Panel1->layout()))
+            bar->insertWidget(0, cxButton3);
+        connect(cxButton3, &QPushButton::clicked, this, [this] { TinhCongthuc(true); });
+    }
+}
+
+TStatementEditor::~TStatementEditor() {
+    // The views go before the model they show.
+    delete frozen_;
+    delete view_;
+}
+
+const ColumnSpec* TStatementEditor::columnSpec(std::string_view field) const {
+    for (const auto& c : profile_.columns)
+        if (sameFieldName(c.field, field))
+            return &c;
+    return nullptr;
+}
+
+void TStatementEditor::buildViews() {
+    model_ = new TWzMemTableModel(this);
+    model_->SetDataSet(&query_);
+    model_->SetAmountFormat({0, true, true});
+    for (const auto& c : profile_.columns) {
+        int f = query_.FindField(c.field);
+        if (f >= 0)
+            query_.SetFieldDisplay(f, c.caption, 0, c.visible);
+    }
+    if (profile_.shape.kind == ShapeKind::Grouped) {
+        int g = query_.FindField(profile_.shape.groupField);
+        if (g >= 0)
+            query_.SetFieldDisplay(g, "Loại tài khoản", 0, true);
+    }
+
+    auto* box = new QVBoxLayout(ClientArea());
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    box->addLayout(row, 1);
+
+    const bool grouped = profile_.shape.kind == ShapeKind::Grouped;
+    const bool anyFrozen = std::any_of(profile_.columns.begin(), profile_.columns.end(),
+                                       [](const ColumnSpec& c) { return c.frozen && c.visible; });
+    if (grouped)
+        groups_ = new GroupedLinesModel(model_, profile_.shape.groupField, profile_.shape.sumColumns, this);
+    delegate_ = new StatementCellDelegate(
+        profile_, query_, [this](const QModelIndex& i) { return TableRow(i); }, pQui, this);
+
+    auto makeView = [&](bool frozenPart) -> QAbstractItemView* {
+        QAbstractItemView* v;
+        auto* header = new BandedHeaderView;
+        if (grouped) {
+            auto* t = new QTreeView;
+            t->setModel(groups_);
+            t->setHeader(header);
+            t->setUniformRowHeights(true);
+            t->setItemsExpandable(true);
+            t->setAllColumnsShowFocus(false);
+            if (!frozenPart && anyFrozen) {
+                t->setRootIsDecorated(false);
+                t->setIndentation(0);
+            }
+            v = t;
+        } else {
+            auto* t = new QTableView;
+            t->setModel(model_);
+            t->setHorizontalHeader(header);
+            t->verticalHeader()->hide();
+            t->verticalHeader()->setDefaultSectionSize(25);
+            t->setWordWrap(false);
+            v = t;
+        }
+        header->setParent(v);
+        header->SetBandsVisible(grouped);
+        v->setItemDelegate(delegate_);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectItems);
+        // A tree places its lines late and hides an editor opened before; it opens one at the first key.
+        v->setEditTriggers((grouped ? QAbstractItemView::NoEditTriggers : QAbstractItemView::CurrentChanged) |
+                           QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+        v->setTabKeyNavigation(true);
+        applyColumns(v, header, frozenPart);
+        return v;
+    };
+
+    view_ = makeView(false);
+    view_->setObjectName(QStringLiteral("GrdBaseDmView"));
+    table_ = qobject_cast<QTableView*>(view_);
+    tree_ = qobject_cast<QTreeView*>(view_);
+    header_ = static_cast<BandedHeaderView*>(table_ ? table_->horizontalHeader() : tree_->header());
+    if (anyFrozen) {
+        frozen_ = makeView(true);
+        frozen_->setObjectName(QStringLiteral("FrozenBand"));
+        // Its columns take no focus; taking the focus would also move the shared cursor on by one.
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        // It shares the cursor but never edits: an editor there would sit in a hidden column.
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozen_->setTabKeyNavigation(false);
+        frozen_->setSelectionModel(view_->selectionModel());
+        frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        int width = frozen_->frameWidth() * 2;
+        auto* fh = static_cast<QHeaderView*>(grouped ? static_cast<QTreeView*>(frozen_)->header()
+                                                     : static_cast<QTableView*>(frozen_)->horizontalHeader());
+        for (int c = 0; c < fh->count(); ++c)
+            if (!fh->isSectionHidden(c))
+                width += fh->sectionSize(c);
+        frozen_->setFixedWidth(width);
+        connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+                &QScrollBar::setValue);
+        if (grouped) {
+            auto* ft = static_cast<QTreeView*>(frozen_);
+            connect(ft, &QTreeView::expanded, tree_, &QTreeView::expand);
+            connect(ft, &QTreeView::collapsed, tree_, &QTreeView::collapse);
+            connect(tree_, &QTreeView::expanded, ft, &QTreeView::expand);
+            connect(tree_, &QTreeView::collapsed, ft, &QTreeView::collapse);
+        }
+        row->addWidget(frozen_);
+    }
+    view_->setHorizontalScrollBarPolicy(anyFrozen ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    row->addWidget(view_, 1);
+
+    if (!profile_.shape.sumColumns.empty()) {
+        auto* footerRow = new QHBoxLayout;
+        footerRow->setSpacing(0);
+        auto* frozenFooter = new QWidget;
+        if (frozen_)
+            frozenFooter->setFixedWidth(frozen_->width());
+        footerRow->addWidget(frozenFooter);
+        frozenFooter->setVisible(frozen_ != nullptr);
+        footer_ = new FooterBar(header_);
+        footer_->setObjectName(QStringLiteral("Footer"));
+        footerRow->addWidget(footer_, 1);
+        box->addLayout(footerRow);
+    }
+    emptyNote_ = new QLabel(QStringLiteral("Không có dữ liệu"), view_->viewport());
+    emptyNote_->setObjectName(QStringLiteral("EmptyNote"));
+    emptyNote_->setAlignment(Qt::AlignCenter);
+    emptyNote_->move(20, 20);
+    emptyNote_->adjustSize();
+
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& c, const QModelIndex& p) { keepCursorOnFocusable(c, p); });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& tl, const QModelIndex& br) { onCellChanged(tl, br); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (tree_)
+            tree_->expandAll();
+        if (auto* ft = qobject_cast<QTreeView*>(frozen_))
+            ft->expandAll();
+        updateFooter();
+        updateEmptyNote();
+    });
+    updateFooter();
+    updateEmptyNote();
+}
+
+void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* header, bool frozenPart) {
+    const int count = query_.FieldCount();
+    const bool grouped = profile_.shape.kind == ShapeKind::Grouped;
+    const int groupColumn = grouped ? query_.FindField(profile_.shape.groupField) : -1;
+    const bool anyFrozen = std::any_of(profile_.columns.begin(), profile_.columns.end(),
+                                       [](const ColumnSpec& c) { return c.frozen && c.visible; });
+    for (int f = 0; f < count; ++f) {
+        const ColumnSpec* spec = columnSpec(query_.FieldDefs()[static_cast<std::size_t>(f)].name);
+        bool visible = spec && spec->visible && (spec->frozen == frozenPart || !anyFrozen);
+        int width = spec ? spec->width : 80;
+        // The grouping field shows the group labels in the tree's first column.
+        if (f == groupColumn) {
+            visible = frozenPart || !anyFrozen;
+            width = 150;
+        }
+        hideColumn(view, f, !visible);
+        if (visible)
+            setWidth(view, f, width);
+        QStringList bands;
+        if (spec)
+            for (const auto& b : spec->bands)
+                bands << QString::fromStdString(b);
+        header->SetBands(f, bands);
+    }
+    int visual = 0;
+    if (groupColumn >= 0)
+        header->moveSection(header->visualIndex(groupColumn), visual++);
+    for (const auto& c : profile_.columns) {
+        int f = query_.FindField(c.field);
+        if (f >= 0 && f != groupColumn)
+            header->moveSection(header->visualIndex(f), visual++);
+    }
+    header->SetCaptionHeight(30);
+    header->setStretchLastSection(false);
+}
+
+int TStatementEditor::TableRow(const QModelIndex& index) const {
+    if (!index.isValid())
+        return -1;
+    return groups_ ? groups_->SourceRow(index) : index.row();
+}
+
+QModelIndex TStatementEditor::IndexOf(int tableRow, std::string_view field) const {
+    const int column = query_.FindField(field);
+    if (tableRow < 0 || column < 0)
+        return {};
+    return groups_ ? groups_->FromSourceRow(tableRow, column) : model_->index(tableRow, column);
+}
+
+int TStatementEditor::CurrentTableRow() const {
+    return TableRow(view_->currentIndex());
+}
+
+QString TStatementEditor::CurrentField() const {
+    const QModelIndex i = view_->currentIndex();
+    if (!i.isValid() || i.column() >= query_.FieldCount())
+        return {};
+    return QString::fromStdString(query_.FieldDefs()[static_cast<std::size_t>(i.column())].name);
+}
+
+QModelIndex TStatementEditor::nextRowIndex(const QModelIndex& from, bool down) const {
+    if (!from.isValid())
+        return {};
+    if (tree_) {
+        QModelIndex next = down ? tree_->indexBelow(from) : tree_->indexAbove(from);
+        return next.isValid() ? next.sibling(next.row(), from.column()) : next;
+    }
+    const int row = from.row() + (down ? 1 : -1);
+    return row >= 0 && row < model_->rowCount() ? model_->index(row, from.column()) : QModelIndex();
+}
+
+QModelIndex TStatementEditor::nextFocusableLine(const QModelIndex& from, bool down,
+                                                std::string_view field) const {
+    const int column = query_.FindField(field);
+    for (QModelIndex i = nextRowIndex(from, down); i.isValid(); i = nextRowIndex(i, down)) {
+        const int row = TableRow(i);
+        if (row >= 0 && RowPresentation::canFocus(profile_.rows, query_.RowAt(row)))
+            return column >= 0 ? i.sibling(i.row(), column) : i;
+    }
+    return {};
+}
+
+QModelIndex TStatementEditor::focusableInRow(const QModelIndex& from, bool right) const {
+    const QHeaderView* h = header_;
+    for (int v = h->visualIndex(from.column()) + (right ? 1 : -1); v >= 0 && v < h->count();
+         v += right ? 1 : -1) {
+        const int logical = h->logicalIndex(v);
+        if (h->isSectionHidden(logical))
+            continue;
+        QModelIndex i = from.sibling(from.row(), logical);
+        if (delegate_->CanEdit(i))
+            return i;
+    }
+    return {};
+}
+
+void TStatementEditor::moveTo(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    const bool was = adjusting_;
+    adjusting_ = true;
+    // Selected as well: a view that takes the focus with nothing selected moves its cursor on by one.
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view_->scrollTo(index);
+    adjusting_ = was;
+    // A key move selects its own target after telling of the move; the cell the cursor ended on wins.
+    QTimer::singleShot(0, this, [this] {
+        if (view_->currentIndex().isValid())
+            view_->selectionModel()->select(view_->currentIndex(), QItemSelectionModel::ClearAndSelect);
+    });
+}
+
+void TStatementEditor::keepCursorOnFocusable(const QModelIndex& current, const QModelIndex& previous) {
+    if (adjusting_ || !current.isValid())
+        return;
+    QModelIndex target = current;
+    const int row = TableRow(target);
+    if (row < 0 || !RowPresentation::canFocus(profile_.rows, query_.RowAt(row))) {
+        const bool down =
+            !previous.isValid() || view_->visualRect(current).y() >= view_->visualRect(previous).y();
+        const std::string field = query_.FieldDefs()[static_cast<std::size_t>(current.column())].name;
+        QModelIndex found = nextFocusableLine(current, down, field);
+        if (!found.isValid())
+            found = nextFocusableLine(current, !down, field);
+        target = found.isValid() ? found : previous;
+    }
+    if (target.isValid() && !delegate_->CanEdit(target)) {
+        const bool right = !previous.isValid() ||
+                           header_->visualIndex(target.column()) >= header_->visualIndex(previous.column());
+        QModelIndex cell = focusableInRow(target, right);
+        if (!cell.isValid())
+            cell = focusableInRow(target, !right);
+        if (cell.isValid())
+            target = cell;
+    }
+    if (target.isValid() && target != current)
+        moveTo(target);
+}
+
+void TStatementEditor::commitOpenEditor() {
+    for (QAbstractItemView* v : {view_, frozen_}) {
+        if (!v)
+            continue;
+        for (auto* edit : v->viewport()->findChildren<QLineEdit*>())
+            if (edit->isVisible())
+                emit delegate_->commitData(edit);
+    }
+}
+
+std::string TStatementEditor::enterColumn() const {
+    if (!profile_.rows.enterFromWhenLocked.empty() &&
+        RowPresentation::columnLocked(profile_.rows, profile_.rows.enterFrom, pQui))
+        return profile_.rows.enterFromWhenLocked;
+    return profile_.rows.enterFrom;
+}
+
+bool TStatementEditor::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        btHuyBoClick();
+        return true;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    const bool inGrid =
+        focus && (view_->isAncestorOf(focus) || focus == view_ || (frozen_ && frozen_->isAncestorOf(focus)));
+    if (inGrid && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        commitOpenEditor();
+        const QModelIndex current = view_->currentIndex();
+        if (!current.isValid())
+            return true;
+        if (sameFieldName(CurrentField().toStdString(), enterColumn())) {
+            moveTo(nextFocusableLine(current, true, profile_.rows.landing));
+            return true;
+        }
+        QModelIndex next = focusableInRow(current, true);
+        moveTo(next.isValid() ? next : nextFocusableLine(current, true, profile_.rows.landing));
+        return true;
+    }
+    return TBaseForm::FormKeyDown(event);
+}
+
+void TStatementEditor::onCellChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    if (!applyingRules_ && !profile_.cellRules.empty() &&
+        (query_.State() == DataSetState::Edit || query_.State() == DataSetState::Insert) &&
+        query_.RecNo() - 1 == topLeft.row()) {
+        applyingRules_ = true;
+        try {
+            for (int c = topLeft.column(); c <= bottomRight.column(); ++c)
+                CellRules::apply(query_, profile_.cellRules,
+                                 query_.FieldDefs()[static_cast<std::size_t>(c)].name, pQui);
+        } catch (const std::exception& e) {
+            MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
+        }
+        applyingRules_ = false;
+    }
+    if (profile_.formula.onEveryEdit && !applyingRules_) {
+        applyingRules_ = true;
+        TinhCongthuc(false);
+        applyingRules_ = false;
+    }
+    updateFooter();
+}
+
+void TStatementEditor::updateFooter() {
+    if (!footer_ || !query_.Active())
+        return;
+    const int code = query_.FindField(profile_.shape.footerCodeField);
+    for (const auto& field : profile_.shape.sumColumns) {
+        const int column = query_.FindField(field);
+        if (column < 0)
+            continue;
+        Decimal sum;
+        for (int r = 0; r < query_.RecordCount(); ++r) {
+            auto row = query_.RowAt(r);
+            const Value& v = row[column];
+            if (v.isNull())
+                continue;
+            if (code >= 0 && !row[code].isNull()) {
+                const std::string tk = row[code].toText();
+                bool excluded = false;
+                for (const auto& prefix : profile_.shape.footerExcludePrefixes)
+                    excluded = excluded || tk.rfind(prefix, 0) == 0;
+                if (excluded)
+                    continue;
+            }
+            sum += LineAmount(v);
+        }
+        footer_->SetText(column, QString::fromStdString(sum.toDisplay({0, true, false})));
+    }
+}
+
+void TStatementEditor::updateEmptyNote() {
+    emptyNote_->setVisible(!query_.Active() || query_.IsEmpty());
+}
+
+bool TStatementEditor::TinhCongthuc(bool showNotices) {
+    if (!profile_.formula.enabled)
+        return true;
+    commitOpenEditor();
+    LinePass::Result result;
+    try {
+        UpdatesSuspended quiet({view_, frozen_});
+        result = LinePass::run(query_, profile_.formula);
+    } catch (const std::exception& e) {
+        MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (!result.ok()) {
+        MsgBox(MsgDefault::Ok, QString::fromStdString(result.error), MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (showNotices && !result.notices.empty()) {
+        // Told without stopping the user: the totals are already computed.
+        auto* note = new QMessageBox(QMessageBox::Information, kMsgCaption,
+                                     QStringLiteral("Công thức của các dòng sau cần xem lại:\n") +
+                                         QString::fromStdString(LinePass::noticeText(result.notices)),
+                                     QMessageBox::Ok, this);
+        note->setObjectName(QStringLiteral("FormulaNotices"));
+        note->setModal(false);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->show();
+    }
+    return true;
+}
+
+bool TStatementEditor::Save() {
+    commitOpenEditor();
+    const int row = CurrentTableRow();
+    const QString field = CurrentField();
+    try {
+        query_.CheckBrowseMode();
+        if (query_.IsEmpty())
+            return true;
+        query_.ApplyUpdates();
+    } catch (const std::exception& e) {
+        const QString text = QString::fromStdString(e.what());
+        MsgBox(MsgDefault::Ok,
+               profile_.save.errorPrefix.empty() ? text
+                                                 : QString::fromStdString(profile_.save.errorPrefix) + text,
+               MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (row >= 0)
+        moveTo(IndexOf(row, field.toStdString()));
+    if (profile_.save.completion == SaveCompletion::WaitNote) {
+        ShowWaitNote(QStringLiteral("Đã thực hiện xong"));
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        HideWaitNote();
+    } else {
+        MsgBox(MsgDefault::Ok, QStringLiteral("Đã thực hiện xong"), MsgType::Warning, MsgButtons::Ok);
+    }
+    return true;
+}
+
+void TStatementEditor::GoToRow(int tableRow) {
+    positioned_ = true;
+    moveTo(IndexOf(tableRow, profile_.rows.startColumn));
+}
+
+void TStatementEditor::btChapNhanClick() {
+    Save();
+}
+
+void TStatementEditor::btHuyBoClick() {
+    reject();
+}
+
+bool TStatementEditor::confirmClose() {
+    commitOpenEditor();
+    if (!query_.Active() || !query_.UpdatesPending())
+        return true;
+    const int answer = MsgBox(MsgDefault::Yes, QStringLiteral("Có ghi lại không?"), MsgType::Confirmation,
+                              MsgButtons::Yes | MsgButtons::No | MsgButtons::Cancel);
+    if (answer == MsgResult::Yes)
+        return Save();
+    if (answer == MsgResult::No) {
+        if (query_.State() == DataSetState::Edit || query_.State() == DataSetState::Insert)
+            query_.Cancel();
+        query_.CancelUpdates();
+        return true;
+    }
+    return false;
+}
+
+void TStatementEditor::reject() {
+    if (closing_)
+        return;
+    closing_ = true;
+    const bool leave = confirmClose();
+    closing_ = false;
+    if (leave)
+        TBaseForm::reject();
+}
+
+void TStatementEditor::FormShow() {
+    TBaseForm::FormShow();
+    // Laid out now: an editor opened on a line the tree has not placed yet would be hidden at once.
+    for (QAbstractItemView* v : {view_, frozen_})
+        if (auto* t = qobject_cast<QTreeView*>(v)) {
+            t->expandAll();
+            t->doItemsLayout();
+        }
+    // Group labels run over the frozen band.
+    if (auto* ft = qobject_cast<QTreeView*>(frozen_))
+        for (int g = 0; g < groups_->GroupCount(); ++g)
+            ft->setFirstColumnSpanned(g, QModelIndex(), true);
+    view_->setFocus();
+    if (positioned_ && view_->currentIndex().isValid()) {
+        moveTo(view_->currentIndex());
+        return;
+    }
+    for (int r = 0; r < query_.RecordCount(); ++r)
+        if (RowPresentation::canFocus(profile_.rows, query_.RowAt(r))) {
+            GoToRow(r);
+            break;
+        }
+}

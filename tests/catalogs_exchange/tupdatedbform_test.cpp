@@ -1,0 +1,85 @@
+#include "databasemigrator.h"
+#include "formtesting.h"
+#include "msgboxrecorder.h"
+#include "pgconnection.h"
+#include "privatetempfolder.h"
+#include "testcluster.h"
+#include "tupdatedbform.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace {
+
+class TUpdateDbFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureQtApp(); }
+    void TearDown() override {
+        PgConnection admin(TestCluster::instance().cluster().conninfo("postgres"));
+        admin.exec("DROP DATABASE IF EXISTS " + standard + " WITH (FORCE)");
+    }
+    StructureUpdate::Options options(const std::string& dbDir) {
+        StructureUpdate::Options o;
+        o.account = PgServerAccount::superuserOf(TestCluster::instance().cluster());
+        o.liveDatabase = db.name();
+        o.standardDatabase = standard;
+        o.dbDir = dbDir;
+        o.scriptFolder = logFolder.path();
+        o.unit = "DEMO";
+        o.year = 2025;
+        return o;
+    }
+
+    TestDatabase db;
+    std::string standard = "zared4_chuan_form_" + std::to_string(getpid());
+    PrivateTempFolder logFolder;
+};
+
+} // namespace
+
+TEST_F(TUpdateDbFormTest, FromTheMenuItRunsAtOnceAndClosesWithoutAWord) {
+    PgConnection(db.superuserConninfo()).exec("ALTER TABLE kveth.dmhdsn ALTER COLUMN id DROP DEFAULT");
+    TUpdateDbForm form;
+    EXPECT_EQ(form.windowTitle(), "Cập nhật cấu trúc dữ liệu");
+    form.Checknew = true;
+    form.Options = [&] { return options(DatabaseMigrator::defaultDbDir()); };
+    MsgBoxRecorder box;
+    bool buttonsOffWhileRunning = false;
+    form.show();
+    QTimer::singleShot(
+        50, [&] { buttonsOffWhileRunning = !form.btChapNhan->isEnabled() && !form.btHuyBo->isEnabled(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 120000));
+    EXPECT_TRUE(buttonsOffWhileRunning);
+    EXPECT_TRUE(box.requests.empty()) << box.requests.front().text.toStdString();
+    const QString log = form.mLog->toPlainText();
+    for (const char* line :
+         {"Bắt đầu cài đặt Database chuan...", "Compare..", "Tạo Function....", "Cập nhật danh mục chuẩn..."})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
+    // A column that lost its default gets it back.
+    EXPECT_TRUE(
+        log.contains("ALTER TABLE kveth.dmhdsn ALTER COLUMN id SET DEFAULT nextval('kveth.g_id'::regclass)"))
+        << log.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(logFolder.file("khac.sql")));
+}
+
+TEST_F(TUpdateDbFormTest, SaysWhatIsMissingOrThatItIsDone) {
+    PrivateTempFolder empty;
+    TUpdateDbForm form;
+    {
+        form.Options = [&] { return options(empty.path()); };
+        MsgBoxRecorder box;
+        EXPECT_FALSE(form.DoCheck());
+        ASSERT_EQ(box.requests.size(), 1u);
+        EXPECT_EQ(box.requests[0].text, QString::fromStdString("Thiếu file: " + empty.path() + "/LOADORDER"));
+    }
+    form.Options = [&] { return options(DatabaseMigrator::defaultDbDir()); };
+    MsgBoxRecorder box;
+    EXPECT_TRUE(form.DoCheck());
+    ASSERT_EQ(box.requests.size(), 1u);
+    EXPECT_EQ(box.requests[0].text, "Đã kiểm tra cấu trúc các bảng xong");
+    EXPECT_EQ(std::filesystem::file_size(logFolder.file("khac.sql")), 0u) << "nothing differs";
+}
