@@ -10,6 +10,7 @@ ApplicationServer::ApplicationServer(ApplicationServerOptions options)
     : options_(std::move(options)),
       catalogue_(options_.catalogue ? *options_.catalogue : StatementCatalogue::instance()),
       pool_(options_.databaseConninfo, options_.poolSize),
+      sessions_({options_.sessionGrace, options_.sessionIdleTimeout}),
       logonService_(throttle_),
       runner_(catalogue_),
       resolver_(catalogue_) {
@@ -30,6 +31,7 @@ void ApplicationServer::start() {
     wire.workerCount = options_.workers;
     wire_ = std::make_unique<WireServer>(wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
     wire_->setLogCallback([](const std::string& line) { WriteLog(line); });
+    wire_->setCloseCallback([this](ConnectionContext& c) { sessions_.detach(sessionOf(c)); });
     wire_->start();
     WriteLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" + std::to_string(wire_->port()));
 }
@@ -47,13 +49,21 @@ bool ApplicationServer::isRunning() const { return wire_ && wire_->isRunning(); 
 
 std::uint16_t ApplicationServer::port() const { return wire_ ? wire_->port() : 0; }
 
+std::shared_ptr<ServerSession> ApplicationServer::sessionOf(const ConnectionContext& context) {
+    return std::static_pointer_cast<ServerSession>(context.session);
+}
+
 const ServerSession& ApplicationServer::requireSession(ConnectionContext& context, WireOp op) {
     if (!context.session) throw std::runtime_error("Chưa đăng nhập hệ thống");
-    const auto& session = *std::static_pointer_cast<ServerSession>(context.session);
+    const auto& session = *sessionOf(context);
     if (session.hasExpired()) {
-        sessions_.remove(session.info.token);
+        sessions_.end(session);
         context.session.reset();
         throw std::runtime_error("Phiên làm việc đã hết thời gian cho phép, hãy đăng nhập lại");
+    }
+    if (!sessions_.touch(session)) {
+        context.session.reset();
+        throw std::runtime_error("Phiên làm việc đã kết thúc, hãy đăng nhập lại");
     }
     if (session.passwordChangeDue && op != WireOp::PasswordChange && op != WireOp::PolicyGet)
         throw std::runtime_error("Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
@@ -82,20 +92,25 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
     case WireOp::Logon: {
         auto logon = decodeLogonRequest(request.payload);
         auto conn = pool_.acquire(kQueryPoolWait);
-        auto session = sessions_.create(logonService_.logon(*conn, logon, context.peerAddress));
-        if (int minutes = UserAdminPolicy::load(*conn, session->info.unit).sessionMinutes; minutes > 0)
-            session->expiresAt = ServerSession::Clock::now() + std::chrono::minutes(minutes);
+        auto info = logonService_.logon(*conn, logon, context.peerAddress);
+        int minutes = UserAdminPolicy::load(*conn, info.unit).sessionMinutes;
+        // A new log-on on this connection ends the session it had.
+        if (auto previous = sessionOf(context)) sessions_.end(*previous);
+        auto session = sessions_.create(std::move(info));
+        if (minutes > 0) session->expiresAt = ServerSession::Clock::now() + std::chrono::minutes(minutes);
         context.session = session;
         return toString(encode(session->info));
     }
     case WireOp::Attach: {
-        auto session = sessions_.find(request.payload);
+        sessions_.detach(sessionOf(context));
+        context.session.reset();
+        auto session = sessions_.attach(request.payload);
         if (!session) throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
         context.session = session;
         return toString(encode(session->info));
     }
     case WireOp::Logout:
-        if (context.session) sessions_.remove(std::static_pointer_cast<ServerSession>(context.session)->info.token);
+        if (auto session = sessionOf(context)) sessions_.end(*session);
         context.session.reset();
         return {};
     case WireOp::Query:

@@ -7,6 +7,7 @@
 #include "statementrunner.h"
 #include "wireserver.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,10 @@ struct ApplicationServerOptions {
     int poolSize = 20;
     std::size_t workers = 16;
     const StatementCatalogue* catalogue = nullptr;   // the program's own when null
+    // A session without any request for this long ends (the unit's apptimeout is the client's own rule).
+    std::chrono::seconds sessionIdleTimeout{std::chrono::hours(8)};
+    // How long a session whose last connection closed waits for its client to reconnect.
+    std::chrono::seconds sessionGrace{60};
 };
 
 // The application server: the query service ("KVE_QUERY": QUERY, MULTI_QUERY, RESOLVE), log-on and sessions,
@@ -50,6 +55,7 @@ private:
     // The connection's session, refused when there is none, when it has outlived the unit's limit, or while
     // its password must be changed (only the change itself and the policy may run then).
     const ServerSession& requireSession(ConnectionContext& context, WireOp op);
+    static std::shared_ptr<ServerSession> sessionOf(const ConnectionContext& context);
 
     ApplicationServerOptions options_;
     const StatementCatalogue& catalogue_;
