@@ -308,13 +308,13 @@ bool TlsChannel::readExact(char* data, std::size_t size, bool mayEndCleanly, Dea
     return true;
 }
 
-std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline deadline) {
+std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline deadline, std::size_t limit) {
     char headerBytes[FrameCodec::kHeaderSize];
     if (!readExact(headerBytes, sizeof headerBytes, true, deadline))
         return std::nullopt;
     try {
         const FrameCodec::Header header =
-            codec.decodeHeader(std::string_view(headerBytes, sizeof headerBytes));
+            codec.decodeHeader(std::string_view(headerBytes, sizeof headerBytes), limit);
         // Memory grows with the bytes that really arrive, not with what the header claims.
         constexpr std::size_t kChunk = 1024 * 1024;
         std::string body;
@@ -323,7 +323,7 @@ std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline 
             body.resize(done + std::min(kChunk, header.bodySize() - done));
             readExact(body.data() + done, body.size() - done, false, deadline);
         }
-        return codec.decodeBody(header, std::move(body));
+        return codec.decodeBody(header, std::move(body), limit);
     } catch (const WireError&) {
         broken_ = true; // the stream is out of step with the frames
         throw;

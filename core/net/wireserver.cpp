@@ -293,7 +293,9 @@ void WireServer::serve(const ConnectionPtr& connection) {
         std::optional<Frame> request;
         std::string reply;
         try {
-            request = connection->channel->receiveFrame(codec_, after(options_.requestReadTimeout));
+            const std::size_t limit = connection->context.session ? options_.maxFrameSize
+                                                                  : options_.maxFrameSizeBeforeSession;
+            request = connection->channel->receiveFrame(codec_, after(options_.requestReadTimeout), limit);
             if (!request)
                 break;
             reply = encodeReply(*connection, *request, dispatch(*connection, *request));

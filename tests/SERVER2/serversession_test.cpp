@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -66,7 +67,7 @@ TEST(SessionRegistryTest, EndedSessionsDoNotPileUp) {
 
 namespace {
 
-class SessionOverWireTest : public ::testing::Test {
+class ServerOverWireTest : public ::testing::Test {
 protected:
     static constexpr const char* kPassPhrase = "phiên";
 
@@ -113,7 +114,7 @@ protected:
 
 } // namespace
 
-TEST_F(SessionOverWireTest, LogOutEndsTheSessionOnEveryConnectionAndAClosedOnesTokenIsWorthNothing) {
+TEST_F(ServerOverWireTest, LogOutEndsTheSessionOnEveryConnectionAndAClosedOnesTokenIsWorthNothing) {
     auto first = connect(), second = connect();
     const std::string token = logOn(*first);
     second->call(WireOp::Attach, token, 5000ms);
@@ -143,4 +144,24 @@ TEST_F(SessionOverWireTest, LogOutEndsTheSessionOnEveryConnectionAndAClosedOnesT
     }
     EXPECT_TRUE(refused);
     EXPECT_EQ(server_->sessions().size(), 0u);
+}
+
+TEST_F(ServerOverWireTest, CountsThatThePayloadCannotHoldAllocateNothing) {
+    auto c = connect();
+    logOn(*c);
+    // Statement counts as large as the payload.
+    for (std::uint32_t size : {4u << 20, 12u << 20}) {
+        std::string payload(size, '\0');
+        const std::uint32_t count = size - 4;
+        for (int i = 0; i < 4; ++i)
+            payload[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
+        EXPECT_THROW(c->call(WireOp::MultiQuery, payload, 20000ms), RemoteError);
+    }
+    long peak = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::stol(line.substr(6)) / 1024;
+    EXPECT_LT(peak, 100);
+    EXPECT_EQ(work(*c), "");
 }
