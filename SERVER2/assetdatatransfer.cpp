@@ -1,9 +1,11 @@
 #include "assetdatatransfer.h"
 
 #include "applicationserver.h"
+#include "asciitext.h"
 #include "csvheader.h"
 #include "dailylog.h"
 #include "pgcopy.h"
+#include "pgresultwriter.h"
 #include "ziparchive.h"
 
 #include <algorithm>
@@ -88,8 +90,30 @@ std::string qualified(const PgConnection& conn, const std::string& schema, const
     return conn.quoteIdentifier(schema) + "." + conn.quoteIdentifier(table);
 }
 
+// Stored passwords and their hashes stay on the server, whatever the asset program calls them.
+bool isPasswordColumn(const std::string& name) {
+    const std::string lower = lowerAscii(name);
+    return PgResultWriter::isSecretColumn(lower) || lower.find("pass") != std::string::npos ||
+           lower.find("matkhau") != std::string::npos || lower.find("mat_khau") != std::string::npos;
+}
+
+std::string exportedColumns(PgConnection& conn, const std::string& schema, const std::string& table) {
+    auto columns = conn.execOne("SELECT column_name FROM information_schema.columns WHERE table_schema = $1 "
+                                "AND table_name = $2 ORDER BY ordinal_position",
+                                {schema, table});
+    std::string list;
+    for (int i = 0; i < columns.rows(); ++i) {
+        if (isPasswordColumn(columns.value(i, 0)))
+            continue;
+        list += (list.empty() ? "dl." : ", dl.") + conn.quoteIdentifier(columns.value(i, 0));
+    }
+    if (list.empty())
+        throw std::runtime_error("Không có bảng " + table);
+    return list;
+}
+
 // The unit and every unit below it; a unit that is its own ancestor ends the descent instead of looping.
-std::string exportStatement(const PgConnection& conn, const std::string& schema, const Table& table,
+std::string exportStatement(PgConnection& conn, const std::string& schema, const Table& table,
                             const std::string& unit) {
     std::string units = qualified(conn, schema, "dmdv");
     std::string subtree =
@@ -99,7 +123,8 @@ std::string exportStatement(const PgConnection& conn, const std::string& schema,
         " UNION ALL SELECT f.lv + 1, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " + units +
         " d JOIN DVFULL f ON d.ma_me = f.ma_dv2) CYCLE ma_dv2 SET is_cycle USING cycle_path "
         "SELECT lv, ma_dvct, ma_dv2, ten_dv2 FROM DVFULL WHERE NOT is_cycle ORDER BY 3";
-    std::string select = "SELECT * FROM " + qualified(conn, schema, table.name) +
+    std::string select = "SELECT " + exportedColumns(conn, schema, table.name) + " FROM " +
+                         qualified(conn, schema, table.name) +
                          " dl WHERE EXISTS (SELECT 1 FROM (" + subtree +
                          ") dvfull WHERE  dl.ma_dv2 = dvfull.ma_dv2)";
     if (const auto& p = table.parent) {
@@ -129,8 +154,8 @@ std::uint64_t copyIn(PgConnection& conn, const std::string& schema, const std::s
 
 } // namespace
 
-AssetDataTransfer::AssetDataTransfer(PgConnectionPool& pool, BkrmFolder folder, Options options)
-    : pool_(pool), folder_(std::move(folder)), options_(std::move(options)) {}
+AssetDataTransfer::AssetDataTransfer(PgConnectionPool& pool, Options options)
+    : pool_(pool), options_(std::move(options)) {}
 
 const std::vector<std::string>& AssetDataTransfer::archiveOrder() {
     static const std::vector<std::string> order = {
@@ -142,10 +167,10 @@ const std::vector<std::string>& AssetDataTransfer::archiveOrder() {
     return order;
 }
 
-FileMessages::FunctionResult AssetDataTransfer::backup(const std::string& unit) const {
+FileMessages::FunctionResult AssetDataTransfer::backup(const BkrmFolder& folder, const std::string& unit) const {
     checkUnitCode(unit);
     auto conn = connectionOf(pool_);
-    fs::path work = folder_.createWorkFolder();
+    fs::path work = folder.createWorkFolder();
     // One snapshot for every table, so that no detail row is copied without its header row.
     conn->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     for (const auto& table : backupTables())
@@ -159,8 +184,8 @@ FileMessages::FunctionResult AssetDataTransfer::backup(const std::string& unit) 
             archive.addFile(name + kFileSuffix, (work / (name + kFileSuffix)).string());
         archive.commit();
     }
-    FileMessages::FunctionResult result{folder_.clientPath(archivePath),
-                                        folder_.readFile(archivePath, options_.maxFileSize)};
+    FileMessages::FunctionResult result{folder.clientPath(archivePath),
+                                        folder.readFile(archivePath, options_.maxFileSize)};
     if (fs::exists(work / kMarkerEntry)) {
         for (const auto& name : archiveOrder())
             fs::remove(work / (name + kFileSuffix));
@@ -169,10 +194,10 @@ FileMessages::FunctionResult AssetDataTransfer::backup(const std::string& unit) 
     return result;
 }
 
-std::string AssetDataTransfer::load(const std::string& archivePath,
+std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string& archivePath,
                                     const std::vector<std::string>& tables) const {
     auto conn = connectionOf(pool_);
-    fs::path archive = folder_.resolveOrEmpty(archivePath);
+    fs::path archive = folder.resolveOrEmpty(archivePath);
     std::error_code ec;
     if (archive.empty() || !fs::is_regular_file(archive, ec))
         return "0";
@@ -192,35 +217,38 @@ std::string AssetDataTransfer::load(const std::string& archivePath,
         // The client names the archive by its place under "BKRM", not by the server's folders.
         result = e.what();
         if (auto at = result.find(archive.string()); at != std::string::npos)
-            result.replace(at, archive.string().size(), folder_.clientPath(archive));
+            result.replace(at, archive.string().size(), folder.clientPath(archive));
         WriteLog("Nạp dữ liệu tài sản từ " + archivePath + ": " + result);
     }
     fs::remove(archive, ec);
     return result;
 }
 
-std::string AssetDataTransfer::restore(const std::string& archivePath, bool withToolCatalogues) const {
+std::string AssetDataTransfer::restore(const BkrmFolder& folder, const std::string& archivePath,
+                                       bool withToolCatalogues) const {
     std::vector<std::string> tables = withToolCatalogues ? kToolCatalogues : std::vector<std::string>{};
     tables.insert(tables.end(), kRestoreOrder.begin(), kRestoreOrder.end());
-    return load(archivePath, tables);
+    return load(folder, archivePath, tables);
 }
 
-std::string AssetDataTransfer::merge(const std::string& archivePath) const {
-    return load(archivePath, kMergeOrder);
+std::string AssetDataTransfer::merge(const BkrmFolder& folder, const std::string& archivePath) const {
+    return load(folder, archivePath, kMergeOrder);
 }
 
-std::string AssetDataTransfer::exportTable(const std::string& table, const std::string& unit) const {
+std::string AssetDataTransfer::exportTable(const BkrmFolder& folder, const std::string& table,
+                                           const std::string& unit) const {
     const Table& t = tableNamed(table);
     checkUnitCode(unit);
     auto conn = connectionOf(pool_);
-    fs::path work = folder_.createWorkFolder();
+    fs::path work = folder.createWorkFolder();
     copyOut(*conn, options_.schema, t, unit, work);
-    return folder_.clientPath(work / (t.name + kFileSuffix));
+    return folder.clientPath(work / (t.name + kFileSuffix));
 }
 
-std::uint64_t AssetDataTransfer::importTable(const std::string& path, const std::string& table) const {
+std::uint64_t AssetDataTransfer::importTable(const BkrmFolder& folder, const std::string& path,
+                                             const std::string& table) const {
     const Table& t = tableNamed(table);
-    std::string csv = folder_.readFile(folder_.resolve(path), options_.maxFileSize);
+    std::string csv = folder.readFile(folder.resolve(path), options_.maxFileSize);
     auto conn = connectionOf(pool_);
     return copyIn(*conn, options_.schema, t.name, csv);
 }
