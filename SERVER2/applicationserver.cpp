@@ -11,7 +11,7 @@ ApplicationServer::ApplicationServer(ApplicationServerOptions options)
       catalogue_(options_.catalogue ? *options_.catalogue : StatementCatalogue::instance()),
       pool_(options_.databaseConninfo, options_.poolSize),
       sessions_({options_.sessionGrace, options_.sessionIdleTimeout}),
-      logonService_(throttle_),
+      logonService_(throttleByAddress_, throttleByAccount_),
       runner_(catalogue_),
       resolver_(catalogue_) {
     UserAdminService::registerOperations(*this);

@@ -61,7 +61,9 @@ private:
     const StatementCatalogue& catalogue_;
     PgConnectionPool pool_;
     SessionRegistry sessions_;
-    LogonThrottle throttle_;
+    // An office may share an address: it gets more tries than one user.
+    LogonThrottle throttleByAddress_{20};
+    LogonThrottle throttleByAccount_{5};
     LogonService logonService_;
     StatementRunner runner_;
     DeltaResolver resolver_;

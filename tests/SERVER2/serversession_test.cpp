@@ -165,3 +165,18 @@ TEST_F(ServerOverWireTest, CountsThatThePayloadCannotHoldAllocateNothing) {
     EXPECT_LT(peak, 100);
     EXPECT_EQ(work(*c), "");
 }
+
+TEST_F(ServerOverWireTest, GuessingIsSlowedAcrossConnections) {
+    using namespace ServerMessages;
+    auto attempt = [&](const std::string& password) {
+        try {
+            connect()->call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", password})), 5000ms);
+            return std::string();
+        } catch (const RemoteError& e) {
+            return std::string(e.what());
+        }
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(attempt("đoán " + std::to_string(i)), "Mật khẩu không đúng");
+    EXPECT_EQ(attempt("đúng"), "Đăng nhập sai quá nhiều lần, hãy thử lại sau ít phút");
+}

@@ -83,8 +83,8 @@ TEST(MemoryBombTest, TheServerStaysSmallWhileStrangersSendBombs) {
     TlsContext context(TlsContext::Role::Client, WireKey::fromPassPhrase(WireTestServer::kPassPhrase));
     for (int i = 0; i < 24; ++i) {
         auto channel = TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 5s);
-        channel->sendEncoded(compressedBomb(256u << 20), std::chrono::steady_clock::now() + 5s);
         try {
+            channel->sendEncoded(compressedBomb(256u << 20), std::chrono::steady_clock::now() + 5s);
             channel->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 5s);
         } catch (const WireError&) {
         }
@@ -96,8 +96,12 @@ TEST(MemoryBombTest, TheServerStaysSmallWhileStrangersSendBombs) {
     putLe(header, static_cast<std::uint16_t>(WireOp::Ping), 2);
     putLe(header, 0, 2);
     putLe(header, 8, 8);
-    channel->sendEncoded(header + std::string(64u << 10, 'x'), std::chrono::steady_clock::now() + 5s);
-    EXPECT_THROW(channel->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 5s), WireError);
+    EXPECT_THROW(
+        {
+            channel->sendEncoded(header + std::string(64u << 10, 'x'), std::chrono::steady_clock::now() + 5s);
+            channel->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 5s);
+        },
+        WireError); // the server hangs up, during the send or before the reply
 
     WireClient fresh;
     fresh.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms);
