@@ -100,8 +100,34 @@ WireError timedOut() {
     return WireError(WireError::Kind::Timeout, "Hết thời gian chờ.");
 }
 
+constexpr const char* kHandshakeFailed = "Bắt tay TLS không thành công: ";
+
 WireError wrongKey() {
-    return WireError(WireError::Kind::WrongKey, "Bắt tay TLS không thành công: khóa kết nối không khớp.");
+    return WireError(WireError::Kind::WrongKey, std::string(kHandshakeFailed) + "khóa kết nối không khớp.");
+}
+
+// Why a handshake failed, so the log tells a guesser from a scanner, a slow peer and one that left.
+WireError handshakeFailure(int sslError, const TlsChannel::SocketState& state) {
+    if (state.peerClosed || sslError != SSL_ERROR_SSL)
+        return WireError(WireError::Kind::Disconnected,
+                         std::string(kHandshakeFailed) + "máy bên kia đã ngắt kết nối.");
+    switch (ERR_GET_REASON(ERR_peek_last_error())) {
+    case SSL_R_WRONG_VERSION_NUMBER:
+    case SSL_R_HTTP_REQUEST:
+    case SSL_R_HTTPS_PROXY_REQUEST:
+    case SSL_R_PACKET_LENGTH_TOO_LONG:
+    case SSL_R_RECORD_LENGTH_MISMATCH:
+    case SSL_R_UNKNOWN_PROTOCOL:
+    case SSL_R_UNSUPPORTED_PROTOCOL:
+    case SSL_R_UNEXPECTED_MESSAGE:
+    case SSL_R_UNEXPECTED_RECORD:
+    case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+        return WireError(WireError::Kind::Protocol, std::string(kHandshakeFailed) +
+                                                        "máy bên kia không dùng giao thức TLS của chương trình (" +
+                                                        openSslReason() + ").");
+    default:
+        return wrongKey();
+    }
 }
 
 WireError brokenBy(int error) {
@@ -252,8 +278,8 @@ template <typename Operation> void TlsChannel::drive(Operation operation, Step s
                 waitFor(POLLIN, deadline);
             } else if (error == SSL_ERROR_WANT_WRITE) {
                 waitFor(POLLOUT, deadline);
-            } else if (error == SSL_ERROR_SSL && step == Step::Handshake && !state_.peerClosed) {
-                throw wrongKey();
+            } else if (step == Step::Handshake && error != SSL_ERROR_ZERO_RETURN) {
+                throw handshakeFailure(error, state_);
             } else if (error == SSL_ERROR_ZERO_RETURN || state_.peerClosed) {
                 state_.peerClosed = true; // close_notify counts as a clean close
                 throw WireError(WireError::Kind::Disconnected, "Kết nối đã bị đóng.");
@@ -265,6 +291,12 @@ template <typename Operation> void TlsChannel::drive(Operation operation, Step s
                 throw WireError(WireError::Kind::Disconnected, "Kết nối đã bị đóng.");
             }
         }
+    } catch (const WireError& e) {
+        broken_ = true;
+        ERR_clear_error();
+        if (step == Step::Handshake && e.kind() == WireError::Kind::Timeout)
+            throw WireError(WireError::Kind::Timeout, std::string(kHandshakeFailed) + "hết thời gian chờ.");
+        throw;
     } catch (...) {
         broken_ = true;
         ERR_clear_error();
