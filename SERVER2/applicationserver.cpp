@@ -1,6 +1,7 @@
 #include "applicationserver.h"
 
 #include "dailylog.h"
+#include "serverlog.h"
 #include "dataerror.h"
 #include "useradminpolicy.h"
 #include "usererrortext.h"
@@ -30,17 +31,17 @@ void ApplicationServer::start() {
     wire.passPhrase = options_.passPhrase;
     wire.workerCount = options_.workers;
     wire_ = std::make_unique<WireServer>(wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
-    wire_->setLogCallback([](const std::string& line) { WriteLog(line); });
+    wire_->setLogCallback([](const std::string& line) { WriteServerLog(line); });
     wire_->setCloseCallback([this](ConnectionContext& c) { sessions_.detach(sessionOf(c)); });
     wire_->start();
-    WriteLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" + std::to_string(wire_->port()));
+    WriteServerLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" + std::to_string(wire_->port()));
 }
 
 void ApplicationServer::stop() {
     if (wire_) {
         wire_->stop();
         wire_.reset();
-        WriteLog("Stop Server..");
+        WriteServerLog("Stop Server..");
     }
     pool_.close();
 }
@@ -74,10 +75,10 @@ Frame ApplicationServer::handle(ConnectionContext& context, const Frame& request
     try {
         return Frame::reply(request, dispatch(context, request));
     } catch (const PgError& e) {
-        WriteLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
+        WriteServerLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
         return Frame::errorReply(request, userErrorText(e));
     } catch (const std::exception& e) {
-        WriteLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
+        WriteServerLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
         return Frame::errorReply(request, e.what());
     }
 }

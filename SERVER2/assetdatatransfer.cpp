@@ -4,6 +4,7 @@
 #include "asciitext.h"
 #include "csvheader.h"
 #include "dailylog.h"
+#include "serverlog.h"
 #include "pgcopy.h"
 #include "pgresultwriter.h"
 #include "ziparchive.h"
@@ -190,7 +191,7 @@ FileMessages::FunctionResult AssetDataTransfer::backup(const BkrmFolder& folder,
         for (const auto& name : archiveOrder())
             fs::remove(work / (name + kFileSuffix));
     }
-    WriteLog("Sao lưu dữ liệu tài sản của đơn vị " + unit + " vào " + result.result);
+    WriteServerLog("Sao lưu dữ liệu tài sản của đơn vị " + unit + " vào " + result.result);
     return result;
 }
 
@@ -218,7 +219,7 @@ std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string&
         result = e.what();
         if (auto at = result.find(archive.string()); at != std::string::npos)
             result.replace(at, archive.string().size(), folder.clientPath(archive));
-        WriteLog("Nạp dữ liệu tài sản từ " + archivePath + ": " + result);
+        WriteServerLog("Nạp dữ liệu tài sản từ " + archivePath + ": " + result);
     }
     fs::remove(archive, ec);
     return result;

@@ -1,6 +1,7 @@
 #include "databasebackup.h"
 
 #include "dailylog.h"
+#include "serverlog.h"
 #include "pgtool.h"
 #include "privatetempfolder.h"
 #include "ziparchive.h"
@@ -49,8 +50,8 @@ std::string stamp() {
 
 // The log gets the heading with the time and the detail's first line; the caller gets the whole detail.
 BackupResult failure(const std::string& heading, const std::string& detail) {
-    WriteLog(heading + stamp());
-    WriteLog("Chi tiết lỗi: " + detail.substr(0, detail.find('\n')));
+    WriteServerLog(heading + stamp());
+    WriteServerLog("Chi tiết lỗi: " + detail.substr(0, detail.find('\n')));
     return {{}, detail};
 }
 
@@ -147,7 +148,7 @@ void DatabaseBackup::removeLeftovers(const std::string& workFolder) {
         std::error_code removeError;
         fs::remove_all(item.path(), removeError);
         if (!removeError)
-            WriteLog("Xóa thư mục sao lưu còn sót: " + item.path().string());
+            WriteServerLog("Xóa thư mục sao lưu còn sót: " + item.path().string());
     }
 }
 
@@ -165,7 +166,7 @@ BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
         return failure(heading, "Không tạo được thư mục sao lưu");
 
     std::string archivePath = (fs::absolute(folder, ec) / archiveName(localNow())).string();
-    WriteLog("Bắt đầu sao lưu: " + stamp());
+    WriteServerLog("Bắt đầu sao lưu: " + stamp());
     try {
         PrivateTempFolder work(options_.workFolder, workPrefix());
         std::string script = work.file(kEntryName);
@@ -184,7 +185,7 @@ BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
         if (!endsWithMarker(script))
             return failure(heading, "Tệp dữ liệu pg_dump ghi ra không đầy đủ");
 
-        WriteLog("Nén file sao lưu... " + stamp());
+        WriteServerLog("Nén file sao lưu... " + stamp());
         try {
             pack(script, archivePath);
         } catch (const std::exception& e) {
@@ -193,6 +194,6 @@ BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
     } catch (const std::exception& e) {
         return failure(heading, e.what());
     }
-    WriteLog("Sao lưu xong: " + archivePath);
+    WriteServerLog("Sao lưu xong: " + archivePath);
     return {archivePath, {}};
 }

@@ -1,6 +1,7 @@
 #include "databaserestore.h"
 
 #include "dailylog.h"
+#include "serverlog.h"
 #include "databasebackup.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* kNotOurArchive = "File sao lưu không đúng của ZARED4.";
 
 RestoreResult failure(const std::string& message) {
-    WriteLog("Phục hồi dữ liệu lỗi: " + message.substr(0, message.find('\n')));
+    WriteServerLog("Phục hồi dữ liệu lỗi: " + message.substr(0, message.find('\n')));
     return {message};
 }
 
@@ -47,7 +48,7 @@ RestoreResult DatabaseRestore::restoreInto(const std::string& archive, const std
     PgTool psql(options_.psqlPath, options_.account);
     if (!psql.exists())
         return failure("Không có file" + options_.psqlPath);
-    WriteLog("Bắt đầu phục hồi dữ liệu từ " + archive + " vào " + database);
+    WriteServerLog("Bắt đầu phục hồi dữ liệu từ " + archive + " vào " + database);
     bool created = false;
     try {
         PrivateTempFolder work(options_.workFolder, "zared4-restore-");
@@ -74,7 +75,7 @@ RestoreResult DatabaseRestore::restoreInto(const std::string& archive, const std
             dropDatabase(database);
         return failure(e.what());
     }
-    WriteLog("Đã phục hồi dữ liệu xong: " + database);
+    WriteServerLog("Đã phục hồi dữ liệu xong: " + database);
     return {};
 }
 
@@ -92,6 +93,6 @@ void DatabaseRestore::dropDatabase(const std::string& database) const {
         PgConnection admin(options_.account.conninfo("postgres"));
         admin.exec("DROP DATABASE IF EXISTS " + admin.quoteIdentifier(database) + " WITH (FORCE)");
     } catch (const PgError& e) {
-        WriteLog("Không xóa được cơ sở dữ liệu phục hồi dở " + database + ": " + e.what());
+        WriteServerLog("Không xóa được cơ sở dữ liệu phục hồi dở " + database + ": " + e.what());
     }
 }

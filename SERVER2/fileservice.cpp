@@ -2,6 +2,7 @@
 
 #include "applicationserver.h"
 #include "dailylog.h"
+#include "serverlog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -120,7 +121,7 @@ std::string FileService::put(const ServerSession& session, const std::string& pa
     } catch (const std::exception& e) {
         throw std::runtime_error(folder.hideServerPath(e.what()));
     }
-    WriteLog(session.info.userName + " ghi tệp " + folder.clientPath(file) + " của đơn vị " + session.info.unit);
+    WriteServerLog(session.info.userName + " ghi tệp " + folder.clientPath(file) + " của đơn vị " + session.info.unit);
     return {};
 }
 
@@ -128,7 +129,7 @@ std::string FileService::remove(const ServerSession& session, const std::string&
     auto folder = unitFolder(session);
     auto path = folder.resolve(decodePath(payload));
     folder.remove(path);
-    WriteLog(session.info.userName + " xóa " + folder.clientPath(path) + " của đơn vị " + session.info.unit);
+    WriteServerLog(session.info.userName + " xóa " + folder.clientPath(path) + " của đơn vị " + session.info.unit);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "logonservice.h"
 
 #include "dailylog.h"
+#include "serverlog.h"
 #include "passwordhasher.h"
 #include "useradminpolicy.h"
 
@@ -14,7 +15,7 @@ ServerMessages::SessionInfo LogonService::logon(PgConnection& conn,
     auto fail = [&](const std::string& message) {
         byAddress_.recordFailure(address);
         byAccount_.recordFailure(account);
-        WriteLog("Đăng nhập không thành công: " + request.unit + "/" + request.userName + " từ " +
+        WriteServerLog("Đăng nhập không thành công: " + request.unit + "/" + request.userName + " từ " +
                  peerAddress);
         throw LogonError(message);
     };

@@ -1,5 +1,7 @@
 #include "applicationserver.h"
+#include "dailylog.h"
 #include "passwordhasher.h"
+#include "privatetempfolder.h"
 #include "remoteerror.h"
 #include "serversession.h"
 #include "testcluster.h"
@@ -179,4 +181,21 @@ TEST_F(ServerOverWireTest, GuessingIsSlowedAcrossConnections) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(attempt("đoán " + std::to_string(i)), "Mật khẩu không đúng");
     EXPECT_EQ(attempt("đúng"), "Đăng nhập sai quá nhiều lần, hãy thử lại sau ít phút");
+}
+
+TEST_F(ServerOverWireTest, AUserNameWithALineBreakCannotForgeALogLine) {
+    using namespace ServerMessages;
+    PrivateTempFolder program;
+    DailyLog::instance().switchOn(program.file("zared4-server"));
+    EXPECT_THROW(connect()->call(WireOp::Logon,
+                                 toString(encode(LogonRequest{"DV1", "KT\r\nGIẢ MẠO; đăng nhập", "x"})), 5000ms),
+                 RemoteError);
+    std::ifstream in(DailyLog::instance().currentFile());
+    DailyLog::instance().switchOff();
+    int failures = 0;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_FALSE(line.starts_with("GIẢ MẠO")) << line;
+        failures += line.find("Đăng nhập không thành công: DV1/KT\\r\\nGIẢ MẠO") != std::string::npos;
+    }
+    EXPECT_EQ(failures, 1);
 }
