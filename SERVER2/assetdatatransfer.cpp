@@ -114,16 +114,19 @@ std::string exportedColumns(PgConnection& conn, const std::string& schema, const
 }
 
 // The unit and every unit below it; a unit that is its own ancestor ends the descent instead of looping.
+std::string subtreeOf(PgConnection& conn, const std::string& schema, const std::string& unit) {
+    std::string units = qualified(conn, schema, "dmdv");
+    return "WITH RECURSIVE DVFULL(LV ,MA_DVCT ,MA_DV2 ,TEN_DV2) AS ("
+           "SELECT 0, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " +
+           units + " d WHERE d.ma_dv2 = " + conn.quoteLiteral(unit) +
+           " UNION ALL SELECT f.lv + 1, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " + units +
+           " d JOIN DVFULL f ON d.ma_me = f.ma_dv2) CYCLE ma_dv2 SET is_cycle USING cycle_path "
+           "SELECT lv, ma_dvct, ma_dv2, ten_dv2 FROM DVFULL WHERE NOT is_cycle ORDER BY 3";
+}
+
 std::string exportStatement(PgConnection& conn, const std::string& schema, const Table& table,
                             const std::string& unit) {
-    std::string units = qualified(conn, schema, "dmdv");
-    std::string subtree =
-        "WITH RECURSIVE DVFULL(LV ,MA_DVCT ,MA_DV2 ,TEN_DV2) AS ("
-        "SELECT 0, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " +
-        units + " d WHERE d.ma_dv2 = " + conn.quoteLiteral(unit) +
-        " UNION ALL SELECT f.lv + 1, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " + units +
-        " d JOIN DVFULL f ON d.ma_me = f.ma_dv2) CYCLE ma_dv2 SET is_cycle USING cycle_path "
-        "SELECT lv, ma_dvct, ma_dv2, ten_dv2 FROM DVFULL WHERE NOT is_cycle ORDER BY 3";
+    std::string subtree = subtreeOf(conn, schema, unit);
     std::string select = "SELECT " + exportedColumns(conn, schema, table.name) + " FROM " +
                          qualified(conn, schema, table.name) +
                          " dl WHERE EXISTS (SELECT 1 FROM (" + subtree +
@@ -141,16 +144,48 @@ void copyOut(PgConnection& conn, const std::string& schema, const Table& table, 
                    (folder / (table.name + AssetDataTransfer::kFileSuffix)).string());
 }
 
+// Loads through a private table first: rows that name no unit, or a unit outside the session unit's
+// subtree, fail the table's load and nothing of it stays.
 std::uint64_t copyIn(PgConnection& conn, const std::string& schema, const std::string& table,
-                     std::string_view csv) {
+                     const std::string& unit, std::string_view csv) {
     std::string columns;
-    for (const auto& name : CsvHeader::parse(csv))
+    bool hasUnit = false;
+    for (const auto& name : CsvHeader::parse(csv)) {
         columns += (columns.empty() ? "" : ", ") + conn.quoteIdentifier(name);
-    return PgCopy::fromData(conn,
-                            "COPY " + qualified(conn, schema, table + AssetDataTransfer::kStagingSuffix) +
-                                " (" + columns +
-                                ") FROM STDIN WITH (FORMAT csv, HEADER true, ENCODING 'UTF8')",
-                            csv);
+        hasUnit = hasUnit || lowerAscii(name) == "ma_dv2";
+    }
+    const std::string staging = qualified(conn, schema, table + AssetDataTransfer::kStagingSuffix);
+    conn.exec("BEGIN");
+    try {
+        conn.exec("CREATE TEMP TABLE zared4_loading ON COMMIT DROP AS SELECT * FROM " + staging + " WITH NO DATA");
+        std::uint64_t rows = PgCopy::fromData(
+            conn, "COPY zared4_loading (" + columns + ") FROM STDIN WITH (FORMAT csv, HEADER true, ENCODING 'UTF8')",
+            csv);
+        if (!hasUnit)
+            throw std::runtime_error("Tệp " + table + AssetDataTransfer::kFileSuffix + " thiếu cột ma_dv2");
+        auto foreign = conn.scalar("SELECT min(coalesce(dl.ma_dv2, '')) FROM zared4_loading dl WHERE dl.ma_dv2 IS NULL "
+                                   "OR NOT EXISTS (SELECT 1 FROM (" +
+                                   subtreeOf(conn, schema, unit) + ") dvfull WHERE dl.ma_dv2 = dvfull.ma_dv2)");
+        if (foreign)
+            throw std::runtime_error("Tệp " + table + AssetDataTransfer::kFileSuffix + " có dữ liệu của đơn vị \"" +
+                                     *foreign + "\" không thuộc đơn vị " + unit);
+        conn.exec("INSERT INTO " + staging + " (" + columns + ") SELECT " + columns + " FROM zared4_loading");
+        conn.exec("COMMIT");
+        return rows;
+    } catch (const PgError& e) {
+        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
+            conn.exec("ROLLBACK");
+        // The database names the private table; the user knows the staging table.
+        std::string message = e.what();
+        const std::string loading = "\"zared4_loading\"";
+        if (auto at = message.find(loading); at != std::string::npos)
+            message.replace(at, loading.size(), "\"" + table + AssetDataTransfer::kStagingSuffix + "\"");
+        throw PgError(message, e.sqlState(), e.column(), e.constraint());
+    } catch (...) {
+        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
+            conn.exec("ROLLBACK");
+        throw;
+    }
 }
 
 } // namespace
@@ -195,7 +230,7 @@ FileMessages::FunctionResult AssetDataTransfer::backup(const BkrmFolder& folder,
     return result;
 }
 
-std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string& archivePath,
+std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
                                     const std::vector<std::string>& tables) const {
     auto conn = connectionOf(pool_);
     fs::path archive = folder.resolveOrEmpty(archivePath);
@@ -209,7 +244,7 @@ std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string&
             result = "0";
         } else {
             for (const auto& table : tables) {
-                copyIn(*conn, options_.schema, table,
+                copyIn(*conn, options_.schema, table, unit,
                        zip.readEntry(table + kFileSuffix, options_.maxFileSize));
             }
             result = "1";
@@ -225,15 +260,16 @@ std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string&
     return result;
 }
 
-std::string AssetDataTransfer::restore(const BkrmFolder& folder, const std::string& archivePath,
+std::string AssetDataTransfer::restore(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
                                        bool withToolCatalogues) const {
     std::vector<std::string> tables = withToolCatalogues ? kToolCatalogues : std::vector<std::string>{};
     tables.insert(tables.end(), kRestoreOrder.begin(), kRestoreOrder.end());
-    return load(folder, archivePath, tables);
+    return load(folder, unit, archivePath, tables);
 }
 
-std::string AssetDataTransfer::merge(const BkrmFolder& folder, const std::string& archivePath) const {
-    return load(folder, archivePath, kMergeOrder);
+std::string AssetDataTransfer::merge(const BkrmFolder& folder, const std::string& unit,
+                                     const std::string& archivePath) const {
+    return load(folder, unit, archivePath, kMergeOrder);
 }
 
 std::string AssetDataTransfer::exportTable(const BkrmFolder& folder, const std::string& table,
@@ -246,10 +282,10 @@ std::string AssetDataTransfer::exportTable(const BkrmFolder& folder, const std::
     return folder.clientPath(work / (t.name + kFileSuffix));
 }
 
-std::uint64_t AssetDataTransfer::importTable(const BkrmFolder& folder, const std::string& path,
+std::uint64_t AssetDataTransfer::importTable(const BkrmFolder& folder, const std::string& unit, const std::string& path,
                                              const std::string& table) const {
     const Table& t = tableNamed(table);
     std::string csv = folder.readFile(folder.resolve(path), options_.maxFileSize);
     auto conn = connectionOf(pool_);
-    return copyIn(*conn, options_.schema, t.name, csv);
+    return copyIn(*conn, options_.schema, t.name, unit, csv);
 }

@@ -37,22 +37,25 @@ public:
     // "RESTORE": "1" every table loaded, "0" no such archive inside "BKRM" or no "ts_dat.bk" in it, otherwise
     // the message of the first failure (the tables loaded before it stay loaded). `withToolCatalogues` loads
     // dmnccdc and dmccdc first.
-    std::string restore(const BkrmFolder& folder, const std::string& archivePath, bool withToolCatalogues) const;
+    // Every loaded row must belong to `unit` or a unit below it; a table with another's rows loads nothing.
+    std::string restore(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
+                        bool withToolCatalogues) const;
     // "GHEPDL": like restore() for dmdvts, dmdt1, dmdt2, ts_dat, ts_nha, ts_oto and ts_khac.
-    std::string merge(const BkrmFolder& folder, const std::string& archivePath) const;
+    std::string merge(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath) const;
 
     // One step of backup(): the table's rows of the unit's subtree into "<table>.bk" in a new work folder;
     // returns its path as the client names it.
     std::string exportTable(const BkrmFolder& folder, const std::string& table, const std::string& unit) const;
     // One step of restore(): a .bk file inside "BKRM" into the table's staging table; returns the rows
     // loaded.
-    std::uint64_t importTable(const BkrmFolder& folder, const std::string& path, const std::string& table) const;
+    std::uint64_t importTable(const BkrmFolder& folder, const std::string& unit, const std::string& path,
+                              const std::string& table) const;
 
     // The archive's entries (without kFileSuffix) in the order they are written.
     static const std::vector<std::string>& archiveOrder();
 
 private:
-    std::string load(const BkrmFolder& folder, const std::string& archivePath,
+    std::string load(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
                      const std::vector<std::string>& tables) const;
 
     PgConnectionPool& pool_;

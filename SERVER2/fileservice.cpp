@@ -155,10 +155,10 @@ std::string FileService::call(const ServerSession& session, const std::string& p
         if (name == kRestore) {
             requireArguments(call, 2);
             return encode(FunctionResult{
-                assets_.restore(folder, call.arguments[0], integerArgument(call, 1) == 1), {}});
+                assets_.restore(folder, session.info.unit, call.arguments[0], integerArgument(call, 1) == 1), {}});
         }
         requireArguments(call, 1);
-        return encode(FunctionResult{assets_.merge(folder, call.arguments[0]), {}});
+        return encode(FunctionResult{assets_.merge(folder, session.info.unit, call.arguments[0]), {}});
     } catch (const std::exception& e) {
         throw std::runtime_error(folder.hideServerPath(e.what()));
     }
@@ -181,5 +181,9 @@ std::string FileService::importTable(const ServerSession& session, const std::st
     requireAdmin(session);
     auto folder = unitFolder(session);
     auto request = decodeTableImportRequest(payload);
-    return encodeRowCount(assets_.importTable(folder, request.path, request.table));
+    try {
+        return encodeRowCount(assets_.importTable(folder, session.info.unit, request.path, request.table));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(folder.hideServerPath(e.what()));
+    }
 }

@@ -354,6 +354,16 @@ TEST_F(FileServiceTest, AUnitReachesOnlyItsOwnFilesAndDataAndOnlyItsAdministrato
     EXPECT_EQ(remoteError([&] { otherFiles.exportTable("users", "R"); }),
               "Chỉ được làm việc với dữ liệu của đơn vị X");
     EXPECT_EQ(files_.get(backup.result), backup.data);
+    // R's rows brought in by X's administrator load nothing.
+    otherFiles.put("cua_R.Z", backup.data);
+    EXPECT_EQ(otherFiles.merge("cua_R.Z"), "Tệp dmdvts.bk có dữ liệu của đơn vị \"R\" không thuộc đơn vị X");
+    otherFiles.put("ts_dat.bk", "id,ma_dv2,ten\n70,X,Của X\n71,R,Của R\n");
+    EXPECT_EQ(remoteError([&] { otherFiles.importTable("ts_dat.bk", "ts_dat"); }),
+              "Tệp ts_dat.bk có dữ liệu của đơn vị \"R\" không thuộc đơn vị X");
+    EXPECT_EQ(rows("dmdvts_exp") + rows("ts_dat_exp"), "");
+    otherFiles.put("ts_dat.bk", "id,ma_dv2,ten\n70,X,Của X\n");
+    EXPECT_EQ(otherFiles.importTable("ts_dat.bk", "ts_dat"), 1u);
+    sql("TRUNCATE qlts.ts_dat_exp");
 
     // A clerk of R may move files but not run the functions.
     auto clerk = logOn("R", "NV");
