@@ -4,9 +4,9 @@
 #include "asciitext.h"
 #include "csvheader.h"
 #include "dailylog.h"
-#include "serverlog.h"
 #include "pgcopy.h"
 #include "pgresultwriter.h"
+#include "serverlog.h"
 #include "ziparchive.h"
 
 #include <algorithm>
@@ -128,8 +128,7 @@ std::string exportStatement(PgConnection& conn, const std::string& schema, const
                             const std::string& unit) {
     std::string subtree = subtreeOf(conn, schema, unit);
     std::string select = "SELECT " + exportedColumns(conn, schema, table.name) + " FROM " +
-                         qualified(conn, schema, table.name) +
-                         " dl WHERE EXISTS (SELECT 1 FROM (" + subtree +
+                         qualified(conn, schema, table.name) + " dl WHERE EXISTS (SELECT 1 FROM (" + subtree +
                          ") dvfull WHERE  dl.ma_dv2 = dvfull.ma_dv2)";
     if (const auto& p = table.parent) {
         select += "   and EXISTS (SELECT 1 FROM " + qualified(conn, schema, p->table) + " p WHERE p." +
@@ -157,18 +156,23 @@ std::uint64_t copyIn(PgConnection& conn, const std::string& schema, const std::s
     const std::string staging = qualified(conn, schema, table + AssetDataTransfer::kStagingSuffix);
     conn.exec("BEGIN");
     try {
-        conn.exec("CREATE TEMP TABLE zared4_loading ON COMMIT DROP AS SELECT * FROM " + staging + " WITH NO DATA");
-        std::uint64_t rows = PgCopy::fromData(
-            conn, "COPY zared4_loading (" + columns + ") FROM STDIN WITH (FORMAT csv, HEADER true, ENCODING 'UTF8')",
-            csv);
+        conn.exec("CREATE TEMP TABLE zared4_loading ON COMMIT DROP AS SELECT * FROM " + staging +
+                  " WITH NO DATA");
+        std::uint64_t rows =
+            PgCopy::fromData(conn,
+                             "COPY zared4_loading (" + columns +
+                                 ") FROM STDIN WITH (FORMAT csv, HEADER true, ENCODING 'UTF8')",
+                             csv);
         if (!hasUnit)
             throw std::runtime_error("Tệp " + table + AssetDataTransfer::kFileSuffix + " thiếu cột ma_dv2");
-        auto foreign = conn.scalar("SELECT min(coalesce(dl.ma_dv2, '')) FROM zared4_loading dl WHERE dl.ma_dv2 IS NULL "
-                                   "OR NOT EXISTS (SELECT 1 FROM (" +
-                                   subtreeOf(conn, schema, unit) + ") dvfull WHERE dl.ma_dv2 = dvfull.ma_dv2)");
+        auto foreign =
+            conn.scalar("SELECT min(coalesce(dl.ma_dv2, '')) FROM zared4_loading dl WHERE dl.ma_dv2 IS NULL "
+                        "OR NOT EXISTS (SELECT 1 FROM (" +
+                        subtreeOf(conn, schema, unit) + ") dvfull WHERE dl.ma_dv2 = dvfull.ma_dv2)");
         if (foreign)
-            throw std::runtime_error("Tệp " + table + AssetDataTransfer::kFileSuffix + " có dữ liệu của đơn vị \"" +
-                                     *foreign + "\" không thuộc đơn vị " + unit);
+            throw std::runtime_error("Tệp " + table + AssetDataTransfer::kFileSuffix +
+                                     " có dữ liệu của đơn vị \"" + *foreign + "\" không thuộc đơn vị " +
+                                     unit);
         conn.exec("INSERT INTO " + staging + " (" + columns + ") SELECT " + columns + " FROM zared4_loading");
         conn.exec("COMMIT");
         return rows;
@@ -203,7 +207,8 @@ const std::vector<std::string>& AssetDataTransfer::archiveOrder() {
     return order;
 }
 
-FileMessages::FunctionResult AssetDataTransfer::backup(const BkrmFolder& folder, const std::string& unit) const {
+FileMessages::FunctionResult AssetDataTransfer::backup(const BkrmFolder& folder,
+                                                       const std::string& unit) const {
     checkUnitCode(unit);
     auto conn = connectionOf(pool_);
     fs::path work = folder.createWorkFolder();
@@ -230,7 +235,8 @@ FileMessages::FunctionResult AssetDataTransfer::backup(const BkrmFolder& folder,
     return result;
 }
 
-std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
+std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string& unit,
+                                    const std::string& archivePath,
                                     const std::vector<std::string>& tables) const {
     auto conn = connectionOf(pool_);
     fs::path archive = folder.resolveOrEmpty(archivePath);
@@ -260,8 +266,8 @@ std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string&
     return result;
 }
 
-std::string AssetDataTransfer::restore(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
-                                       bool withToolCatalogues) const {
+std::string AssetDataTransfer::restore(const BkrmFolder& folder, const std::string& unit,
+                                       const std::string& archivePath, bool withToolCatalogues) const {
     std::vector<std::string> tables = withToolCatalogues ? kToolCatalogues : std::vector<std::string>{};
     tables.insert(tables.end(), kRestoreOrder.begin(), kRestoreOrder.end());
     return load(folder, unit, archivePath, tables);
@@ -282,8 +288,8 @@ std::string AssetDataTransfer::exportTable(const BkrmFolder& folder, const std::
     return folder.clientPath(work / (t.name + kFileSuffix));
 }
 
-std::uint64_t AssetDataTransfer::importTable(const BkrmFolder& folder, const std::string& unit, const std::string& path,
-                                             const std::string& table) const {
+std::uint64_t AssetDataTransfer::importTable(const BkrmFolder& folder, const std::string& unit,
+                                             const std::string& path, const std::string& table) const {
     const Table& t = tableNamed(table);
     std::string csv = folder.readFile(folder.resolve(path), options_.maxFileSize);
     auto conn = connectionOf(pool_);

@@ -41,11 +41,13 @@ public:
     std::string restore(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
                         bool withToolCatalogues) const;
     // "GHEPDL": like restore() for dmdvts, dmdt1, dmdt2, ts_dat, ts_nha, ts_oto and ts_khac.
-    std::string merge(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath) const;
+    std::string merge(const BkrmFolder& folder, const std::string& unit,
+                      const std::string& archivePath) const;
 
     // One step of backup(): the table's rows of the unit's subtree into "<table>.bk" in a new work folder;
     // returns its path as the client names it.
-    std::string exportTable(const BkrmFolder& folder, const std::string& table, const std::string& unit) const;
+    std::string exportTable(const BkrmFolder& folder, const std::string& table,
+                            const std::string& unit) const;
     // One step of restore(): a .bk file inside "BKRM" into the table's staging table; returns the rows
     // loaded.
     std::uint64_t importTable(const BkrmFolder& folder, const std::string& unit, const std::string& path,

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,7 +168,8 @@ BkrmFolder BkrmFolder::forUnit(const std::string& unit) const {
         throw std::runtime_error("Phiên làm việc không có mã đơn vị");
     fs::path folder = root_ / unitFolderName(unit);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("Không tạo được thư mục BKRM của đơn vị " + unit + ": " + std::strerror(errno));
+        throw std::runtime_error("Không tạo được thư mục BKRM của đơn vị " + unit + ": " +
+                                 std::strerror(errno));
     std::error_code ec;
     if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec))
         throw std::runtime_error("Thư mục BKRM của đơn vị " + unit + " không dùng được");

@@ -1,20 +1,20 @@
 #include "databasebackup.h"
 
 #include "dailylog.h"
-#include "serverlog.h"
 #include "pgtool.h"
 #include "privatetempfolder.h"
+#include "serverlog.h"
 #include "ziparchive.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,15 +171,17 @@ BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
         PrivateTempFolder work(options_.workFolder, workPrefix());
         std::string script = work.file(kEntryName);
         const auto lockWait = std::chrono::milliseconds(options_.lockWaitTimeout).count();
-        auto dump = pgDump.run(options_.database, {"-E", "UTF8", "--inserts",
-                                                   "--lock-wait-timeout=" + std::to_string(lockWait), "-f", script});
+        auto dump =
+            pgDump.run(options_.database, {"-E", "UTF8", "--inserts",
+                                           "--lock-wait-timeout=" + std::to_string(lockWait), "-f", script});
         // pg_dump applies the lock wait as a statement time-out on its LOCK TABLE.
         if (dump.exitCode != 0 && dump.output.find("LOCK TABLE") != std::string::npos &&
             dump.output.find("timeout") != std::string::npos)
             return failure(heading, "Có bảng dữ liệu đang bị khóa quá " +
                                         std::to_string(options_.lockWaitTimeout.count()) +
                                         " giây nên không sao lưu được; hãy thử lại khi không còn ai ghi dữ "
-                                        "liệu.\n" + pgDump.failureText(dump));
+                                        "liệu.\n" +
+                                        pgDump.failureText(dump));
         if (dump.exitCode != 0)
             return failure(heading, pgDump.failureText(dump));
         if (!endsWithMarker(script))

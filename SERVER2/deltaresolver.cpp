@@ -31,15 +31,15 @@ struct Target {
 // that are never null. Each key is its column names in order.
 std::vector<std::vector<std::string>> keysOf(PgConnection& conn, const std::string& schema,
                                              const std::string& name) {
-    auto r = conn.execOne(
-        "SELECT i.indexrelid, a.attname, a.attnotnull FROM pg_index i "
-        "JOIN pg_class c ON c.oid = i.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
-        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
-        "WHERE n.nspname = $1 AND c.relname = $2 AND i.indisunique AND i.indisvalid "
-        "AND i.indpred IS NULL AND i.indexprs IS NULL "
-        "ORDER BY i.indisprimary DESC, i.indexrelid, k.ord",
-        {schema, name});
+    auto r =
+        conn.execOne("SELECT i.indexrelid, a.attname, a.attnotnull FROM pg_index i "
+                     "JOIN pg_class c ON c.oid = i.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                     "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
+                     "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
+                     "WHERE n.nspname = $1 AND c.relname = $2 AND i.indisunique AND i.indisvalid "
+                     "AND i.indpred IS NULL AND i.indexprs IS NULL "
+                     "ORDER BY i.indisprimary DESC, i.indexrelid, k.ord",
+                     {schema, name});
     std::vector<std::vector<std::string>> keys;
     std::vector<bool> usable;
     std::string index;
@@ -114,8 +114,9 @@ Target describe(PgConnection& conn, const std::string& table, const ResolverDelt
             break;
         }
     }
-    const bool changesRows = std::any_of(delta.rows.begin(), delta.rows.end(),
-                                         [](const DeltaRow& row) { return row.status != RowStatus::Inserted; });
+    const bool changesRows = std::any_of(delta.rows.begin(), delta.rows.end(), [](const DeltaRow& row) {
+        return row.status != RowStatus::Inserted;
+    });
     if (!keyFound && changesRows)
         throw PgError("Dữ liệu ghi vào " + table + " thiếu trường khóa của bảng");
     if (t.hasUnit && t.unitField < 0)
@@ -140,7 +141,8 @@ std::string unitCondition(const Target& t, const ServerSession& session,
     const std::string unit = "$" + std::to_string(params.size());
     if (!t.isUnitList)
         return "ma_dv2 = " + unit;
-    return "(ma_dv2 = " + unit + " OR ma_dv2 IN (SELECT ma_hieu FROM kveth.dmdv WHERE ma_dv2 = " + unit + "))";
+    return "(ma_dv2 = " + unit + " OR ma_dv2 IN (SELECT ma_hieu FROM kveth.dmdv WHERE ma_dv2 = " + unit +
+           "))";
 }
 
 // A unit-list row may name only the session's unit or one that it lists below it.

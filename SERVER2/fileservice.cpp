@@ -121,7 +121,8 @@ std::string FileService::put(const ServerSession& session, const std::string& pa
     } catch (const std::exception& e) {
         throw std::runtime_error(folder.hideServerPath(e.what()));
     }
-    WriteServerLog(session.info.userName + " ghi tệp " + folder.clientPath(file) + " của đơn vị " + session.info.unit);
+    WriteServerLog(session.info.userName + " ghi tệp " + folder.clientPath(file) + " của đơn vị " +
+                   session.info.unit);
     return {};
 }
 
@@ -129,7 +130,8 @@ std::string FileService::remove(const ServerSession& session, const std::string&
     auto folder = unitFolder(session);
     auto path = folder.resolve(decodePath(payload));
     folder.remove(path);
-    WriteServerLog(session.info.userName + " xóa " + folder.clientPath(path) + " của đơn vị " + session.info.unit);
+    WriteServerLog(session.info.userName + " xóa " + folder.clientPath(path) + " của đơn vị " +
+                   session.info.unit);
     return {};
 }
 
@@ -155,7 +157,8 @@ std::string FileService::call(const ServerSession& session, const std::string& p
         if (name == kRestore) {
             requireArguments(call, 2);
             return encode(FunctionResult{
-                assets_.restore(folder, session.info.unit, call.arguments[0], integerArgument(call, 1) == 1), {}});
+                assets_.restore(folder, session.info.unit, call.arguments[0], integerArgument(call, 1) == 1),
+                {}});
         }
         requireArguments(call, 1);
         return encode(FunctionResult{assets_.merge(folder, session.info.unit, call.arguments[0]), {}});

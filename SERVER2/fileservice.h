@@ -23,7 +23,7 @@ public:
         std::string programFolder; // "BKRM" is made in it; empty: the folder of the running program
         std::string assetSchema = "public";
         std::size_t maxFileSize = 192u << 20; // a file travels whole in one frame
-        std::uint64_t unitQuota = 2ull << 30;  // bytes one unit may keep under "BKRM"
+        std::uint64_t unitQuota = 2ull << 30; // bytes one unit may keep under "BKRM"
         std::chrono::seconds workFolderAge{std::chrono::hours(24)};
     };
 

@@ -2,7 +2,8 @@
 
 #include "hexdigest.h"
 
-std::shared_ptr<ServerSession> SessionRegistry::create(ServerMessages::SessionInfo info, Clock::time_point now) {
+std::shared_ptr<ServerSession> SessionRegistry::create(ServerMessages::SessionInfo info,
+                                                       Clock::time_point now) {
     info.token = randomHex(32);
     auto session = std::make_shared<ServerSession>();
     session->info = std::move(info);

@@ -47,7 +47,8 @@ public:
     explicit SessionRegistry(Limits limits = {}) : limits_(limits) {}
 
     // A new session with a fresh token, attached to the connection that logged on.
-    std::shared_ptr<ServerSession> create(ServerMessages::SessionInfo info, Clock::time_point now = Clock::now());
+    std::shared_ptr<ServerSession> create(ServerMessages::SessionInfo info,
+                                          Clock::time_point now = Clock::now());
     // Attaches one more connection; nullptr when no live session has the token.
     std::shared_ptr<ServerSession> attach(const std::string& token, Clock::time_point now = Clock::now());
     // A connection of the session closed or left it.

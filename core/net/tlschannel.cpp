@@ -122,9 +122,10 @@ WireError handshakeFailure(int sslError, const TlsChannel::SocketState& state) {
     case SSL_R_UNEXPECTED_MESSAGE:
     case SSL_R_UNEXPECTED_RECORD:
     case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
-        return WireError(WireError::Kind::Protocol, std::string(kHandshakeFailed) +
-                                                        "máy bên kia không dùng giao thức TLS của chương trình (" +
-                                                        openSslReason() + ").");
+        return WireError(WireError::Kind::Protocol,
+                         std::string(kHandshakeFailed) +
+                             "máy bên kia không dùng giao thức TLS của chương trình (" + openSslReason() +
+                             ").");
     default:
         return wrongKey();
     }

@@ -33,7 +33,8 @@ public:
     void sendEncoded(const std::string& bytes, Deadline deadline);
     // nullopt when the peer closed cleanly before the first byte of a frame. `limit` lowers the codec's size
     // cap for this frame.
-    std::optional<Frame> receiveFrame(const FrameCodec& codec, Deadline deadline, std::size_t limit = SIZE_MAX);
+    std::optional<Frame> receiveFrame(const FrameCodec& codec, Deadline deadline,
+                                      std::size_t limit = SIZE_MAX);
 
     // Decrypted bytes are waiting that poll() on the socket would not report.
     bool hasBufferedData() const;

@@ -30,9 +30,10 @@ protected:
 
     // Every row of `table` that belongs to `unit`, as text, to compare before and after.
     std::string rowsOf(const std::string& table, const std::string& unit) {
-        return admin_.scalar("SELECT string_agg(row_to_json(x)::text, '|' ORDER BY row_to_json(x)::text) FROM " +
-                                 table + " x WHERE ma_dv2 = $1",
-                             {unit})
+        return admin_
+            .scalar("SELECT string_agg(row_to_json(x)::text, '|' ORDER BY row_to_json(x)::text) FROM " +
+                        table + " x WHERE ma_dv2 = $1",
+                    {unit})
             .value_or("");
     }
 
@@ -49,9 +50,9 @@ protected:
             const std::string type = columns.value(i, 1);
             names += ", " + admin_.quoteIdentifier(columns.value(i, 0));
             values += type.find("char") != std::string::npos || type == "text" ? ", 'K1'"
-                      : type == "date"                                          ? ", DATE '2025-01-01'"
-                      : type == "boolean"                                       ? ", false"
-                                                                                : ", 7";
+                      : type == "date"                                         ? ", DATE '2025-01-01'"
+                      : type == "boolean"                                      ? ", false"
+                                                                               : ", 7";
         }
         admin_.exec("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")", {unit});
     }
@@ -74,12 +75,13 @@ protected:
         }
         changed.current = changed.original;
         // The client's own idea of the key leaves the unit out; the server must not follow it.
-        delta.keyFields = admin_
-                              .scalar("SELECT string_agg(a.attname, ';') FROM pg_index i JOIN pg_attribute a ON "
-                                      "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indisprimary "
-                                      "AND i.indrelid = $1::regclass AND a.attname <> 'ma_dv2'",
-                                      {table})
-                              .value_or("");
+        delta.keyFields =
+            admin_
+                .scalar("SELECT string_agg(a.attname, ';') FROM pg_index i JOIN pg_attribute a ON "
+                        "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indisprimary "
+                        "AND i.indrelid = $1::regclass AND a.attname <> 'ma_dv2'",
+                        {table})
+                .value_or("");
         delta.rows.push_back(changed);
         return delta;
     }
@@ -151,7 +153,8 @@ TEST_F(DeltaResolverTest, TheUnitListIsWrittenByAnAdministratorForHisUnitAndTheU
         delta.fields.resize(2);
         delta.fields[0].name = "ma_dv2";
         delta.fields[1].name = "ten_cq2";
-        delta.rows.push_back({RowStatus::Modified, {Value(unit), Value(oldName)}, {Value(unit), Value(newName)}});
+        delta.rows.push_back(
+            {RowStatus::Modified, {Value(unit), Value(oldName)}, {Value(unit), Value(newName)}});
         return delta;
     };
     const std::string other = rowsOf("public.dmdv", "DV2");

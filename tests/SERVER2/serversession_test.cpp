@@ -188,7 +188,8 @@ TEST_F(ServerOverWireTest, AUserNameWithALineBreakCannotForgeALogLine) {
     PrivateTempFolder program;
     DailyLog::instance().switchOn(program.file("zared4-server"));
     EXPECT_THROW(connect()->call(WireOp::Logon,
-                                 toString(encode(LogonRequest{"DV1", "KT\r\nGIẢ MẠO; đăng nhập", "x"})), 5000ms),
+                                 toString(encode(LogonRequest{"DV1", "KT\r\nGIẢ MẠO; đăng nhập", "x"})),
+                                 5000ms),
                  RemoteError);
     std::ifstream in(DailyLog::instance().currentFile());
     DailyLog::instance().switchOff();

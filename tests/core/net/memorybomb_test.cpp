@@ -49,7 +49,8 @@ TEST(MemoryBombTest, FramesThatClaimMoreThanTheyCanHoldAreRefusedBeforeAllocatin
         std::size_t limit;
         WireError::Kind kind;
     } cases[] = {
-        {256u << 20, SIZE_MAX, WireError::Kind::Protocol}, // within the cap, but no 32-byte block unpacks so far
+        {256u << 20, SIZE_MAX,
+         WireError::Kind::Protocol}, // within the cap, but no 32-byte block unpacks so far
         {1u << 20, SIZE_MAX, WireError::Kind::Protocol},
         {64u << 10, 16u << 10, WireError::Kind::TooLarge}, // over the cap of a peer without a session
     };
@@ -57,7 +58,8 @@ TEST(MemoryBombTest, FramesThatClaimMoreThanTheyCanHoldAreRefusedBeforeAllocatin
         SCOPED_TRACE(c.claimed);
         try {
             const std::string bytes = compressedBomb(c.claimed);
-            auto header = codec.decodeHeader(std::string_view(bytes).substr(0, FrameCodec::kHeaderSize), c.limit);
+            auto header =
+                codec.decodeHeader(std::string_view(bytes).substr(0, FrameCodec::kHeaderSize), c.limit);
             codec.decodeBody(header, bytes.substr(FrameCodec::kHeaderSize), c.limit);
             FAIL() << "accepted";
         } catch (const WireError& e) {
@@ -82,7 +84,8 @@ TEST(MemoryBombTest, TheServerStaysSmallWhileStrangersSendBombs) {
     WireTestServer server;
     TlsContext context(TlsContext::Role::Client, WireKey::fromPassPhrase(WireTestServer::kPassPhrase));
     for (int i = 0; i < 24; ++i) {
-        auto channel = TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 5s);
+        auto channel =
+            TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 5s);
         try {
             channel->sendEncoded(compressedBomb(256u << 20), std::chrono::steady_clock::now() + 5s);
             channel->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 5s);
@@ -90,7 +93,8 @@ TEST(MemoryBombTest, TheServerStaysSmallWhileStrangersSendBombs) {
         }
     }
     // A plain frame claiming the whole cap before log-on is cut off at the header.
-    auto channel = TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 5s);
+    auto channel =
+        TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 5s);
     std::string header;
     putLe(header, FrameCodec::kDefaultMaxFrameSize, 4);
     putLe(header, static_cast<std::uint16_t>(WireOp::Ping), 2);
