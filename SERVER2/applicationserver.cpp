@@ -1,6 +1,7 @@
 #include "applicationserver.h"
 
 #include "dailylog.h"
+#include "serverlog.h"
 #include "dataerror.h"
 #include "useradminpolicy.h"
 #include "useradminservice.h"
@@ -9,8 +10,11 @@
 ApplicationServer::ApplicationServer(ApplicationServerOptions options)
     : options_(std::move(options)),
       catalogue_(options_.catalogue ? *options_.catalogue : StatementCatalogue::instance()),
-      pool_(options_.databaseConninfo, options_.poolSize, sessionOptions(options_)), logonService_(throttle_),
-      runner_(catalogue_), resolver_(catalogue_) {
+      pool_(options_.databaseConninfo, options_.poolSize, sessionOptions(options_)),
+      sessions_({options_.sessionGrace, options_.sessionIdleTimeout}),
+      logonService_(throttleByAddress_, throttleByAccount_),
+      runner_(catalogue_),
+      resolver_(catalogue_) {
     UserAdminService::registerOperations(*this);
 }
 
@@ -43,18 +47,18 @@ void ApplicationServer::start() {
     wire.port = options_.port;
     wire.passPhrase = options_.passPhrase;
     wire.workerCount = options_.workers;
-    wire_ = std::make_unique<WireServer>(
-        wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
-    wire_->setLogCallback([](const std::string& line) { WriteLog(line); });
+    wire_ = std::make_unique<WireServer>(wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
+    wire_->setLogCallback([](const std::string& line) { WriteServerLog(line); });
+    wire_->setCloseCallback([this](ConnectionContext& c) { sessions_.detach(sessionOf(c)); });
     wire_->start();
-    WriteLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" + std::to_string(wire_->port()));
+    WriteServerLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" + std::to_string(wire_->port()));
 }
 
 void ApplicationServer::stop() {
     if (wire_) {
         wire_->stop();
         wire_.reset();
-        WriteLog("Stop Server..");
+        WriteServerLog("Stop Server..");
     }
     pool_.close();
 }
@@ -67,14 +71,21 @@ std::uint16_t ApplicationServer::port() const {
     return wire_ ? wire_->port() : 0;
 }
 
+std::shared_ptr<ServerSession> ApplicationServer::sessionOf(const ConnectionContext& context) {
+    return std::static_pointer_cast<ServerSession>(context.session);
+}
+
 const ServerSession& ApplicationServer::requireSession(ConnectionContext& context, WireOp op) {
-    if (!context.session)
-        throw std::runtime_error("Chưa đăng nhập hệ thống");
-    const auto& session = *std::static_pointer_cast<ServerSession>(context.session);
+    if (!context.session) throw std::runtime_error("Chưa đăng nhập hệ thống");
+    const auto& session = *sessionOf(context);
     if (session.hasExpired()) {
-        sessions_.remove(session.info.token);
+        sessions_.end(session);
         context.session.reset();
         throw std::runtime_error("Phiên làm việc đã hết thời gian cho phép, hãy đăng nhập lại");
+    }
+    if (!sessions_.touch(session)) {
+        context.session.reset();
+        throw std::runtime_error("Phiên làm việc đã kết thúc, hãy đăng nhập lại");
     }
     if (session.passwordChangeDue && op != WireOp::PasswordChange && op != WireOp::PolicyGet)
         throw std::runtime_error("Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
@@ -85,10 +96,10 @@ Frame ApplicationServer::handle(ConnectionContext& context, const Frame& request
     try {
         return Frame::reply(request, dispatch(context, request));
     } catch (const PgError& e) {
-        WriteLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
+        WriteServerLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
         return Frame::errorReply(request, userErrorText(e));
     } catch (const std::exception& e) {
-        WriteLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
+        WriteServerLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
         return Frame::errorReply(request, e.what());
     }
 }
@@ -103,22 +114,25 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
     case WireOp::Logon: {
         auto logon = decodeLogonRequest(request.payload);
         auto conn = pool_.acquire(kQueryPoolWait);
-        auto session = sessions_.create(logonService_.logon(*conn, logon, context.peerAddress));
-        if (int minutes = UserAdminPolicy::load(*conn, session->info.unit).sessionMinutes; minutes > 0)
-            session->expiresAt = ServerSession::Clock::now() + std::chrono::minutes(minutes);
+        auto info = logonService_.logon(*conn, logon, context.peerAddress);
+        int minutes = UserAdminPolicy::load(*conn, info.unit).sessionMinutes;
+        // A new log-on on this connection ends the session it had.
+        if (auto previous = sessionOf(context)) sessions_.end(*previous);
+        auto session = sessions_.create(std::move(info));
+        if (minutes > 0) session->expiresAt = ServerSession::Clock::now() + std::chrono::minutes(minutes);
         context.session = session;
         return toString(encode(session->info));
     }
     case WireOp::Attach: {
-        auto session = sessions_.find(request.payload);
-        if (!session)
-            throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
+        sessions_.detach(sessionOf(context));
+        context.session.reset();
+        auto session = sessions_.attach(request.payload);
+        if (!session) throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
         context.session = session;
         return toString(encode(session->info));
     }
     case WireOp::Logout:
-        if (context.session)
-            sessions_.remove(std::static_pointer_cast<ServerSession>(context.session)->info.token);
+        if (auto session = sessionOf(context)) sessions_.end(*session);
         context.session.reset();
         return {};
     case WireOp::Query:
@@ -137,7 +151,7 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
                 return toString(out.bytes());
             } catch (const StatementRunner::LostBeforeCommit& lost) {
                 // A database restart left this connection dead; nothing was kept, so once more on a new one.
-                WriteLog(wireOpName(request.op) + ": " + lost.what() + "; thử lại trên kết nối mới");
+                WriteServerLog(wireOpName(request.op) + ": " + lost.what() + "; thử lại trên kết nối mới");
                 if (attempt == 2)
                     throw PgError("Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút");
                 conn.Reconnect();
@@ -153,7 +167,7 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
     }
     case WireOp::Cancel: {
         const auto& session = requireSession(context, request.op);
-        WriteLog("CANCEL từ " + context.peerAddress + ": " +
+        WriteServerLog("CANCEL từ " + context.peerAddress + ": " +
                  std::to_string(running_.cancel(session.info.token)) + " câu lệnh");
         return {};
     }

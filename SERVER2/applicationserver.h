@@ -8,6 +8,7 @@
 #include "statementrunner.h"
 #include "wireserver.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,7 +22,11 @@ struct ApplicationServerOptions {
     std::string timeZone = "Asia/Ho_Chi_Minh";  // of the timestamps the program shows
     std::chrono::seconds statementTimeout{900}; // a statement running longer is stopped by the database
     std::size_t workers = 16;
-    const StatementCatalogue* catalogue = nullptr; // the program's own when null
+    const StatementCatalogue* catalogue = nullptr;   // the program's own when null
+    // A session without any request for this long ends (the unit's apptimeout is the client's own rule).
+    std::chrono::seconds sessionIdleTimeout{std::chrono::hours(8)};
+    // How long a session whose last connection closed waits for its client to reconnect.
+    std::chrono::seconds sessionGrace{60};
 };
 
 // The application server: the query service ("KVE_QUERY": QUERY, MULTI_QUERY, RESOLVE, CANCEL), log-on and
@@ -57,12 +62,15 @@ private:
     // The connection's session, refused when there is none, when it has outlived the unit's limit, or while
     // its password must be changed (only the change itself and the policy may run then).
     const ServerSession& requireSession(ConnectionContext& context, WireOp op);
+    static std::shared_ptr<ServerSession> sessionOf(const ConnectionContext& context);
 
     ApplicationServerOptions options_;
     const StatementCatalogue& catalogue_;
     PgConnectionPool pool_;
     SessionRegistry sessions_;
-    LogonThrottle throttle_;
+    // An office may share an address: it gets more tries than one user.
+    LogonThrottle throttleByAddress_{20};
+    LogonThrottle throttleByAccount_{5};
     LogonService logonService_;
     StatementRunner runner_;
     DeltaResolver resolver_;

@@ -1,9 +1,12 @@
 #include "assetdatatransfer.h"
 
 #include "applicationserver.h"
+#include "asciitext.h"
 #include "csvheader.h"
 #include "dailylog.h"
 #include "pgcopy.h"
+#include "pgresultwriter.h"
+#include "serverlog.h"
 #include "ziparchive.h"
 
 #include <algorithm>
@@ -88,19 +91,44 @@ std::string qualified(const PgConnection& conn, const std::string& schema, const
     return conn.quoteIdentifier(schema) + "." + conn.quoteIdentifier(table);
 }
 
+// Stored passwords and their hashes stay on the server, whatever the asset program calls them.
+bool isPasswordColumn(const std::string& name) {
+    const std::string lower = lowerAscii(name);
+    return PgResultWriter::isSecretColumn(lower) || lower.find("pass") != std::string::npos ||
+           lower.find("matkhau") != std::string::npos || lower.find("mat_khau") != std::string::npos;
+}
+
+std::string exportedColumns(PgConnection& conn, const std::string& schema, const std::string& table) {
+    auto columns = conn.execOne("SELECT column_name FROM information_schema.columns WHERE table_schema = $1 "
+                                "AND table_name = $2 ORDER BY ordinal_position",
+                                {schema, table});
+    std::string list;
+    for (int i = 0; i < columns.rows(); ++i) {
+        if (isPasswordColumn(columns.value(i, 0)))
+            continue;
+        list += (list.empty() ? "dl." : ", dl.") + conn.quoteIdentifier(columns.value(i, 0));
+    }
+    if (list.empty())
+        throw std::runtime_error("Không có bảng " + table);
+    return list;
+}
+
 // The unit and every unit below it; a unit that is its own ancestor ends the descent instead of looping.
-std::string exportStatement(const PgConnection& conn, const std::string& schema, const Table& table,
-                            const std::string& unit) {
+std::string subtreeOf(PgConnection& conn, const std::string& schema, const std::string& unit) {
     std::string units = qualified(conn, schema, "dmdv");
-    std::string subtree =
-        "WITH RECURSIVE DVFULL(LV ,MA_DVCT ,MA_DV2 ,TEN_DV2) AS ("
-        "SELECT 0, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " +
-        units + " d WHERE d.ma_dv2 = " + conn.quoteLiteral(unit) +
-        " UNION ALL SELECT f.lv + 1, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " + units +
-        " d JOIN DVFULL f ON d.ma_me = f.ma_dv2) CYCLE ma_dv2 SET is_cycle USING cycle_path "
-        "SELECT lv, ma_dvct, ma_dv2, ten_dv2 FROM DVFULL WHERE NOT is_cycle ORDER BY 3";
-    std::string select = "SELECT * FROM " + qualified(conn, schema, table.name) +
-                         " dl WHERE EXISTS (SELECT 1 FROM (" + subtree +
+    return "WITH RECURSIVE DVFULL(LV ,MA_DVCT ,MA_DV2 ,TEN_DV2) AS ("
+           "SELECT 0, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " +
+           units + " d WHERE d.ma_dv2 = " + conn.quoteLiteral(unit) +
+           " UNION ALL SELECT f.lv + 1, d.ma_me, d.ma_dv2, d.ten_dv2 FROM " + units +
+           " d JOIN DVFULL f ON d.ma_me = f.ma_dv2) CYCLE ma_dv2 SET is_cycle USING cycle_path "
+           "SELECT lv, ma_dvct, ma_dv2, ten_dv2 FROM DVFULL WHERE NOT is_cycle ORDER BY 3";
+}
+
+std::string exportStatement(PgConnection& conn, const std::string& schema, const Table& table,
+                            const std::string& unit) {
+    std::string subtree = subtreeOf(conn, schema, unit);
+    std::string select = "SELECT " + exportedColumns(conn, schema, table.name) + " FROM " +
+                         qualified(conn, schema, table.name) + " dl WHERE EXISTS (SELECT 1 FROM (" + subtree +
                          ") dvfull WHERE  dl.ma_dv2 = dvfull.ma_dv2)";
     if (const auto& p = table.parent) {
         select += "   and EXISTS (SELECT 1 FROM " + qualified(conn, schema, p->table) + " p WHERE p." +
@@ -115,22 +143,59 @@ void copyOut(PgConnection& conn, const std::string& schema, const Table& table, 
                    (folder / (table.name + AssetDataTransfer::kFileSuffix)).string());
 }
 
+// Loads through a private table first: rows that name no unit, or a unit outside the session unit's
+// subtree, fail the table's load and nothing of it stays.
 std::uint64_t copyIn(PgConnection& conn, const std::string& schema, const std::string& table,
-                     std::string_view csv) {
+                     const std::string& unit, std::string_view csv) {
     std::string columns;
-    for (const auto& name : CsvHeader::parse(csv))
+    bool hasUnit = false;
+    for (const auto& name : CsvHeader::parse(csv)) {
         columns += (columns.empty() ? "" : ", ") + conn.quoteIdentifier(name);
-    return PgCopy::fromData(conn,
-                            "COPY " + qualified(conn, schema, table + AssetDataTransfer::kStagingSuffix) +
-                                " (" + columns +
-                                ") FROM STDIN WITH (FORMAT csv, HEADER true, ENCODING 'UTF8')",
-                            csv);
+        hasUnit = hasUnit || lowerAscii(name) == "ma_dv2";
+    }
+    const std::string staging = qualified(conn, schema, table + AssetDataTransfer::kStagingSuffix);
+    conn.exec("BEGIN");
+    try {
+        conn.exec("CREATE TEMP TABLE zared4_loading ON COMMIT DROP AS SELECT * FROM " + staging +
+                  " WITH NO DATA");
+        std::uint64_t rows =
+            PgCopy::fromData(conn,
+                             "COPY zared4_loading (" + columns +
+                                 ") FROM STDIN WITH (FORMAT csv, HEADER true, ENCODING 'UTF8')",
+                             csv);
+        if (!hasUnit)
+            throw std::runtime_error("Tệp " + table + AssetDataTransfer::kFileSuffix + " thiếu cột ma_dv2");
+        auto foreign =
+            conn.scalar("SELECT min(coalesce(dl.ma_dv2, '')) FROM zared4_loading dl WHERE dl.ma_dv2 IS NULL "
+                        "OR NOT EXISTS (SELECT 1 FROM (" +
+                        subtreeOf(conn, schema, unit) + ") dvfull WHERE dl.ma_dv2 = dvfull.ma_dv2)");
+        if (foreign)
+            throw std::runtime_error("Tệp " + table + AssetDataTransfer::kFileSuffix +
+                                     " có dữ liệu của đơn vị \"" + *foreign + "\" không thuộc đơn vị " +
+                                     unit);
+        conn.exec("INSERT INTO " + staging + " (" + columns + ") SELECT " + columns + " FROM zared4_loading");
+        conn.exec("COMMIT");
+        return rows;
+    } catch (const PgError& e) {
+        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
+            conn.exec("ROLLBACK");
+        // The database names the private table; the user knows the staging table.
+        std::string message = e.what();
+        const std::string loading = "\"zared4_loading\"";
+        if (auto at = message.find(loading); at != std::string::npos)
+            message.replace(at, loading.size(), "\"" + table + AssetDataTransfer::kStagingSuffix + "\"");
+        throw PgError(message, e.sqlState(), e.column(), e.constraint());
+    } catch (...) {
+        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
+            conn.exec("ROLLBACK");
+        throw;
+    }
 }
 
 } // namespace
 
-AssetDataTransfer::AssetDataTransfer(PgConnectionPool& pool, BkrmFolder folder, Options options)
-    : pool_(pool), folder_(std::move(folder)), options_(std::move(options)) {}
+AssetDataTransfer::AssetDataTransfer(PgConnectionPool& pool, Options options)
+    : pool_(pool), options_(std::move(options)) {}
 
 const std::vector<std::string>& AssetDataTransfer::archiveOrder() {
     static const std::vector<std::string> order = {
@@ -142,10 +207,11 @@ const std::vector<std::string>& AssetDataTransfer::archiveOrder() {
     return order;
 }
 
-FileMessages::FunctionResult AssetDataTransfer::backup(const std::string& unit) const {
+FileMessages::FunctionResult AssetDataTransfer::backup(const BkrmFolder& folder,
+                                                       const std::string& unit) const {
     checkUnitCode(unit);
     auto conn = connectionOf(pool_);
-    fs::path work = folder_.createWorkFolder();
+    fs::path work = folder.createWorkFolder();
     // One snapshot for every table, so that no detail row is copied without its header row.
     conn->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     for (const auto& table : backupTables())
@@ -159,20 +225,21 @@ FileMessages::FunctionResult AssetDataTransfer::backup(const std::string& unit) 
             archive.addFile(name + kFileSuffix, (work / (name + kFileSuffix)).string());
         archive.commit();
     }
-    FileMessages::FunctionResult result{folder_.clientPath(archivePath),
-                                        folder_.readFile(archivePath, options_.maxFileSize)};
+    FileMessages::FunctionResult result{folder.clientPath(archivePath),
+                                        folder.readFile(archivePath, options_.maxFileSize)};
     if (fs::exists(work / kMarkerEntry)) {
         for (const auto& name : archiveOrder())
             fs::remove(work / (name + kFileSuffix));
     }
-    WriteLog("Sao lưu dữ liệu tài sản của đơn vị " + unit + " vào " + result.result);
+    WriteServerLog("Sao lưu dữ liệu tài sản của đơn vị " + unit + " vào " + result.result);
     return result;
 }
 
-std::string AssetDataTransfer::load(const std::string& archivePath,
+std::string AssetDataTransfer::load(const BkrmFolder& folder, const std::string& unit,
+                                    const std::string& archivePath,
                                     const std::vector<std::string>& tables) const {
     auto conn = connectionOf(pool_);
-    fs::path archive = folder_.resolveOrEmpty(archivePath);
+    fs::path archive = folder.resolveOrEmpty(archivePath);
     std::error_code ec;
     if (archive.empty() || !fs::is_regular_file(archive, ec))
         return "0";
@@ -183,7 +250,7 @@ std::string AssetDataTransfer::load(const std::string& archivePath,
             result = "0";
         } else {
             for (const auto& table : tables) {
-                copyIn(*conn, options_.schema, table,
+                copyIn(*conn, options_.schema, table, unit,
                        zip.readEntry(table + kFileSuffix, options_.maxFileSize));
             }
             result = "1";
@@ -192,35 +259,39 @@ std::string AssetDataTransfer::load(const std::string& archivePath,
         // The client names the archive by its place under "BKRM", not by the server's folders.
         result = e.what();
         if (auto at = result.find(archive.string()); at != std::string::npos)
-            result.replace(at, archive.string().size(), folder_.clientPath(archive));
-        WriteLog("Nạp dữ liệu tài sản từ " + archivePath + ": " + result);
+            result.replace(at, archive.string().size(), folder.clientPath(archive));
+        WriteServerLog("Nạp dữ liệu tài sản từ " + archivePath + ": " + result);
     }
     fs::remove(archive, ec);
     return result;
 }
 
-std::string AssetDataTransfer::restore(const std::string& archivePath, bool withToolCatalogues) const {
+std::string AssetDataTransfer::restore(const BkrmFolder& folder, const std::string& unit,
+                                       const std::string& archivePath, bool withToolCatalogues) const {
     std::vector<std::string> tables = withToolCatalogues ? kToolCatalogues : std::vector<std::string>{};
     tables.insert(tables.end(), kRestoreOrder.begin(), kRestoreOrder.end());
-    return load(archivePath, tables);
+    return load(folder, unit, archivePath, tables);
 }
 
-std::string AssetDataTransfer::merge(const std::string& archivePath) const {
-    return load(archivePath, kMergeOrder);
+std::string AssetDataTransfer::merge(const BkrmFolder& folder, const std::string& unit,
+                                     const std::string& archivePath) const {
+    return load(folder, unit, archivePath, kMergeOrder);
 }
 
-std::string AssetDataTransfer::exportTable(const std::string& table, const std::string& unit) const {
+std::string AssetDataTransfer::exportTable(const BkrmFolder& folder, const std::string& table,
+                                           const std::string& unit) const {
     const Table& t = tableNamed(table);
     checkUnitCode(unit);
     auto conn = connectionOf(pool_);
-    fs::path work = folder_.createWorkFolder();
+    fs::path work = folder.createWorkFolder();
     copyOut(*conn, options_.schema, t, unit, work);
-    return folder_.clientPath(work / (t.name + kFileSuffix));
+    return folder.clientPath(work / (t.name + kFileSuffix));
 }
 
-std::uint64_t AssetDataTransfer::importTable(const std::string& path, const std::string& table) const {
+std::uint64_t AssetDataTransfer::importTable(const BkrmFolder& folder, const std::string& unit,
+                                             const std::string& path, const std::string& table) const {
     const Table& t = tableNamed(table);
-    std::string csv = folder_.readFile(folder_.resolve(path), options_.maxFileSize);
+    std::string csv = folder.readFile(folder.resolve(path), options_.maxFileSize);
     auto conn = connectionOf(pool_);
-    return copyIn(*conn, options_.schema, t.name, csv);
+    return copyIn(*conn, options_.schema, t.name, unit, csv);
 }

@@ -14,7 +14,9 @@
 // - restore() and merge() ("GHEPDL"): such an archive into the staging tables (each table's name and "_exp"),
 //   table by table, the archive removed afterwards.
 // Table names come only from the fixed lists here; the unit code enters the statements as a quoted literal
-// and CSV column names as quoted identifiers. Thread-safe: each call takes a pooled connection of its own.
+// and CSV column names as quoted identifiers; password columns are never copied out. Every call works in the
+// folder it is given (the session unit's part of "BKRM"). Thread-safe: each call takes a pooled connection of
+// its own.
 class AssetDataTransfer {
 public:
     struct Options {
@@ -27,32 +29,37 @@ public:
     static constexpr const char* kFileSuffix = ".bk";
     static constexpr const char* kStagingSuffix = "_exp";
 
-    AssetDataTransfer(PgConnectionPool& pool, BkrmFolder folder, Options options);
+    AssetDataTransfer(PgConnectionPool& pool, Options options);
 
     // "BACKUP": `result` the archive's path as the client names it ("BKRM\<word>\TSQMR2<unit>.Z"), `data` its
     // bytes. Raises on every failure; the work folder keeps what was written.
-    FileMessages::FunctionResult backup(const std::string& unit) const;
+    FileMessages::FunctionResult backup(const BkrmFolder& folder, const std::string& unit) const;
     // "RESTORE": "1" every table loaded, "0" no such archive inside "BKRM" or no "ts_dat.bk" in it, otherwise
     // the message of the first failure (the tables loaded before it stay loaded). `withToolCatalogues` loads
     // dmnccdc and dmccdc first.
-    std::string restore(const std::string& archivePath, bool withToolCatalogues) const;
+    // Every loaded row must belong to `unit` or a unit below it; a table with another's rows loads nothing.
+    std::string restore(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
+                        bool withToolCatalogues) const;
     // "GHEPDL": like restore() for dmdvts, dmdt1, dmdt2, ts_dat, ts_nha, ts_oto and ts_khac.
-    std::string merge(const std::string& archivePath) const;
+    std::string merge(const BkrmFolder& folder, const std::string& unit,
+                      const std::string& archivePath) const;
 
     // One step of backup(): the table's rows of the unit's subtree into "<table>.bk" in a new work folder;
     // returns its path as the client names it.
-    std::string exportTable(const std::string& table, const std::string& unit) const;
+    std::string exportTable(const BkrmFolder& folder, const std::string& table,
+                            const std::string& unit) const;
     // One step of restore(): a .bk file inside "BKRM" into the table's staging table; returns the rows
     // loaded.
-    std::uint64_t importTable(const std::string& path, const std::string& table) const;
+    std::uint64_t importTable(const BkrmFolder& folder, const std::string& unit, const std::string& path,
+                              const std::string& table) const;
 
     // The archive's entries (without kFileSuffix) in the order they are written.
     static const std::vector<std::string>& archiveOrder();
 
 private:
-    std::string load(const std::string& archivePath, const std::vector<std::string>& tables) const;
+    std::string load(const BkrmFolder& folder, const std::string& unit, const std::string& archivePath,
+                     const std::vector<std::string>& tables) const;
 
     PgConnectionPool& pool_;
-    BkrmFolder folder_;
     Options options_;
 };

@@ -1,13 +1,17 @@
 #include "bkrmfolder.h"
 
+#include "textfold.h"
+
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +22,22 @@ namespace {
 
 std::runtime_error refused(const std::string& relative) {
     return std::runtime_error("Đường dẫn không hợp lệ hoặc nằm ngoài thư mục BKRM: " + relative);
+}
+
+// Names that would forge log lines or that no client could show are refused outright.
+bool isPrintableUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = nextUtf8(text, i);
+        if (!c.valid || c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0))
+            return false;
+        i += c.length;
+    }
+    return true;
+}
+
+bool isWorkFolderName(const std::string& name) {
+    return name.size() == BkrmFolder::kWorkFolderNameLength &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 bool isInside(const fs::path& path, const fs::path& root) {
@@ -83,6 +103,9 @@ fs::path BkrmFolder::resolve(const std::string& relative) const {
         if (c == '\\')
             c = '/';
     }
+    if (!isPrintableUtf8(text))
+        throw std::runtime_error("Tên tệp hoặc thư mục có ký tự không hợp lệ (ký tự điều khiển hoặc không "
+                                 "phải UTF-8)");
     bool driveLetter = text.size() >= 2 && text[1] == ':';
     if (text.find('\0') != std::string::npos || text.starts_with("/") || driveLetter)
         throw refused(relative);
@@ -119,10 +142,78 @@ fs::path BkrmFolder::createWorkFolder() const {
         if (::mkdir(folder.c_str(), 0700) == 0)
             return folder;
         if (errno != EEXIST)
-            throw std::runtime_error("Không tạo được thư mục " + folder.string() + ": " +
+            throw std::runtime_error("Không tạo được thư mục " + clientPath(folder) + ": " +
                                      std::strerror(errno));
     }
-    throw std::runtime_error("Không tạo được thư mục làm việc trong " + root_.string());
+    throw std::runtime_error("Không tạo được thư mục làm việc trong " + std::string(kName));
+}
+
+std::string BkrmFolder::unitFolderName(const std::string& unit) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string name;
+    for (unsigned char c : unit) {
+        if (std::isalnum(c) || c == '-' || c == '_') {
+            name += static_cast<char>(c);
+        } else {
+            name += '%';
+            name += hex[c >> 4];
+            name += hex[c & 0xF];
+        }
+    }
+    return name;
+}
+
+BkrmFolder BkrmFolder::forUnit(const std::string& unit) const {
+    if (unit.empty())
+        throw std::runtime_error("Phiên làm việc không có mã đơn vị");
+    fs::path folder = root_ / unitFolderName(unit);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("Không tạo được thư mục BKRM của đơn vị " + unit + ": " +
+                                 std::strerror(errno));
+    std::error_code ec;
+    if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec))
+        throw std::runtime_error("Thư mục BKRM của đơn vị " + unit + " không dùng được");
+    return BkrmFolder(AtRoot{}, folder);
+}
+
+std::uint64_t BkrmFolder::usage() const {
+    std::uint64_t bytes = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError))
+            bytes += it->file_size(sizeError);
+    }
+    return bytes;
+}
+
+void BkrmFolder::removeWorkFoldersOlderThan(std::chrono::seconds age) const {
+    const auto oldest = fs::file_time_type::clock::now() - age;
+    std::function<void(const fs::path&, bool)> sweep = [&](const fs::path& folder, bool unitsBelow) {
+        std::error_code ec;
+        for (const auto& item : fs::directory_iterator(folder, ec)) {
+            std::error_code itemError;
+            if (item.is_symlink(itemError) || !item.is_directory(itemError))
+                continue;
+            const std::string name = item.path().filename().string();
+            if (isWorkFolderName(name)) {
+                if (item.last_write_time(itemError) < oldest && !itemError)
+                    fs::remove_all(item.path(), itemError);
+            } else if (unitsBelow) {
+                sweep(item.path(), false);
+            }
+        }
+    };
+    sweep(root_, top_);
+}
+
+std::string BkrmFolder::hideServerPath(std::string text) const {
+    const std::string real = root_.string();
+    for (std::size_t at = text.find(real); at != std::string::npos; at = text.find(real, at)) {
+        text.replace(at, real.size(), kName);
+        at += std::strlen(kName);
+    }
+    return text;
 }
 
 std::string BkrmFolder::clientPath(const fs::path& inside) const {

@@ -1,6 +1,8 @@
 #pragma once
 #include "filemessages.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,9 +20,21 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
 
+    // The unit's own part of the work folder (made 0700 when missing), which a session of that unit sees as
+    // "BKRM": its paths, work folders and messages stay inside it.
+    BkrmFolder forUnit(const std::string& unit) const;
+    // The folder name of a unit's part: letters, digits, "-" and "_" as they are, other bytes as %XX.
+    static std::string unitFolderName(const std::string& unit);
+    // Bytes of all files under the folder.
+    std::uint64_t usage() const;
+    // Removes the work folders (kWorkFolderNameLength capital letters) last written longer than `age` ago,
+    // in this folder and, from the top "BKRM", in every unit's part.
+    void removeWorkFoldersOlderThan(std::chrono::seconds age) const;
+
     // The file or folder that `relative` names ("/" or "\" between folders; a leading "BKRM" folder, as in
-    // the paths the server hands back, is the work folder itself). Refuses absolute paths, "..", and anything
-    // whose real location lies outside the work folder, with a Vietnamese std::runtime_error.
+    // the paths the server hands back, is the work folder itself). Refuses absolute paths, "..", control
+    // characters, broken UTF-8 and anything whose real location lies outside the work folder, with a
+    // Vietnamese std::runtime_error.
     std::filesystem::path resolve(const std::string& relative) const;
     // Like resolve(), but an empty result in place of the refusal.
     std::filesystem::path resolveOrEmpty(const std::string& relative) const noexcept;
@@ -41,6 +55,13 @@ public:
     // How a path inside the work folder travels back to the client: "BKRM\<folder>\<file>".
     std::string clientPath(const std::filesystem::path& inside) const;
 
+    // `text` with the folder's real path replaced by the way the client names it.
+    std::string hideServerPath(std::string text) const;
+
 private:
+    struct AtRoot {};
+    BkrmFolder(AtRoot, std::filesystem::path root) : root_(std::move(root)), top_(false) {}
+
     std::filesystem::path root_;
+    bool top_ = true; // the whole "BKRM", not one unit's part
 };

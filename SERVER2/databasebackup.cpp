@@ -3,21 +3,31 @@
 #include "dailylog.h"
 #include "pgtool.h"
 #include "privatetempfolder.h"
+#include "serverlog.h"
 #include "ziparchive.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folder of one backup's plain script: the owner's process id tells a leftover from a backup running now.
+constexpr const char* kWorkPrefix = "zared4-backup-";
+
+std::string workPrefix() {
+    return kWorkPrefix + std::to_string(::getpid()) + "-";
+}
 
 // The last line pg_dump writes into a plain script; a script without it was cut short.
 constexpr const char* kDumpCompleteMarker = "-- PostgreSQL database dump complete";
@@ -40,8 +50,8 @@ std::string stamp() {
 
 // The log gets the heading with the time and the detail's first line; the caller gets the whole detail.
 BackupResult failure(const std::string& heading, const std::string& detail) {
-    WriteLog(heading + stamp());
-    WriteLog("Chi tiết lỗi: " + detail.substr(0, detail.find('\n')));
+    WriteServerLog(heading + stamp());
+    WriteServerLog("Chi tiết lỗi: " + detail.substr(0, detail.find('\n')));
     return {{}, detail};
 }
 
@@ -117,8 +127,34 @@ void DatabaseBackup::pack(const std::string& script, const std::string& archiveP
     syncPath(target.parent_path().string(), O_RDONLY | O_DIRECTORY);
 }
 
+void DatabaseBackup::removeLeftovers(const std::string& workFolder) {
+    std::error_code ec;
+    const fs::path base = workFolder.empty() ? fs::temp_directory_path(ec) : fs::path(workFolder);
+    for (const auto& item : fs::directory_iterator(base, ec)) {
+        const std::string name = item.path().filename().string();
+        if (!name.starts_with(kWorkPrefix))
+            continue;
+        const std::string rest = name.substr(std::strlen(kWorkPrefix));
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0 ||
+            !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash), ::isdigit))
+            continue;
+        struct stat info {};
+        if (::lstat(item.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const pid_t owner = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removeError;
+        fs::remove_all(item.path(), removeError);
+        if (!removeError)
+            WriteServerLog("Xóa thư mục sao lưu còn sót: " + item.path().string());
+    }
+}
+
 BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
     const std::string heading = "Sao lưu lỗi: ";
+    removeLeftovers(options_.workFolder);
     PgTool pgDump(options_.pgDumpPath, options_.account);
     if (!pgDump.exists())
         return failure(heading, "Không có file" + options_.pgDumpPath);
@@ -130,17 +166,28 @@ BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
         return failure(heading, "Không tạo được thư mục sao lưu");
 
     std::string archivePath = (fs::absolute(folder, ec) / archiveName(localNow())).string();
-    WriteLog("Bắt đầu sao lưu: " + stamp());
+    WriteServerLog("Bắt đầu sao lưu: " + stamp());
     try {
-        PrivateTempFolder work(options_.workFolder, "zared4-backup-");
+        PrivateTempFolder work(options_.workFolder, workPrefix());
         std::string script = work.file(kEntryName);
-        auto dump = pgDump.run(options_.database, {"-E", "UTF8", "--inserts", "-f", script});
+        const auto lockWait = std::chrono::milliseconds(options_.lockWaitTimeout).count();
+        auto dump =
+            pgDump.run(options_.database, {"-E", "UTF8", "--inserts",
+                                           "--lock-wait-timeout=" + std::to_string(lockWait), "-f", script});
+        // pg_dump applies the lock wait as a statement time-out on its LOCK TABLE.
+        if (dump.exitCode != 0 && dump.output.find("LOCK TABLE") != std::string::npos &&
+            dump.output.find("timeout") != std::string::npos)
+            return failure(heading, "Có bảng dữ liệu đang bị khóa quá " +
+                                        std::to_string(options_.lockWaitTimeout.count()) +
+                                        " giây nên không sao lưu được; hãy thử lại khi không còn ai ghi dữ "
+                                        "liệu.\n" +
+                                        pgDump.failureText(dump));
         if (dump.exitCode != 0)
             return failure(heading, pgDump.failureText(dump));
         if (!endsWithMarker(script))
             return failure(heading, "Tệp dữ liệu pg_dump ghi ra không đầy đủ");
 
-        WriteLog("Nén file sao lưu... " + stamp());
+        WriteServerLog("Nén file sao lưu... " + stamp());
         try {
             pack(script, archivePath);
         } catch (const std::exception& e) {
@@ -149,6 +196,6 @@ BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
     } catch (const std::exception& e) {
         return failure(heading, e.what());
     }
-    WriteLog("Sao lưu xong: " + archivePath);
+    WriteServerLog("Sao lưu xong: " + archivePath);
     return {archivePath, {}};
 }

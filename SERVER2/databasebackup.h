@@ -1,6 +1,7 @@
 #pragma once
 #include "pgserveraccount.h"
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
         std::string archivePassword;
         std::string pgDumpPath = "/usr/lib/postgresql/15/bin/pg_dump";
         std::string workFolder; // where the private folder for the plain script goes; empty: system temp
+        // pg_dump gives up on a table another session keeps locked after this long, instead of waiting on.
+        std::chrono::seconds lockWaitTimeout{60};
     };
 
     explicit DatabaseBackup(Options options);
@@ -37,6 +40,10 @@ public:
 
     // The archive's file name for a backup started at `localTime`.
     static std::string archiveName(const std::tm& localTime);
+
+    // Removes the private folders that backups of processes no longer running left in `workFolder` (the
+    // system's temporary folder when empty). BackupPg() does this first.
+    static void removeLeftovers(const std::string& workFolder);
 
 private:
     // Packs the script into `archivePath` through a temporary file beside it; throws on failure.

@@ -1,6 +1,7 @@
 #include "databaserestore.h"
 
 #include "dailylog.h"
+#include "serverlog.h"
 #include "databasebackup.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
@@ -24,12 +25,12 @@ namespace fs = std::filesystem;
 namespace {
 
 RestoreResult failure(const std::string& message) {
-    WriteLog("Phục hồi dữ liệu lỗi: " + message.substr(0, message.find('\n')));
+    WriteServerLog("Phục hồi dữ liệu lỗi: " + message.substr(0, message.find('\n')));
     return {message};
 }
 
 RestoreResult notOurs(const std::string& detail, bool wrongPassword = false) {
-    WriteLog("Phục hồi dữ liệu lỗi: " + std::string(DatabaseRestore::kNotOurArchive) + " " + detail);
+    WriteServerLog("Phục hồi dữ liệu lỗi: " + std::string(DatabaseRestore::kNotOurArchive) + " " + detail);
     return {std::string(DatabaseRestore::kNotOurArchive) + "\n" + detail, wrongPassword};
 }
 
@@ -146,7 +147,7 @@ RestoreResult DatabaseRestore::load(const Script& script, const std::string& dat
         return failure("Không có file" + options_.psqlPath);
     if (runsAsClusterUser())
         psql.setRunAsUser(options_.clusterUser);
-    WriteLog("Bắt đầu phục hồi dữ liệu vào " + database);
+    WriteServerLog("Bắt đầu phục hồi dữ liệu vào " + database);
     bool created = false;
     try {
         createDatabase(database);
@@ -168,7 +169,7 @@ RestoreResult DatabaseRestore::load(const Script& script, const std::string& dat
             dropDatabase(database);
         return failure(e.what());
     }
-    WriteLog("Đã nạp dữ liệu phục hồi vào " + database);
+    WriteServerLog("Đã nạp dữ liệu phục hồi vào " + database);
     return {};
 }
 
@@ -207,7 +208,7 @@ public:
                 admin.exec("ALTER DATABASE " + admin.quoteIdentifier(*name) + " OWNER TO " +
                            DatabaseMigrator::kOwnerRole);
         } catch (const std::exception& e) {
-            WriteLog(std::string("Không trả lại chủ sở hữu cơ sở dữ liệu: ") + e.what());
+            WriteServerLog(std::string("Không trả lại chủ sở hữu cơ sở dữ liệu: ") + e.what());
         }
     }
     bool exists() const { return !oid_.empty(); }
@@ -235,14 +236,14 @@ RestoreResult DatabaseRestore::replace(const std::string& archive, const std::st
             DatabaseMigrator migrator(options_.dbDir.empty() ? DatabaseMigrator::defaultDbDir()
                                                              : options_.dbDir);
             if (auto unknown = migrator.unknownScripts(conn); !unknown.empty()) {
-                WriteLog("Phục hồi dữ liệu lỗi: bản sao lưu có " + unknown.front() +
+                WriteServerLog("Phục hồi dữ liệu lỗi: bản sao lưu có " + unknown.front() +
                          " mà chương trình không có");
                 conn = PgConnection(options_.account.conninfo("postgres"));
                 dropDatabase(fresh);
                 return {kNewerProgram};
             }
             for (const auto& applied : migrator.migrate(conn))
-                WriteLog("Phục hồi dữ liệu: đã áp dụng " + applied);
+                WriteServerLog("Phục hồi dữ liệu: đã áp dụng " + applied);
         } catch (const std::exception& e) {
             dropDatabase(fresh);
             return failure(std::string("Không nâng cấp được dữ liệu phục hồi: ") + e.what());
@@ -271,7 +272,7 @@ RestoreResult DatabaseRestore::replace(const std::string& archive, const std::st
     } catch (const std::exception& e) {
         return failure(e.what());
     }
-    WriteLog("Đã phục hồi dữ liệu xong: " + liveDatabase);
+    WriteServerLog("Đã phục hồi dữ liệu xong: " + liveDatabase);
     return {};
 }
 
@@ -293,6 +294,6 @@ void DatabaseRestore::dropDatabase(const std::string& database) const {
         PgConnection admin(options_.account.conninfo("postgres"));
         admin.exec("DROP DATABASE IF EXISTS " + admin.quoteIdentifier(database) + " WITH (FORCE)");
     } catch (const PgError& e) {
-        WriteLog("Không xóa được cơ sở dữ liệu " + database + ": " + e.what());
+        WriteServerLog("Không xóa được cơ sở dữ liệu " + database + ": " + e.what());
     }
 }

@@ -3,32 +3,60 @@
 #include "asciitext.h"
 #include "pgresultwriter.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <sstream>
 
 namespace {
 
-std::vector<std::string> splitKeys(const std::string& keyFields) {
-    std::vector<std::string> keys;
-    std::istringstream in(keyFields);
-    std::string key;
-    while (std::getline(in, key, ';'))
-        if (!key.empty())
-            keys.push_back(lowerAscii(key));
-    return keys;
-}
+// The unit list of the whole country: each row is a unit, so an administrator writes only his own unit's row
+// and those of the units his unit lists below it.
+constexpr const char* kUnitList = "public.dmdv";
 
 // One table as the resolver writes it: its quoted name, its real columns and which delta field is which.
 struct Target {
     std::string quotedName;
     bool hasUnit = false;
-    std::vector<int> fieldColumn;         // delta field index → column position, -1 when not a column
+    bool isUnitList = false;
+    std::vector<int> fieldColumn;         // delta field index → column position, -1 when not writable
     std::vector<std::string> columnNames; // lower case
     std::vector<std::string> quotedColumns;
-    std::vector<int> keyFields; // delta field indexes of the key
+    std::vector<int> keyFields; // delta field indexes of the table's own key, without ma_dv2
+    std::vector<std::string> quotedKeyColumns;
     int unitField = -1;
 };
+
+// The table's keys as the schema declares them: the primary key first, then unique indexes over columns
+// that are never null. Each key is its column names in order.
+std::vector<std::vector<std::string>> keysOf(PgConnection& conn, const std::string& schema,
+                                             const std::string& name) {
+    auto r =
+        conn.execOne("SELECT i.indexrelid, a.attname, a.attnotnull FROM pg_index i "
+                     "JOIN pg_class c ON c.oid = i.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                     "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
+                     "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
+                     "WHERE n.nspname = $1 AND c.relname = $2 AND i.indisunique AND i.indisvalid "
+                     "AND i.indpred IS NULL AND i.indexprs IS NULL "
+                     "ORDER BY i.indisprimary DESC, i.indexrelid, k.ord",
+                     {schema, name});
+    std::vector<std::vector<std::string>> keys;
+    std::vector<bool> usable;
+    std::string index;
+    for (int i = 0; i < r.rows(); ++i) {
+        if (r.value(i, 0) != index || keys.empty()) {
+            index = r.value(i, 0);
+            keys.emplace_back();
+            usable.push_back(true);
+        }
+        keys.back().push_back(r.value(i, 1));
+        usable.back() = usable.back() && r.value(i, 2) == "t";
+    }
+    for (std::size_t k = keys.size(); k-- > 0;)
+        if (!usable[k])
+            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(k));
+    return keys;
+}
 
 Target describe(PgConnection& conn, const std::string& table, const ResolverDelta& delta) {
     auto dot = table.find('.');
@@ -43,6 +71,7 @@ Target describe(PgConnection& conn, const std::string& table, const ResolverDelt
         throw PgError("Không có bảng " + table);
     Target t;
     t.quotedName = conn.quoteIdentifier(schema) + "." + conn.quoteIdentifier(name);
+    t.isUnitList = table == kUnitList;
     std::map<std::string, int> position;
     for (int i = 0; i < cols.rows(); ++i) {
         t.columnNames.push_back(cols.value(i, 0));
@@ -50,55 +79,101 @@ Target describe(PgConnection& conn, const std::string& table, const ResolverDelt
         position[cols.value(i, 0)] = i;
     }
     t.hasUnit = position.count("ma_dv2") > 0;
+    std::map<std::string, int> fieldOf; // column name → delta field, whether writable or not
     for (std::size_t f = 0; f < delta.fields.size(); ++f) {
         const auto& def = delta.fields[f];
         auto it = position.find(lowerAscii(def.name));
+        if (it != position.end() && !fieldOf.count(it->first))
+            fieldOf[it->first] = static_cast<int>(f);
         bool writable = it != position.end() && !def.readOnly && !PgResultWriter::isSecretColumn(def.name);
         t.fieldColumn.push_back(writable ? it->second : -1);
         if (writable && it->first == "ma_dv2")
             t.unitField = static_cast<int>(f);
     }
-    for (const auto& key : splitKeys(delta.keyFields)) {
-        int found = -1;
-        for (std::size_t f = 0; f < delta.fields.size(); ++f)
-            if (t.fieldColumn[f] >= 0 && t.columnNames[static_cast<std::size_t>(t.fieldColumn[f])] == key)
-                found = static_cast<int>(f);
-        if (found < 0)
-            throw PgError("Trường khóa " + key + " không có trong bảng " + table);
-        t.keyFields.push_back(found);
+    // The key is the table's own, never the client's choice; ma_dv2 is always the session's unit (except in
+    // the unit list, where it is the row's identity).
+    bool keyFound = false;
+    for (const auto& key : keysOf(conn, schema, name)) {
+        std::vector<int> fields;
+        std::vector<std::string> quoted;
+        keyFound = true;
+        for (const auto& column : key) {
+            if (t.hasUnit && !t.isUnitList && column == "ma_dv2")
+                continue;
+            auto it = fieldOf.find(column);
+            if (it == fieldOf.end()) {
+                keyFound = false;
+                break;
+            }
+            fields.push_back(it->second);
+            quoted.push_back(conn.quoteIdentifier(column));
+        }
+        if (keyFound) {
+            t.keyFields = std::move(fields);
+            t.quotedKeyColumns = std::move(quoted);
+            break;
+        }
     }
-    if (t.keyFields.empty())
-        throw PgError("Bảng " + table + " không có trường khóa để ghi");
+    const bool changesRows = std::any_of(delta.rows.begin(), delta.rows.end(), [](const DeltaRow& row) {
+        return row.status != RowStatus::Inserted;
+    });
+    if (!keyFound && changesRows)
+        throw PgError("Dữ liệu ghi vào " + table + " thiếu trường khóa của bảng");
     if (t.hasUnit && t.unitField < 0)
         throw PgError("Dữ liệu ghi vào " + table + " thiếu mã đơn vị");
     return t;
 }
 
+const char* const kOtherUnit = "Không được ghi dữ liệu của đơn vị khác";
+
 void checkUnit(const Target& t, const std::vector<Value>& row, const ServerSession& session) {
-    if (!t.hasUnit || row.empty())
+    if (!t.hasUnit || t.isUnitList || row.empty())
         return;
     const Value& unit = row[static_cast<std::size_t>(t.unitField)];
     if (unit.isNull() || unit.toText() != session.info.unit)
-        throw PgError("Không được ghi dữ liệu của đơn vị khác");
+        throw PgError(kOtherUnit);
 }
 
-// "k1 = $n AND k2 IS NULL …" over the original key values, appending the parameters.
-std::string keyCondition(const Target& t, const std::vector<Value>& original,
+// "ma_dv2 = $n" for the session's unit; in the unit list, the unit itself or one it lists below it.
+std::string unitCondition(const Target& t, const ServerSession& session,
+                          std::vector<std::optional<std::string>>& params) {
+    params.push_back(session.info.unit);
+    const std::string unit = "$" + std::to_string(params.size());
+    if (!t.isUnitList)
+        return "ma_dv2 = " + unit;
+    return "(ma_dv2 = " + unit + " OR ma_dv2 IN (SELECT ma_hieu FROM kveth.dmdv WHERE ma_dv2 = " + unit +
+           "))";
+}
+
+// A unit-list row may name only the session's unit or one that it lists below it.
+void checkListedUnit(PgConnection& conn, const Target& t, const std::vector<Value>& row,
+                     const ServerSession& session) {
+    if (!t.isUnitList)
+        return;
+    const Value& unit = row[static_cast<std::size_t>(t.unitField)];
+    if (unit.isNull() ||
+        conn.scalar("SELECT 1 WHERE $1 = $2 OR $1 IN (SELECT ma_hieu FROM kveth.dmdv WHERE ma_dv2 = $2)",
+                    {unit.toText(), session.info.unit}) != "1")
+        throw PgError(kOtherUnit);
+}
+
+// "k1 = $n AND k2 IS NULL … AND ma_dv2 = $m" over the original key values, appending the parameters.
+std::string keyCondition(const Target& t, const std::vector<Value>& original, const ServerSession& session,
                          std::vector<std::optional<std::string>>& params) {
     std::string where;
-    for (int f : t.keyFields) {
+    for (std::size_t k = 0; k < t.keyFields.size(); ++k) {
         if (!where.empty())
             where += " AND ";
-        const auto& column =
-            t.quotedColumns[static_cast<std::size_t>(t.fieldColumn[static_cast<std::size_t>(f)])];
-        const Value& v = original[static_cast<std::size_t>(f)];
+        const Value& v = original[static_cast<std::size_t>(t.keyFields[k])];
         if (v.isNull()) {
-            where += column + " IS NULL";
+            where += t.quotedKeyColumns[k] + " IS NULL";
         } else {
             params.push_back(PgResultWriter::parameterText(v));
-            where += column + " = $" + std::to_string(params.size());
+            where += t.quotedKeyColumns[k] + " = $" + std::to_string(params.size());
         }
     }
+    if (t.hasUnit)
+        where += (where.empty() ? "" : " AND ") + unitCondition(t, session, params);
     return where;
 }
 
@@ -127,13 +202,12 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
             std::vector<std::optional<std::string>> params;
             if (row.status == RowStatus::Deleted) {
                 checkUnit(t, row.original, session);
-                requireOneRow(conn.execOne("DELETE FROM " + t.quotedName + " WHERE " +
-                                               keyCondition(t, row.original, params),
-                                           params),
-                              table);
+                std::string where = keyCondition(t, row.original, session, params);
+                requireOneRow(conn.execOne("DELETE FROM " + t.quotedName + " WHERE " + where, params), table);
             } else if (row.status == RowStatus::Modified) {
                 checkUnit(t, row.original, session);
                 checkUnit(t, row.current, session);
+                checkListedUnit(conn, t, row.current, session);
                 std::string set;
                 for (std::size_t f = 0; f < delta.fields.size(); ++f) {
                     if (t.fieldColumn[f] < 0 || row.current[f] == row.original[f])
@@ -146,7 +220,7 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
                 }
                 if (set.empty())
                     continue;
-                std::string where = keyCondition(t, row.original, params);
+                std::string where = keyCondition(t, row.original, session, params);
                 requireOneRow(
                     conn.execOne("UPDATE " + t.quotedName + " SET " + set + " WHERE " + where, params),
                     table);
@@ -156,6 +230,7 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
                 if (t.hasUnit && current[static_cast<std::size_t>(t.unitField)].isNull())
                     current[static_cast<std::size_t>(t.unitField)] = Value(session.info.unit);
                 checkUnit(t, current, session);
+                checkListedUnit(conn, t, current, session);
                 std::string columns, placeholders;
                 for (std::size_t f = 0; f < delta.fields.size(); ++f) {
                     // Null fields are left to the column's default (ids from the sequence).

@@ -7,10 +7,12 @@
 #include <vector>
 
 // Writes one table's changed rows (RESOLVE) in one transaction: deletions, updates and insertions by the
-// delta's key fields, each update or deletion touching exactly one row. Only tables of the catalogue's
-// allow-list, only their real columns (other fields of the client's data set, such as joined names, are left
-// out), values always as parameters. Rows of a table with a `ma_dv2` column must belong to the session's
-// unit; admin-only tables need an administrator. Any failure rolls everything back and raises the text.
+// table's own key (primary key, else a unique key over non-null columns; the client's key fields are not
+// used), each update or deletion touching exactly one row. Only tables of the catalogue's allow-list, only
+// their real columns (other fields of the client's data set, such as joined names, are left out), values always
+// as parameters. Every update and deletion of a table with a `ma_dv2` column carries `ma_dv2 = <session unit>`;
+// in the unit list public.dmdv an administrator writes his unit's row and those of the units kveth.dmdv lists
+// below it. Admin-only tables need an administrator. Any failure rolls everything back and raises the text.
 class DeltaResolver {
 public:
     explicit DeltaResolver(const StatementCatalogue& catalogue) : catalogue_(catalogue) {}

@@ -2,6 +2,7 @@
 
 #include "applicationserver.h"
 #include "dailylog.h"
+#include "serverlog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,9 +47,40 @@ int integerArgument(const FunctionCall& call, std::size_t index) {
 
 } // namespace
 
+void requireAdmin(const ServerSession& session) {
+    if (!session.isAdmin())
+        throw std::runtime_error("Chỉ người quản trị hệ thống được dùng chức năng này");
+}
+
+// The functions name a unit for the asset program's sake; only the session's own is served.
+const std::string& sessionUnit(const ServerSession& session, const std::string& named) {
+    if (!named.empty() && named != session.info.unit)
+        throw std::runtime_error("Chỉ được làm việc với dữ liệu của đơn vị " + session.info.unit);
+    return session.info.unit;
+}
+
+std::string megabytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
 FileService::FileService(PgConnectionPool& pool, Options options)
     : options_(std::move(options)), folder_(programFolderOf(options_.programFolder)),
-      assets_(pool, folder_, {options_.assetSchema, options_.maxFileSize}) {}
+      assets_(pool, {options_.assetSchema, options_.maxFileSize}) {
+    // What a stopped or killed server left behind goes now, not only when it has aged.
+    folder_.removeWorkFoldersOlderThan(std::chrono::seconds(0));
+}
+
+BkrmFolder FileService::unitFolder(const ServerSession& session) const {
+    BkrmFolder folder = folder_.forUnit(session.info.unit);
+    folder.removeWorkFoldersOlderThan(options_.workFolderAge);
+    return folder;
+}
+
+void FileService::checkQuota(const BkrmFolder& folder, std::uint64_t adding) const {
+    if (folder.usage() + adding > options_.unitQuota)
+        throw std::runtime_error("Thư mục BKRM của đơn vị đã dùng hết dung lượng cho phép (" +
+                                 megabytes(options_.unitQuota) + "); hãy xóa bớt tệp cũ");
+}
 
 void FileService::registerWith(ApplicationServer& server) const {
     auto self = std::make_shared<const FileService>(*this);
@@ -67,55 +99,94 @@ void FileService::registerWith(ApplicationServer& server) const {
     add(WireOp::FileTableImport, &FileService::importTable);
 }
 
-std::string FileService::list(const ServerSession&, const std::string& payload) const {
-    return encode(folder_.list(folder_.resolve(decodePath(payload))));
+std::string FileService::list(const ServerSession& session, const std::string& payload) const {
+    auto folder = unitFolder(session);
+    return encode(folder.list(folder.resolve(decodePath(payload))));
 }
 
-std::string FileService::get(const ServerSession&, const std::string& payload) const {
-    return folder_.readFile(folder_.resolve(decodePath(payload)), options_.maxFileSize);
+std::string FileService::get(const ServerSession& session, const std::string& payload) const {
+    auto folder = unitFolder(session);
+    return folder.readFile(folder.resolve(decodePath(payload)), options_.maxFileSize);
 }
 
 std::string FileService::put(const ServerSession& session, const std::string& payload) const {
+    auto folder = unitFolder(session);
     auto request = decodePutRequest(payload);
-    auto file = folder_.resolve(request.path);
+    auto file = folder.resolve(request.path);
     if (request.content.size() > options_.maxFileSize)
-        throw std::runtime_error("Tệp " + folder_.clientPath(file) + " lớn quá giới hạn của máy chủ");
-    folder_.writeFile(file, request.content);
-    WriteLog(session.info.userName + " ghi tệp " + folder_.clientPath(file));
+        throw std::runtime_error("Tệp " + folder.clientPath(file) + " lớn quá giới hạn của máy chủ");
+    checkQuota(folder, request.content.size());
+    try {
+        folder.writeFile(file, request.content);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(folder.hideServerPath(e.what()));
+    }
+    WriteServerLog(session.info.userName + " ghi tệp " + folder.clientPath(file) + " của đơn vị " +
+                   session.info.unit);
     return {};
 }
 
 std::string FileService::remove(const ServerSession& session, const std::string& payload) const {
-    auto path = folder_.resolve(decodePath(payload));
-    folder_.remove(path);
-    WriteLog(session.info.userName + " xóa " + folder_.clientPath(path));
+    auto folder = unitFolder(session);
+    auto path = folder.resolve(decodePath(payload));
+    folder.remove(path);
+    WriteServerLog(session.info.userName + " xóa " + folder.clientPath(path) + " của đơn vị " +
+                   session.info.unit);
     return {};
 }
 
-std::string FileService::call(const ServerSession&, const std::string& payload) const {
+std::string FileService::call(const ServerSession& session, const std::string& payload) const {
     auto call = decodeFunctionCall(payload);
     std::string name = upper(call.name);
-    if (name == kBackup) {
+    if (name != kBackup && name != kRestore && name != kMerge)
+        throw std::runtime_error("Máy chủ không có hàm " + call.name);
+    requireAdmin(session);
+    auto folder = unitFolder(session);
+    try {
+        if (name == kBackup) {
+            requireArguments(call, 1);
+            const std::string& unit = sessionUnit(session, call.arguments[0]);
+            checkQuota(folder, 0);
+            auto result = assets_.backup(folder, unit);
+            if (folder.usage() > options_.unitQuota) {
+                folder.remove(folder.resolve(result.result).parent_path());
+                checkQuota(folder, result.data.size());
+            }
+            return encode(result);
+        }
+        if (name == kRestore) {
+            requireArguments(call, 2);
+            return encode(FunctionResult{
+                assets_.restore(folder, session.info.unit, call.arguments[0], integerArgument(call, 1) == 1),
+                {}});
+        }
         requireArguments(call, 1);
-        return encode(assets_.backup(call.arguments[0]));
+        return encode(FunctionResult{assets_.merge(folder, session.info.unit, call.arguments[0]), {}});
+    } catch (const std::exception& e) {
+        throw std::runtime_error(folder.hideServerPath(e.what()));
     }
-    if (name == kRestore) {
-        requireArguments(call, 2);
-        return encode(FunctionResult{assets_.restore(call.arguments[0], integerArgument(call, 1) == 1), {}});
-    }
-    if (name == kMerge) {
-        requireArguments(call, 1);
-        return encode(FunctionResult{assets_.merge(call.arguments[0]), {}});
-    }
-    throw std::runtime_error("Máy chủ không có hàm " + call.name);
 }
 
-std::string FileService::exportTable(const ServerSession&, const std::string& payload) const {
+std::string FileService::exportTable(const ServerSession& session, const std::string& payload) const {
+    requireAdmin(session);
+    auto folder = unitFolder(session);
     auto request = decodeTableExportRequest(payload);
-    return encodePath(assets_.exportTable(request.table, request.unit));
+    const std::string& unit = sessionUnit(session, request.unit);
+    checkQuota(folder, 0);
+    try {
+        return encodePath(assets_.exportTable(folder, request.table, unit));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(folder.hideServerPath(e.what()));
+    }
 }
 
-std::string FileService::importTable(const ServerSession&, const std::string& payload) const {
+std::string FileService::importTable(const ServerSession& session, const std::string& payload) const {
+    requireAdmin(session);
+    auto folder = unitFolder(session);
     auto request = decodeTableImportRequest(payload);
-    return encodeRowCount(assets_.importTable(request.path, request.table));
+    try {
+        return encodeRowCount(assets_.importTable(folder, session.info.unit, request.path, request.table));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(folder.hideServerPath(e.what()));
+    }
 }

@@ -2,6 +2,8 @@
 #include "assetdatatransfer.h"
 #include "bkrmfolder.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 class ApplicationServer;
@@ -11,13 +13,18 @@ struct ServerSession;
 // The application server's file service ("FileService"): listing, reading, writing and deleting files inside
 // the work folder "BKRM" of the program folder, copying one asset table out and in with COPY, and the server
 // functions "BACKUP", "RESTORE" and "GHEPDL" (CALL, names matched without regard to case). Every operation
-// runs only for a logged-on session and only inside "BKRM". Payloads: FileMessages.
+// runs only for a logged-on session and only inside the session unit's own part of "BKRM", which the client
+// sees as "BKRM"; the functions and the table copies act on the session's unit and need an administrator.
+// Each unit's part has a quota, and work folders go after `workFolderAge` (and at start). Payloads:
+// FileMessages.
 class FileService {
 public:
     struct Options {
         std::string programFolder; // "BKRM" is made in it; empty: the folder of the running program
         std::string assetSchema = "public";
         std::size_t maxFileSize = 192u << 20; // a file travels whole in one frame
+        std::uint64_t unitQuota = 2ull << 30; // bytes one unit may keep under "BKRM"
+        std::chrono::seconds workFolderAge{std::chrono::hours(24)};
     };
 
     FileService(PgConnectionPool& pool, Options options);
@@ -37,6 +44,10 @@ public:
     const BkrmFolder& folder() const { return folder_; }
 
 private:
+    // The session unit's part of "BKRM", with work folders past their age removed.
+    BkrmFolder unitFolder(const ServerSession& session) const;
+    void checkQuota(const BkrmFolder& folder, std::uint64_t adding) const;
+
     Options options_;
     BkrmFolder folder_;
     AssetDataTransfer assets_;

@@ -22,6 +22,11 @@ std::string InstallationSettings::defaultPath() {
 }
 
 void InstallationSettings::load() {
+    // Secrets that others can read are no longer secrets: refuse rather than use them silently.
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw std::runtime_error("Tệp cấu hình " + path_ + " chứa mật khẩu nhưng người khác đọc được; hãy chạy \"chmod 600 " +
+                                 path_ + "\" rồi mở lại chương trình");
     std::ifstream in(path_);
     std::string line;
     while (std::getline(in, line)) {

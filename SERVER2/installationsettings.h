@@ -6,6 +6,7 @@
 // The installation's secrets and addresses: the wire pass phrase, the database password of a stand-alone
 // server, archive passwords, the internet servers, the update base. Kept as "key=value" lines in a file that
 // only its owner may read (0600); never in code, logs or messages.
+// A file that its group or others may read or write is refused (std::runtime_error naming it and the fix).
 // Location: $ZARED4_SETTINGS, else /etc/zared4/zared4.conf for root, else $XDG_CONFIG_HOME/zared4/zared4.conf.
 class InstallationSettings {
 public:

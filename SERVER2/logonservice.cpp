@@ -1,17 +1,21 @@
 #include "logonservice.h"
 
 #include "dailylog.h"
+#include "serverlog.h"
 #include "passwordhasher.h"
 #include "useradminpolicy.h"
 
 ServerMessages::SessionInfo LogonService::logon(PgConnection& conn,
                                                 const ServerMessages::LogonRequest& request,
                                                 const std::string& peerAddress) const {
-    if (throttle_.isRefused(peerAddress))
-        throw LogonError("Đăng nhập sai quá nhiều lần, hãy thử lại sau ít phút");
+    const std::string address = LogonThrottle::hostOf(peerAddress);
+    const std::string account = request.unit + "/" + request.userName;
+    if (byAddress_.isRefused(address) || byAccount_.isRefused(account))
+        throw LogonError(kThrottledMessage);
     auto fail = [&](const std::string& message) {
-        throttle_.recordFailure(peerAddress);
-        WriteLog("Đăng nhập không thành công: " + request.unit + "/" + request.userName + " từ " +
+        byAddress_.recordFailure(address);
+        byAccount_.recordFailure(account);
+        WriteServerLog("Đăng nhập không thành công: " + request.unit + "/" + request.userName + " từ " +
                  peerAddress);
         throw LogonError(message);
     };
@@ -46,7 +50,7 @@ ServerMessages::SessionInfo LogonService::logon(PgConnection& conn,
     if (legacy)
         upgrade = PasswordHasher::hash(password);
     conn.execOne("SELECT kveth.plogon_succeeded($1, $2, $3)", {request.unit, request.userName, upgrade});
-    throttle_.recordSuccess(peerAddress);
+    byAccount_.recordSuccess(account);
 
     ServerMessages::SessionInfo info;
     info.unit = request.unit;

@@ -5,7 +5,10 @@
 #include <openssl/crypto.h>
 #include <sodium.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -14,10 +17,18 @@ void ensureSodium() {
     if (!ready) throw std::runtime_error("libsodium không khởi tạo được");
 }
 
+constexpr std::chrono::seconds kGateWait{20};
+
 } // namespace
+
+ConcurrencyGate& PasswordHasher::gate() {
+    static ConcurrencyGate gate(std::max(1u, std::thread::hardware_concurrency() / 2));
+    return gate;
+}
 
 std::string PasswordHasher::hash(const std::string& password) {
     ensureSodium();
+    auto slot = gate().enter(kGateWait);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
@@ -28,6 +39,7 @@ std::string PasswordHasher::hash(const std::string& password) {
 bool PasswordHasher::verify(const std::string& storedHash, const std::string& password) {
     ensureSodium();
     if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
+    auto slot = gate().enter(kGateWait);
     return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
 }
 

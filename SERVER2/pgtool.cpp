@@ -2,6 +2,7 @@
 
 #include "asciitext.h"
 #include "dailylog.h"
+#include "serverlog.h"
 
 #include <filesystem>
 #include <sstream>
@@ -24,7 +25,7 @@ ProcessResult PgTool::run(const std::string& database, const std::vector<std::st
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
         if (line = trimBlanks(line); !line.empty())
-            WriteLog(line);
+            WriteServerLog(line);
     }
     return result;
 }

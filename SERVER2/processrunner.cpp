@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <spawn.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,18 +50,22 @@ ProcessResult ProcessRunner::run(const std::string& program, const std::vector<s
     auto env = environmentWith(extraEnvironment);
     auto argvPtr = pointers(argv);
     auto envPtr = pointers(env);
+    const pid_t parent = getpid();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argvPtr[0], &actions, nullptr, argvPtr.data(), envPtr.data());
-    posix_spawn_file_actions_destroy(&actions);
+    // Only async-signal-safe calls between fork and exec: everything else was prepared above.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+        const int nullInput = open("/dev/null", O_RDONLY);
+        if (nullInput < 0 || dup2(nullInput, STDIN_FILENO) < 0 || dup2(pipeFds[1], STDOUT_FILENO) < 0 ||
+            dup2(pipeFds[1], STDERR_FILENO) < 0)
+            _exit(127);
+        execve(argvPtr[0], argvPtr.data(), envPtr.data());
+        _exit(127);
+    }
     close(pipeFds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(pipeFds[0]);
         result.output = "cannot start " + argv[0];
         return result;
@@ -78,6 +83,8 @@ ProcessResult ProcessRunner::run(const std::string& program, const std::vector<s
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitCode = WIFEXITED(status) && WEXITSTATUS(status) != 127 ? WEXITSTATUS(status) : -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && result.output.empty())
+        result.output = "cannot start " + argv[0];
     return result;
 }

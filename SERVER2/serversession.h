@@ -3,10 +3,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A logged-on user as the server holds it: unit, identity and rights. Connections attach to it by log-on or,
@@ -19,6 +20,8 @@ struct ServerSession {
     mutable std::atomic<bool> passwordChangeDue{false};
     // The unit's longest session (usercfg.apptimeout); the epoch means no limit.
     Clock::time_point expiresAt{};
+    // Set once when the session ends (log-out, idle time-out, last connection gone); never cleared.
+    mutable std::atomic<bool> ended{false};
 
     bool isAdmin() const { return info.admin || info.dev; }
     bool hasExpired(Clock::time_point now = Clock::now()) const {
@@ -26,16 +29,53 @@ struct ServerSession {
     }
 };
 
-// The sessions of the running server. Thread-safe.
+struct SessionLimits {
+    std::chrono::seconds grace{60};
+    std::chrono::seconds idleTimeout{std::chrono::hours(8)};
+};
+
+// The sessions of the running server, found by token in constant time. A session lives while connections
+// are attached to it and requests keep coming: it ends at log-out (for all its connections at once), when it
+// has had no request for `idleTimeout`, or `grace` after its last connection closed (time for a client to
+// reconnect). Thread-safe; `now` is for tests.
 class SessionRegistry {
 public:
-    std::shared_ptr<ServerSession> create(ServerMessages::SessionInfo info);   // gives it a fresh token
-    std::shared_ptr<ServerSession> find(const std::string& token) const;
-    void remove(const std::string& token);
-    std::size_t size() const;
+    using Clock = ServerSession::Clock;
+
+    using Limits = SessionLimits;
+
+    explicit SessionRegistry(Limits limits = {}) : limits_(limits) {}
+
+    // A new session with a fresh token, attached to the connection that logged on.
+    std::shared_ptr<ServerSession> create(ServerMessages::SessionInfo info,
+                                          Clock::time_point now = Clock::now());
+    // Attaches one more connection; nullptr when no live session has the token.
+    std::shared_ptr<ServerSession> attach(const std::string& token, Clock::time_point now = Clock::now());
+    // A connection of the session closed or left it.
+    void detach(const std::shared_ptr<ServerSession>& session, Clock::time_point now = Clock::now());
+    // Ends the session for every connection attached to it.
+    void end(const ServerSession& session);
+    // Records a request; false (and the session ended) when it had idled out or ended before.
+    bool touch(const ServerSession& session, Clock::time_point now = Clock::now());
+
+    std::size_t size(Clock::time_point now = Clock::now());
     std::vector<std::shared_ptr<ServerSession>> all() const;
+    const Limits& limits() const { return limits_; }
 
 private:
+    struct Entry {
+        std::shared_ptr<ServerSession> session;
+        std::size_t connections = 0;
+        Clock::time_point lastRequest{};
+        Clock::time_point orphanedSince{}; // when the last connection went
+    };
+
+    bool isOverLocked(const Entry& entry, Clock::time_point now) const;
+    void endLocked(const std::string& token);
+    void sweepLocked(Clock::time_point now);
+
+    Limits limits_;
     mutable std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<ServerSession>> sessions_;
+    std::unordered_map<std::string, Entry> sessions_;
+    Clock::time_point lastSweep_{};
 };

@@ -2,6 +2,7 @@
 
 #include "applicationserver.h"
 #include "dailylog.h"
+#include "serverlog.h"
 #include "passwordhasher.h"
 #include "useradminpolicy.h"
 
@@ -150,7 +151,7 @@ void UserAdminService::registerOperations(ApplicationServer& server) {
                 auto conn = server.pool().acquire(ApplicationServer::kQueryPoolWait);
                 std::string reply = handler(*conn, session, payload);
                 if (logged)
-                    WriteLog(wireOpName(op) + " " + session.info.unit + "/" + session.info.userName);
+                    WriteServerLog(wireOpName(op) + " " + session.info.unit + "/" + session.info.userName);
                 return reply;
             });
     };

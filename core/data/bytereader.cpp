@@ -26,6 +26,14 @@ std::string_view ByteReader::readStringView() {
     return {reinterpret_cast<const char*>(part.data()), part.size()};
 }
 
+std::uint32_t ByteReader::readCount(std::size_t minBytesEach) {
+    const std::uint32_t count = readU32();
+    if (minBytesEach == 0 ? count > remaining() : count > remaining() / minBytesEach)
+        throw DataError("Gói tin không hợp lệ: " + std::to_string(count) + " phần tử không thể nằm trong " +
+                        std::to_string(remaining()) + " byte");
+    return count;
+}
+
 std::string ByteReader::readString() {
     return std::string(readStringView());
 }

@@ -23,6 +23,9 @@ public:
     std::uint64_t readU64() { return readLittleEndian(8); }
     std::int32_t readI32() { return static_cast<std::int32_t>(readU32()); }
     std::int64_t readI64() { return static_cast<std::int64_t>(readU64()); }
+    // A u32 count of items that take at least `minBytesEach` bytes each: one the remaining bytes cannot hold
+    // raises, so no caller sizes memory by a count the message cannot back.
+    std::uint32_t readCount(std::size_t minBytesEach);
     double readF64();
     std::string readString();
     // A view into the reader's bytes: valid as long as they are.

@@ -1,15 +1,19 @@
 #include "datasetcodec.h"
 
+#include "asciitext.h"
 #include "dataerror.h"
 
 #include <algorithm>
 #include <future>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
 constexpr std::uint32_t kDataSetTag = 0x3153445A; // "ZDS1"
 constexpr std::uint32_t kParamsTag = 0x3152505A;  // "ZPR1"
+constexpr std::uint16_t kMaxParams = 1000;
+constexpr std::size_t kMinParamBytes = 4 + 1 + 1 + 1 + 1; // name of one byte, direction, type, null value
 constexpr std::uint32_t kDeltaTag = 0x314C445A;   // "ZDL1"
 
 constexpr std::uint8_t kRequired = 1, kReadOnly = 2, kKey = 4;
@@ -202,8 +206,15 @@ void DataSetCodec::writeFieldDefs(ByteWriter& out, const std::vector<FieldDef>& 
 
 std::vector<FieldDef> DataSetCodec::readFieldDefs(ByteReader& in) {
     std::uint16_t count = in.readU16();
+    // name, type, size, precision, scale, origin table and column, flags: never fewer bytes than this.
+    constexpr std::size_t kMinFieldBytes = 4 + 1 + 4 + 4 + 4 + 4 + 4 + 1;
+    if (count > in.remaining() / kMinFieldBytes)
+        raiseMalformed(std::to_string(count) + " trường không thể nằm trong " + std::to_string(in.remaining()) +
+                       " byte");
     std::vector<FieldDef> fields;
     fields.reserve(count);
+    std::unordered_set<std::string> names; // a name seen twice, found without comparing every pair
+    names.reserve(count);
     for (std::uint16_t i = 0; i < count; ++i) {
         FieldDef f;
         f.name = in.readString();
@@ -221,9 +232,8 @@ std::vector<FieldDef> DataSetCodec::readFieldDefs(ByteReader& in) {
         f.required = flags & kRequired;
         f.readOnly = flags & kReadOnly;
         f.key = flags & kKey;
-        for (const auto& earlier : fields)
-            if (earlier.nameIs(f.name))
-                raiseMalformed("trường \"" + f.name + "\" lặp lại");
+        if (!names.insert(lowerAscii(f.name)).second)
+            raiseMalformed("trường \"" + f.name + "\" lặp lại");
         fields.push_back(std::move(f));
     }
     return fields;
@@ -302,6 +312,9 @@ void DataSetCodec::writeParams(ByteWriter& out, const ParamList& params) {
 ParamList DataSetCodec::readParams(ByteReader& in) {
     expectTag(in, kParamsTag);
     std::uint16_t count = in.readU16();
+    // Parameters are looked up by name one by one, so a statement may carry only so many.
+    if (count > kMaxParams || count > in.remaining() / kMinParamBytes)
+        raiseMalformed(std::to_string(count) + " tham số trong " + std::to_string(in.remaining()) + " byte");
     ParamList params;
     for (std::uint16_t i = 0; i < count; ++i) {
         std::string name = in.readString();

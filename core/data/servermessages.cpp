@@ -107,9 +107,10 @@ Bytes encode(const std::vector<Statement>& statements) {
 
 std::vector<Statement> decodeStatements(std::string_view payload) {
     ByteReader in(payload);
-    std::uint32_t count = in.readU32();
-    if (count > in.remaining())
-        throw DataError("Gói tin không hợp lệ");
+    // A text, a flag and the execution flag: never fewer bytes than this.
+    constexpr std::size_t kMinStatementBytes = 4 + 1 + 4;
+    std::uint32_t count = in.readCount(kMinStatementBytes);
+    if (count > kMaxStatements) throw DataError("Yêu cầu có quá nhiều câu lệnh");
     std::vector<Statement> statements(count);
     for (auto& s : statements) {
         s.name = in.readString();
@@ -133,13 +134,13 @@ void writeResultStart(ByteWriter& out) {
 
 std::vector<std::optional<DataSetCodec::DataSet>> decodeResults(std::string_view payload) {
     ByteReader in(payload);
-    std::uint32_t count = in.readU32();
-    if (count > in.remaining())
-        throw DataError("Gói tin không hợp lệ");
-    std::vector<std::optional<DataSetCodec::DataSet>> results(count);
-    for (auto& r : results)
-        if (readFlag(in))
-            r = DataSetCodec::readDataSet(in);
+    std::uint32_t count = in.readCount(1);
+    // Grown as results arrive, never sized by the count alone.
+    std::vector<std::optional<DataSetCodec::DataSet>> results;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        results.emplace_back();
+        if (readFlag(in)) results.back() = DataSetCodec::readDataSet(in);
+    }
     in.expectEnd();
     return results;
 }
@@ -166,17 +167,12 @@ Bytes encodeStoredInserts(const std::vector<std::vector<Value>>& rows) {
 
 std::vector<std::vector<Value>> decodeStoredInserts(std::string_view payload) {
     ByteReader in(payload);
-    std::uint32_t count = in.readU32();
-    if (count > in.remaining())
-        throw DataError("Gói tin không hợp lệ");
-    std::vector<std::vector<Value>> rows(count);
-    for (auto& row : rows) {
-        std::uint32_t width = in.readU32();
-        if (width > in.remaining())
-            throw DataError("Gói tin không hợp lệ");
-        row.reserve(width);
-        for (std::uint32_t i = 0; i < width; ++i)
-            row.push_back(DataSetCodec::readValue(in));
+    std::uint32_t count = in.readCount(4);
+    std::vector<std::vector<Value>> rows;
+    for (std::uint32_t r = 0; r < count; ++r) {
+        std::uint32_t width = in.readCount(1);
+        auto& row = rows.emplace_back();
+        for (std::uint32_t i = 0; i < width; ++i) row.push_back(DataSetCodec::readValue(in));
     }
     in.expectEnd();
     return rows;

@@ -49,6 +49,9 @@ struct SessionInfo {
 Bytes encode(const SessionInfo& m);
 SessionInfo decodeSessionInfo(std::string_view payload);
 
+// The most statements one MULTI_QUERY request may carry (the forms send at most 80).
+inline constexpr std::uint32_t kMaxStatements = 1000;
+
 // One statement of a QUERY or MULTI_QUERY request; `params` absent means the table had none.
 struct Statement {
     std::string name; // of the statement catalogue; the server runs its own text

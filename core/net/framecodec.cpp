@@ -4,9 +4,14 @@
 
 #include <lz4.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::size_t kRawLengthSize = 4;
+// One LZ4 sequence byte stands for at most 255 bytes of output; a block cannot unpack to more than this.
+constexpr std::size_t kMaxLz4Ratio = 255;
+constexpr std::size_t kLz4Slack = 16;
 
 void putLe(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -33,11 +38,11 @@ FrameCodec::FrameCodec(std::size_t maxFrameSize) : maxFrameSize_(maxFrameSize) {
         throw std::invalid_argument("FrameCodec: maxFrameSize out of range");
 }
 
-void FrameCodec::checkSize(std::size_t size) const {
-    if (size > maxFrameSize_)
+void FrameCodec::checkSize(std::size_t size, std::size_t limit) const {
+    const std::size_t cap = std::min(limit, maxFrameSize_);
+    if (size > cap)
         throw WireError(WireError::Kind::TooLarge, "Gói dữ liệu quá lớn: " + std::to_string(size) +
-                                                       " byte, giới hạn " + std::to_string(maxFrameSize_) +
-                                                       " byte.");
+                                                       " byte, giới hạn " + std::to_string(cap) + " byte.");
 }
 
 std::string FrameCodec::encode(const Frame& frame) const {
@@ -77,7 +82,7 @@ std::string FrameCodec::encode(const Frame& frame) const {
     return out;
 }
 
-FrameCodec::Header FrameCodec::decodeHeader(std::string_view bytes) const {
+FrameCodec::Header FrameCodec::decodeHeader(std::string_view bytes, std::size_t limit) const {
     if (bytes.size() != kHeaderSize)
         throw malformed("phần đầu gói thiếu byte");
     Header header;
@@ -88,13 +93,13 @@ FrameCodec::Header FrameCodec::decodeHeader(std::string_view bytes) const {
     if (header.totalLength < kHeaderSize)
         throw malformed("độ dài khai báo " + std::to_string(header.totalLength) +
                         " byte nhỏ hơn phần đầu gói");
-    checkSize(header.totalLength);
+    checkSize(header.totalLength, limit);
     if (header.flags & ~FrameFlag::Known)
         throw malformed("cờ không xác định " + std::to_string(header.flags));
     return header;
 }
 
-Frame FrameCodec::decodeBody(const Header& header, std::string body) const {
+Frame FrameCodec::decodeBody(const Header& header, std::string body, std::size_t limit) const {
     if (body.size() != header.bodySize())
         throw malformed("độ dài thân gói không khớp với phần đầu");
     Frame frame{
@@ -106,7 +111,10 @@ Frame FrameCodec::decodeBody(const Header& header, std::string body) const {
     if (body.size() < kRawLengthSize)
         throw malformed("gói nén thiếu độ dài gốc");
     const std::size_t rawSize = getLe(body, 0, 4);
-    checkSize(rawSize);
+    checkSize(rawSize, limit);
+    if (rawSize > (body.size() - kRawLengthSize) * kMaxLz4Ratio + kLz4Slack)
+        throw malformed("độ dài gốc " + std::to_string(rawSize) + " byte không thể giải nén từ " +
+                        std::to_string(body.size() - kRawLengthSize) + " byte");
     frame.payload.resize(rawSize);
     const int unpacked =
         LZ4_decompress_safe(body.data() + kRawLengthSize, frame.payload.data(),

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -34,15 +35,18 @@ public:
 
     std::string encode(const Frame& frame) const;
 
-    // header must hold exactly kHeaderSize bytes.
-    Header decodeHeader(std::string_view header) const;
-    Frame decodeBody(const Header& header, std::string body) const;
+    // header must hold exactly kHeaderSize bytes. `limit` lowers the size cap for this frame (a peer that has
+    // not logged on yet gets only a few KiB); it never raises it.
+    Header decodeHeader(std::string_view header, std::size_t limit = SIZE_MAX) const;
+    // A compressed payload whose claimed size no LZ4 block of the body could give is refused before anything
+    // is allocated for it.
+    Frame decodeBody(const Header& header, std::string body, std::size_t limit = SIZE_MAX) const;
 
     // A whole frame in one buffer (header and body).
     Frame decode(std::string_view bytes) const;
 
 private:
-    void checkSize(std::size_t size) const;
+    void checkSize(std::size_t size, std::size_t limit = SIZE_MAX) const;
 
     std::size_t maxFrameSize_;
 };

@@ -100,8 +100,35 @@ WireError timedOut() {
     return WireError(WireError::Kind::Timeout, "Hết thời gian chờ.");
 }
 
+constexpr const char* kHandshakeFailed = "Bắt tay TLS không thành công: ";
+
 WireError wrongKey() {
-    return WireError(WireError::Kind::WrongKey, "Bắt tay TLS không thành công: khóa kết nối không khớp.");
+    return WireError(WireError::Kind::WrongKey, std::string(kHandshakeFailed) + "khóa kết nối không khớp.");
+}
+
+// Why a handshake failed, so the log tells a guesser from a scanner, a slow peer and one that left.
+WireError handshakeFailure(int sslError, const TlsChannel::SocketState& state) {
+    if (state.peerClosed || sslError != SSL_ERROR_SSL)
+        return WireError(WireError::Kind::Disconnected,
+                         std::string(kHandshakeFailed) + "máy bên kia đã ngắt kết nối.");
+    switch (ERR_GET_REASON(ERR_peek_last_error())) {
+    case SSL_R_WRONG_VERSION_NUMBER:
+    case SSL_R_HTTP_REQUEST:
+    case SSL_R_HTTPS_PROXY_REQUEST:
+    case SSL_R_PACKET_LENGTH_TOO_LONG:
+    case SSL_R_RECORD_LENGTH_MISMATCH:
+    case SSL_R_UNKNOWN_PROTOCOL:
+    case SSL_R_UNSUPPORTED_PROTOCOL:
+    case SSL_R_UNEXPECTED_MESSAGE:
+    case SSL_R_UNEXPECTED_RECORD:
+    case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+        return WireError(WireError::Kind::Protocol,
+                         std::string(kHandshakeFailed) +
+                             "máy bên kia không dùng giao thức TLS của chương trình (" + openSslReason() +
+                             ").");
+    default:
+        return wrongKey();
+    }
 }
 
 WireError brokenBy(int error) {
@@ -257,8 +284,8 @@ bool TlsChannel::drive(Operation operation, Step step, std::optional<Deadline> d
                 waitFor(POLLIN, *deadline);
             } else if (error == SSL_ERROR_WANT_WRITE) {
                 waitFor(POLLOUT, *deadline);
-            } else if (error == SSL_ERROR_SSL && step == Step::Handshake && !state_.peerClosed) {
-                throw wrongKey();
+            } else if (step == Step::Handshake && error != SSL_ERROR_ZERO_RETURN) {
+                throw handshakeFailure(error, state_);
             } else if (error == SSL_ERROR_ZERO_RETURN || state_.peerClosed) {
                 state_.peerClosed = true; // close_notify counts as a clean close
                 throw WireError(WireError::Kind::Disconnected, "Kết nối đã bị đóng.");
@@ -270,6 +297,12 @@ bool TlsChannel::drive(Operation operation, Step step, std::optional<Deadline> d
                 throw WireError(WireError::Kind::Disconnected, "Kết nối đã bị đóng.");
             }
         }
+    } catch (const WireError& e) {
+        broken_ = true;
+        ERR_clear_error();
+        if (step == Step::Handshake && e.kind() == WireError::Kind::Timeout)
+            throw WireError(WireError::Kind::Timeout, std::string(kHandshakeFailed) + "hết thời gian chờ.");
+        throw;
     } catch (...) {
         broken_ = true;
         ERR_clear_error();
@@ -295,7 +328,7 @@ bool TlsChannel::handshakeStep() {
     return true;
 }
 
-TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame& frame) {
+TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame& frame, std::size_t limit) {
     constexpr std::size_t kChunk = 64 * 1024;
     try {
         for (;;) {
@@ -303,7 +336,7 @@ TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame&
                                                       : FrameCodec::kHeaderSize;
             if (partial_.size() == wanted && partialHeader_) {
                 std::string body = partial_.substr(FrameCodec::kHeaderSize);
-                frame = codec.decodeBody(*partialHeader_, std::move(body));
+                frame = codec.decodeBody(*partialHeader_, std::move(body), limit);
                 partial_.clear();
                 partialHeader_.reset();
                 return Arrival::Frame;
@@ -328,7 +361,7 @@ TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame&
                 return Arrival::Incomplete;
             if (!partialHeader_ && partial_.size() == FrameCodec::kHeaderSize)
                 partialHeader_ =
-                    codec.decodeHeader(std::string_view(partial_.data(), FrameCodec::kHeaderSize));
+                    codec.decodeHeader(std::string_view(partial_.data(), FrameCodec::kHeaderSize), limit);
         }
     } catch (const WireError&) {
         broken_ = true;
@@ -364,13 +397,13 @@ bool TlsChannel::readExact(char* data, std::size_t size, bool mayEndCleanly, Dea
     return true;
 }
 
-std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline deadline) {
+std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline deadline, std::size_t limit) {
     char headerBytes[FrameCodec::kHeaderSize];
     if (!readExact(headerBytes, sizeof headerBytes, true, deadline))
         return std::nullopt;
     try {
         const FrameCodec::Header header =
-            codec.decodeHeader(std::string_view(headerBytes, sizeof headerBytes));
+            codec.decodeHeader(std::string_view(headerBytes, sizeof headerBytes), limit);
         // Memory grows with the bytes that really arrive, not with what the header claims.
         constexpr std::size_t kChunk = 1024 * 1024;
         std::string body;
@@ -379,7 +412,7 @@ std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline 
             body.resize(done + std::min(kChunk, header.bodySize() - done));
             readExact(body.data() + done, body.size() - done, false, deadline);
         }
-        return codec.decodeBody(header, std::move(body));
+        return codec.decodeBody(header, std::move(body), limit);
     } catch (const WireError&) {
         broken_ = true; // the stream is out of step with the frames
         throw;

@@ -5,6 +5,7 @@
 #include "tlscontext.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,14 +34,16 @@ public:
     bool handshakeStep();
 
     void sendEncoded(const std::string& bytes, Deadline deadline);
-    // nullopt when the peer closed cleanly before the first byte of a frame.
-    std::optional<Frame> receiveFrame(const FrameCodec& codec, Deadline deadline);
+    // nullopt when the peer closed cleanly before the first byte of a frame. `limit` lowers the codec's size
+    // cap for this frame.
+    std::optional<Frame> receiveFrame(const FrameCodec& codec, Deadline deadline,
+                                      std::size_t limit = SIZE_MAX);
 
     // Reads what has arrived, never waiting, and keeps an unfinished frame for the next call; so a peer that
     // sends half a frame holds no thread. Raises WireError like receiveFrame (a frame over the cap when its
     // header arrives).
     enum class Arrival { Frame, Incomplete, Closed };
-    Arrival receiveAvailable(const FrameCodec& codec, Frame& frame);
+    Arrival receiveAvailable(const FrameCodec& codec, Frame& frame, std::size_t limit = SIZE_MAX);
     // Part of a frame has arrived and waits for the rest.
     bool frameStarted() const { return !partial_.empty(); }
 

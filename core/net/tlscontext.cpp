@@ -13,6 +13,8 @@ constexpr unsigned char kPskIdentity[] = "zared4";
 constexpr std::size_t kPskIdentityLength = sizeof kPskIdentity - 1;
 constexpr unsigned char kAes256GcmSha384[] = {0x13, 0x02};
 constexpr const char* kCipherSuite = "TLS_AES_256_GCM_SHA384";
+// Long enough for any handshake, whatever the clock does meanwhile.
+constexpr long kPskSessionLifetime = 24L * 3600;
 
 [[noreturn]] void fail(const char* what) {
     const unsigned long code = ERR_get_error();
@@ -24,7 +26,8 @@ constexpr const char* kCipherSuite = "TLS_AES_256_GCM_SHA384";
 
 } // namespace
 
-TlsContext::TlsContext(Role role, const WireKey& key) : role_(role) {
+TlsContext::TlsContext(Role role, const WireKey& key, Clock clock)
+    : role_(role), clock_(clock ? std::move(clock) : [] { return std::time(nullptr); }), key_(key) {
     ctx_ = SSL_CTX_new(role == Role::Client ? TLS_client_method() : TLS_server_method());
     if (!ctx_)
         fail("SSL_CTX_new");
@@ -50,27 +53,32 @@ TlsContext::TlsContext(Role role, const WireKey& key) : role_(role) {
         SSL* probe = SSL_new(ctx_);
         if (!probe)
             fail("SSL_new");
-        const SSL_CIPHER* cipher = SSL_CIPHER_find(probe, kAes256GcmSha384);
+        cipher_ = SSL_CIPHER_find(probe, kAes256GcmSha384);
         SSL_free(probe);
-        if (!cipher)
+        if (!cipher_)
             fail("cipher TLS_AES_256_GCM_SHA384");
-
-        pskSession_ = SSL_SESSION_new();
-        if (!pskSession_ ||
-            SSL_SESSION_set1_master_key(pskSession_, key.bytes().data(), key.bytes().size()) != 1 ||
-            SSL_SESSION_set_cipher(pskSession_, cipher) != 1 ||
-            SSL_SESSION_set_protocol_version(pskSession_, TLS1_3_VERSION) != 1)
-            fail("PSK session");
+        SSL_SESSION_free(newPskSession()); // fails now rather than at the first handshake
     } catch (...) {
-        SSL_SESSION_free(pskSession_);
         SSL_CTX_free(ctx_);
         throw;
     }
 }
 
 TlsContext::~TlsContext() {
-    SSL_SESSION_free(pskSession_);
     SSL_CTX_free(ctx_);
+}
+
+SSL_SESSION* TlsContext::newPskSession() const {
+    SSL_SESSION* session = SSL_SESSION_new();
+    if (!session || SSL_SESSION_set1_master_key(session, key_.bytes().data(), key_.bytes().size()) != 1 ||
+        SSL_SESSION_set_cipher(session, cipher_) != 1 ||
+        SSL_SESSION_set_protocol_version(session, TLS1_3_VERSION) != 1 ||
+        SSL_SESSION_set_time(session, static_cast<long>(clock_())) == 0 ||
+        SSL_SESSION_set_timeout(session, kPskSessionLifetime) == 0) {
+        SSL_SESSION_free(session);
+        fail("PSK session");
+    }
+    return session;
 }
 
 TlsContext* TlsContext::of(SSL* ssl) {
@@ -81,12 +89,15 @@ int TlsContext::useSession(SSL* ssl, const EVP_MD* md, const unsigned char** id,
                            SSL_SESSION** session) {
     TlsContext* self = of(ssl);
     // OpenSSL may ask again with the digest of the suite it settled on; the key only fits SHA-384.
-    if (md && md != SSL_CIPHER_get_handshake_digest(SSL_SESSION_get0_cipher(self->pskSession_))) {
+    if (md && md != SSL_CIPHER_get_handshake_digest(self->cipher_)) {
         *session = nullptr;
         return 1;
     }
-    SSL_SESSION_up_ref(self->pskSession_);
-    *session = self->pskSession_;
+    try {
+        *session = self->newPskSession();
+    } catch (const std::exception&) {
+        return 0;
+    }
     *id = kPskIdentity;
     *idLength = kPskIdentityLength;
     return 1;
@@ -99,7 +110,10 @@ int TlsContext::findSession(SSL* ssl, const unsigned char* identity, std::size_t
         *session = nullptr;
         return 1;
     }
-    SSL_SESSION_up_ref(self->pskSession_);
-    *session = self->pskSession_;
+    try {
+        *session = self->newPskSession();
+    } catch (const std::exception&) {
+        return 0;
+    }
     return 1;
 }

@@ -5,6 +5,8 @@
 #include <openssl/ssl.h>
 
 #include <cstddef>
+#include <ctime>
+#include <functional>
 
 // The OpenSSL settings one end of the wire shares between its connections: TLS 1.3 only, the one cipher suite
 // TLS_AES_256_GCM_SHA384, authentication by the external pre-shared key alone (no certificates, no session
@@ -13,8 +15,10 @@
 class TlsContext {
 public:
     enum class Role { Client, Server };
+    // Wall-clock seconds that stamp each handshake's key session (tests move it).
+    using Clock = std::function<std::time_t()>;
 
-    TlsContext(Role role, const WireKey& key);
+    TlsContext(Role role, const WireKey& key, Clock clock = {});
     ~TlsContext();
     TlsContext(const TlsContext&) = delete;
     TlsContext& operator=(const TlsContext&) = delete;
@@ -28,8 +32,13 @@ private:
     static int findSession(SSL* ssl, const unsigned char* identity, std::size_t identityLength,
                            SSL_SESSION** session);
     static TlsContext* of(SSL* ssl);
+    // A fresh key session for one handshake: OpenSSL treats a session as expired once its time plus its
+    // time-out has passed, so one made at start-up would refuse every peer a few minutes later.
+    SSL_SESSION* newPskSession() const;
 
     Role role_;
+    Clock clock_;
     SSL_CTX* ctx_ = nullptr;
-    SSL_SESSION* pskSession_ = nullptr;
+    const SSL_CIPHER* cipher_ = nullptr;
+    WireKey key_;
 };

@@ -353,7 +353,9 @@ void WireServer::serve(const ConnectionPtr& connection) {
         }
         Frame request;
         try {
-            const auto arrival = connection->channel->receiveAvailable(codec_, request);
+            const std::size_t limit = connection->context.session ? options_.maxFrameSize
+                                                                  : options_.maxFrameSizeBeforeSession;
+            const auto arrival = connection->channel->receiveAvailable(codec_, request, limit);
             if (arrival == TlsChannel::Arrival::Closed)
                 break;
             if (arrival == TlsChannel::Arrival::Incomplete) {

@@ -27,6 +27,9 @@ struct WireServerOptions {
     std::string passPhrase;
     std::size_t workerCount = 8;
     std::size_t maxFrameSize = FrameCodec::kDefaultMaxFrameSize;
+    // The cap for a connection whose context holds no session yet: log-on needs only a few bytes, so a
+    // stranger cannot make the server hold large frames.
+    std::size_t maxFrameSizeBeforeSession = 16 * 1024;
     std::chrono::milliseconds handshakeTimeout{5000};
     // Once a request's first byte is in, the whole frame must follow within this time.
     std::chrono::milliseconds requestReadTimeout{10000};

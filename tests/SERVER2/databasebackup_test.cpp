@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
 #include <map>
 #include <regex>
 #include <sys/mount.h>
@@ -336,4 +340,66 @@ TEST_F(DatabaseBackupTest, ABadArchiveIsRefusedAndLeavesNoDatabase) {
     EXPECT_NE(over.error.find("đã có"), std::string::npos) << over.error;
     PgConnection conn(db.superuserConninfo());
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM public.backup_probe"), "3");
+}
+
+TEST_F(DatabaseBackupTest, ALockedTableEndsTheBackupWithAClearMessageInsteadOfWaitingForever) {
+    PgConnection locker(db.superuserConninfo());
+    locker.exec("BEGIN");
+    locker.exec("LOCK TABLE public.backup_probe IN ACCESS EXCLUSIVE MODE");
+    auto options = backupOptions();
+    options.lockWaitTimeout = std::chrono::seconds(1);
+    auto running = std::async(std::launch::async, [&] { return DatabaseBackup(options).BackupPg(target.path()); });
+    const bool finished = running.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    locker.exec("ROLLBACK");
+    ASSERT_TRUE(finished) << "pg_dump still waits for the lock";
+    auto result = running.get();
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find("Có bảng dữ liệu đang bị khóa quá 1 giây"), std::string::npos) << result.error;
+    EXPECT_TRUE(filesIn(target.path()).empty());
+}
+
+TEST_F(DatabaseBackupTest, WhatABackupOfAVanishedProcessLeftIsRemovedAtTheNextOne) {
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const fs::path leftover = fs::path(workFolder.path()) / ("zared4-backup-" + std::to_string(gone) + "-AbC123");
+    const fs::path running = fs::path(workFolder.path()) / ("zared4-backup-" + std::to_string(getpid()) + "-XyZ789");
+    fs::create_directory(leftover);
+    std::ofstream(leftover / "zared4.sql") << "-- PostgreSQL database dump complete\n";
+    fs::create_directory(running);
+    EXPECT_TRUE(DatabaseBackup(backupOptions()).BackupPg(target.path()).ok());
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(running));
+}
+
+TEST(ProcessRunnerTest, AToolDiesWithTheProcessThatStartedIt) {
+    PrivateTempFolder folder;
+    const std::string pidFile = folder.file("pid");
+    const pid_t owner = fork();
+    if (owner == 0) {
+        ProcessRunner::run("/bin/sh", {"-c", "echo $$ > " + pidFile + ".tmp && mv " + pidFile + ".tmp " + pidFile +
+                                                  " && exec sleep 60"});
+        _exit(0);
+    }
+    pid_t tool = 0;
+    for (int i = 0; i < 100 && tool == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(pidFile);
+        in >> tool;
+    }
+    ASSERT_GT(tool, 0);
+    kill(owner, SIGKILL);
+    waitpid(owner, nullptr, 0);
+    // Gone, or a zombie waiting for whoever adopted it.
+    auto alive = [&] {
+        std::ifstream stat("/proc/" + std::to_string(tool) + "/stat");
+        std::string pid, name, state;
+        return stat >> pid >> name >> state && state != "Z";
+    };
+    for (int i = 0; i < 100 && alive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(alive());
+    if (alive())
+        kill(tool, SIGKILL);
 }

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kPassPhrase = "tệp-kiểm-thử";
 constexpr std::size_t kMaxFileSize = 1u << 20;
+constexpr std::uint64_t kUnitQuota = 4u << 20;
 
 // The asset-management tables in a schema of their own: every table and its staging table share one shape.
 std::string assetSchemaSql() {
@@ -64,9 +65,13 @@ class FileServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'BỘ A', 'SỞ B')");
+        // The asset program's units log on here too: R and X with an administrator and a clerk each.
+        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('R', 'BỘ A', 'SỞ B'), "
+                   "('X', 'BỘ A', 'SỞ X'), ('O''N', 'BỘ A', 'Có nháy'), ('C1', 'BỘ A', 'Vòng')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
-                   "('DV1', 'KT', 'Nguyễn Văn Kế', 0, $1)",
+                   "('R', 'KT', 'Nguyễn Văn Kế', 1, $1), ('R', 'NV', 'Lê Văn Nhân', 0, $1), "
+                   "('X', 'KT', 'Trần Văn Khác', 1, $1), ('X', 'NV', 'Lê Thị Khác', 0, $1), "
+                   "('O''N', 'KT', 'Nháy', 1, $1), ('C1', 'KT', 'Vòng', 1, $1)",
                    {PasswordHasher::hash("đúng")});
         admin.exec(assetSchemaSql());
         ApplicationServerOptions o;
@@ -74,14 +79,21 @@ protected:
         o.passPhrase = kPassPhrase;
         o.databaseConninfo = db_.appConninfo();
         server_ = std::make_unique<ApplicationServer>(o);
-        FileService(server_->pool(), {program_.path(), "qlts", kMaxFileSize}).registerWith(*server_);
+        FileService(server_->pool(), {program_.path(), "qlts", kMaxFileSize, kUnitQuota}).registerWith(*server_);
         server_->start();
         connection_.connect(endpoint());
-        connection_.logon("DV1", "KT", "đúng");
+        connection_.logon("R", "KT", "đúng");
     }
 
     ServerEndpoint endpoint() const { return {"127.0.0.1", server_->port(), kPassPhrase}; }
-    fs::path bkrm() const { return fs::path(program_.path()) / "BKRM"; }
+    // Unit R's part of the work folder, which its sessions see as "BKRM".
+    fs::path bkrm(const std::string& unit = "R") const { return fs::path(program_.path()) / "BKRM" / unit; }
+    std::unique_ptr<AppServerConnection> logOn(const std::string& unit, const std::string& user) {
+        auto c = std::make_unique<AppServerConnection>();
+        c->connect(endpoint());
+        c->logon(unit, user, "đúng");
+        return c;
+    }
 
     std::string sql(const std::string& query) {
         PgConnection admin(db_.superuserConninfo());
@@ -141,12 +153,13 @@ TEST_F(FileServiceTest, NothingRunsWithoutASession) {
     }
     TWzFileClient client(anonymous);
     EXPECT_EQ(remoteError([&] { client.backup("R"); }), "Chưa đăng nhập hệ thống");
-    EXPECT_TRUE(fs::is_empty(bkrm()));
+    EXPECT_TRUE(fs::is_empty(bkrm().parent_path()));
 }
 
 TEST_F(FileServiceTest, PathsOutsideTheWorkFolderAreRefused) {
     PrivateTempFolder outside;
     std::ofstream(outside.file("bimat.txt")) << "bí mật";
+    files_.list();
     fs::create_directory_symlink(outside.path(), bkrm() / "thoat");
     fs::create_symlink(outside.file("bimat.txt"), bkrm() / "lienket");
     for (const std::string path : {"/etc/passwd", "../bimat.txt", "a/../../x", "BKRM/../x", "C:\\Windows\\x",
@@ -286,9 +299,13 @@ TEST_F(FileServiceTest, TableExportAndImportRoundTripThroughCopy) {
     EXPECT_EQ(rows("ts_dat_exp"), rows("ts_dat", kSubtree));
 
     // A unit code is a value, quoted; a unit that is its own ancestor does not loop.
-    auto quoted = files_.get(files_.exportTable("ts_dat", "O'N"));
+    auto quotedUnit = logOn("O'N", "KT");
+    TWzFileClient quotedFiles(*quotedUnit);
+    auto quoted = quotedFiles.get(quotedFiles.exportTable("ts_dat", "O'N"));
     EXPECT_EQ(quoted, "id,ma_dv2,id_ts,ten,so_tien\n5,O'N,,Nháy,6.00\n");
-    auto cycle = files_.get(files_.exportTable("ts_dat", "C1"));
+    auto cycleUnit = logOn("C1", "KT");
+    TWzFileClient cycleFiles(*cycleUnit);
+    auto cycle = cycleFiles.get(cycleFiles.exportTable("ts_dat", "C1"));
     EXPECT_EQ(cycle, "id,ma_dv2,id_ts,ten,so_tien\n6,C1,,Vòng một,7.00\n7,C2,,Vòng hai,8.00\n");
 }
 
@@ -303,12 +320,99 @@ TEST_F(FileServiceTest, RequestTextNeverBecomesSql) {
               "Bảng pg_authid không thuộc các bảng được sao lưu");
     EXPECT_EQ(remoteError([&] { files_.exportTable("ts_dat; DROP TABLE qlts.ts_dat", "R"); }),
               "Bảng ts_dat; DROP TABLE qlts.ts_dat không thuộc các bảng được sao lưu");
-    for (const std::string unit : {"../R", "a\\b", ""})
-        EXPECT_EQ(remoteError([&] { files_.backup(unit); }), "Mã đơn vị không hợp lệ: " + unit);
+    for (const std::string unit : {"../R", "a\\b", "X"})
+        EXPECT_EQ(remoteError([&] { files_.backup(unit); }), "Chỉ được làm việc với dữ liệu của đơn vị R");
     EXPECT_EQ(remoteError([&] { files_.callFunction("XOA", {}); }), "Máy chủ không có hàm XOA");
     EXPECT_EQ(remoteError([&] {
                   files_.callFunction("RESTORE", {"x.Z", "một"});
               }),
               "Tham số thứ 2 của hàm RESTORE phải là số nguyên: một");
     EXPECT_EQ(remoteError([&] { files_.callFunction("BACKUP", {}); }), "Hàm BACKUP cần 1 tham số");
+}
+
+TEST_F(FileServiceTest, AUnitReachesOnlyItsOwnFilesAndDataAndOnlyItsAdministratorRunsTheFunctions) {
+    sql("ALTER TABLE qlts.users ADD COLUMN matkhau text; ALTER TABLE qlts.users ADD COLUMN hmd5 text; "
+        "ALTER TABLE qlts.users_exp ADD COLUMN matkhau text; ALTER TABLE qlts.users_exp ADD COLUMN hmd5 text; "
+        "INSERT INTO qlts.users VALUES (60, 'R', NULL, 'KT', NULL, 'bí mật', 'c4ca4238a0b923820dcc509a6f75849b')");
+    auto backup = files_.backup("");
+    const auto stored = bkrm() / backup.result.substr(5, BkrmFolder::kWorkFolderNameLength) / "TSQMR2R.Z";
+    auto archive = ZipArchive::openForReading(stored.string());
+    EXPECT_EQ(archive.readEntry("users.bk"), "id,ma_dv2,id_ts,ten,so_tien\n60,R,,KT,\n");
+    EXPECT_EQ(files_.get(files_.exportTable("users", "R")), "id,ma_dv2,id_ts,ten,so_tien\n60,R,,KT,\n");
+
+    // The administrator of X: nothing of R's is there to list, read, load or delete.
+    auto other = logOn("X", "KT");
+    TWzFileClient otherFiles(*other);
+    EXPECT_TRUE(otherFiles.list().empty());
+    EXPECT_EQ(remoteError([&] { otherFiles.get(backup.result); }), "Không có tệp " + backup.result);
+    EXPECT_NE(remoteError([&] { otherFiles.remove(backup.result); }), "(không lỗi)");
+    EXPECT_EQ(otherFiles.restore(backup.result, true), "0");
+    EXPECT_EQ(otherFiles.merge("../R/" + backup.result.substr(5, BkrmFolder::kWorkFolderNameLength) + "/TSQMR2R.Z"),
+              "0");
+    EXPECT_TRUE(fs::exists(stored));
+    EXPECT_EQ(remoteError([&] { otherFiles.backup("R"); }), "Chỉ được làm việc với dữ liệu của đơn vị X");
+    EXPECT_EQ(remoteError([&] { otherFiles.exportTable("users", "R"); }),
+              "Chỉ được làm việc với dữ liệu của đơn vị X");
+    EXPECT_EQ(files_.get(backup.result), backup.data);
+    // R's rows brought in by X's administrator load nothing.
+    otherFiles.put("cua_R.Z", backup.data);
+    EXPECT_EQ(otherFiles.merge("cua_R.Z"), "Tệp dmdvts.bk có dữ liệu của đơn vị \"R\" không thuộc đơn vị X");
+    otherFiles.put("ts_dat.bk", "id,ma_dv2,ten\n70,X,Của X\n71,R,Của R\n");
+    EXPECT_EQ(remoteError([&] { otherFiles.importTable("ts_dat.bk", "ts_dat"); }),
+              "Tệp ts_dat.bk có dữ liệu của đơn vị \"R\" không thuộc đơn vị X");
+    EXPECT_EQ(rows("dmdvts_exp") + rows("ts_dat_exp"), "");
+    otherFiles.put("ts_dat.bk", "id,ma_dv2,ten\n70,X,Của X\n");
+    EXPECT_EQ(otherFiles.importTable("ts_dat.bk", "ts_dat"), 1u);
+    sql("TRUNCATE qlts.ts_dat_exp");
+
+    // A clerk of R may move files but not run the functions.
+    auto clerk = logOn("R", "NV");
+    TWzFileClient clerkFiles(*clerk);
+    EXPECT_EQ(clerkFiles.list().size(), 2u);
+    const std::string adminOnly = "Chỉ người quản trị hệ thống được dùng chức năng này";
+    EXPECT_EQ(remoteError([&] { clerkFiles.backup("R"); }), adminOnly);
+    EXPECT_EQ(remoteError([&] { clerkFiles.restore(backup.result, false); }), adminOnly);
+    EXPECT_EQ(remoteError([&] { clerkFiles.merge(backup.result); }), adminOnly);
+    EXPECT_EQ(remoteError([&] { clerkFiles.exportTable("ts_dat", "R"); }), adminOnly);
+    EXPECT_EQ(remoteError([&] { clerkFiles.importTable(backup.result, "ts_dat"); }), adminOnly);
+    EXPECT_EQ(rows("ts_dat_exp"), "");
+}
+
+TEST_F(FileServiceTest, AUnitsFolderHasAQuotaOldWorkFoldersGoAndBadNamesAreRefused) {
+    const std::string mega(kMaxFileSize, 'x');
+    for (int i = 0; i < 4; ++i)
+        files_.put("t" + std::to_string(i), mega);
+    EXPECT_NE(remoteError([&] { files_.put("t4", mega); }).find("đã dùng hết dung lượng cho phép (4 MB)"),
+              std::string::npos);
+    EXPECT_NE(remoteError([&] { files_.backup("R"); }).find("đã dùng hết dung lượng"), std::string::npos);
+    EXPECT_FALSE(fs::exists(bkrm() / "t4"));
+    auto other = logOn("X", "KT");
+    EXPECT_NO_THROW(TWzFileClient(*other).put("t4", mega)); // each unit has its own
+    for (int i = 0; i < 4; ++i)
+        files_.remove("t" + std::to_string(i));
+
+    // Work folders outlive neither their age nor a restart of the server.
+    auto backup = files_.backup("R");
+    const auto work = bkrm() / backup.result.substr(5, BkrmFolder::kWorkFolderNameLength);
+    fs::last_write_time(work, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    files_.list();
+    EXPECT_FALSE(fs::exists(work));
+    fs::create_directory(bkrm("X") / "ABCDEFGHIJ");
+    fs::create_directory(bkrm("X") / "GiuLai");
+    FileService(server_->pool(), {program_.path(), "qlts"});
+    EXPECT_FALSE(fs::exists(bkrm("X") / "ABCDEFGHIJ"));
+    EXPECT_TRUE(fs::exists(bkrm("X") / "GiuLai"));
+
+    for (const std::string name : {"a\nb.txt", "a\rb", "x\x1b[2J", "\xff\xfe.txt", "b\xc2\x85"}) {
+        EXPECT_TRUE(remoteError([&] { files_.put(name, "x"); }).starts_with("Tên tệp hoặc thư mục có ký tự không hợp lệ"))
+            << name;
+    }
+    EXPECT_NO_THROW(files_.put("Báo cáo năm.txt", "x"));
+
+    // Messages name the unit's "BKRM", never where it lies on the server.
+    BkrmFolder top(program_.path());
+    BkrmFolder unit = top.forUnit("O'N");
+    EXPECT_EQ(BkrmFolder::unitFolderName("O'N"), "O%27N");
+    EXPECT_EQ(unit.hideServerPath("Không ghi được " + unit.root().string() + "/A/b: No space left on device"),
+              "Không ghi được BKRM/A/b: No space left on device");
 }

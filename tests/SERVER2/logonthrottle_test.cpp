@@ -1,6 +1,11 @@
+#include "concurrencygate.h"
 #include "logonthrottle.h"
+#include "passwordhasher.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -17,4 +22,49 @@ TEST(LogonThrottle, RefusesAnAddressAfterFailuresInARowUntilThePauseEnds) {
     throttle.recordSuccess("10.0.0.1");
     throttle.recordFailure("10.0.0.1", t0 + 40s);
     EXPECT_FALSE(throttle.isRefused("10.0.0.1", t0 + 40s));
+}
+
+TEST(LogonThrottle, ForgetsKeysThatStoppedFailingAndKnowsAnAddressWithoutItsPort) {
+    LogonThrottle throttle(3, 30s, 600s);
+    auto t = LogonThrottle::Clock::now();
+    throttle.recordFailure("10.0.0.1", t);
+    throttle.recordFailure("10.0.0.1", t);
+    throttle.recordFailure("10.0.0.1", t + 601s); // the first two are forgotten
+    EXPECT_FALSE(throttle.isRefused("10.0.0.1", t + 601s));
+    for (int i = 0; i < 5000; ++i)
+        throttle.recordFailure("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256), t + 700s);
+    EXPECT_EQ(throttle.size(t + 1400s), 0u);
+
+    const std::pair<std::string, std::string> cases[] = {{"10.0.0.1:52344", "10.0.0.1"},
+                                                         {"[2001:db8::1]:6262", "[2001:db8::1]"},
+                                                         {"", ""}};
+    for (const auto& [peer, host] : cases)
+        EXPECT_EQ(LogonThrottle::hostOf(peer), host);
+}
+
+TEST(ConcurrencyGate, LetsOnlyItsLimitThroughAndTellsAWaiterThatWaitedTooLong) {
+    ConcurrencyGate gate(2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            auto slot = gate.enter(5000ms);
+            std::this_thread::sleep_for(20ms);
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(gate.peak(), 2u);
+    auto a = gate.enter(10ms), b = gate.enter(10ms);
+    EXPECT_THROW(gate.enter(10ms), std::runtime_error);
+
+    // Password checks leave cores for everything else.
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_LT(PasswordHasher::gate().limit(), std::thread::hardware_concurrency());
+    }
+    const std::string stored = PasswordHasher::hash("đúng");
+    std::vector<std::thread> guesses;
+    for (unsigned i = 0; i < 2 * PasswordHasher::gate().limit() + 2; ++i)
+        guesses.emplace_back([&] { EXPECT_FALSE(PasswordHasher::verify(stored, "sai")); });
+    for (auto& t : guesses)
+        t.join();
+    EXPECT_LE(PasswordHasher::gate().peak(), PasswordHasher::gate().limit());
 }

@@ -1,4 +1,5 @@
 #include "installationsettings.h"
+#include "serverlog.h"
 #include "passwordhasher.h"
 #include "serverdbfile.h"
 
@@ -63,4 +64,37 @@ TEST(InstallationSettings, SecretsAreMadeOnceAndTheFileIsPrivate) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     fs::remove_all(dir);
+}
+
+TEST(InstallationSettings, AFileOthersCanReadIsRefusedWithItsNameAndTheFix) {
+    fs::path dir = fs::temp_directory_path() / ("zared4-open-settings-" + std::to_string(getpid()));
+    std::string path = (dir / "zared4.conf").string();
+    InstallationSettings(path).setValue(InstallationSettings::kDatabasePassword, "bí mật");
+    for (fs::perms mode : {fs::perms(0644), fs::perms(0640), fs::perms(0606)}) {
+        fs::permissions(path, mode);
+        try {
+            InstallationSettings settings(path);
+            ADD_FAILURE() << "used a file of mode " << std::oct << static_cast<int>(mode);
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            EXPECT_NE(message.find("chmod 600 " + path), std::string::npos) << message;
+        }
+    }
+    fs::permissions(path, fs::perms(0600));
+    EXPECT_EQ(InstallationSettings(path).value(InstallationSettings::kDatabasePassword), "bí mật");
+    fs::remove_all(dir);
+}
+
+TEST(ServerLog, ClientTextCannotForgeALineOrBreakTheFile) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"KT", "KT"},
+        {"Nguyễn Văn Kế", "Nguyễn Văn Kế"},
+        {"KT\r\n2026-01-01 00:00:00.000; Đăng nhập", "KT\\r\\n2026-01-01 00:00:00.000; Đăng nhập"},
+        {"a\tb\x1b[2Jc\x7f", "a\\tb\\x1B[2Jc\\x7F"},
+        {"\xff\xfe", "\\xFF\\xFE"},
+        {"x\xc2\x85y\xe2\x80\xa8z", "x\\u0085y\\u2028z"},
+    };
+    for (const auto& [text, logged] : cases)
+        EXPECT_EQ(logSafe(text), logged);
 }

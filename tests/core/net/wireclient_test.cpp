@@ -123,6 +123,7 @@ protected:
 TEST_F(WireClientTest, RoundTripsSmallAndLargePayloads) {
     WireClient client;
     connect(client);
+    client.call(WireOp::Logon, "kt", kCallTimeout); // large frames only once logged on
     std::string compressible;
     while (compressible.size() < 8 * 1024 * 1024)
         compressible += "Thuyết minh báo cáo tài chính B04/BCTC | 1.234.567,89 | ";

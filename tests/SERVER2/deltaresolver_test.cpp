@@ -1,0 +1,180 @@
+#include "deltaresolver.h"
+#include "pgconnection.h"
+#include "serversession.h"
+#include "statementcatalogue.h"
+#include "testcluster.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two units, DV1 (the session's) and DV2, and the program's own allow-list.
+class DeltaResolverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        admin_.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES "
+                    "('DV1', 'BỘ A', 'SỞ B'), ('DV2', 'BỘ C', 'SỞ D'), ('DV3', 'SỞ B', 'PHÒNG E')");
+        admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV1', 2025, 'DV3')");
+        session_.info.unit = "DV1";
+        session_.info.userName = "KT";
+    }
+
+    std::string resolve(const ResolverDelta& delta) {
+        try {
+            resolver_.resolve(app_, session_, delta);
+            return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+
+    // Every row of `table` that belongs to `unit`, as text, to compare before and after.
+    std::string rowsOf(const std::string& table, const std::string& unit) {
+        return admin_
+            .scalar("SELECT string_agg(row_to_json(x)::text, '|' ORDER BY row_to_json(x)::text) FROM " +
+                        table + " x WHERE ma_dv2 = $1",
+                    {unit})
+            .value_or("");
+    }
+
+    // A row for `unit` that fills every column which must have a value.
+    void insertRow(const std::string& table, const std::string& unit) {
+        auto dot = table.find('.');
+        auto columns = admin_.exec(
+            "SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = $1 AND "
+            "table_name = $2 AND is_nullable = 'NO' AND column_default IS NULL AND column_name <> 'ma_dv2' "
+            "ORDER BY ordinal_position",
+            {table.substr(0, dot), table.substr(dot + 1)});
+        std::string names = "ma_dv2", values = "$1";
+        for (int i = 0; i < columns.rows(); ++i) {
+            const std::string type = columns.value(i, 1);
+            names += ", " + admin_.quoteIdentifier(columns.value(i, 0));
+            values += type.find("char") != std::string::npos || type == "text" ? ", 'K1'"
+                      : type == "date"                                         ? ", DATE '2025-01-01'"
+                      : type == "boolean"                                      ? ", false"
+                                                                               : ", 7";
+        }
+        admin_.exec("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")", {unit});
+    }
+
+    // A delta over every column of `unit`'s row of `table` whose original claims the session's unit.
+    ResolverDelta claimOf(const std::string& table, const std::string& unit) {
+        auto row = admin_.exec("SELECT * FROM " + table + " WHERE ma_dv2 = $1", {unit});
+        EXPECT_EQ(row.rows(), 1);
+        ResolverDelta delta;
+        delta.tableName = table;
+        DeltaRow changed;
+        for (int c = 0; c < row.columns(); ++c) {
+            FieldDef field;
+            field.name = row.columnName(c);
+            delta.fields.push_back(field);
+            Value v = row.isNull(0, c) ? Value() : Value(row.value(0, c));
+            if (field.name == "ma_dv2")
+                v = Value(session_.info.unit);
+            changed.original.push_back(v);
+        }
+        changed.current = changed.original;
+        // The client's own idea of the key leaves the unit out; the server must not follow it.
+        delta.keyFields =
+            admin_
+                .scalar("SELECT string_agg(a.attname, ';') FROM pg_index i JOIN pg_attribute a ON "
+                        "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indisprimary "
+                        "AND i.indrelid = $1::regclass AND a.attname <> 'ma_dv2'",
+                        {table})
+                .value_or("");
+        delta.rows.push_back(changed);
+        return delta;
+    }
+
+    TestDatabase db_;
+    PgConnection admin_{db_.superuserConninfo()};
+    PgConnection app_{db_.appConninfo()};
+    DeltaResolver resolver_{StatementCatalogue::instance()};
+    ServerSession session_;
+};
+
+} // namespace
+
+TEST_F(DeltaResolverTest, NoAllowListedTableLetsAUnitChangeOrDeleteAnotherUnitsRows) {
+    auto tables = admin_.exec("SELECT table_schema || '.' || table_name FROM information_schema.columns "
+                              "WHERE column_name = 'ma_dv2' AND table_schema IN ('kveth', 'public', 'expdv') "
+                              "ORDER BY 1");
+    int tested = 0;
+    for (int i = 0; i < tables.rows(); ++i) {
+        const std::string table = tables.value(i, 0);
+        if (!StatementCatalogue::instance().resolvableTable(table) || table == "public.dmdv")
+            continue;
+        SCOPED_TRACE(table);
+        ++tested;
+        insertRow(table, "DV2");
+        const std::string before = rowsOf(table, "DV2");
+
+        ResolverDelta update = claimOf(table, "DV2");
+        const std::string text = admin_
+                                     .scalar("SELECT min(column_name) FROM information_schema.columns WHERE "
+                                             "table_schema || '.' || table_name = $1 AND is_nullable = 'YES' "
+                                             "AND data_type LIKE '%char%'",
+                                             {table})
+                                     .value_or("");
+        for (std::size_t f = 0; f < update.fields.size(); ++f)
+            if (update.fields[f].name == text)
+                update.rows[0].current[f] = Value("Đ");
+        if (!text.empty()) {
+            EXPECT_NE(resolve(update), "");
+        }
+        EXPECT_EQ(rowsOf(table, "DV2"), before);
+
+        ResolverDelta remove = claimOf(table, "DV2");
+        remove.rows[0].status = RowStatus::Deleted;
+        remove.rows[0].current.clear();
+        EXPECT_NE(resolve(remove), "");
+        EXPECT_EQ(rowsOf(table, "DV2"), before);
+
+        // The session's own row goes by the table's key, whatever the client named.
+        admin_.exec("DELETE FROM " + table + " WHERE ma_dv2 = 'DV1'");
+        insertRow(table, "DV1");
+        ResolverDelta own = claimOf(table, "DV1");
+        own.keyFields = "khong_co";
+        own.rows[0].status = RowStatus::Deleted;
+        own.rows[0].current.clear();
+        EXPECT_EQ(resolve(own), "");
+        EXPECT_EQ(rowsOf(table, "DV1"), "");
+        EXPECT_EQ(rowsOf(table, "DV2"), before);
+    }
+    EXPECT_GE(tested, 10);
+}
+
+TEST_F(DeltaResolverTest, TheUnitListIsWrittenByAnAdministratorForHisUnitAndTheUnitsBelowItOnly) {
+    auto rename = [](const std::string& unit, const std::string& oldName, const std::string& newName,
+                     const std::string& keyFields) {
+        ResolverDelta delta;
+        delta.tableName = "public.dmdv";
+        delta.keyFields = keyFields;
+        delta.fields.resize(2);
+        delta.fields[0].name = "ma_dv2";
+        delta.fields[1].name = "ten_cq2";
+        delta.rows.push_back(
+            {RowStatus::Modified, {Value(unit), Value(oldName)}, {Value(unit), Value(newName)}});
+        return delta;
+    };
+    const std::string other = rowsOf("public.dmdv", "DV2");
+
+    EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI", "ma_dv2")),
+              "Chỉ người quản trị hệ thống được ghi vào bảng public.dmdv");
+    session_.info.admin = true;
+    EXPECT_EQ(resolve(rename("DV1", "SỞ B", "SỞ B MỚI", "ma_dv2")), "");
+    EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI", "ma_dv2")), "");
+    EXPECT_EQ(admin_.scalar("SELECT string_agg(ten_cq2, ',' ORDER BY ma_dv2) FROM public.dmdv WHERE ma_dv2 "
+                            "IN ('DV1', 'DV3')"),
+              "SỞ B MỚI,PHÒNG E MỚI");
+
+    // DV2 is neither the session's unit nor listed below it, whatever key the client names.
+    EXPECT_NE(resolve(rename("DV2", "SỞ D", "BỊ ĐỔI", "ma_dv2")), "");
+    resolve(rename("DV1", "SỞ D", "BỊ ĐỔI", "ten_cq2"));
+    EXPECT_EQ(rowsOf("public.dmdv", "DV2"), other);
+
+    ResolverDelta add = rename("DV9", "", "", "ma_dv2");
+    add.rows[0] = {RowStatus::Inserted, {}, {Value("DV9"), Value("MỚI")}};
+    EXPECT_EQ(resolve(add), "Không được ghi dữ liệu của đơn vị khác");
+    EXPECT_EQ(admin_.scalar("SELECT count(*) FROM public.dmdv WHERE ma_dv2 = 'DV9'"), "0");
+}
