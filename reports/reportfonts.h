@@ -1,0 +1,16 @@
+#pragma once
+#include "reportlayout.h"
+
+#include <QFont>
+
+class QPaintDevice;
+
+// Reports are laid out once, in dots of 1200 per inch, on a measuring device of that resolution; painting
+// on a printer or a PDF writer of another resolution scales the painter.
+namespace ReportFonts {
+inline constexpr double kDpi = 1200;
+inline constexpr double kDotsPerMm = kDpi / 25.4;
+QFont Font(const ReportStyle& style);
+// The measuring device; user-interface thread (fonts need the GUI application).
+QPaintDevice* MeasureDevice();
+} // namespace ReportFonts
