@@ -93,7 +93,9 @@ void EqualizeUnitNames(ReportLayout& layout) {
     const double width = std::max(layout.NaturalWidth("txtTEN_CQ1"), layout.NaturalWidth("txtTEN_CQ2"));
     for (const char* name : {"txtTEN_CQ1", "txtTEN_CQ2"})
         if (ReportItem* item = layout.item(QString::fromLatin1(name))) {
+            const double center = item->rect.center().x();
             item->rect.setWidth(width);
+            item->rect.moveLeft(std::max(0.0, center - width / 2)); // stays centred where the layout put it
             item->align = Qt::AlignHCenter | (item->align ? item->align & Qt::AlignVertical_Mask : Qt::AlignTop);
         }
 }

@@ -210,5 +210,5 @@ double ReportLayout::NaturalWidth(const QString& name) const {
     double widest = 0;
     for (const QString& line : i->text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest / ReportFonts::kDotsPerMm + 1; // a millimetre for the padding either side
+    return widest / ReportFonts::kDotsPerMm + 2; // the text's padding either side, and a little air
 }
