@@ -5,6 +5,7 @@
 #include "commandregistry.h"
 #include "dailylog.h"
 #include "msgbox.h"
+#include "reportcommands.h"
 #include "singleinstance.h"
 #include "skins.h"
 #include "tmainform.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         // Each subsystem registers the commands that open its forms here, before the menu is built.
         CommandRegistry commands;
         RegisterUserAdminCommands(commands);
+        RegisterReportCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
                          &TMainForm::BringToFront);

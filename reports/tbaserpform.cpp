@@ -6,6 +6,7 @@
 #include "reportheadings.h"
 #include "templatelocator.h"
 #include "treportpreviewform.h"
+#include "tviewxls2form.h"
 #include "xlsxtemplate.h"
 
 #include <QHBoxLayout>
@@ -41,6 +42,13 @@ void TBASERPForm::AddDataset(const QString& fName, TWzKbmMemTable* fDataset) {
 
 void TBASERPForm::XlsReport(const QString& InXls, const QString& OutXls) {
     XlsxTemplate::Fill(TemplateLocator::Find(TemplateLocator::kXls, InXls), OutXls, datasets_);
+}
+
+void TBASERPForm::ViewXls(const QString& xlsFile) {
+    TViewXls2Form viewer(this);
+    viewer.FileXls = xlsFile;
+    viewer.setWindowState(Qt::WindowMaximized);
+    viewer.exec();
 }
 
 void TBASERPForm::LoadReportTmp(const QString& FileName) {

@@ -45,6 +45,9 @@ public:
     // Fills the spreadsheet template InXls (XLS folder) with the registered data sets into OutXls.
     void XlsReport(const QString& InXls, const QString& OutXls);
 
+    // Shows a produced workbook in the workbook viewer, maximised.
+    void ViewXls(const QString& xlsFile);
+
     // Loads REPORTS/<FileName>; raises ReportLayoutError ("Thiếu file : " + path) when it is missing.
     void LoadReportTmp(const QString& FileName);
     // Template, styles, unit names and signatures, headings. False (nothing loaded) when ReportTmp is
