@@ -3,32 +3,48 @@
 #include "dailylog.h"
 #include "dataerror.h"
 #include "useradminpolicy.h"
-#include "usererrortext.h"
 #include "useradminservice.h"
+#include "usererrortext.h"
 
 ApplicationServer::ApplicationServer(ApplicationServerOptions options)
     : options_(std::move(options)),
       catalogue_(options_.catalogue ? *options_.catalogue : StatementCatalogue::instance()),
-      pool_(options_.databaseConninfo, options_.poolSize),
-      logonService_(throttle_),
-      runner_(catalogue_),
-      resolver_(catalogue_) {
+      pool_(options_.databaseConninfo, options_.poolSize, sessionOptions(options_)), logonService_(throttle_),
+      runner_(catalogue_), resolver_(catalogue_) {
     UserAdminService::registerOperations(*this);
 }
 
-ApplicationServer::~ApplicationServer() { stop(); }
+ApplicationServer::~ApplicationServer() {
+    stop();
+}
 
-void ApplicationServer::addOperation(WireOp op, Operation operation) { operations_[op] = std::move(operation); }
+std::string ApplicationServer::sessionOptions(const ApplicationServerOptions& options) {
+    std::string zone;
+    // A blank or backslash in a value would need escaping in the options text; a zone name has neither.
+    for (char c : options.timeZone)
+        if (c != ' ' && c != '\\')
+            zone += c;
+    return "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c TimeZone=" + zone +
+           " -c client_encoding=UTF8 -c search_path=kveth,public,expdv -c statement_timeout=" +
+           std::to_string(std::chrono::milliseconds(options.statementTimeout).count()) +
+           " -c application_name=zared4-server";
+}
+
+void ApplicationServer::addOperation(WireOp op, Operation operation) {
+    operations_[op] = std::move(operation);
+}
 
 void ApplicationServer::start() {
-    if (isRunning()) return;
+    if (isRunning())
+        return;
     pool_.reopen();
     WireServerOptions wire;
     wire.bindAddress = options_.bindAddress;
     wire.port = options_.port;
     wire.passPhrase = options_.passPhrase;
     wire.workerCount = options_.workers;
-    wire_ = std::make_unique<WireServer>(wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
+    wire_ = std::make_unique<WireServer>(
+        wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
     wire_->setLogCallback([](const std::string& line) { WriteLog(line); });
     wire_->start();
     WriteLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" + std::to_string(wire_->port()));
@@ -43,12 +59,17 @@ void ApplicationServer::stop() {
     pool_.close();
 }
 
-bool ApplicationServer::isRunning() const { return wire_ && wire_->isRunning(); }
+bool ApplicationServer::isRunning() const {
+    return wire_ && wire_->isRunning();
+}
 
-std::uint16_t ApplicationServer::port() const { return wire_ ? wire_->port() : 0; }
+std::uint16_t ApplicationServer::port() const {
+    return wire_ ? wire_->port() : 0;
+}
 
 const ServerSession& ApplicationServer::requireSession(ConnectionContext& context, WireOp op) {
-    if (!context.session) throw std::runtime_error("Chưa đăng nhập hệ thống");
+    if (!context.session)
+        throw std::runtime_error("Chưa đăng nhập hệ thống");
     const auto& session = *std::static_pointer_cast<ServerSession>(context.session);
     if (session.hasExpired()) {
         sessions_.remove(session.info.token);
@@ -90,20 +111,24 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
     }
     case WireOp::Attach: {
         auto session = sessions_.find(request.payload);
-        if (!session) throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
+        if (!session)
+            throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
         context.session = session;
         return toString(encode(session->info));
     }
     case WireOp::Logout:
-        if (context.session) sessions_.remove(std::static_pointer_cast<ServerSession>(context.session)->info.token);
+        if (context.session)
+            sessions_.remove(std::static_pointer_cast<ServerSession>(context.session)->info.token);
         context.session.reset();
         return {};
     case WireOp::Query:
     case WireOp::MultiQuery: {
         const auto& session = requireSession(context, request.op);
         auto statements = decodeStatements(request.payload);
-        if (statements.empty()) throw DataError("Yêu cầu không có câu lệnh nào");
+        if (statements.empty())
+            throw DataError("Yêu cầu không có câu lệnh nào");
         auto conn = pool_.acquire(request.op == WireOp::Query ? kQueryPoolWait : kMultiQueryPoolWait);
+        RunningStatements::Registration running(running_, session.info.token, conn->raw());
         ByteWriter out;
         runner_.runAll(*conn, session, statements, out);
         return toString(out.bytes());
@@ -112,15 +137,24 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         const auto& session = requireSession(context, request.op);
         auto delta = decodeResolveRequest(request.payload);
         auto conn = pool_.acquire(kQueryPoolWait);
+        RunningStatements::Registration running(running_, session.info.token, conn->raw());
         return toString(encodeStoredInserts(resolver_.resolve(*conn, session, delta)));
+    }
+    case WireOp::Cancel: {
+        const auto& session = requireSession(context, request.op);
+        WriteLog("CANCEL từ " + context.peerAddress + ": " +
+                 std::to_string(running_.cancel(session.info.token)) + " câu lệnh");
+        return {};
     }
     default:
         break;
     }
     auto it = operations_.find(request.op);
-    if (it == operations_.end()) throw std::runtime_error("Máy chủ không hỗ trợ thao tác " + wireOpName(request.op));
+    if (it == operations_.end())
+        throw std::runtime_error("Máy chủ không hỗ trợ thao tác " + wireOpName(request.op));
     const auto& session = requireSession(context, request.op);
     auto reply = it->second(session, request.payload);
-    if (request.op == WireOp::PasswordChange) session.passwordChangeDue = false;
+    if (request.op == WireOp::PasswordChange)
+        session.passwordChangeDue = false;
     return reply;
 }

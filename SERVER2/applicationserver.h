@@ -2,6 +2,7 @@
 #include "deltaresolver.h"
 #include "logonservice.h"
 #include "pgconnectionpool.h"
+#include "runningstatements.h"
 #include "serversession.h"
 #include "statementcatalogue.h"
 #include "statementrunner.h"
@@ -12,18 +13,20 @@
 #include <memory>
 
 struct ApplicationServerOptions {
-    std::string bindAddress = "127.0.0.1";   // the in-process server listens on loopback only
+    std::string bindAddress = "127.0.0.1"; // the in-process server listens on loopback only
     std::uint16_t port = 6161;
-    std::string passPhrase;                  // the installation's wire pass phrase
-    std::string databaseConninfo;            // as the least-privilege application role
+    std::string passPhrase;       // the installation's wire pass phrase
+    std::string databaseConninfo; // as the least-privilege application role
     int poolSize = 20;
+    std::string timeZone = "Asia/Ho_Chi_Minh";  // of the timestamps the program shows
+    std::chrono::seconds statementTimeout{900}; // a statement running longer is stopped by the database
     std::size_t workers = 16;
-    const StatementCatalogue* catalogue = nullptr;   // the program's own when null
+    const StatementCatalogue* catalogue = nullptr; // the program's own when null
 };
 
-// The application server: the query service ("KVE_QUERY": QUERY, MULTI_QUERY, RESOLVE), log-on and sessions,
-// over the wire, with a pool of database connections. Nothing but HELLO, LOGON and ATTACH runs without a
-// session. Runs in the client process (single machine) or in the zared4-server daemon.
+// The application server: the query service ("KVE_QUERY": QUERY, MULTI_QUERY, RESOLVE, CANCEL), log-on and
+// sessions, over the wire, with a pool of database connections. Nothing but HELLO, LOGON and ATTACH runs
+// without a session. Runs in the client process (single machine) or in the zared4-server daemon.
 class ApplicationServer {
 public:
     // A further operation (the file service) served for logged-on sessions only.
@@ -32,10 +35,14 @@ public:
     static constexpr std::chrono::milliseconds kQueryPoolWait{3000};
     static constexpr std::chrono::milliseconds kMultiQueryPoolWait{10000};
 
+    // What every pooled connection is pinned to when it opens, so that a server or database configured
+    // otherwise cannot change how dates and numbers travel.
+    static std::string sessionOptions(const ApplicationServerOptions& options);
+
     explicit ApplicationServer(ApplicationServerOptions options);
     ~ApplicationServer();
 
-    void addOperation(WireOp op, Operation operation);   // before start()
+    void addOperation(WireOp op, Operation operation); // before start()
     void start();
     // Refuses new requests, lets those in progress finish, closes the database connections.
     void stop();
@@ -59,6 +66,7 @@ private:
     LogonService logonService_;
     StatementRunner runner_;
     DeltaResolver resolver_;
+    RunningStatements running_;
     std::map<WireOp, Operation> operations_;
     std::unique_ptr<WireServer> wire_;
 };

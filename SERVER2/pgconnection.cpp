@@ -5,30 +5,48 @@ namespace {
 std::string resultError(PGresult* r, PGconn* conn) {
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     std::string text = primary ? primary : PQerrorMessage(conn);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
     return text;
 }
 
 } // namespace
 
-PgConnection::PgConnection(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str()), &PQfinish) {
+namespace {
+
+PGconn* connectWith(const std::string& conninfo, const std::string& options) {
+    if (options.empty())
+        return PQconnectdb(conninfo.c_str());
+    const char* keywords[] = {"dbname", "options", nullptr};
+    const char* values[] = {conninfo.c_str(), options.c_str(), nullptr};
+    return PQconnectdbParams(keywords, values, 1);
+}
+
+} // namespace
+
+PgConnection::PgConnection(const std::string& conninfo, const std::string& options)
+    : conn_(connectWith(conninfo, options), &PQfinish) {
     if (PQstatus(conn_.get()) != CONNECTION_OK) {
         std::string text = PQerrorMessage(conn_.get());
-        while (!text.empty() && text.back() == '\n') text.pop_back();
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
         throw PgError(text);
     }
     PQsetClientEncoding(conn_.get(), "UTF8");
 }
 
 PgResult PgConnection::exec(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
-    if (params.empty()) return checked(PQexec(conn_.get(), sql.c_str()));
+    if (params.empty())
+        return checked(PQexec(conn_.get(), sql.c_str()));
     return execOne(sql, params);
 }
 
-PgResult PgConnection::execOne(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+PgResult PgConnection::execOne(const std::string& sql,
+                               const std::vector<std::optional<std::string>>& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
-    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    for (const auto& p : params)
+        values.push_back(p ? p->c_str() : nullptr);
     return checked(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(params.size()), nullptr,
                                 values.data(), nullptr, nullptr, 0));
 }
@@ -50,13 +68,15 @@ PgResult PgConnection::checked(PGresult* r) {
 std::optional<std::string> PgConnection::scalar(const std::string& sql,
                                                 const std::vector<std::optional<std::string>>& params) {
     auto r = exec(sql, params);
-    if (r.rows() == 0 || r.columns() == 0 || r.isNull(0, 0)) return std::nullopt;
+    if (r.rows() == 0 || r.columns() == 0 || r.isNull(0, 0))
+        return std::nullopt;
     return r.value(0, 0);
 }
 
 std::string PgConnection::quoteIdentifier(const std::string& name) const {
     char* q = PQescapeIdentifier(conn_.get(), name.c_str(), name.size());
-    if (!q) throw PgError(PQerrorMessage(conn_.get()));
+    if (!q)
+        throw PgError(PQerrorMessage(conn_.get()));
     std::string s(q);
     PQfreemem(q);
     return s;
@@ -64,7 +84,8 @@ std::string PgConnection::quoteIdentifier(const std::string& name) const {
 
 std::string PgConnection::quoteLiteral(const std::string& value) const {
     char* q = PQescapeLiteral(conn_.get(), value.c_str(), value.size());
-    if (!q) throw PgError(PQerrorMessage(conn_.get()));
+    if (!q)
+        throw PgError(PQerrorMessage(conn_.get()));
     std::string s(q);
     PQfreemem(q);
     return s;
@@ -73,10 +94,12 @@ std::string PgConnection::quoteLiteral(const std::string& value) const {
 std::string pgConninfo(const std::vector<std::pair<std::string, std::string>>& parts) {
     std::string out;
     for (const auto& [key, value] : parts) {
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         out += key + "='";
         for (char c : value) {
-            if (c == '\'' || c == '\\') out += '\\';
+            if (c == '\'' || c == '\\')
+                out += '\\';
             out += c;
         }
         out += '\'';

@@ -44,7 +44,9 @@ private:
 // Every statement takes its values as parameters; a null optional is SQL NULL.
 class PgConnection {
 public:
-    explicit PgConnection(const std::string& conninfo);
+    // `options`: server settings given at connection start ("-c DateStyle=ISO,YMD …"); they outlive RESET and
+    // DISCARD ALL, so the connection keeps them whatever the server's or database's defaults.
+    explicit PgConnection(const std::string& conninfo, const std::string& options = {});
     PgConnection(PgConnection&&) = default;
     PgConnection& operator=(PgConnection&&) = default;
 

@@ -1,19 +1,23 @@
 #include "pgconnectionpool.h"
 
-PgConnectionPool::PgConnectionPool(std::string conninfo, int maxSize)
-    : conninfo_(std::move(conninfo)), maxSize_(maxSize) {}
+PgConnectionPool::PgConnectionPool(std::string conninfo, int maxSize, std::string sessionOptions)
+    : conninfo_(std::move(conninfo)), sessionOptions_(std::move(sessionOptions)), maxSize_(maxSize) {}
 
-PgConnectionPool::~PgConnectionPool() { close(); }
+PgConnectionPool::~PgConnectionPool() {
+    close();
+}
 
 PgConnectionPool::Lease::~Lease() {
-    if (conn_) pool_->giveBack(std::move(conn_));
+    if (conn_)
+        pool_->giveBack(std::move(conn_));
 }
 
 PgConnectionPool::Lease PgConnectionPool::acquire(std::chrono::milliseconds wait) {
     std::unique_lock lock(mutex_);
     auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (closed_) throw PgError("Máy chủ ứng dụng đang dừng");
+        if (closed_)
+            throw PgError("Máy chủ ứng dụng đang dừng");
         if (!idle_.empty()) {
             auto conn = std::move(idle_.back());
             idle_.pop_back();
@@ -23,7 +27,7 @@ PgConnectionPool::Lease PgConnectionPool::acquire(std::chrono::milliseconds wait
             ++open_;
             lock.unlock();
             try {
-                return Lease(this, std::make_unique<PgConnection>(conninfo_));
+                return Lease(this, std::make_unique<PgConnection>(conninfo_, sessionOptions_));
             } catch (...) {
                 lock.lock();
                 --open_;
@@ -41,7 +45,8 @@ void PgConnectionPool::giveBack(std::unique_ptr<PgConnection> conn) {
     bool reusable = conn->isOk();
     if (reusable) {
         try {
-            if (PQtransactionStatus(conn->raw()) != PQTRANS_IDLE) conn->exec("ROLLBACK");
+            if (PQtransactionStatus(conn->raw()) != PQTRANS_IDLE)
+                conn->exec("ROLLBACK");
             conn->exec("DISCARD ALL");
         } catch (const PgError&) {
             reusable = false;

@@ -15,7 +15,8 @@ class PgConnectionPool {
 public:
     class Lease {
     public:
-        Lease(PgConnectionPool* pool, std::unique_ptr<PgConnection> conn) : pool_(pool), conn_(std::move(conn)) {}
+        Lease(PgConnectionPool* pool, std::unique_ptr<PgConnection> conn)
+            : pool_(pool), conn_(std::move(conn)) {}
         Lease(Lease&&) = default;
         Lease& operator=(Lease&&) = default;
         ~Lease();
@@ -27,7 +28,8 @@ public:
         std::unique_ptr<PgConnection> conn_;
     };
 
-    PgConnectionPool(std::string conninfo, int maxSize = 20);
+    // Every connection opens with `sessionOptions` (see PgConnection).
+    PgConnectionPool(std::string conninfo, int maxSize = 20, std::string sessionOptions = {});
     ~PgConnectionPool();
 
     // Waits up to `wait` for a free connection; throws PgError "Hết thời gian chờ kết nối cơ sở dữ liệu".
@@ -41,6 +43,7 @@ private:
     void giveBack(std::unique_ptr<PgConnection> conn);
 
     std::string conninfo_;
+    std::string sessionOptions_;
     int maxSize_;
     mutable std::mutex mutex_;
     std::condition_variable available_;

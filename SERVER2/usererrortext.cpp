@@ -22,6 +22,11 @@ std::string userErrorText(const PgError& error) {
         if (c >= 0x80)
             return text;
     std::string lead;
+    if (error.sqlState() == "57014") {
+        // Stopped by the user (CANCEL) or by the statement time-out: nothing of the request was kept.
+        return text.find("timeout") != std::string::npos ? "Câu lệnh chạy quá thời gian cho phép, đã dừng"
+                                                         : "Đã dừng";
+    }
     if (error.sqlState() == "23502") {
         lead = "Chưa nhập giá trị";
         if (!error.column().empty())

@@ -20,10 +20,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRows = 200000;
-constexpr const char* kSelect = "SELECT * FROM kveth.b0tc WHERE ma_dv2 = :pma_dv2 AND nam = :pnam ORDER BY id";
+constexpr const char* kSelect =
+    "SELECT * FROM kveth.b0tc WHERE ma_dv2 = :pma_dv2 AND nam = :pnam ORDER BY id";
 constexpr const char* kOneRow = "SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2";
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 } // namespace
 
@@ -41,7 +44,8 @@ int main() {
             admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
             admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
                        {PasswordHasher::hash("x")});
-            admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ten_hieu, chitiet, so_dau, so_cuoi) "
+            admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ten_hieu, chitiet, "
+                       "so_dau, so_cuoi) "
                        "SELECT 'DV1', 2025, 0, 'DV' || (g % 50), 'B01TC', lpad((g % 400)::text, 3, '0'), "
                        "'Chỉ tiêu số ' || g, 'C', g * 1000.25, g * 2000.5 FROM generate_series(1, " +
                        std::to_string(kRows) + ") g");
@@ -51,15 +55,19 @@ int main() {
         auto start = Clock::now();
         {
             PgConnection conn(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
-            auto r = conn.execOne("SELECT * FROM kveth.b0tc WHERE ma_dv2 = $1 AND nam = $2 ORDER BY id", {"DV1", "2025"});
+            auto r = conn.execOne("SELECT * FROM kveth.b0tc WHERE ma_dv2 = $1 AND nam = $2 ORDER BY id",
+                                  {"DV1", "2025"});
             std::size_t bytes = 0;
             for (int row = 0; row < r.rows(); ++row)
-                for (int col = 0; col < r.columns(); ++col) bytes += std::string(r.value(row, col)).size();
-            if (r.rows() != kRows || bytes == 0) throw std::runtime_error("libpq fetched the wrong row count");
+                for (int col = 0; col < r.columns(); ++col)
+                    bytes += std::string(r.value(row, col)).size();
+            if (r.rows() != kRows || bytes == 0)
+                throw std::runtime_error("libpq fetched the wrong row count");
         }
         double plain = seconds(start);
 
-        StatementCatalogue catalogue({std::string("-- @ lines\n") + kSelect + "\n-- @ one row\n" + kOneRow + "\n"});
+        StatementCatalogue catalogue({std::string("-- @name lines: lines\n") + kSelect +
+                                      "\n-- @name oneRow: one row\n" + kOneRow + "\n"});
         ApplicationServerOptions options;
         options.port = 0;
         options.passPhrase = "bench";
@@ -72,20 +80,22 @@ int main() {
         connection.logon("DV1", "KT", "x");
 
         TWzKbmMemTable lines;
-        lines.SetSQL(kSelect);
+        lines.SetStatement("lines", kSelect);
         lines.ParamByName("pnam").setValue(2025);
         TWzMultiQueryClient client;
         client.Client = &connection;
         start = Clock::now();
         client.GetMultiQueryData({&lines});
         double served = seconds(start);
-        if (lines.RecordCount() != kRows) throw std::runtime_error("the server fetched the wrong row count");
+        if (lines.RecordCount() != kRows)
+            throw std::runtime_error("the server fetched the wrong row count");
 
         TWzKbmMemTable one;
-        one.SetSQL(kOneRow);
+        one.SetStatement("oneRow", kOneRow);
         constexpr int kTrips = 500;
         start = Clock::now();
-        for (int i = 0; i < kTrips; ++i) connection.open(one);
+        for (int i = 0; i < kTrips; ++i)
+            connection.open(one);
         double trip = seconds(start) / kTrips;
 
         std::cout << "rows:                 " << kRows << "\n"

@@ -1,13 +1,38 @@
-# Writes OUTPUT: a C++ source holding the text of every statements file of DIR, so that client and server
-# carry the same statement catalogue. Run at build time whenever a statements file changes.
+# Writes OUTPUT (a C++ source holding the text of every statements file of DIR, so that client and server carry
+# the same statement catalogue) and HEADER ("statements.h": one constant per statement name, so that code names
+# only statements that exist). Run at build time whenever a statements file changes.
 file(GLOB files "${DIR}/*.sql")
 list(SORT files)
 set(body "// Generated from db/statements; do not edit.\n#include <string_view>\n#include <vector>\n")
 string(APPEND body "std::vector<std::string_view> embeddedStatementFiles() {\n    return {\n")
+set(names "")
 foreach(f ${files})
   file(READ "${f}" text)
   string(APPEND body "        R\"zared4stmt(${text})zared4stmt\",\n")
+  file(STRINGS "${f}" headers REGEX "^-- @name ")
+  foreach(h ${headers})
+    string(REGEX MATCH "^-- @name ([A-Za-z_][A-Za-z0-9_]*)" matched "${h}")
+    if(NOT matched)
+      message(FATAL_ERROR "${f}: a statement name must be an identifier: ${h}")
+    endif()
+    list(FIND names "${CMAKE_MATCH_1}" seen)
+    if(NOT seen EQUAL -1)
+      message(FATAL_ERROR "${f}: statement name ${CMAKE_MATCH_1} is used twice")
+    endif()
+    list(APPEND names "${CMAKE_MATCH_1}")
+  endforeach()
 endforeach()
 string(APPEND body "    };\n}\n")
-file(WRITE "${OUTPUT}.tmp" "${body}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUTPUT}.tmp" "${OUTPUT}")
+
+set(header "// Generated from db/statements; do not edit.\n#pragma once\n#include \"statementname.h\"\n\nnamespace Statements {\n")
+foreach(n ${names})
+  string(APPEND header "inline constexpr StatementName ${n}{\"${n}\"};\n")
+endforeach()
+string(APPEND header "} // namespace Statements\n")
+
+foreach(pair "OUTPUT;body" "HEADER;header")
+  list(GET pair 0 target)
+  list(GET pair 1 content)
+  file(WRITE "${${target}}.tmp" "${${content}}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${${target}}.tmp" "${${target}}")
+endforeach()

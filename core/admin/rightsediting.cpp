@@ -80,7 +80,7 @@ bool RightsEditing::Edit(QWidget* parent, const RightsSubject& subject) {
     held.Fetch();
 
     TWzClientQuery items(&dm.CnnPool);
-    items.SetSQL(subject.itemsSql);
+    items.SetStatement(subject.items);
     items.Fetch();
     const std::set<std::int64_t> offered = Ids(items, "ID");
     std::set<std::int64_t> before;

@@ -1,5 +1,6 @@
 #pragma once
 #include "servermessages.h"
+#include "statementname.h"
 
 #include <QString>
 
@@ -20,7 +21,7 @@ struct RightsSubject {
     TWzClientQuery* held = nullptr; // the owner's rights rows (qUMenu, qUgMenu, qUBaocao, qUGBaocao)
     std::string ownerParam;         // the held query's parameter naming the owner
     std::string heldIdField;        // ID of a menu right, RID of a report right
-    std::string itemsSql;           // what a right can be given on: ID (or id), PID, CAPTION
+    StatementName items{};          // what a right can be given on: ID (or id), PID, CAPTION
 };
 
 // Editing one owner's menu or report rights in the tree form: the rights held are read, every item that a
@@ -38,8 +39,4 @@ public:
     // The whole edit on the program's data module; the held query is read again after a write. Returns
     // true when something was written. Errors of the server raise (RemoteError with the text to show).
     static bool Edit(QWidget* parent, const RightsSubject& subject);
-
-    // The menu items a right can be given on (separators left out), for users and groups alike.
-    static constexpr const char* kMenuItemsSql =
-        "SELECT * FROM menud where left(caption, 1)<>'-' ORDER BY  pid, id";
 };

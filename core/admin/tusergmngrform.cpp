@@ -2,6 +2,7 @@
 
 #include "msgbox.h"
 #include "rightsediting.h"
+#include "statements.h"
 #include "teditusergform.h"
 #include "tthdmdf.h"
 #include "useradminclient.h"
@@ -12,24 +13,14 @@
 
 using namespace UserFormTexts;
 
-namespace {
-
-constexpr const char* kGroupReportRightsSql =
-    "select * from ugbaocao where ma_dv2=:pma_dv2 and usergname=:pusergname order by rid";
-constexpr const char* kGroupReportItemsSql =
-    "SELECT pid, rid as id, rname as caption, 0 as enabled, false as enabled2 FROM baocao WHERE "
-    "LEFT(baocao.rname, 1) <> '-' AND baocao.used = 1 ORDER BY 2";
-constexpr const char* kGroupUsersSql =
-    "SELECT * FROM users WHERE ma_dv2 =:pma_dv2 and usergroup = :pusergroup ORDER BY username";
-
-} // namespace
+namespace {} // namespace
 
 TUSERGMNGRFORM::TUSERGMNGRFORM(QWidget* parent)
     : TAccountListForm(parent), qUGBaocao(&THDMDF().CnnPool), qGroupUsers(&THDMDF().CnnPool) {
     setObjectName(QStringLiteral("USERGMNGRFORM"));
     setWindowTitle(QStringLiteral("Quản lý nhóm  người sử dụng"));
-    qUGBaocao.SetSQL(kGroupReportRightsSql);
-    qGroupUsers.SetSQL(kGroupUsersSql);
+    qUGBaocao.SetStatement(Statements::qGroupReportRights);
+    qGroupUsers.SetStatement(Statements::qGroupUsers);
 
     FormCreate();
 }
@@ -109,20 +100,20 @@ void TUSERGMNGRFORM::DBWZNavigator1BtnDelete() {
 }
 
 void TUSERGMNGRFORM::editRights(ServerMessages::RightsKind kind, const QString& caption, TWzClientQuery& held,
-                                const char* ownerParam, const char* heldIdField, const char* itemsSql) {
+                                const char* ownerParam, const char* heldIdField, StatementName items) {
     if (THDMDF().qUSERGROUPS.IsEmpty())
         return;
     const QString code = currentCode();
     RightsEditing::Edit(this,
-                        RightsSubject{kind, code, caption + code, &held, ownerParam, heldIdField, itemsSql});
+                        RightsSubject{kind, code, caption + code, &held, ownerParam, heldIdField, items});
 }
 
 void TUSERGMNGRFORM::bPhanQuyenClick() {
     editRights(ServerMessages::RightsKind::GroupMenu, kGroupMenuRightsCaption, THDMDF().qUgMenu, "PUSERGNAME",
-               "ID", RightsEditing::kMenuItemsSql);
+               "ID", Statements::qRightsMenuItems);
 }
 
 void TUSERGMNGRFORM::bPQBaoCaoClick() {
     editRights(ServerMessages::RightsKind::GroupReports, kGroupReportRightsCaption, qUGBaocao, "pusergname",
-               "RID", kGroupReportItemsSql);
+               "RID", Statements::qGroupRightsReports);
 }

@@ -26,6 +26,6 @@ private:
     // Shows the group dialog; `originalCode` empty adds a group.
     void editGroup(const QString& caption, const QString& originalCode);
     void editRights(ServerMessages::RightsKind kind, const QString& caption, TWzClientQuery& held,
-                    const char* ownerParam, const char* heldIdField, const char* itemsSql);
+                    const char* ownerParam, const char* heldIdField, StatementName items);
     QString currentCode() const;
 };

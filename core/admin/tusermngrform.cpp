@@ -2,6 +2,7 @@
 
 #include "msgbox.h"
 #include "rightsediting.h"
+#include "statements.h"
 #include "tedituserform.h"
 #include "tthdmdf.h"
 #include "useradminclient.h"
@@ -11,13 +12,6 @@
 using namespace UserFormTexts;
 
 namespace {
-
-constexpr const char* kUserReportRightsSql =
-    "select * from ubaocao where ma_dv2=:pma_dv2 and username=:pusername order by rid";
-constexpr const char* kUserReportItemsSql =
-    "SELECT pid, rid as id, rname as caption, 0 as enabled, false as enabled2 FROM baocao WHERE "
-    "LEFT(baocao.rname, 1) <> '-' AND baocao.used = 1 AND ((baocao.dv = 1) OR (baocao.dv = 3)) AND "
-    "(baocao.pid IS NULL OR baocao.pid IN (10, 20, 50, 60, 80, 100, 150)) ORDER BY 2";
 
 // True (after showing the message) when the rules refuse the action.
 bool refused(const std::optional<QString>& refusal) {
@@ -31,7 +25,7 @@ bool refused(const std::optional<QString>& refusal) {
 TUSERMNGRFORM::TUSERMNGRFORM(QWidget* parent) : TAccountListForm(parent), qUBaocao(&THDMDF().CnnPool) {
     setObjectName(QStringLiteral("USERMNGRFORM"));
     setWindowTitle(QStringLiteral("Quản lý người sử dụng"));
-    qUBaocao.SetSQL(kUserReportRightsSql);
+    qUBaocao.SetStatement(Statements::qUserReportRights);
     // Kept where the users know it; granting units to a user is not part of this program.
     bPhanQuyenDV = AddButton(QStringLiteral("bPhanQuyenDV"), QStringLiteral("Phân quyền đơn vị"), nullptr);
     bPhanQuyenDV->setEnabled(false);
@@ -122,7 +116,7 @@ void TUSERMNGRFORM::DBWZNavigator1BtnDelete() {
 }
 
 void TUSERMNGRFORM::editRights(ServerMessages::RightsKind kind, TWzClientQuery& held, const char* heldIdField,
-                               const char* itemsSql) {
+                               StatementName items) {
     if (refused(UserFormRules::RefuseRights(actor())))
         return;
     TWzClientQuery& users = THDMDF().qUSERS;
@@ -130,13 +124,13 @@ void TUSERMNGRFORM::editRights(ServerMessages::RightsKind kind, TWzClientQuery& 
         return;
     const QString userName = QString::fromStdString(users.FieldByName("USERNAME").asText());
     RightsEditing::Edit(this, RightsSubject{kind, userName, kUserRightsCaption + userName, &held, "PUSERNAME",
-                                            heldIdField, itemsSql});
+                                            heldIdField, items});
 }
 
 void TUSERMNGRFORM::bPhanQuyenClick() {
-    editRights(ServerMessages::RightsKind::UserMenu, THDMDF().qUMenu, "ID", RightsEditing::kMenuItemsSql);
+    editRights(ServerMessages::RightsKind::UserMenu, THDMDF().qUMenu, "ID", Statements::qRightsMenuItems);
 }
 
 void TUSERMNGRFORM::bPQBaoCaoClick() {
-    editRights(ServerMessages::RightsKind::UserReports, qUBaocao, "RID", kUserReportItemsSql);
+    editRights(ServerMessages::RightsKind::UserReports, qUBaocao, "RID", Statements::qUserRightsReports);
 }

@@ -31,5 +31,5 @@ private:
     // Puts what the server stored into the list: a new row when `newRow`, else the current one.
     void storeRow(const ServerMessages::UserSaveRequest& saved, std::int64_t userId, bool newRow);
     void editRights(ServerMessages::RightsKind kind, TWzClientQuery& held, const char* heldIdField,
-                    const char* itemsSql);
+                    StatementName items);
 };

@@ -13,13 +13,16 @@ constexpr std::uint8_t kPresent = 1;
 
 bool readFlag(ByteReader& in) {
     auto v = in.readU8();
-    if (v > 1) throw DataError("Gói tin không hợp lệ");
+    if (v > 1)
+        throw DataError("Gói tin không hợp lệ");
     return v == kPresent;
 }
 
 } // namespace
 
-std::string toString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string toString(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 Bytes encode(const Hello& m) {
     ByteWriter out;
@@ -93,9 +96,10 @@ Bytes encode(const std::vector<Statement>& statements) {
     ByteWriter out;
     out.writeU32(static_cast<std::uint32_t>(statements.size()));
     for (const auto& s : statements) {
-        out.writeString(s.sql);
+        out.writeString(s.name);
         out.writeU8(s.params ? kPresent : kAbsent);
-        if (s.params) DataSetCodec::writeParams(out, *s.params);
+        if (s.params)
+            DataSetCodec::writeParams(out, *s.params);
         out.writeI32(s.flag);
     }
     return out.take();
@@ -104,33 +108,45 @@ Bytes encode(const std::vector<Statement>& statements) {
 std::vector<Statement> decodeStatements(std::string_view payload) {
     ByteReader in(payload);
     std::uint32_t count = in.readU32();
-    if (count > in.remaining()) throw DataError("Gói tin không hợp lệ");
+    if (count > in.remaining())
+        throw DataError("Gói tin không hợp lệ");
     std::vector<Statement> statements(count);
     for (auto& s : statements) {
-        s.sql = in.readString();
-        if (readFlag(in)) s.params = DataSetCodec::readParams(in);
+        s.name = in.readString();
+        if (readFlag(in))
+            s.params = DataSetCodec::readParams(in);
         s.flag = in.readI32();
     }
     in.expectEnd();
     return statements;
 }
 
-void writeResultCount(ByteWriter& out, std::uint32_t count) { out.writeU32(count); }
-void writeNoResult(ByteWriter& out) { out.writeU8(kAbsent); }
-void writeResultStart(ByteWriter& out) { out.writeU8(kPresent); }
+void writeResultCount(ByteWriter& out, std::uint32_t count) {
+    out.writeU32(count);
+}
+void writeNoResult(ByteWriter& out) {
+    out.writeU8(kAbsent);
+}
+void writeResultStart(ByteWriter& out) {
+    out.writeU8(kPresent);
+}
 
 std::vector<std::optional<DataSetCodec::DataSet>> decodeResults(std::string_view payload) {
     ByteReader in(payload);
     std::uint32_t count = in.readU32();
-    if (count > in.remaining()) throw DataError("Gói tin không hợp lệ");
+    if (count > in.remaining())
+        throw DataError("Gói tin không hợp lệ");
     std::vector<std::optional<DataSetCodec::DataSet>> results(count);
     for (auto& r : results)
-        if (readFlag(in)) r = DataSetCodec::readDataSet(in);
+        if (readFlag(in))
+            r = DataSetCodec::readDataSet(in);
     in.expectEnd();
     return results;
 }
 
-Bytes encode(const ResolverDelta& delta) { return DataSetCodec::encodeDelta(delta); }
+Bytes encode(const ResolverDelta& delta) {
+    return DataSetCodec::encodeDelta(delta);
+}
 
 ResolverDelta decodeResolveRequest(std::string_view payload) {
     return DataSetCodec::decodeDelta(
@@ -142,7 +158,8 @@ Bytes encodeStoredInserts(const std::vector<std::vector<Value>>& rows) {
     out.writeU32(static_cast<std::uint32_t>(rows.size()));
     for (const auto& row : rows) {
         out.writeU32(static_cast<std::uint32_t>(row.size()));
-        for (const auto& v : row) DataSetCodec::writeValue(out, v);
+        for (const auto& v : row)
+            DataSetCodec::writeValue(out, v);
     }
     return out.take();
 }
@@ -150,13 +167,16 @@ Bytes encodeStoredInserts(const std::vector<std::vector<Value>>& rows) {
 std::vector<std::vector<Value>> decodeStoredInserts(std::string_view payload) {
     ByteReader in(payload);
     std::uint32_t count = in.readU32();
-    if (count > in.remaining()) throw DataError("Gói tin không hợp lệ");
+    if (count > in.remaining())
+        throw DataError("Gói tin không hợp lệ");
     std::vector<std::vector<Value>> rows(count);
     for (auto& row : rows) {
         std::uint32_t width = in.readU32();
-        if (width > in.remaining()) throw DataError("Gói tin không hợp lệ");
+        if (width > in.remaining())
+            throw DataError("Gói tin không hợp lệ");
         row.reserve(width);
-        for (std::uint32_t i = 0; i < width; ++i) row.push_back(DataSetCodec::readValue(in));
+        for (std::uint32_t i = 0; i < width; ++i)
+            row.push_back(DataSetCodec::readValue(in));
     }
     in.expectEnd();
     return rows;

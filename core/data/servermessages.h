@@ -26,9 +26,9 @@ Bytes encode(const Hello& m);
 Hello decodeHello(std::string_view payload);
 
 struct LogonRequest {
-    std::string unit;       // ma_dv2
+    std::string unit; // ma_dv2
     std::string userName;
-    std::string password;   // travels inside the TLS channel only; never stored or logged
+    std::string password; // travels inside the TLS channel only; never stored or logged
 };
 Bytes encode(const LogonRequest& m);
 LogonRequest decodeLogonRequest(std::string_view payload);
@@ -38,12 +38,12 @@ struct SessionInfo {
     std::string token;
     std::string unit;
     std::string userName;
-    std::string fullName;   // ho_ten
+    std::string fullName; // ho_ten
     std::int64_t userId = 0;
     bool admin = false;
     bool dev = false;
-    std::string superiorName;  // ten_cq1 of the unit
-    std::string unitName;      // ten_cq2
+    std::string superiorName; // ten_cq1 of the unit
+    std::string unitName;     // ten_cq2
     bool mustChangePassword = false;
 };
 Bytes encode(const SessionInfo& m);
@@ -51,9 +51,9 @@ SessionInfo decodeSessionInfo(std::string_view payload);
 
 // One statement of a QUERY or MULTI_QUERY request; `params` absent means the table had none.
 struct Statement {
-    std::string sql;
+    std::string name; // of the statement catalogue; the server runs its own text
     std::optional<ParamList> params;
-    std::int32_t flag = 0;  // 0: opened, its rows come back; otherwise executed, nothing comes back
+    std::int32_t flag = 0; // 0: opened, its rows come back; otherwise executed, nothing comes back
 };
 Bytes encode(const std::vector<Statement>& statements);
 std::vector<Statement> decodeStatements(std::string_view payload);
@@ -62,7 +62,7 @@ std::vector<Statement> decodeStatements(std::string_view payload);
 // The server writes it as it reads the rows, so it is built with a ByteWriter directly.
 void writeResultCount(ByteWriter& out, std::uint32_t count);
 void writeNoResult(ByteWriter& out);
-void writeResultStart(ByteWriter& out);   // followed by a data set (DataSetCodec::writeDataSetHeader, writeRow)
+void writeResultStart(ByteWriter& out); // followed by a data set (DataSetCodec::writeDataSetHeader, writeRow)
 std::vector<std::optional<DataSetCodec::DataSet>> decodeResults(std::string_view payload);
 
 Bytes encode(const ResolverDelta& delta);

@@ -1,27 +1,42 @@
 #pragma once
-#include <set>
+#include "sqlparameterscanner.h"
+
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Every SQL text the program may send to the application server, and every table a client may write back.
-// The catalogue is compiled into client and server from db/statements/*.sql; the server refuses any other text.
+// Every SQL text the program may send to the application server, each under a name, and every table a client
+// may write back. The catalogue is compiled into client and server from db/statements/*.sql: the client sends
+// a statement's name and its parameters, the server runs its own copy of the text and refuses unknown names.
 //
-// File format: a statement starts with a line "-- @ <name>" and runs to the next such line; a line
-// "-- @table <schema.table>" (optionally followed by "admin") allows RESOLVE on that table.
-// Texts are compared after white space is folded (runs of blanks and line breaks become one blank).
+// File format: a statement starts with a line "-- @name <Identifier>: <description>" and runs to the next
+// "-- @" line; a line "-- @table <schema.table>" (optionally followed by "admin") allows RESOLVE on that
+// table. Other comment lines before a statement's text are kept with it. A name must be a C++ identifier and
+// unique.
 class StatementCatalogue {
 public:
+    struct Statement {
+        std::string name;
+        std::string description;
+        std::string text;                    // as written in the file, trimmed
+        SqlParameterScanner::Result scanned; // the text with $n, for libpq
+    };
     struct ResolvableTable {
-        std::string name;    // schema-qualified, lower case
+        std::string name; // schema-qualified, lower case
         bool adminOnly = false;
     };
 
     static const StatementCatalogue& instance();
-    // Builds a catalogue from file texts (the program uses the embedded ones; tests their own).
+    // Builds a catalogue from file texts (the program uses the embedded ones; tests their own). Raises
+    // std::invalid_argument for a malformed header, a duplicate name or an empty statement.
     explicit StatementCatalogue(const std::vector<std::string_view>& files);
 
-    bool contains(std::string_view sql) const;
+    // nullptr when no statement has that name (names are compared exactly).
+    const Statement* find(std::string_view name) const;
+    // The text of a statement that must exist; raises std::out_of_range otherwise.
+    const std::string& text(std::string_view name) const;
+    const std::vector<Statement>& statements() const { return statements_; }
     // nullptr when the table may not be written through RESOLVE.
     const ResolvableTable* resolvableTable(std::string_view qualifiedName) const;
     std::size_t size() const { return statements_.size(); }
@@ -29,6 +44,7 @@ public:
     static std::string foldWhiteSpace(std::string_view sql);
 
 private:
-    std::set<std::string, std::less<>> statements_;
+    std::vector<Statement> statements_;
+    std::map<std::string, std::size_t, std::less<>> byName_;
     std::vector<ResolvableTable> tables_;
 };

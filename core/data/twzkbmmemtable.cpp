@@ -2,6 +2,7 @@
 
 #include "dataerror.h"
 #include "sqlparameterscanner.h"
+#include "statementcatalogue.h"
 #include "textfold.h"
 
 #include <algorithm>
@@ -624,7 +625,17 @@ void TWzKbmMemTable::RefreshFilter() {
 
 // --- statement
 
+void TWzKbmMemTable::SetStatement(StatementName statement) {
+    SetStatement(statement.name, StatementCatalogue::instance().text(statement.name));
+}
+
+void TWzKbmMemTable::SetStatement(std::string name, std::string sql) {
+    SetSQL(std::move(sql));
+    statementName_ = std::move(name);
+}
+
 void TWzKbmMemTable::SetSQL(std::string sql) {
+    statementName_.clear();
     if (sql == sql_)
         return;
     Close();

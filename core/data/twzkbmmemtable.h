@@ -2,6 +2,7 @@
 #include "fielddef.h"
 #include "paramlist.h"
 #include "resolverdelta.h"
+#include "statementname.h"
 #include "value.h"
 
 #include <cstdint>
@@ -92,7 +93,7 @@ public:
     };
 
     TWzKbmMemTable() = default;
-    virtual ~TWzKbmMemTable() = default;   // client queries derive from it
+    virtual ~TWzKbmMemTable() = default; // client queries derive from it
     TWzKbmMemTable(const TWzKbmMemTable&) = delete;
     TWzKbmMemTable& operator=(const TWzKbmMemTable&) = delete;
     TWzKbmMemTable(TWzKbmMemTable&&) = default;
@@ -176,10 +177,16 @@ public:
     bool Filtered() const { return static_cast<bool>(filter_); }
     void RefreshFilter(); // when what the filter looks at has changed
 
-    // The statement.
+    // The statement: a name of the statement catalogue, which is what the server runs, and its text, which
+    // the parameters are taken from and forms may show. Only a named statement can be sent to the server.
     const std::string& SQL() const { return sql_; }
-    // A different text closes the table and, with ParamCheck, rebuilds Params from it keeping the values of
-    // the parameters whose names survive. The same text does nothing.
+    const std::string& Statement() const { return statementName_; }
+    // The named statement of the program's catalogue (Statements::qdDMDV).
+    void SetStatement(StatementName statement);
+    // A statement of another catalogue (tests and benchmarks run a server with a catalogue of their own).
+    void SetStatement(std::string name, std::string sql);
+    // A local text without a name: a different text closes the table and, with ParamCheck, rebuilds Params
+    // from it keeping the values of the parameters whose names survive. The same text does nothing.
     void SetSQL(std::string sql);
     bool ParamCheck() const { return paramCheck_; }
     void SetParamCheck(bool on) { paramCheck_ = on; }
@@ -231,6 +238,7 @@ private:
     bool cachedUpdates_ = true;
 
     std::string sql_;
+    std::string statementName_;
     ParamList params_;
     bool paramCheck_ = true;
     std::string tableName_;

@@ -1,5 +1,7 @@
 #include "tfrmwzwait1.h"
 
+#include "twait.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -104,7 +106,10 @@ QString TFrmWzWait1::content() const {
     return content_->text();
 }
 
-void TFrmWzWait1::reject() {}
+// Esc asks the running step to stop; the form still closes only once the step has ended.
+void TFrmWzWait1::reject() {
+    TWait::RequestTermination();
+}
 
 void TFrmWzWait1::closeEvent(QCloseEvent* event) {
     event->ignore();

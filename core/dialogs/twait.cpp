@@ -16,6 +16,7 @@ namespace {
 // The worker of the wait that runs now, for RequestTermination.
 std::mutex runningMutex;
 QThread* runningWorker = nullptr;
+std::function<void()> stopHandler;
 
 void setRunningWorker(QThread* worker) {
     const std::lock_guard<std::mutex> lock(runningMutex);
@@ -79,7 +80,19 @@ bool TWait::Start1(const std::function<void()>& process) {
 }
 
 void TWait::RequestTermination() {
-    const std::lock_guard<std::mutex> lock(runningMutex);
-    if (runningWorker)
+    std::function<void()> handler;
+    {
+        const std::lock_guard<std::mutex> lock(runningMutex);
+        if (!runningWorker)
+            return;
         runningWorker->requestInterruption();
+        handler = stopHandler;
+    }
+    if (handler)
+        handler();
+}
+
+void TWait::SetStopHandler(std::function<void()> handler) {
+    const std::lock_guard<std::mutex> lock(runningMutex);
+    stopHandler = std::move(handler);
 }

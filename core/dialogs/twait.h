@@ -29,9 +29,13 @@ public:
     // is false: the caller stops without showing anything more.
     [[nodiscard]] bool Start1(const std::function<void()>& process);
 
-    // Asks the step that runs now to stop: QThread::currentThread()->isInterruptionRequested() turns true
-    // on its worker. A step that checks it may end early; nothing happens when no wait runs.
+    // Asks the step that runs now to stop (Esc on the wait form): QThread::currentThread()->
+    // isInterruptionRequested() turns true on its worker, and the stop handler runs, which asks the server to
+    // stop the step's statements. A step that checks either may end early; nothing happens when no wait runs.
     static void RequestTermination();
+    // What a stop does besides the worker's flag (the data module: cancel the session's running statements).
+    // Runs on the thread that asks for the stop; it must return at once. An empty function removes it.
+    static void SetStopHandler(std::function<void()> handler);
 
 private:
     std::unique_ptr<TFrmWzWait1> form_;

@@ -5,7 +5,6 @@
 #include "tdmcteditoneform.h"
 #include "tdmctgseditoneform.h"
 #include "tdmdttteditoneform.h"
-#include "tdmdtttedittwoform.h"
 #include "tdmeditoneform.h"
 #include "tdmtteeditoneform.h"
 #include "twzfilterproxy.h"
@@ -346,9 +345,6 @@ void TWzDbLookupForm::CustomeDoEdit(int editMode) {
     case 5:
         if (editMode == 1)
             TDmCtgsEditOneForm::Run(lookup_.LookupDataSet, lookup_.LuLuDataSet, this);
-        break;
-    case 10:
-        TDmDtttEditTwoForm::Run(lookup_.LookupDataSet, editMode, this);
         break;
     case 11:
         if (lookup_.OnDoEdit)

@@ -1,5 +1,6 @@
 #include "appserverconnection.h"
 
+#include "dataerror.h"
 #include "datasetcodec.h"
 #include "remoteerror.h"
 #include "wireerror.h"
@@ -8,6 +9,9 @@ using namespace ServerMessages;
 
 AppServerConnection::~AppServerConnection() {
     disconnect();
+    std::lock_guard lock(cancelMutex_);
+    if (canceller_.joinable())
+        canceller_.join();
 }
 
 std::unique_ptr<WireClient> AppServerConnection::newClient(int retries) {
@@ -19,7 +23,7 @@ std::unique_ptr<WireClient> AppServerConnection::newClient(int retries) {
         token = token_;
     }
     if (!token.empty())
-        client->call(WireOp::Attach, token, timeouts_.query);
+        client->call(WireOp::Attach, token, timeouts_.request);
     return client;
 }
 
@@ -111,14 +115,48 @@ std::string AppServerConnection::call(WireOp op, const std::string& payload,
         auto reply = lease.client->call(op, payload, timeout);
         giveBack(std::move(lease));
         return reply;
+    } catch (const WireError& error) {
+        giveBack(std::move(lease));
+        // The server would go on with a request nobody waits for any more.
+        if (error.kind() == WireError::Kind::Timeout && op != WireOp::Cancel)
+            requestCancel();
+        throw;
     } catch (...) {
         giveBack(std::move(lease));
         throw;
     }
 }
 
+void AppServerConnection::requestCancel() {
+    ServerEndpoint endpoint;
+    std::string token;
+    Timeouts timeouts;
+    {
+        std::lock_guard lock(mutex_);
+        if (token_.empty())
+            return;
+        endpoint = endpoint_;
+        token = token_;
+        timeouts = timeouts_;
+    }
+    std::lock_guard lock(cancelMutex_);
+    if (canceller_.joinable())
+        canceller_.join();
+    // A connection of its own: the pooled ones may all be busy with the request being stopped.
+    canceller_ = std::thread([endpoint, token, timeouts] {
+        try {
+            WireClient client;
+            client.connect(endpoint.host, endpoint.port, endpoint.passPhrase, timeouts.connect, 0);
+            client.call(WireOp::Attach, token, timeouts.request);
+            client.call(WireOp::Cancel, {}, timeouts.request);
+        } catch (const std::exception&) {
+            // Best effort: the request then ends by itself or by the database's statement time-out.
+        }
+    });
+}
+
 Hello AppServerConnection::hello() {
-    return decodeHello(call(WireOp::Hello, {}, timeouts_.query));
+    return decodeHello(call(WireOp::Hello, {}, timeouts_.request));
 }
 
 SessionInfo AppServerConnection::logon(const std::string& unit, const std::string& userName,
@@ -130,7 +168,7 @@ SessionInfo AppServerConnection::logon(const std::string& unit, const std::strin
         startNewGenerationLocked();
     }
     auto info = decodeSessionInfo(
-        call(WireOp::Logon, toString(encode(LogonRequest{unit, userName, password})), timeouts_.query));
+        call(WireOp::Logon, toString(encode(LogonRequest{unit, userName, password})), timeouts_.request));
     std::lock_guard lock(mutex_);
     token_ = info.token;
     return info;
@@ -139,15 +177,17 @@ SessionInfo AppServerConnection::logon(const std::string& unit, const std::strin
 void AppServerConnection::logout() {
     if (!isLoggedOn())
         return;
-    call(WireOp::Logout, {}, timeouts_.query);
+    call(WireOp::Logout, {}, timeouts_.request);
     std::lock_guard lock(mutex_);
     token_.clear();
     startNewGenerationLocked();
 }
 
 Statement AppServerConnection::statementOf(const TWzKbmMemTable& table) {
+    if (table.Statement().empty())
+        throw DataError("Câu lệnh chưa có tên trong danh mục câu lệnh: " + table.SQL());
     Statement s;
-    s.sql = table.SQL();
+    s.name = table.Statement();
     if (!table.Params().empty())
         s.params = table.Params();
     s.flag = table.Tag();
@@ -160,8 +200,9 @@ void AppServerConnection::runTogether(const std::vector<TWzKbmMemTable*>& tables
     for (auto* t : tables)
         statements.push_back(statementOf(*t));
     auto results =
-        decodeResults(call(tables.size() == 1 && tables[0]->Tag() == 0 ? WireOp::Query : WireOp::MultiQuery,
-                           toString(encode(statements)), timeouts_.longWork));
+        tables.size() == 1 && tables[0]->Tag() == 0
+            ? decodeResults(call(WireOp::Query, toString(encode(statements)), timeouts_.request))
+            : decodeResults(call(WireOp::MultiQuery, toString(encode(statements)), timeouts_.longWork));
     if (results.size() != tables.size())
         throw RemoteError("Expected return of an array.");
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -196,6 +237,6 @@ void AppServerConnection::resolve(TWzKbmMemTable& table) {
         return;
     delta.tableName = table.TableName();
     delta.keyFields = table.KeyFields();
-    auto stored = decodeStoredInserts(call(WireOp::Resolve, toString(encode(delta)), timeouts_.longWork));
+    auto stored = decodeStoredInserts(call(WireOp::Resolve, toString(encode(delta)), timeouts_.request));
     table.CommitUpdates(stored);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 struct ServerEndpoint {
@@ -24,8 +25,9 @@ class AppServerConnection {
 public:
     struct Timeouts {
         std::chrono::milliseconds connect{6000};
-        std::chrono::milliseconds query{60000};
-        std::chrono::milliseconds longWork{900000}; // MULTI_QUERY, RESOLVE and server functions
+        std::chrono::milliseconds request{30000}; // a single QUERY, RESOLVE, log-on and the like
+        std::chrono::milliseconds longWork{
+            900000}; // MULTI_QUERY (reports, receiving, server functions), files
     };
     static constexpr int kMaxConnections = 5;
 
@@ -56,8 +58,11 @@ public:
     // inserted rows carry what the database stored (ids). On failure everything stays pending.
     void resolve(TWzKbmMemTable& table);
 
-    // One request on a pooled connection.
+    // One request on a pooled connection. A request that runs out of time is also stopped on the server.
     std::string call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout);
+    // Asks the server, on a connection of its own, to stop the statements the session runs now (the wait
+    // dialog's stop). Returns at once; the stopped request fails with the server's "Đã dừng".
+    void requestCancel();
 
     static ServerMessages::Statement statementOf(const TWzKbmMemTable& table);
 
@@ -83,4 +88,6 @@ private:
     std::uint64_t generation_ = 0;
     bool connected_ = false;
     std::string token_;
+    std::mutex cancelMutex_;
+    std::thread canceller_;
 };

@@ -14,6 +14,8 @@ std::string wireOpName(WireOp op) {
         return "PING";
     case WireOp::Attach:
         return "ATTACH";
+    case WireOp::Cancel:
+        return "CANCEL";
     case WireOp::Query:
         return "QUERY";
     case WireOp::MultiQuery:

@@ -11,6 +11,7 @@ enum class WireOp : std::uint16_t {
     Logout = 0x0003,
     Ping = 0x0004,
     Attach = 0x0005, // a further connection of a logged-on client joins its session (payload: the token)
+    Cancel = 0x0006, // stops the statements the session runs now (sent on another connection of the session)
     Query = 0x0010,
     MultiQuery = 0x0011,
     Resolve = 0x0012,

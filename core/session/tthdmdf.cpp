@@ -14,6 +14,7 @@
 #include "pgconnection.h"
 #include "remoteerror.h"
 #include "serverfile.h"
+#include "statements.h"
 #include "twait.h"
 #include "wztext.h"
 
@@ -27,108 +28,50 @@ namespace {
 
 TTHDMDF* current = nullptr;
 
-const char* const kSelectNextId = "SELECT nextval(%1) as id";
-const char* const kSelectColumns =
-    "SELECT column_name as fldname FROM information_schema.columns WHERE (table_schema = 'public' or "
-    "table_schema = 'expdv' or table_schema = 'kveth') AND table_name = :ptable_name";
 const QString kConnectingText = QStringLiteral("Đang kết nối đến máy chủ...");
 
 struct QuerySpec {
     TWzClientQuery TTHDMDF::*query;
-    const char* sql;
+    StatementName statement;
     const char* keyFields;
     const char* tableName;
 };
 
-// The shared queries: their SQL as the statement catalogue holds it, and where their rows are written back.
+// The shared queries: their statements, and where their rows are written back.
 const QuerySpec kQueries[] = {
-    {&TTHDMDF::qdDMDV,
-     "select DMDV.* from kveth.DMDV  WHERE DMDV.NAM=:PNAM AND DMDV.MA_DV2=:PMA_DV2 order by MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmdv"},
-    {&TTHDMDF::qdDMNV, "select * from kveth.DMNV WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 order by MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmnv"},
-    {&TTHDMDF::qdDMKHOI, "select * from kveth.DMKHOI WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 order by MA_HIEU ",
-     "ma_dv2;nam;ma_hieu", "kveth.dmkhoi"},
-    {&TTHDMDF::qdDMLK, "select * from kveth.DMLK WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 order by MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmlk"},
-    {&TTHDMDF::qdDMTK, "select * from kveth.DMTK WHERE MA_DV2=:PMA_DV2 AND NAM=:PNAM order by MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmtk"},
-    {&TTHDMDF::qdDMHDSN, "SELECT *\nFROM kveth.DMHDSN\nWHERE NAM=:PNAM AND MA_DV2=:PMA_DV2\nORDER BY MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmhdsn"},
-    {&TTHDMDF::qdDMMUCCHI,
-     "SELECT DMMUCCHI.*, DMMUC.TEN_HIEU AS TEN_HIEU1\nFROM kveth.DMMUCCHI\nLEFT JOIN kveth.DMMUCCHI DMMUC\n"
-     "  ON DMMUC.NAM = DMMUCCHI.NAM AND DMMUC.MA_DV2 = DMMUCCHI.MA_DV2 AND DMMUC.MA_HIEU = "
-     "DMMUCCHI.MA_HIEU1\n"
-     "WHERE DMMUCCHI.NAM = :PNAM AND DMMUCCHI.MA_DV2 = :PMA_DV2\nORDER BY DMMUCCHI.MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmmucchi"},
-    {&TTHDMDF::qdDMMUCTHU,
-     "SELECT DMMUCTHU.*, DMMUC.TEN_HIEU AS TEN_HIEU1\nFROM kveth.DMMUCTHU\nLEFT JOIN kveth.DMMUCTHU DMMUC\n"
-     "  ON DMMUC.NAM = DMMUCTHU.NAM AND DMMUC.MA_DV2 = DMMUCTHU.MA_DV2 AND DMMUC.MA_HIEU = "
-     "DMMUCTHU.MA_HIEU1\n"
-     "WHERE DMMUCTHU.NAM = :PNAM AND DMMUCTHU.MA_DV2 = :PMA_DV2\nORDER BY DMMUCTHU.MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
-    {&TTHDMDF::qdDMMUCCHI0,
-     "SELECT * FROM kveth.DMMUCCHI WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 AND MA_HIEU1 IS NULL  ORDER BY "
-     "MA_HIEU",
-     "", ""},
-    {&TTHDMDF::qdDMMUCTHU0,
-     "SELECT * FROM kveth.DMMUCTHU WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 AND MA_HIEU1 IS NULL ORDER BY MA_HIEU",
-     "", ""},
-    {&TTHDMDF::qdDMPLP, "SELECT * FROM kveth.DMPLP WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 ORDER BY MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmplp"},
-    {&TTHDMDF::qdDMPLP2,
-     "SELECT * FROM kveth.DMMUCTHU WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 and CHITIET='C'  ORDER BY MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
-    {&TTHDMDF::qdDMPLP3, "SELECT * FROM kveth.DMMUCTHU WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 ORDER BY MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
-    {&TTHDMDF::qdDMNKPK,
-     "select * from kveth.DMNKPK WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2 AND CHITIET='C'  order by MA_HIEU", "",
-     ""},
-    {&TTHDMDF::qdDMNKPK2, "select * from kveth.DMNKPK WHERE NAM=:PNAM AND MA_DV2=:PMA_DV2  order by MA_HIEU",
-     "ma_dv2;nam;ma_hieu", "kveth.dmnkpk"},
-    {&TTHDMDF::qdKBNKP,
-     "select *\n    from kveth.KBNKP\n    where NAM = :PNAM\n          and MA_DV2 = :PMA_DV2   ", "", ""},
-    {&TTHDMDF::qdNam,
-     "SELECT nam\nFROM kveth.dmmucchi\nWHERE (ma_dv2 = :PMA_DV2)\n  AND (nam >= :PNAM)\nGROUP BY nam\nORDER "
-     "BY nam",
-     "", ""},
-    {&TTHDMDF::qNam,
-     "SELECT nam\nFROM kveth.dmmucchi\nWHERE (ma_dv2 = :PMA_DV2)\n  AND (nam >= :PNAM)\nGROUP BY nam\n"
-     "ORDER BY nam desc",
-     "*", ""},
-    {&TTHDMDF::pdNAMMOI, "SELECT kveth.pnammoi(:pma_dv2, :pnam) as sl", "", ""},
-    {&TTHDMDF::qdSysvar, "select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname",
-     "ma_dv2;nam;varname", "kveth.sysvar"},
-    {&TTHDMDF::qSysvar, "select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 AND NAM=:PNAM order by VARNAME",
-     "ma_Dv2;nam;varname", "kveth.sysvar"},
-    {&TTHDMDF::qDonviInfo,
-     "SELECT  ma_dv2, ma_sdvsdns, ma_tinh, ten_cq1, ten_cq2, ten_cq1e, ten_cq2e, ten_cq1 as ten1, ten_cq2 as "
-     "ten2 "
-     "FROM public.dmdv where ma_dv2=:pma_dv2",
-     "ma_dv2", "public.dmdv"},
-    {&TTHDMDF::qDonvi,
-     "SELECT  ma_dv2, ma_sdvsdns, ma_tinh, ten_cq1, ten_cq2, ten_cq1e, ten_cq2e, ten_cq1 as ten1, ten_cq2 as "
-     "ten2 "
-     "FROM public.dmdv order by ma_dv2",
-     "ma_dv2", "public.dmdv"},
-    {&TTHDMDF::qUserInfo, "select * from USERS where ma_Dv2=:pma_dv2 and USERNAME=:PUSERNAME",
-     "ma_dv2;username", "kveth.users"},
-    {&TTHDMDF::qdUSERS, "SELECT * FROM kveth.USERS WHERE MA_DV2=:PMA_DV2 ORDER BY USERNAME", "", ""},
-    {&TTHDMDF::qUSERS, "SELECT *\nFROM kveth.users\nWHERE ma_dv2 =:pma_dv2\nORDER BY username",
-     "ma_dv2;username", "kveth.users"},
-    {&TTHDMDF::qUSERGROUPS, "SELECT *\nFROM kveth.usergroups\nWHERE ma_dv2 =:pma_dv2", "ma_dv2;ma_hieu",
-     "kveth.usergroups"},
-    {&TTHDMDF::qUMenu,
-     "SELECT * FROM kveth.UMENU WHERE MA_DV2=:PMA_DV2 and USERNAME=:PUSERNAME order by PID, ID",
-     "ma_dv2;username;id", "kveth.umenu"},
-    {&TTHDMDF::qUgMenu,
-     "SELECT * FROM kveth.UGMENU WHERE MA_DV2=:PMA_DV2 and USERGNAME=:PUSERGNAME order by PID, ID",
-     "ma_dv2;usergname;id", "kveth.ugmenu"},
-    {&TTHDMDF::qUserCfg, "select * from kveth.usercfg where ma_dv2=:pma_dv2", "ma_dv2", "kveth.usercfg"},
-    {&TTHDMDF::qMenuD, "SELECT * FROM kveth.MENUD  order by mnname", "id", "kveth.menud"},
-    {&TTHDMDF::qMenuD2, "SELECT * FROM kveth.menud WHERE ((khongsd is null) or (khongsd=0)) order by id",
-     "id", "kveth.menud"},
-    {&TTHDMDF::qFildName, kSelectColumns, "", ""},
+    {&TTHDMDF::qdDMDV, Statements::qdDMDV, "ma_dv2;nam;ma_hieu", "kveth.dmdv"},
+    {&TTHDMDF::qdDMNV, Statements::qdDMNV, "ma_dv2;nam;ma_hieu", "kveth.dmnv"},
+    {&TTHDMDF::qdDMKHOI, Statements::qdDMKHOI, "ma_dv2;nam;ma_hieu", "kveth.dmkhoi"},
+    {&TTHDMDF::qdDMLK, Statements::qdDMLK, "ma_dv2;nam;ma_hieu", "kveth.dmlk"},
+    {&TTHDMDF::qdDMTK, Statements::qdDMTK, "ma_dv2;nam;ma_hieu", "kveth.dmtk"},
+    {&TTHDMDF::qdDMHDSN, Statements::qdDMHDSN, "ma_dv2;nam;ma_hieu", "kveth.dmhdsn"},
+    {&TTHDMDF::qdDMMUCCHI, Statements::qdDMMUCCHI, "ma_dv2;nam;ma_hieu", "kveth.dmmucchi"},
+    {&TTHDMDF::qdDMMUCTHU, Statements::qdDMMUCTHU, "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
+    {&TTHDMDF::qdDMMUCCHI0, Statements::qdDMMUCCHI0, "", ""},
+    {&TTHDMDF::qdDMMUCTHU0, Statements::qdDMMUCTHU0, "", ""},
+    {&TTHDMDF::qdDMPLP, Statements::qdDMPLP, "ma_dv2;nam;ma_hieu", "kveth.dmplp"},
+    {&TTHDMDF::qdDMPLP2, Statements::qdDMPLP2, "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
+    {&TTHDMDF::qdDMPLP3, Statements::qdDMPLP3, "ma_dv2;nam;ma_hieu", "kveth.dmmucthu"},
+    {&TTHDMDF::qdDMNKPK, Statements::qdDMNKPK, "", ""},
+    {&TTHDMDF::qdDMNKPK2, Statements::qdDMNKPK2, "ma_dv2;nam;ma_hieu", "kveth.dmnkpk"},
+    {&TTHDMDF::qdKBNKP, Statements::qdKBNKP, "", ""},
+    {&TTHDMDF::qdNam, Statements::qdNam, "", ""},
+    {&TTHDMDF::qNam, Statements::qNam, "*", ""},
+    {&TTHDMDF::pdNAMMOI, Statements::pdNAMMOI, "", ""},
+    {&TTHDMDF::qdSysvar, Statements::qdSysvar, "ma_dv2;nam;varname", "kveth.sysvar"},
+    {&TTHDMDF::qSysvar, Statements::qSysvar, "ma_Dv2;nam;varname", "kveth.sysvar"},
+    {&TTHDMDF::qDonviInfo, Statements::qDonviInfo, "ma_dv2", "public.dmdv"},
+    {&TTHDMDF::qDonvi, Statements::qDonvi, "ma_dv2", "public.dmdv"},
+    {&TTHDMDF::qUserInfo, Statements::qUserInfo, "ma_dv2;username", "kveth.users"},
+    {&TTHDMDF::qdUSERS, Statements::qdUSERS, "", ""},
+    {&TTHDMDF::qUSERS, Statements::qUSERS, "ma_dv2;username", "kveth.users"},
+    {&TTHDMDF::qUSERGROUPS, Statements::qUSERGROUPS, "ma_dv2;ma_hieu", "kveth.usergroups"},
+    {&TTHDMDF::qUMenu, Statements::qUMenu, "ma_dv2;username;id", "kveth.umenu"},
+    {&TTHDMDF::qUgMenu, Statements::qUgMenu, "ma_dv2;usergname;id", "kveth.ugmenu"},
+    {&TTHDMDF::qUserCfg, Statements::qUserCfg, "ma_dv2", "kveth.usercfg"},
+    {&TTHDMDF::qMenuD, Statements::qMenuD, "id", "kveth.menud"},
+    {&TTHDMDF::qMenuD2, Statements::qMenuD2, "id", "kveth.menud"},
+    {&TTHDMDF::qFildName, Statements::qFildName, "", ""},
 };
 
 struct FieldDisplay {
@@ -184,6 +127,8 @@ TTHDMDF::TTHDMDF(const QString& appFolder) : settings_(std::make_unique<Installa
     current = this;
     defineQueries();
     qMDS.Client = &CnnPool;
+    // The wait dialog's stop reaches the statements the session runs on the server.
+    TWait::SetStopHandler([this] { CnnPool.requestCancel(); });
     M_Nam = QDate::currentDate().year();
     appPath = NormalizeFolder(appFolder);
     M_Tmp = GetTempFolder();
@@ -192,6 +137,7 @@ TTHDMDF::TTHDMDF(const QString& appFolder) : settings_(std::make_unique<Installa
 }
 
 TTHDMDF::~TTHDMDF() {
+    TWait::SetStopHandler({});
     CnnPool.disconnect();
     StopLocalServer();
     if (current == this)
@@ -202,7 +148,7 @@ void TTHDMDF::defineQueries() {
     for (const auto& spec : kQueries) {
         TWzClientQuery& q = this->*spec.query;
         q.SetConnection(&CnnPool);
-        q.SetSQL(spec.sql);
+        q.SetStatement(spec.statement);
         q.SetKeyFields(spec.keyFields);
         q.SetTableName(spec.tableName);
         queries_.push_back(&q);
@@ -495,8 +441,11 @@ void TTHDMDF::OpenSYSVAR() {
 }
 
 std::int64_t TTHDMDF::GetID(const QString& pSeqName) {
+    // The program has one sequence; a name is never pasted into a statement.
+    if (pSeqName.compare(QStringLiteral("G_ID"), Qt::CaseInsensitive) != 0)
+        throw DataError("Không có dãy số thứ tự " + pSeqName.toStdString());
     TWzClientQuery query(&CnnPool);
-    query.SetSQL(QString(kSelectNextId).arg(QuotedText(pSeqName, u'\'')).toStdString());
+    query.SetStatement(Statements::qNextId);
     query.Fetch();
     if (query.IsEmpty())
         throw DataError("Máy chủ không trả về số thứ tự của " + pSeqName.toStdString());

@@ -7,6 +7,7 @@
 #include "menuglyphs.h"
 #include "msgbox.h"
 #include "sessiontimeout.h"
+#include "statements.h"
 #include "tchonnam3form.h"
 #include "tchonnamform.h"
 #include "tlogonform.h"
@@ -43,9 +44,6 @@ namespace {
 const QString kTitle = QStringLiteral("TỔNG HỢP BCTC VÀ BÁO CÁO QUYẾT TOÁN");
 const QString kTitleAfterStartUp = QStringLiteral("TỔNG HỢP BÁO CÁO TÀI CHÍNH VÀ BÁO CÁO QUYẾT TOÁN ");
 const QString kSearchHint = QStringLiteral("Nhập vào đây để tìm chức năng");
-constexpr const char* kMenuRightsSql =
-    "SELECT id, pid FROM kveth.umenu WHERE ma_dv2 = :PMA_DV2 AND username = :PUSERNAME";
-constexpr const char* kSessionLimitSql = "SELECT apptimeout FROM kveth.usercfg WHERE ma_dv2 = :pma_dv2";
 constexpr int kNavPaneWidth = 273;
 constexpr int kSearchListWidth = 560;
 constexpr int kSessionTimerMs = 60000;
@@ -406,11 +404,11 @@ void TMainForm::KetThuc() {
 
 void TMainForm::BuildMainMenu() {
     TWzKbmMemTable rights;
-    rights.SetSQL(kMenuRightsSql);
+    rights.SetStatement(Statements::qMenuRights);
     rights.ParamByName("PMA_DV2").setValue(dm_.M_MA_DV2.toStdString());
     rights.ParamByName("PUSERNAME").setValue(dm_.M_UserName.toStdString());
     TWzKbmMemTable limit;
-    limit.SetSQL(kSessionLimitSql);
+    limit.SetStatement(Statements::qSessionLimit);
     limit.ParamByName("pma_dv2").setValue(dm_.M_MA_DV2.toStdString());
     dm_.qMenuD2.Close();
     const bool read = runStep(QStringLiteral("Đang tạo thực đơn chương trình..."), [&] {

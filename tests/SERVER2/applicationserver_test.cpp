@@ -16,23 +16,23 @@
 namespace {
 
 const char* kStatements = R"(
--- @ fill a temporary table for the request
+-- @name fillTemp: fill a temporary table for the request
 SELECT kveth.test_fill(:pnam) as sl
--- @ read the temporary table
+-- @name readTemp: read the temporary table
 SELECT ma, so_tien FROM tmp_fill ORDER BY ma
--- @ keep a temporary table beyond the request
+-- @name keepTemp: keep a temporary table beyond the request
 CREATE TEMP TABLE tmp_kept AS SELECT 1 AS a
--- @ read the kept temporary table
+-- @name readKept: read the kept temporary table
 SELECT a FROM tmp_kept
--- @ write a system variable
+-- @name writeSysvar: write a system variable
 INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)
--- @ fail on purpose
+-- @name failOnPurpose: fail on purpose
 SELECT 1 / 0
--- @ take a moment
+-- @name takeAMoment: take a moment
 SELECT pg_sleep(0.5)
--- @ system variables of the unit
-select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname
--- @ users of the unit
+-- @name unitSysvars: system variables of the unit
+SELECT * FROM kveth.sysvar WHERE ma_dv2 = :pma_dv2 AND nam = :pnam ORDER BY varname
+-- @name unitUsers: users of the unit
 SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username
 -- @table kveth.sysvar
 -- @table kveth.users admin
@@ -67,9 +67,11 @@ protected:
         return app_->logOn(unit, "KT", "đúng");
     }
 
-    static std::unique_ptr<TWzKbmMemTable> table(const std::string& sql, int tag = 0) {
+    // A table on the named statement of the test catalogue; a name it lacks goes out with no text.
+    static std::unique_ptr<TWzKbmMemTable> table(const std::string& name, int tag = 0) {
         auto t = std::make_unique<TWzKbmMemTable>();
-        t->SetSQL(sql);
+        const auto* known = catalogue_->find(name);
+        t->SetStatement(name, known ? known->text : std::string());
         t->SetTag(tag);
         return t;
     }
@@ -96,7 +98,7 @@ TEST_F(ApplicationServerTest, HelloNeedsNoSessionButEverythingElseDoes) {
     auto hello = c.hello();
     EXPECT_EQ(hello.service, "KVE_QUERY");
     EXPECT_EQ(hello.version, "kbmMW_1.0");
-    auto t = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    auto t = table("unitSysvars");
     EXPECT_EQ(remoteError([&] { c.open(*t); }), "Chưa đăng nhập hệ thống");
 }
 
@@ -127,9 +129,9 @@ TEST_F(ApplicationServerTest, ALegacyMd5PasswordWorksOnceAndIsReplacedByArgon2id
 
 TEST_F(ApplicationServerTest, AFillingStatementsTemporaryTableIsReadInTheSameRequest) {
     auto c = logOn();
-    auto fill = table("SELECT kveth.test_fill(:pnam) as sl", 1);
+    auto fill = table("fillTemp", 1);
     fill->ParamByName("pnam").setValue(2025);
-    auto read = table("SELECT ma, so_tien FROM tmp_fill ORDER BY ma");
+    auto read = table("readTemp");
     c->runTogether({fill.get(), read.get()});
     EXPECT_FALSE(fill->Active());
     ASSERT_EQ(read->RecordCount(), 3);
@@ -143,16 +145,14 @@ TEST_F(ApplicationServerTest, AFillingStatementsTemporaryTableIsReadInTheSameReq
 TEST_F(ApplicationServerTest, AFailingStatementUndoesTheWholeRequest) {
     auto c = logOn();
     auto write = [](const char* name) {
-        auto t = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, "
-                       ":pname, :pvalue)",
-                       1);
+        auto t = table("writeSysvar", 1);
         t->ParamByName("pnam").setValue(2025);
         t->ParamByName("pname").setValue(name);
         t->ParamByName("pvalue").setValue("x");
         return t;
     };
     auto a = write("A"), b = write("B");
-    auto fail = table("SELECT 1 / 0");
+    auto fail = table("failOnPurpose");
     EXPECT_EQ(remoteError([&] { c->runTogether({a.get(), b.get(), fail.get()}); }), "division by zero");
     PgConnection admin(db_.superuserConninfo());
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM kveth.sysvar"), "0");
@@ -160,9 +160,7 @@ TEST_F(ApplicationServerTest, AFailingStatementUndoesTheWholeRequest) {
 
 TEST_F(ApplicationServerTest, TheSessionsUnitIsBoundWhateverTheClientSends) {
     auto c = logOn();
-    auto t = table(
-        "INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)",
-        1);
+    auto t = table("writeSysvar", 1);
     t->ParamByName("pma_dv2").setValue("DV2");
     t->ParamByName("pnam").setValue(2025);
     t->ParamByName("pname").setValue("TEN_KTT");
@@ -174,17 +172,17 @@ TEST_F(ApplicationServerTest, TheSessionsUnitIsBoundWhateverTheClientSends) {
 
 TEST_F(ApplicationServerTest, RefusesTextsOutsideTheCatalogueAndUnknownParameters) {
     auto c = logOn();
-    auto evil = table("SELECT * FROM kveth.users");
+    auto evil = table("usersOfAllUnits");
     EXPECT_EQ(remoteError([&] { c->open(*evil); }),
               "Máy chủ từ chối câu lệnh không có trong danh mục câu lệnh của chương trình");
-    auto t = table("SELECT a FROM tmp_kept");
+    auto t = table("readKept");
     t->Params().add("pkhac").setValue(1);
     EXPECT_EQ(remoteError([&] { c->open(*t); }), "Câu lệnh không có tham số pkhac");
 }
 
 TEST_F(ApplicationServerTest, PasswordColumnsNeverLeaveTheServer) {
     auto c = logOn();
-    auto users = table("SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username");
+    auto users = table("unitUsers");
     c->open(*users);
     EXPECT_EQ(users->RecordCount(), 2);
     EXPECT_EQ(users->FindField("pwhash"), -1);
@@ -195,10 +193,10 @@ TEST_F(ApplicationServerTest, PasswordColumnsNeverLeaveTheServer) {
 TEST_F(ApplicationServerTest, ConcurrentSessionsNeverSeeEachOthersTemporaryTables) {
     auto a = logOn("DV1");
     auto b = logOn("DV2");
-    a->execute(*table("CREATE TEMP TABLE tmp_kept AS SELECT 1 AS a", 1));
+    a->execute(*table("keepTemp", 1));
     std::string seenByB, seenByA;
-    std::thread other([&] { seenByB = remoteError([&] { b->open(*table("SELECT a FROM tmp_kept")); }); });
-    seenByA = remoteError([&] { a->open(*table("SELECT a FROM tmp_kept")); });
+    std::thread other([&] { seenByB = remoteError([&] { b->open(*table("readKept")); }); });
+    seenByA = remoteError([&] { a->open(*table("readKept")); });
     other.join();
     EXPECT_NE(seenByB, "(no error)");
     // Not even the same session: the connection came back to the pool clean.
@@ -217,7 +215,7 @@ TEST_F(ApplicationServerTest, AClientWithoutTheKeyCannotConnect) {
 
 TEST_F(ApplicationServerTest, ResolveWritesInsertsUpdatesAndDeletesInOneTransaction) {
     auto c = logOn();
-    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    auto vars = table("unitSysvars");
     vars->SetTableName("kveth.sysvar");
     vars->SetKeyFields("ma_dv2;nam;varname");
     vars->ParamByName("pnam").setValue(2025);
@@ -264,7 +262,7 @@ TEST_F(ApplicationServerTest, ResolveWritesInsertsUpdatesAndDeletesInOneTransact
 
 TEST_F(ApplicationServerTest, ResolveRefusesOtherUnitsTablesOffTheListAndAdminTablesForUsers) {
     auto c = logOn();
-    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    auto vars = table("unitSysvars");
     vars->SetTableName("kveth.sysvar");
     vars->SetKeyFields("ma_dv2;nam;varname");
     vars->ParamByName("pnam").setValue(2025);
@@ -279,7 +277,7 @@ TEST_F(ApplicationServerTest, ResolveRefusesOtherUnitsTablesOffTheListAndAdminTa
     vars->SetTableName("kveth.menud");
     EXPECT_EQ(remoteError([&] { c->resolve(*vars); }), "Không được ghi vào bảng kveth.menud");
 
-    auto users = table("SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username");
+    auto users = table("unitUsers");
     users->SetTableName("kveth.users");
     users->SetKeyFields("ma_dv2;username");
     c->open(*users);
@@ -295,22 +293,22 @@ TEST_F(ApplicationServerTest, StopDrainsAndRefusesNewRequests) {
     auto c = logOn();
     server().stop();
     EXPECT_FALSE(server().isRunning());
-    EXPECT_ANY_THROW(c->open(*table("SELECT a FROM tmp_kept")));
+    EXPECT_ANY_THROW(c->open(*table("readKept")));
 }
 
 TEST_F(ApplicationServerTest, MultiQueryClientLoadsEachTableOrLeavesExecutedOnesClosed) {
     auto c = logOn();
     TWzMultiQueryClient client;
-    auto fill = table("SELECT kveth.test_fill(:pnam) as sl", 1);
+    auto fill = table("fillTemp", 1);
     fill->ParamByName("pnam").setValue(2025);
-    auto read = table("SELECT ma, so_tien FROM tmp_fill ORDER BY ma");
+    auto read = table("readTemp");
     EXPECT_THROW(client.GetMultiQueryData({fill.get(), read.get()}), DataError); // no client yet
     client.Client = c.get();
     EXPECT_TRUE(client.GetMultiQueryData({fill.get(), read.get()}));
     EXPECT_FALSE(fill->Active());
     EXPECT_EQ(read->RecordCount(), 3);
     // A failing request touches no table.
-    auto fail = table("SELECT 1 / 0");
+    auto fail = table("failOnPurpose");
     EXPECT_THROW(client.GetMultiQueryData({fill.get(), read.get(), fail.get()}), RemoteError);
     EXPECT_EQ(read->RecordCount(), 3);
 }
@@ -322,7 +320,7 @@ TEST_F(ApplicationServerTest, AnExpiredPasswordMustBeChangedBeforeAnythingElse) 
     AppServerConnection c;
     c.connect(endpoint());
     EXPECT_TRUE(c.logon("DV1", "KT", "đúng").mustChangePassword);
-    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    auto vars = table("unitSysvars");
     EXPECT_EQ(remoteError([&] { c.open(*vars); }),
               "Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
     UserAdminClient(c).changeOwnPassword("mới hơn");
@@ -333,7 +331,7 @@ TEST_F(ApplicationServerTest, ASessionEndsWhenItOutlivesTheUnitsLimit) {
     PgConnection admin(db_.superuserConninfo());
     admin.exec("INSERT INTO kveth.usercfg(ma_dv2, apptimeout) VALUES ('DV1', 60)");
     auto c = logOn();
-    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    auto vars = table("unitSysvars");
     EXPECT_NO_THROW(c->open(*vars));
     ASSERT_EQ(server().sessions().size(), 1u);
     // Sixty minutes later:
@@ -353,18 +351,20 @@ TEST(UserErrorText, PostgresRefusalsGetAVietnameseLeadAndOurOwnTextsStay) {
         {PgError("duplicate key value violates unique constraint \"sysvar_pkey\"", "23505"),
          "Dữ liệu bị trùng: mã đã có\rduplicate key value violates unique constraint \"sysvar_pkey\""},
         {PgError("null value in column \"ten_hieu\" violates not-null constraint", "23502", "ten_hieu"),
-         "Chưa nhập giá trị cho trường ten_hieu\rnull value in column \"ten_hieu\" violates not-null constraint"},
+         "Chưa nhập giá trị cho trường ten_hieu\rnull value in column \"ten_hieu\" violates not-null "
+         "constraint"},
         {PgError("value too long for type character varying(30)", "22001"),
          "Giá trị quá dài so với trường dữ liệu\rvalue too long for type character varying(30)"},
         {PgError("division by zero", "22012"), "division by zero"},
         {PgError("Không có quyền sử dụng chức năng này", "42501"), "Không có quyền sử dụng chức năng này"},
     };
-    for (const auto& c : cases) EXPECT_EQ(userErrorText(c.error), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(userErrorText(c.error), c.expected);
 }
 
 TEST_F(ApplicationServerTest, ADuplicateKeyReachesTheUserInVietnamese) {
     auto c = logOn();
-    auto write = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)", 1);
+    auto write = table("writeSysvar", 1);
     write->ParamByName("pnam").setValue(2025);
     write->ParamByName("pname").setValue("KTT");
     c->execute(*write);
@@ -374,12 +374,12 @@ TEST_F(ApplicationServerTest, ADuplicateKeyReachesTheUserInVietnamese) {
 
 TEST_F(ApplicationServerTest, AConnectionBusyDuringANewLogOnNeverServesTheNewSession) {
     auto c = logOn("DV1");
-    std::thread busy([&] { c->execute(*table("SELECT pg_sleep(0.5)", 1)); });
+    std::thread busy([&] { c->execute(*table("takeAMoment", 1)); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     c->logon("DV2", "KT", "đúng");
     busy.join();
     for (const char* name : {"A", "B", "C"}) {
-        auto t = table("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, varvalue) VALUES (:pma_dv2, :pnam, :pname, :pvalue)", 1);
+        auto t = table("writeSysvar", 1);
         t->ParamByName("pnam").setValue(2025);
         t->ParamByName("pname").setValue(name);
         c->execute(*t);
@@ -390,7 +390,7 @@ TEST_F(ApplicationServerTest, AConnectionBusyDuringANewLogOnNeverServesTheNewSes
 
 TEST_F(ApplicationServerTest, ANewRowWithoutAUnitBelongsToTheSessionsUnit) {
     auto c = logOn();
-    auto vars = table("select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname");
+    auto vars = table("unitSysvars");
     vars->SetTableName("kveth.sysvar");
     vars->SetKeyFields("ma_dv2;nam;varname");
     vars->ParamByName("pnam").setValue(2025);

@@ -115,7 +115,8 @@ TEST_F(SchemaNewYear, AYearBeforeAllOthersTakesTheOldestLaterOneAndAFirstYearThe
     const std::string standard = *owner.scalar("SELECT count(*) FROM kveth.dmmucchi_chuan");
     EXPECT_NE(standard, "0");
     EXPECT_EQ(newYear("DVC", "2025"), std::stoi(standard));
-    EXPECT_EQ(owner.scalar("SELECT count(*) FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC' AND nam = 2025"), standard);
+    EXPECT_EQ(owner.scalar("SELECT count(*) FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC' AND nam = 2025"),
+              standard);
     EXPECT_EQ(owner.scalar("SELECT ten_hieu FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC' AND ma_hieu = '6000'"),
               "Tiền lương");
     EXPECT_EQ(newYear("DVC", "2025"), 0);
@@ -192,10 +193,11 @@ TEST_F(SchemaForTheProgram, EachTableIsUniqueOnTheKeyFieldsItIsWrittenBackBy) {
 // Users, groups, rights and the account policy are written only through the checked server functions.
 TEST_F(SchemaForTheProgram, TheApplicationRoleWritesTheDataTablesButNotTheAccountTablesOrTheScriptRecord) {
     const std::string accountTables = "'users','usergroups','umenu','ugmenu','ubaocao','ugbaocao','usercfg'";
-    auto tables = owner.exec(
-        "SELECT table_schema || '.' || table_name, table_schema = 'kveth' AND table_name IN (" + accountTables +
-        ") FROM information_schema.tables"
-        " WHERE table_schema IN ('public', 'kveth', 'expdv') AND table_type = 'BASE TABLE'");
+    auto tables =
+        owner.exec("SELECT table_schema || '.' || table_name, table_schema = 'kveth' AND table_name IN (" +
+                   accountTables +
+                   ") FROM information_schema.tables"
+                   " WHERE table_schema IN ('public', 'kveth', 'expdv') AND table_type = 'BASE TABLE'");
     ASSERT_GT(tables.rows(), 0);
     // has_table_privilege with a list answers whether ANY of them is held, so each is asked alone.
     for (int i = 0; i < tables.rows(); ++i) {
@@ -205,7 +207,8 @@ TEST_F(SchemaForTheProgram, TheApplicationRoleWritesTheDataTablesButNotTheAccoun
                                {tables.value(i, 0)}),
                   account ? "f" : "t")
             << tables.value(i, 0);
-        EXPECT_EQ(owner.scalar("SELECT has_table_privilege('zared4_app', $1, 'SELECT')", {tables.value(i, 0)}), "t")
+        EXPECT_EQ(
+            owner.scalar("SELECT has_table_privilege('zared4_app', $1, 'SELECT')", {tables.value(i, 0)}), "t")
             << tables.value(i, 0);
     }
     EXPECT_EQ(
@@ -216,9 +219,9 @@ TEST_F(SchemaForTheProgram, TheApplicationRoleWritesTheDataTablesButNotTheAccoun
 // The user forms never set userid; a written-back row may even name it as NULL.
 TEST_F(SchemaForTheProgram, ANewUserGetsAnIdAndAnUnlockedAccount) {
     owner.exec("INSERT INTO kveth.users (ma_dv2, username, ho_ten, useradmin) VALUES ('DEMO', 'ADMIN', 'Quản "
-             "trị', 1)");
+               "trị', 1)");
     owner.exec("INSERT INTO kveth.users (ma_dv2, username, userid, sai_mk, khoa) VALUES ('DEMO', 'KETOAN', "
-             "NULL, 0, false)");
+               "NULL, 0, false)");
     auto r = owner.exec(
         "SELECT userid, sai_mk, khoa, hmd5 IS NULL AND pwhash IS NULL FROM kveth.users ORDER BY username");
     ASSERT_EQ(r.rows(), 2);
@@ -242,21 +245,11 @@ TEST_F(SchemaForTheProgram, TheDemoUnitIsThereWithoutAnyUser) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM kveth.users"), "0");
 }
 
-// The program's own statements over these tables, as the forms send them, run as the application role.
+// Statements of forms not built yet over these tables run as the application role (the statements of the
+// catalogue are proven by the catalogue test).
 TEST_F(SchemaForTheProgram, TheProgramsStatementsRunAsTheApplicationRole) {
     const Params unitYear{"DEMO", "2025"};
     const std::vector<std::pair<std::string, Params>> statements = {
-        {"select DMDV.* from kveth.DMDV  WHERE DMDV.NAM=$2 AND DMDV.MA_DV2=$1 order by MA_HIEU", unitYear},
-        {"SELECT DMMUCCHI.*, DMMUC.TEN_HIEU AS TEN_HIEU1 FROM kveth.DMMUCCHI LEFT JOIN kveth.DMMUCCHI DMMUC"
-         " ON DMMUC.NAM = DMMUCCHI.NAM AND DMMUC.MA_DV2 = DMMUCCHI.MA_DV2 AND DMMUC.MA_HIEU = "
-         "DMMUCCHI.MA_HIEU1"
-         " WHERE DMMUCCHI.NAM=$2 AND DMMUCCHI.MA_DV2=$1 ORDER BY DMMUCCHI.MA_HIEU",
-         unitYear},
-        {"SELECT * FROM kveth.DMMUCTHU WHERE NAM=$2 AND MA_DV2=$1 AND MA_HIEU1 IS NULL ORDER BY MA_HIEU",
-         unitYear},
-        {"SELECT * FROM kveth.DMPLP WHERE NAM=$2 AND MA_DV2=$1 ORDER BY MA_HIEU", unitYear},
-        {"select * from kveth.DMNKPK WHERE NAM=$2 AND MA_DV2=$1 AND CHITIET='C'  order by MA_HIEU", unitYear},
-        {"select * from kveth.KBNKP where NAM = $2 and MA_DV2 = $1", unitYear},
         {"SELECT ma_hieu, ten_hieu, chitiet FROM kveth.dmnkp WHERE ma_dv2 = $1 AND nam = $2 AND chitiet = 'C'"
          " AND position('+' || btrim(ma_hieu) || ';' IN $3) = 0 ORDER BY ma_hieu",
          {"DEMO", "2025", "+12;"}},
@@ -266,36 +259,9 @@ TEST_F(SchemaForTheProgram, TheProgramsStatementsRunAsTheApplicationRole) {
         {"select dmlk.*, cast(0 as dm_bac) as chk from kveth.dmlk where ma_dv2=$1 and nam=$2 order by "
          "ma_hieu",
          unitYear},
-        {"SELECT * FROM kveth.DMTK WHERE MA_DV2=$1 AND NAM=$2 order by MA_HIEU", unitYear},
-        {"SELECT * FROM kveth.DMHDSN WHERE NAM=$2 AND MA_DV2=$1 ORDER BY MA_HIEU", unitYear},
-        {"SELECT * FROM kveth.DMNV WHERE NAM=$2 AND MA_DV2=$1 order by MA_HIEU", unitYear},
-        {"SELECT * FROM kveth.DMKHOI WHERE NAM=$2 AND MA_DV2=$1 order by MA_HIEU ", unitYear},
-        {"SELECT nam FROM kveth.dmmucchi WHERE (ma_dv2 = $1) AND (nam >= $2) GROUP BY nam ORDER BY nam",
-         unitYear},
-        {"SELECT kveth.pnammoi($1, $2) as sl", unitYear},
-        {"select * from kveth.SYSVAR WHERE MA_DV2=$1 and nam=$2 order by varname", unitYear},
-        {"SELECT  ma_dv2, ma_sdvsdns, ma_tinh, ten_cq1, ten_cq2, ten_cq1e, ten_cq2e, ten_cq1 as ten1, "
-         "ten_cq2 as ten2"
-         " FROM public.dmdv where ma_dv2=$1",
-         {"DEMO"}},
-        {"select * from USERS where ma_Dv2=$1 and USERNAME=$2", {"DEMO", "ADMIN"}},
-        {"SELECT * FROM users WHERE ma_dv2 =$1 and usergroup = $2 ORDER BY username", {"DEMO", "KT"}},
-        {"SELECT * FROM kveth.usergroups WHERE ma_dv2 =$1", {"DEMO"}},
-        {"SELECT * FROM kveth.UGMENU WHERE MA_DV2=$1 and USERGNAME=$2 order by PID, ID", {"DEMO", "KT"}},
-        {"select * from kveth.usercfg where ma_dv2=$1", {"DEMO"}},
-        {"SELECT * FROM kveth.menud WHERE ((khongsd is null) or (khongsd=0)) order by id", {}},
-        {"SELECT * FROM menud where left(caption, 1)<>'-' ORDER BY  pid, id", {}},
         {"select menud.id, menud.caption from kveth.menud  where EXISTS (select 1 from kveth.umenu where"
          " umenu.ma_dv2 = $1 AND umenu.username = $2 and umenu.pid=menud.id) and menud.id=$3",
          {"DEMO", "ADMIN", "100000"}},
-        {"SELECT pid, rid as id, rname as caption, 0 as enabled, false as enabled2 FROM baocao WHERE"
-         " LEFT(baocao.rname, 1) <> '-' AND baocao.used = 1 AND ((baocao.dv = 1) OR (baocao.dv = 3)) AND"
-         " (baocao.pid IS NULL OR baocao.pid IN (10, 20, 50, 60, 80, 100, 150)) ORDER BY 2",
-         {}},
-        {"SELECT * FROM kveth.baocao WHERE pid =$1 AND used = 1 and exists (select 1 from kveth.ubaocao where"
-         " ma_dv2=$2 and username=$3 and ubaocao.rid=baocao.rid) ORDER BY rid",
-         {"30", "DEMO", "ADMIN"}},
-        {"select * from ugbaocao where ma_dv2=$1 and usergname=$2 order by rid", {"DEMO", "KT"}},
         {"SELECT * FROM kveth.b0tc WHERE ma_dv2 = $1 AND nam = $2 AND ma_dv = $3 AND ma_bc = 'B03TC' AND "
          "exists"
          " (select 1 from kveth.dmmaubctc where dmmaubctc.ma_bc='B03TC' and dmmaubctc.ma_ct=b0tc.ma_ct and"

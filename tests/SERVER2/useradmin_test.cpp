@@ -21,7 +21,7 @@ constexpr const char* kNoRight = "Không có quyền sử dụng chức năng n�
 constexpr const char* kCannotEdit = "Không sửa được người sử dụng này";
 
 const char* kStatements = R"(
--- @ users of the unit
+-- @name unitUsers: users of the unit
 SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username
 -- @table kveth.users admin
 )";
@@ -187,7 +187,7 @@ TEST_F(UserAdminTest, TheApplicationRoleCannotWriteTheAccountTablesDirectly) {
     // Even an administrator's RESOLVE of the users table stops at the database.
     auto c = logOn("ADMIN", kAdminPassword);
     TWzKbmMemTable t;
-    t.SetSQL("SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username");
+    t.SetStatement("unitUsers", catalogue_->text("unitUsers"));
     t.SetTableName("kveth.users");
     t.SetKeyFields("ma_dv2;username");
     c->open(t);

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "tkt";
+const fs::path kFixtures = fs::path(ZARED4_TEST_FIXTURES) / "tkt";
 const TktCipher kCipher("Thu-nghiem: 40 ky tu ASCII in duoc 0123!");
 
 const char* kSections = R"({"sections": [

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "tkt";
+const fs::path kFixtures = fs::path(ZARED4_TEST_FIXTURES) / "tkt";
 const fs::path kTemplates = kFixtures / "templates";
 
 TktJson convert(std::string_view xml) {

@@ -1,25 +1,52 @@
 #include "statementcatalogue.h"
+#include "statements.h"
 
 #include <gtest/gtest.h>
 
-TEST(StatementCatalogue, KnowsItsTextsWhateverTheLineBreaksAndTables) {
-    StatementCatalogue catalogue({R"(-- @ users of a unit
+#include <stdexcept>
+
+TEST(StatementCatalogue, FindsStatementsByNameWithTheirTextsAndTables) {
+    StatementCatalogue catalogue({R"(-- @name unitUsers: users of a unit
+-- kept with the statement
 SELECT *
   FROM kveth.users
- WHERE ma_dv2 = :pma_dv2
+ WHERE ma_dv2 = :pma_dv2 AND nam = :PNAM
 -- @table kveth.sysvar
 -- @table kveth.users admin
--- @ a second one
+-- @name one: a second one
 select 1
 )"});
-    EXPECT_EQ(catalogue.size(), 2u);
-    EXPECT_TRUE(catalogue.contains("SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2"));
-    EXPECT_TRUE(catalogue.contains("SELECT *\r\nFROM kveth.users\r\nWHERE ma_dv2 = :pma_dv2\r\n"));
-    EXPECT_TRUE(catalogue.contains("select 1"));
-    EXPECT_FALSE(catalogue.contains("SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 OR true"));
-    EXPECT_FALSE(catalogue.contains("select 1; drop table kveth.users"));
+    ASSERT_EQ(catalogue.size(), 2u);
+    const auto* users = catalogue.find("unitUsers");
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(users->description, "users of a unit");
+    EXPECT_EQ(StatementCatalogue::foldWhiteSpace(users->scanned.sql),
+              "-- kept with the statement SELECT * FROM kveth.users WHERE ma_dv2 = $1 AND nam = $2");
+    EXPECT_EQ(users->scanned.names, (std::vector<std::string>{"pma_dv2", "PNAM"}));
+    EXPECT_EQ(catalogue.text("one"), "select 1");
+    EXPECT_EQ(catalogue.find("UNITUSERS"), nullptr) << "names are compared exactly";
+    EXPECT_THROW(catalogue.text("two"), std::out_of_range);
     ASSERT_NE(catalogue.resolvableTable("KVETH.SYSVAR"), nullptr);
     EXPECT_FALSE(catalogue.resolvableTable("kveth.sysvar")->adminOnly);
     EXPECT_TRUE(catalogue.resolvableTable("kveth.users")->adminOnly);
     EXPECT_EQ(catalogue.resolvableTable("kveth.menud"), nullptr);
+}
+
+TEST(StatementCatalogue, RefusesMalformedFiles) {
+    for (const char* file : {
+             "-- @name a: x\nselect 1\n-- @name a: y\nselect 2\n", // duplicate name
+             "-- @name 1a: x\nselect 1\n",                         // not an identifier
+             "-- @name a-b: x\nselect 1\n",
+             "-- @name a: x\n\n-- @name b: y\nselect 1\n", // empty statement
+             "-- @ old style\nselect 1\n",                 // header without a name
+         })
+        EXPECT_THROW(StatementCatalogue({file}), std::invalid_argument) << file;
+}
+
+TEST(StatementCatalogue, TheProgramsNamesAreItsStatements) {
+    const auto& catalogue = StatementCatalogue::instance();
+    EXPECT_NE(catalogue.find(Statements::qdDMDV.name), nullptr);
+    EXPECT_NE(catalogue.text(Statements::qNextId.name).find("g_id"), std::string::npos);
+    for (const auto& s : catalogue.statements())
+        EXPECT_FALSE(s.description.empty()) << s.name << " needs a description";
 }

@@ -4,7 +4,6 @@
 #include "tdbwznavigator.h"
 #include "tdmctgseditoneform.h"
 #include "tdmdttteditoneform.h"
-#include "tdmdtttedittwoform.h"
 #include "tdmeditoneform.h"
 #include "tdmtteeditoneform.h"
 #include "twzdblookupform.h"
@@ -128,60 +127,6 @@ TEST(LookupEditDialogs, ALedgerVoucherOutsideTheWorkingYearIsRefused) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(vouchers->RecordCount(), 2);
     EXPECT_EQ(vouchers->FieldByName("NGAY_CTGS").value(), Value(Date::make(2025, 2, 1)));
-}
-
-class PayeeWithAccountsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ensureQtApp();
-        std::vector<FieldDef> fields;
-        for (const char* name : {"MA_HIEU", "TEN_HIEU", "SO_TK", "MA_NH", "MA_KBNN", "MA_KBNN_HT"})
-            fields.push_back(makeField(name, ValueType::Text));
-        for (const char* name : {"TAI", "KB_NH", "loai_tt"})
-            fields.push_back(makeField(name, ValueType::Int));
-        payees = tableOf(fields);
-    }
-    std::unique_ptr<TWzKbmMemTable> payees;
-};
-
-TEST_F(PayeeWithAccountsTest, WithoutAnAccountNumberThePlaceIsNotAsked) {
-    TDmDtttEditTwoForm dialog(payees.get(), 1);
-    EXPECT_EQ(dialog.windowTitle(), "Thêm đối tượng thanh toán mới");
-    EXPECT_EQ(payees->FieldByName("KB_NH").asInt(), 1);
-    EXPECT_EQ(payees->FieldByName("loai_tt").asInt(), 4);
-    showActive(dialog);
-    box(dialog, "MA_HIEU")->setText("DT01 ");
-    box(dialog, "TEN_HIEU")->setText("Công ty A");
-    MsgBoxRecorder recorder;
-    dialog.cxButton1->click();
-    EXPECT_TRUE(recorder.requests.empty());
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(payees->FieldByName("MA_HIEU").asText(), "DT01");
-}
-
-TEST_F(PayeeWithAccountsTest, ABankAccountNeedsItsBankAndDropsAStaleTreasuryCode) {
-    TDmDtttEditTwoForm dialog(payees.get(), 1);
-    showActive(dialog);
-    box(dialog, "MA_HIEU")->setText("DT02");
-    box(dialog, "TEN_HIEU")->setText("Công ty B");
-    box(dialog, "SO_TK")->setText("0123");
-    box(dialog, "MA_KBNN")->setText("KB01");
-    MsgBoxRecorder recorder;
-    dialog.cxButton1->click();
-    ASSERT_EQ(recorder.requests.size(), 1u);
-    EXPECT_EQ(recorder.requests[0].text, "Chưa vào gửi tại ngân hàng hay kho bạc");
-
-    dialog.cboTai->setCurrentIndex(1);
-    emit dialog.cboTai->activated(1);
-    EXPECT_FALSE(box(dialog, "MA_KBNN")->isEnabled());
-    dialog.cxButton1->click();
-    ASSERT_EQ(recorder.requests.size(), 2u);
-    EXPECT_EQ(recorder.requests[1].text, "Chưa vào mã ngân hàng");
-    box(dialog, "MA_NH")->setText("NH01");
-    dialog.cxButton1->click();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(payees->FieldByName("MA_NH").asText(), "NH01");
-    EXPECT_TRUE(payees->FieldByName("MA_KBNN").isNull());
 }
 
 TEST(LookupEditDialogs, ThePayeeDialogMarksABankAccountAndTheGroupDialogNamesItsCatalogue) {

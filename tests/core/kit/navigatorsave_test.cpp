@@ -17,9 +17,8 @@
 
 namespace {
 
-
 const char* kStatements = R"(
--- @ blocks of the unit
+-- @name unitBlocks: blocks of the unit
 select * from kveth.dmkhoi where ma_dv2 = :pma_dv2 and nam = :pnam order by ma_hieu
 -- @table kveth.dmkhoi
 )";
@@ -44,7 +43,7 @@ protected:
         connection_.logon("DV1", "KT", "đúng");
 
         query_.SetConnection(&connection_);
-        query_.SetSQL("select * from kveth.dmkhoi where ma_dv2 = :pma_dv2 and nam = :pnam order by ma_hieu");
+        query_.SetStatement("unitBlocks", catalogue_->text("unitBlocks"));
         query_.ParamByName("pnam").setValue(2025);
         query_.SetTableName("kveth.dmkhoi");
         query_.SetKeyFields("ma_dv2;nam;ma_hieu");

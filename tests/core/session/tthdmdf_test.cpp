@@ -58,13 +58,13 @@ TEST(TTHDMDF, EverySharedQueryIsKnownToTheServerAndWritesASchemaQualifiedTable) 
     const auto& catalogue = StatementCatalogue::instance();
     EXPECT_EQ(dm.Queries().size(), 33u);
     for (const TWzClientQuery* q : dm.Queries()) {
-        EXPECT_TRUE(catalogue.contains(q->SQL())) << q->SQL();
+        ASSERT_NE(catalogue.find(q->Statement()), nullptr) << q->SQL();
+        EXPECT_EQ(catalogue.text(q->Statement()), q->SQL());
         EXPECT_EQ(q->Connection(), &dm.CnnPool) << q->SQL();
         if (!q->TableName().empty()) {
             EXPECT_NE(q->TableName().find('.'), std::string::npos) << q->TableName();
         }
     }
-    EXPECT_TRUE(catalogue.contains("SELECT nextval('G_ID') as id"));
     for (const char* table : {"kveth.sysvar", "kveth.dmdv", "kveth.dmmucchi", "kveth.dmnkpk"}) {
         ASSERT_NE(catalogue.resolvableTable(table), nullptr) << table;
         EXPECT_FALSE(catalogue.resolvableTable(table)->adminOnly) << table;
