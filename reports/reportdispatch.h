@@ -24,10 +24,11 @@ inline constexpr unsigned N = Caption | ReportTmp | ReportTmp2 | MaBc | Xls | RI
 // and hides their names; C' does the same without touching the quarter.
 enum class Consolidated { None, C, CPrime };
 
-// A statement of the form replaced by the dispatch: the form's memory table and the new text.
+// A statement of the form replaced by the dispatch: the form's memory table and the statement it runs
+// instead (its name in the statement catalogue).
 struct StatementOverride {
     const char* table;
-    const char* sql;
+    const char* statement;
 };
 
 // A further field the dispatch sets: "lLoaiSl", "pMa_Bc", "lMA_ND", "lLoai" or "hide" (the names of the

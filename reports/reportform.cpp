@@ -4,6 +4,7 @@
 #include "msgbox.h"
 #include "reportheadings.h"
 #include "reportparams.h"
+#include "reportstatements.h"
 #include "tdbbrowser.h"
 #include "templatelocator.h"
 #include "tthdmdf.h"
@@ -24,7 +25,7 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
     Session = std::move(session);
     for (const ReportStatement& s : spec.statements) {
         auto table = std::make_unique<TWzKbmMemTable>();
-        table->SetSQL(s.sql);
+        ReportStatements::Assign(*table, s.statement);
         statements_.push_back(std::move(table));
         statementNames_.push_back(QString::fromLatin1(s.table));
     }

@@ -2,6 +2,7 @@
 
 #include "reportdispatch.h"
 #include "reportform.h"
+#include "reportstatements.h"
 #include "twzkbmmemtable.h"
 
 #include <QLineEdit>
@@ -50,7 +51,7 @@ void ApplyDispatch(ReportForm& form, const DispatchRow& row, const CatalogueRow&
     form.lLoai_Bc = row.loaiBc;
     for (const StatementOverride& s : row.statements)
         if (TWzKbmMemTable* statement = form.Statement(QString::fromLatin1(s.table)))
-            statement->SetSQL(s.sql);
+            ReportStatements::Assign(*statement, s.statement);
 }
 
 ReportFormFactory& ReportFormFactoryHook() {

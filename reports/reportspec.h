@@ -8,7 +8,7 @@
 // dispatch may replace a statement's text by table name.
 struct ReportStatement {
     const char* table;
-    const char* sql;
+    const char* statement; // name in the statement catalogue
 };
 
 enum class ReportOutput {

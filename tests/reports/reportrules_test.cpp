@@ -3,6 +3,8 @@
 #include "reportheadings.h"
 #include "reportlayout.h"
 #include "reportparams.h"
+#include "reportspec.h"
+#include "reportstatements.h"
 #include "templatelocator.h"
 
 #include <QDir>
@@ -52,7 +54,8 @@ TEST(ReportDispatch, EveryIdHasOneRowAndTheTableNamesItsVariants) {
             if (QString(s.table) == "pdKetQua")
                 replaced = &s;
         if (c.function)
-            EXPECT_TRUE(replaced && QString(replaced->sql).contains(c.function)) << c.id;
+            EXPECT_TRUE(replaced && QString::fromStdString(ReportStatements::Text(replaced->statement)).contains(c.function))
+                << c.id;
         else
             EXPECT_EQ(replaced, nullptr) << c.id;
     }
@@ -63,20 +66,28 @@ TEST(ReportDispatch, EveryIdHasOneRowAndTheTableNamesItsVariants) {
     EXPECT_EQ(FindDispatch(150061), nullptr);
 }
 
-TEST(ReportDispatch, TheBinderBindsOnlyNamesEachStatementHolds) {
+TEST(ReportDispatch, EveryStatementExistsAndTheBinderBindsOnlyNamesItHolds) {
+    std::vector<std::pair<int, const char*>> statements;
     for (const DispatchRow& row : ReportDispatchTable())
-        for (const StatementOverride& s : row.statements) {
-            TWzKbmMemTable statement;
-            statement.SetSQL(s.sql);
-            const std::size_t before = statement.Params().size();
-            BindReportParams(statement, {"DEMO", 2025, row.loaiBc, 0, "K1", "DV1", {{"pma_bc", Value("B01TC")}}});
-            EXPECT_EQ(statement.Params().size(), before) << s.sql;
-        }
+        for (const StatementOverride& s : row.statements)
+            statements.emplace_back(row.loaiBc, s.statement);
+    for (const ReportSpec& spec : ReportSpecs())
+        for (const ReportStatement& s : spec.statements)
+            statements.emplace_back(0, s.statement);
+    for (const auto& [loaiBc, name] : statements) {
+        ASSERT_TRUE(ReportStatements::Exists(name)) << name;
+        TWzKbmMemTable statement;
+        ReportStatements::Assign(statement, name);
+        EXPECT_EQ(statement.Statement(), name);
+        const std::size_t before = statement.Params().size();
+        BindReportParams(statement, {"DEMO", 2025, loaiBc, 0, "K1", "DV1", {{"pma_bc", Value("B01TC")}}});
+        EXPECT_EQ(statement.Params().size(), before) << name;
+    }
 }
 
 TEST(ReportParams, BindsBoxesForUnitsAndLeavesThemNullWhenConsolidated) {
     TWzKbmMemTable statement;
-    statement.SetSQL("select * from kveth.pb01tc(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi)");
+    ReportStatements::Assign(statement, "qB01TCFunction");
     BindReportParams(statement, {"DEMO", 2025, 0, 2, "  ", " DV01 ", {}});
     EXPECT_EQ(statement.ParamByName("PMA_DV2").value, Value("DEMO"));
     EXPECT_EQ(statement.ParamByName("pnam").value, Value(2025));

@@ -101,7 +101,7 @@ TEST(TBAOCAOFORM, TheLauncherSetsTheFormUpFromItsRowAndIgnoresUnknownIds) {
             EXPECT_FALSE(f->spnQui->isEnabled());
             EXPECT_EQ(f->lLoai_Bc, 10);
             EXPECT_EQ(f->rId, 50060);
-            EXPECT_TRUE(QString::fromStdString(f->Statement("pdKetQua")->SQL()).contains("PB01TCTH"));
+            EXPECT_EQ(f->Statement("pdKetQua")->Statement(), "qB01TCTHFunction");
             f->reject();
         }, Qt::QueuedConnection);
         return form;
