@@ -24,6 +24,7 @@ struct ReportStyle {
     QString frame;             // any of "l", "t", "r", "b"; "all" for a box
     bool dottedFrame = false;  // frame lines dotted instead of solid
     bool hasFrame(QChar side) const { return frame == QLatin1String("all") || frame.contains(side); }
+    friend bool operator==(const ReportStyle&, const ReportStyle&) = default;
 };
 
 // One text item of a band: a rectangle in millimetres relative to its band, its text with fields in

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -82,32 +83,78 @@ const TWzKbmMemTable* dataSet(const Scope& scope, const QString& name) {
                                                                                              : found->second;
 }
 
-Evaluated evaluateToken(const QString& token, const ReportItem& item, const Scope& scope) {
-    if (token.compare(QLatin1String("PAGE"), Qt::CaseInsensitive) == 0)
+// An item's text cut into literal parts and bracketed fields, with data sets and fields looked up once.
+struct Token {
+    enum Kind { Literal, Variable, Field, Sum, Page, Pages } kind = Literal;
+    QString text; // the literal, or the variable's name, or the data set's name
+    const TWzKbmMemTable* table = nullptr;
+    int field = -1;
+};
+
+std::vector<Token> compile(const QString& text, const Scope& scope) {
+    std::vector<Token> tokens;
+    int at = 0;
+    while (at < text.size()) {
+        const int open = text.indexOf(QLatin1Char('['), at);
+        const int close = open < 0 ? -1 : text.indexOf(QLatin1Char(']'), open);
+        if (open < 0 || close < 0) {
+            tokens.push_back({Token::Literal, text.mid(at)});
+            break;
+        }
+        if (open > at)
+            tokens.push_back({Token::Literal, text.mid(at, open - at)});
+        at = close + 1;
+        const QString token = text.mid(open + 1, close - open - 1).trimmed();
+        if (token.compare(QLatin1String("PAGE"), Qt::CaseInsensitive) == 0) {
+            tokens.push_back({Token::Page, {}});
+            continue;
+        }
+        if (token.compare(QLatin1String("PAGES"), Qt::CaseInsensitive) == 0) {
+            tokens.push_back({Token::Pages, {}});
+            continue;
+        }
+        const bool sum =
+            token.startsWith(QLatin1String("SUM("), Qt::CaseInsensitive) && token.endsWith(QLatin1Char(')'));
+        const QString reference = sum ? token.mid(4, token.size() - 5).trimmed() : token;
+        const int dot = reference.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            tokens.push_back({Token::Variable, reference});
+            continue;
+        }
+        Token t{sum ? Token::Sum : Token::Field, reference.left(dot)};
+        t.table = dataSet(scope, t.text);
+        t.field = t.table ? t.table->FindField(reference.mid(dot + 1).toStdString()) : -1;
+        tokens.push_back(std::move(t));
+    }
+    return tokens;
+}
+
+Evaluated evaluateToken(const Token& token, const ReportItem& item, const Scope& scope) {
+    switch (token.kind) {
+    case Token::Literal:
+        return {token.text, std::nullopt};
+    case Token::Page:
         return {QString::number(scope.page), std::nullopt};
-    if (token.compare(QLatin1String("PAGES"), Qt::CaseInsensitive) == 0)
+    case Token::Pages:
         return {QString(kPagesMark), std::nullopt};
-    const bool sum = token.startsWith(QLatin1String("SUM("), Qt::CaseInsensitive) && token.endsWith(QLatin1Char(')'));
-    const QString reference = sum ? token.mid(4, token.size() - 5).trimmed() : token;
-    const int dot = reference.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        const auto found = scope.data->variables.find(reference);
+    case Token::Variable: {
+        const auto found = scope.data->variables.find(token.text);
         return {found == scope.data->variables.end() ? QString() : found->second, std::nullopt};
     }
-    const TWzKbmMemTable* table = dataSet(scope, reference.left(dot));
-    if (!table)
+    default:
+        break;
+    }
+    const TWzKbmMemTable* table = token.table;
+    if (!table || token.field < 0)
         return {};
-    const int field = table->FindField(reference.mid(dot + 1).toStdString());
-    if (field < 0)
-        return {};
-    if (sum) {
+    if (token.kind == Token::Sum) {
         int first = 0;
         int last = table->RecordCount() - 1;
-        if (scope.groupDataSet.compare(reference.left(dot), Qt::CaseInsensitive) == 0)
+        if (scope.groupDataSet.compare(token.text, Qt::CaseInsensitive) == 0)
             first = scope.groupFirst, last = scope.groupLast;
         Decimal total;
         for (int r = first; r <= last; ++r) {
-            const Value& v = table->RowAt(r)[field];
+            const Value& v = table->RowAt(r)[token.field];
             if (v.type() == ValueType::Decimal)
                 total += v.asDecimal();
             else if (v.type() == ValueType::Int)
@@ -115,47 +162,28 @@ Evaluated evaluateToken(const QString& token, const ReportItem& item, const Scop
         }
         return {formatDecimal(total, item), total};
     }
-    const auto row = scope.rows.find(reference.left(dot));
+    const auto row = scope.rows.find(token.text);
     const int position = row == scope.rows.end() ? 0 : row->second;
     if (position < 0 || position >= table->RecordCount())
         return {};
-    return formatValue(table->RowAt(position)[field], item);
+    return formatValue(table->RowAt(position)[token.field], item);
 }
 
-Evaluated evaluate(const ReportItem& item, const Scope& scope) {
-    const QString& text = item.text;
-    if (!text.contains(QLatin1Char('[')))
-        return {text, std::nullopt};
+Evaluated evaluate(const ReportItem& item, const std::vector<Token>& tokens, const Scope& scope) {
+    if (tokens.size() == 1)
+        return evaluateToken(tokens[0], item, scope); // a lone field keeps its number
     Evaluated result;
-    int tokens = 0;
-    bool literal = false;
-    int at = 0;
-    while (at < text.size()) {
-        const int open = text.indexOf(QLatin1Char('['), at);
-        const int close = open < 0 ? -1 : text.indexOf(QLatin1Char(']'), open);
-        if (open < 0 || close < 0) {
-            result.text += text.mid(at);
-            literal = literal || at < text.size();
-            break;
-        }
-        if (open > at)
-            literal = true;
-        result.text += text.mid(at, open - at);
-        Evaluated part = evaluateToken(text.mid(open + 1, close - open - 1).trimmed(), item, scope);
-        result.text += part.text;
-        result.number = part.number;
-        ++tokens;
-        at = close + 1;
-    }
-    if (tokens != 1 || literal)
-        result.number.reset();
+    for (const Token& token : tokens)
+        result.text += evaluateToken(token, item, scope).text;
     return result;
 }
 
-double textHeight(const QString& text, const QFont& font, double width) {
+double textHeight(const QString& text, const QFont& font, const QFontMetricsF& metrics, double width) {
     if (text.isEmpty())
         return 0;
-    const QFontMetricsF metrics(font, ReportFonts::MeasureDevice());
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    if (oneLine && metrics.horizontalAdvance(text) <= width)
+        return metrics.lineSpacing();
     double height = 0;
     for (const QString& paragraph : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
                                         .replace(QLatin1Char('\r'), QLatin1Char('\n'))
@@ -184,10 +212,17 @@ public:
     void RenderPart(int part, const ReportLayout& layout, const ReportData& data) {
         layout_ = &layout;
         part_ = part;
-        styleBase_ = static_cast<int>(document_.styles.size());
-        document_.styles.insert(document_.styles.end(), layout.styles.begin(), layout.styles.end());
+        // Parts share their styles: blocks of one report repeat the same ones hundreds of times.
+        styleMap_.clear();
+        for (const ReportStyle& style : layout.styles) {
+            auto same = std::find(document_.styles.begin(), document_.styles.end(), style);
+            if (same == document_.styles.end())
+                same = document_.styles.insert(document_.styles.end(), style);
+            styleMap_.push_back(static_cast<int>(same - document_.styles.begin()));
+        }
         scope_ = Scope{};
         scope_.data = &data;
+        compiled_.clear(); // items of the next part may sit at the addresses of this one's
         pageHeaders_.clear();
         pageFooter_ = nullptr;
         for (const ReportBand& band : layout.bands) {
@@ -311,22 +346,52 @@ private:
         const ReportItem* item;
         Evaluated value;
         int style;
-        double height; // mm
+        double height;         // mm
+        double lineWidth = -1; // dots, when the text is one line that fits
     };
+
+    struct Compiled {
+        std::vector<Token> tokens;
+        int style = -1; // into the document's styles
+        const QFont* font = nullptr;
+        const QFontMetricsF* metrics = nullptr;
+    };
+
+    const Compiled& compiled(const ReportItem& item) {
+        auto found = compiled_.find(&item);
+        if (found != compiled_.end())
+            return found->second;
+        Compiled c;
+        c.tokens = compile(item.text, scope_);
+        const ReportStyle* style = layout_->style(item.style);
+        c.style = style ? styleMap_[static_cast<std::size_t>(style - layout_->styles.data())] : -1;
+        auto font = fonts_.find(c.style);
+        if (font == fonts_.end()) {
+            const QFont f = ReportFonts::Font(style ? *style : ReportStyle{});
+            font = fonts_.emplace(c.style, std::make_pair(f, QFontMetricsF(f, ReportFonts::MeasureDevice()))).first;
+        }
+        c.font = &font->second.first;
+        c.metrics = &font->second.second;
+        return compiled_.emplace(&item, std::move(c)).first->second;
+    }
 
     double prepare(const ReportBand& band, std::vector<Prepared>& out) {
         double height = band.height;
         for (const ReportItem& item : band.items) {
             if (!item.visible)
                 continue;
-            const ReportStyle* style = layout_->style(item.style);
-            Prepared p{&item, evaluate(item, scope_),
-                       style ? styleBase_ + static_cast<int>(style - layout_->styles.data()) : -1, item.rect.height()};
-            if (item.stretch && !p.value.text.isEmpty()) {
-                const QFont font = ReportFonts::Font(style ? *style : ReportStyle{});
-                const double needed =
-                    textHeight(p.value.text, font, dots(item.rect.width() - 2 * kPadX)) / ReportFonts::kDotsPerMm +
-                    2 * kPadY;
+            const Compiled& c = compiled(item);
+            Prepared p{&item, evaluate(item, c.tokens, scope_), c.style, item.rect.height()};
+            if (!p.value.text.isEmpty() && !p.value.text.contains(QLatin1Char('\n')) &&
+                !p.value.text.contains(QLatin1Char('\r'))) {
+                const double advance = c.metrics->horizontalAdvance(p.value.text);
+                if (advance <= dots(item.rect.width() - 2 * kPadX))
+                    p.lineWidth = advance;
+            }
+            if (item.stretch && !p.value.text.isEmpty() && p.lineWidth < 0) {
+                const double needed = textHeight(p.value.text, *c.font, *c.metrics, dots(item.rect.width() - 2 * kPadX)) /
+                                          ReportFonts::kDotsPerMm +
+                                      2 * kPadY;
                 p.height = std::max(p.height, needed);
             }
             height = std::max(height, item.rect.y() + p.height);
@@ -362,6 +427,7 @@ private:
             placed.style = p.style;
             placed.align = item.align ? item.align : (style ? style->align : Qt::AlignLeft | Qt::AlignTop);
             placed.wrap = item.wrap;
+            placed.lineWidth = p.lineWidth;
             placed.number = p.value.number;
             placed.numberFormat = item.format == QLatin1String("amount") ? QStringLiteral("#,##0;(#,##0)")
                                                                          : QStringLiteral("#,##0.##");
@@ -404,13 +470,15 @@ private:
     RenderedDocument& document_;
     const ReportLayout* layout_ = nullptr;
     int part_ = 0;
-    int styleBase_ = 0;
+    std::vector<int> styleMap_; // the layout's styles in the document's
     Scope scope_;
     std::vector<const ReportBand*> pageHeaders_;
     const ReportBand* pageFooter_ = nullptr;
     double y_ = 0;
     double limit_ = 0;
     double bodyTop_ = 0;
+    std::unordered_map<const ReportItem*, Compiled> compiled_;
+    std::map<int, std::pair<QFont, QFontMetricsF>> fonts_;
 };
 
 } // namespace
@@ -426,12 +494,20 @@ RenderedDocument ReportRenderer::Render(const std::vector<Part>& parts) {
 
 namespace {
 
-std::vector<QFont> fontsOf(const RenderedDocument& document) {
+struct DocumentFonts {
     std::vector<QFont> fonts;
-    fonts.reserve(document.styles.size());
-    for (const ReportStyle& style : document.styles)
-        fonts.push_back(ReportFonts::Font(style));
-    return fonts;
+    std::vector<QFontMetricsF> metrics;
+};
+
+DocumentFonts fontsOf(const RenderedDocument& document) {
+    DocumentFonts result;
+    result.fonts.reserve(document.styles.size());
+    result.metrics.reserve(document.styles.size());
+    for (const ReportStyle& style : document.styles) {
+        result.fonts.push_back(ReportFonts::Font(style));
+        result.metrics.emplace_back(result.fonts.back(), ReportFonts::MeasureDevice());
+    }
+    return result;
 }
 
 [[noreturn]] void writeFailed(const QString& fileName, const QString& why) {
@@ -439,10 +515,13 @@ std::vector<QFont> fontsOf(const RenderedDocument& document) {
         QStringLiteral("Không ghi được file %1: %2").arg(QDir::toNativeSeparators(fileName), why).toStdString());
 }
 
-void paint(const RenderedDocument& document, const std::vector<QFont>& fonts, int index, QPainter& painter,
+void paint(const RenderedDocument& document, const DocumentFonts& documentFonts, int index, QPainter& painter,
            double dpi) {
     static const ReportStyle plain;
     static const QFont plainFont = ReportFonts::Font(plain);
+    static const QFontMetricsF plainMetrics(plainFont, ReportFonts::MeasureDevice());
+    const std::vector<QFont>& fonts = documentFonts.fonts;
+    const std::vector<QFontMetricsF>& metrics = documentFonts.metrics;
     const RenderedPage& page = document.pages.at(static_cast<std::size_t>(index));
     painter.save();
     painter.scale(dpi / ReportFonts::kDpi, dpi / ReportFonts::kDpi);
@@ -466,9 +545,22 @@ void paint(const RenderedDocument& document, const std::vector<QFont>& fonts, in
         if (item.text.isEmpty())
             continue;
         painter.setPen(Qt::black);
-        painter.setFont(item.style >= 0 ? fonts[static_cast<std::size_t>(item.style)] : plainFont);
+        const std::size_t s = static_cast<std::size_t>(item.style);
+        painter.setFont(item.style >= 0 ? fonts[s] : plainFont);
         const QRectF inner = item.rect.adjusted(dots(kPadX), dots(kPadY), -dots(kPadX), -dots(kPadY));
-        painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+        if (item.lineWidth < 0) {
+            painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+            continue;
+        }
+        // One line that fits: placed by hand, which spares the text layout of a rectangle.
+        const QFontMetricsF& m = item.style >= 0 ? metrics[s] : plainMetrics;
+        const double x = item.align & Qt::AlignRight     ? inner.right() - item.lineWidth
+                         : item.align & Qt::AlignHCenter ? inner.center().x() - item.lineWidth / 2
+                                                         : inner.left();
+        const double y = item.align & Qt::AlignBottom    ? inner.bottom() - m.descent()
+                         : item.align & Qt::AlignVCenter ? inner.center().y() + (m.ascent() - m.descent()) / 2
+                                                         : inner.top() + m.ascent();
+        painter.drawText(QPointF(x, y), item.text);
     }
     painter.restore();
 }
@@ -495,7 +587,7 @@ void ReportRenderer::WritePdf(const RenderedDocument& document, const QString& f
         QPainter painter;
         if (!painter.begin(&writer))
             writeFailed(fileName, QStringLiteral("không mở được để ghi"));
-        const std::vector<QFont> fonts = fontsOf(document);
+        const DocumentFonts fonts = fontsOf(document);
         for (int i = 0; i < static_cast<int>(document.pages.size()); ++i) {
             if (i > 0) {
                 pageSize(i);
@@ -520,7 +612,7 @@ void ReportRenderer::Print(const RenderedDocument& document, QPrinter& printer) 
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error(QStringLiteral("Không in được: máy in không sẵn sàng").toStdString());
-    const std::vector<QFont> fonts = fontsOf(document);
+    const DocumentFonts fonts = fontsOf(document);
     for (int i = 0; i < static_cast<int>(document.pages.size()); ++i) {
         if (i > 0)
             printer.newPage();

@@ -32,6 +32,7 @@ struct PlacedItem {
     int style = -1; // index into RenderedDocument::styles; -1: the default style
     Qt::Alignment align;
     bool wrap = true;
+    double lineWidth = -1; // dots; >= 0 when the text is one line that fits (drawn without layout)
     std::optional<Decimal> number; // the amount behind the text, for workbooks
     QString numberFormat;          // workbook format of `number`
     int band = 0;                  // the band instance the item belongs to (a workbook row)

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <map>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -36,7 +37,13 @@ int rowOfRef(const QString& ref) {
     return digits.match(ref).captured().toInt();
 }
 
-QString columnOfRef(const QString& ref) { return QString(ref).remove(QRegularExpression(QStringLiteral("[0-9$]"))); }
+QString columnOfRef(const QString& ref) {
+    QString column;
+    for (const QChar c : ref)
+        if (c.isLetter())
+            column += c;
+    return column;
+}
 
 // Rewrites the row numbers of the cell references in a formula or a defined name.
 QString shiftRefs(const QString& text, const std::function<int(int row, bool absolute, bool rangeEnd)>& shift) {
@@ -89,36 +96,31 @@ public:
         const QString text = cellText(cell);
         if (!text.contains(QLatin1String("<#")))
             return;
+        const std::vector<Part>& parts = parse(text);
         QString filled;
         std::optional<Value> single;
-        int at = 0;
         int tags = 0;
-        bool onlyOthers = true;
-        auto it = tagPattern().globalMatch(text);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            filled += text.mid(at, m.capturedStart() - at);
-            at = m.capturedEnd();
-            ++tags;
-            if (!only.isEmpty() && m.captured(1).compare(only, Qt::CaseInsensitive) != 0) {
-                filled += m.captured();
+        bool touched = false;
+        for (const Part& part : parts) {
+            if (part.dataSet.isEmpty()) {
+                filled += part.literal;
                 continue;
             }
-            onlyOthers = false;
-            const TWzKbmMemTable* table = dataSet(m.captured(1));
-            Value value;
-            if (table && row < table->RecordCount()) {
-                const int field = table->FindField(m.captured(2).trimmed().toStdString());
-                if (field >= 0)
-                    value = table->RowAt(row)[field];
+            ++tags;
+            if (!only.isEmpty() && part.dataSet.compare(only, Qt::CaseInsensitive) != 0) {
+                filled += part.literal;
+                continue;
             }
-            single = value;
+            touched = true;
+            Value value;
+            if (part.table && part.field >= 0 && row < part.table->RecordCount())
+                value = part.table->RowAt(row)[part.field];
             filled += valueText(value);
+            single = std::move(value);
         }
-        if (tags == 0 || onlyOthers)
+        if (!touched)
             return;
-        filled += text.mid(at);
-        const bool numeric = tags == 1 && filled.size() == valueText(*single).size() && single &&
+        const bool numeric = tags == 1 && parts.size() == 1 && single &&
                              (single->type() == ValueType::Decimal || single->type() == ValueType::Int ||
                               single->type() == ValueType::Double);
         cell.remove_attribute("t");
@@ -135,6 +137,35 @@ public:
     }
 
 private:
+    // A cell text cut into literals and tags; a tag's literal is the tag itself.
+    struct Part {
+        QString literal;
+        QString dataSet;
+        const TWzKbmMemTable* table = nullptr;
+        int field = -1;
+    };
+
+    const std::vector<Part>& parse(const QString& text) const {
+        if (auto found = parsed_.find(text); found != parsed_.end())
+            return found->second;
+        std::vector<Part> parts;
+        int at = 0;
+        auto it = tagPattern().globalMatch(text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            if (m.capturedStart() > at)
+                parts.push_back({text.mid(at, m.capturedStart() - at), {}});
+            Part tag{m.captured(), m.captured(1)};
+            tag.table = dataSet(tag.dataSet);
+            tag.field = tag.table ? tag.table->FindField(m.captured(2).trimmed().toStdString()) : -1;
+            parts.push_back(std::move(tag));
+            at = m.capturedEnd();
+        }
+        if (at < text.size())
+            parts.push_back({text.mid(at), {}});
+        return parsed_.emplace(text, std::move(parts)).first->second;
+    }
+
     static QString valueText(const Value& value) {
         switch (value.type()) {
         case ValueType::Null:
@@ -157,6 +188,7 @@ private:
 
     const std::vector<RDataset>& dataSets_;
     const std::vector<QString>& shared_;
+    mutable std::map<QString, std::vector<Part>> parsed_;
 };
 
 std::vector<QString> readShared(const XlsxPackage& package) {
