@@ -22,7 +22,7 @@ struct ReportStyle {
     bool italic = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     QString frame;             // any of "l", "t", "r", "b"; "all" for a box
-    bool dottedFrame = false;  // frame lines dotted instead of solid
+    bool dottedFrame = false;  // the bottom line dotted (rules between detail lines)
     bool hasFrame(QChar side) const { return frame == QLatin1String("all") || frame.contains(side); }
     friend bool operator==(const ReportStyle&, const ReportStyle&) = default;
 };

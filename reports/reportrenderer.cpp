@@ -531,7 +531,7 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
     for (const PlacedItem& item : page.items) {
         const ReportStyle& style = item.style >= 0 ? document.styles[static_cast<std::size_t>(item.style)] : plain;
         if (!style.frame.isEmpty()) {
-            painter.setPen(style.dottedFrame ? dotted : solid);
+            painter.setPen(solid);
             const QRectF& r = item.rect;
             if (style.hasFrame(QLatin1Char('l')))
                 painter.drawLine(r.topLeft(), r.bottomLeft());
@@ -539,8 +539,10 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
                 painter.drawLine(r.topLeft(), r.topRight());
             if (style.hasFrame(QLatin1Char('r')))
                 painter.drawLine(r.topRight(), r.bottomRight());
-            if (style.hasFrame(QLatin1Char('b')))
+            if (style.hasFrame(QLatin1Char('b'))) {
+                painter.setPen(style.dottedFrame ? dotted : solid);
                 painter.drawLine(r.bottomLeft(), r.bottomRight());
+            }
         }
         if (item.text.isEmpty())
             continue;
@@ -645,15 +647,14 @@ public:
                 format_set_bold(format);
             if (style->italic)
                 format_set_italic(format);
-            const uint8_t line = style->dottedFrame ? LXW_BORDER_DOTTED : LXW_BORDER_THIN;
             if (style->hasFrame(QLatin1Char('l')))
-                format_set_left(format, line);
+                format_set_left(format, LXW_BORDER_THIN);
             if (style->hasFrame(QLatin1Char('t')))
-                format_set_top(format, line);
+                format_set_top(format, LXW_BORDER_THIN);
             if (style->hasFrame(QLatin1Char('r')))
-                format_set_right(format, line);
+                format_set_right(format, LXW_BORDER_THIN);
             if (style->hasFrame(QLatin1Char('b')))
-                format_set_bottom(format, line);
+                format_set_bottom(format, style->dottedFrame ? LXW_BORDER_DOTTED : LXW_BORDER_THIN);
         }
         format_set_text_wrap(format);
         format_set_align(format, align & Qt::AlignHCenter  ? LXW_ALIGN_CENTER
