@@ -5,7 +5,9 @@
 #include "reporttesting.h"
 #include "twzkbmmemtable.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -192,6 +194,34 @@ TEST(ReportLayout, ItemsAreReachedByNameAndMissingOnesSkipped) {
     EXPECT_GT(layout.NaturalWidth("txtTITLE"), 5 * narrow);
     EXPECT_TRUE(layout.SetBinding("txtTITLE", "P1", "TEN_HIEU"));
     EXPECT_EQ(layout.item("txtTITLE")->text, "[P1.TEN_HIEU]");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutputFolder, OldFilesGoAndTheFolderIsPrivate) {
+    QTemporaryDir dir;
+    const QString old = dir.filePath("T_OLD.pdf"), recent = dir.filePath("T_NEW.pdf");
+    for (const QString& name : {old, recent}) {
+        QFile file(name);
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+    }
+    QFile file(old);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTime().addDays(-8), QFileDevice::FileModificationTime);
+    file.close();
+    OutputFolder::RemoveOld(dir.path(), 7);
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(recent));
+
+    const QString out = OutputFolder::Path();
+    EXPECT_TRUE(out.endsWith("/out/"));
+    EXPECT_EQ(QFileInfo(out).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    const QString fresh = OutputFolder::NewFile("T", ".pdf");
+    EXPECT_TRUE(fresh.startsWith(out));
+    EXPECT_EQ(QFileInfo(fresh).fileName().size(), 1 + 19 + 4);
 }
 
 } // namespace
