@@ -73,7 +73,7 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
 
     auto link = [this](QLineEdit* code, QLineEdit* name, TWzKbmMemTable* catalogue, const QString& caption) {
         if (!catalogue)
-            return static_cast<TWzLookup*>(nullptr);
+            return;
         auto* lookup = new TWzLookup(this);
         lookup->LookupDataSet = catalogue;
         lookup->KeyField = lookup->SearchField = QStringLiteral("MA_HIEU");
@@ -84,10 +84,9 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         connect(code, &QLineEdit::textEdited, name, [this, name, catalogue](const QString& value) {
             name->setText(codeName(catalogue, value.trimmed()));
         });
-        return lookup;
     };
-    luKhoi_ = link(txtMA_KHOI, txtTEN_KHOI, catalogues_.blocks, QStringLiteral("Chọn khối"));
-    luDMDV_ = link(txtMA_DV, txtTen_DV, catalogues_.units, QStringLiteral("Chọn đơn vị"));
+    link(txtMA_KHOI, txtTEN_KHOI, catalogues_.blocks, QStringLiteral("Chọn khối"));
+    link(txtMA_DV, txtTen_DV, catalogues_.units, QStringLiteral("Chọn đơn vị"));
 
     Fetch = [](const std::vector<TWzKbmMemTable*>& tables) {
         TWait wait(QStringLiteral("Đang thực hiện ....."));

@@ -4,15 +4,12 @@
 #include "tbaserpform.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class TWzCodeBoxLink;
-class TWzLookup;
 
 // The report dialog every report form is: title lines, quarter, block and unit boxes (codes checked
 // against the catalogues), and an accept that checks the unit, loads the layout, binds the parameters,
@@ -73,8 +70,6 @@ private:
     std::vector<QString> statementNames_;
     std::unique_ptr<CrossTab> crossTab_;
     std::vector<ReportLayout> blockLayouts_;
-    TWzLookup* luKhoi_ = nullptr;
-    TWzLookup* luDMDV_ = nullptr;
 };
 
 // Creates the form of a class the program has (null for others) for the session of the data module.

@@ -569,10 +569,6 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
 
 } // namespace
 
-void ReportRenderer::PaintPage(const RenderedDocument& document, int index, QPainter& painter, double dpi) {
-    paint(document, fontsOf(document), index, painter, dpi);
-}
-
 void ReportRenderer::WritePdf(const RenderedDocument& document, const QString& fileName) {
     const QString partial = OutputFolder::PartialName(fileName);
     {

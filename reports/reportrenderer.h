@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class QPainter;
 class QPrinter;
 class TWzKbmMemTable;
 
@@ -75,8 +74,6 @@ public:
         return Render(std::vector<Part>{{&layout, data}});
     }
 
-    // Draws page `index` on a painter whose device has `dpi` dots per inch.
-    static void PaintPage(const RenderedDocument& document, int index, QPainter& painter, double dpi);
     // Output files appear complete or not at all (written beside the target, then renamed); failures
     // raise std::runtime_error with a Vietnamese text.
     static void WritePdf(const RenderedDocument& document, const QString& fileName);
