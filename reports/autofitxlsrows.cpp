@@ -5,7 +5,6 @@
 
 #include <QFontMetricsF>
 #include <QRegularExpression>
-#include <QTextLayout>
 
 #include <pugixml.hpp>
 
@@ -128,25 +127,9 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
                                                                 : columnPoints(merged->second.first, merged->second.second)) -
                                  3;
             const QFontMetricsF metrics(look.font, ReportFonts::MeasureDevice());
-            int lines = 0;
-            for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-                if (!look.wrap) {
-                    ++lines;
-                    continue;
-                }
-                QTextLayout layout(paragraph, look.font, ReportFonts::MeasureDevice());
-                QTextOption option;
-                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                layout.setTextOption(option);
-                layout.beginLayout();
-                int paragraphLines = 0;
-                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                    line.setLineWidth(std::max(1.0, width * dotsPerPoint));
-                    ++paragraphLines;
-                }
-                layout.endLayout();
-                lines += std::max(1, paragraphLines);
-            }
+            // Without wrapping a cell still breaks at its own line breaks.
+            const int lines = look.wrap ? ReportFonts::WrappedLines(text, look.font, width * dotsPerPoint)
+                                        : static_cast<int>(text.count(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) + 1;
             height = std::max(height, lines * metrics.lineSpacing() / dotsPerPoint + 3);
         }
         if (height <= 0)

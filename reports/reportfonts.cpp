@@ -1,6 +1,10 @@
 #include "reportfonts.h"
 
 #include <QImage>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace ReportFonts {
 
@@ -23,6 +27,26 @@ QPaintDevice* MeasureDevice() {
         return image;
     }();
     return &device;
+}
+
+int WrappedLines(const QString& text, const QFont& font, double widthDots) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    int lines = 0;
+    for (const QString& paragraph : text.split(breaks)) {
+        QTextLayout layout(paragraph, font, MeasureDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int paragraphLines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, widthDots));
+            ++paragraphLines;
+        }
+        layout.endLayout();
+        lines += std::max(1, paragraphLines);
+    }
+    return lines;
 }
 
 } // namespace ReportFonts

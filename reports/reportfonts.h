@@ -13,4 +13,7 @@ inline constexpr double kDotsPerMm = kDpi / 25.4;
 QFont Font(const ReportStyle& style);
 // The measuring device; user-interface thread (fonts need the GUI application).
 QPaintDevice* MeasureDevice();
+// How many lines a text takes in `font` wrapped at `widthDots` (words, or anywhere when a word is longer);
+// each line break of the text starts a new line.
+int WrappedLines(const QString& text, const QFont& font, double widthDots);
 } // namespace ReportFonts

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QTextLayout>
 
 #include <xlsxwriter.h>
 
@@ -184,24 +183,7 @@ double textHeight(const QString& text, const QFont& font, const QFontMetricsF& m
     const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
     if (oneLine && metrics.horizontalAdvance(text) <= width)
         return metrics.lineSpacing();
-    double height = 0;
-    for (const QString& paragraph : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
-                                        .split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, font, ReportFonts::MeasureDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int lines = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            ++lines;
-        }
-        layout.endLayout();
-        height += std::max(1, lines) * metrics.lineSpacing();
-    }
-    return height;
+    return ReportFonts::WrappedLines(text, font, width) * metrics.lineSpacing();
 }
 
 // Lays out bands on pages.
