@@ -129,7 +129,7 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
             const QFontMetricsF metrics(look.font, ReportFonts::MeasureDevice());
             // Without wrapping a cell still breaks at its own line breaks.
             const int lines = look.wrap ? ReportFonts::WrappedLines(text, look.font, width * dotsPerPoint)
-                                        : static_cast<int>(text.count(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) + 1;
+                                        : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
             height = std::max(height, lines * metrics.lineSpacing() / dotsPerPoint + 3);
         }
         if (height <= 0)
