@@ -7,6 +7,7 @@
 #include "dailylog.h"
 #include "maintenancecommands.h"
 #include "msgbox.h"
+#include "reportcommands.h"
 #include "singleinstance.h"
 #include "skins.h"
 #include "statementcommands.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         RegisterCatalogueCommands(commands);
         RegisterMaintenanceCommands(commands);
         RegisterStatementCommands(commands);
+        RegisterReportCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
                          &TMainForm::BringToFront);
