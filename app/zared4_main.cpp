@@ -8,6 +8,7 @@
 #include "maintenancecommands.h"
 #include "msgbox.h"
 #include "programdatafolder.h"
+#include "reportcommands.h"
 #include "singleinstance.h"
 #include "skins.h"
 #include "statementcommands.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         RegisterCatalogueCommands(commands);
         RegisterMaintenanceCommands(commands);
         RegisterStatementCommands(commands);
+        RegisterReportCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,
                          &TMainForm::BringToFront);

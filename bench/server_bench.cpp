@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -57,13 +56,10 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
+// Bytes the heap hands out at the moment, in every arena (what a table keeps, whatever was freed before).
+double heapInUseMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 void printStats(const char* label, Stats s, const char* unit) {
@@ -121,23 +117,21 @@ void benchFetch(LocalCluster& cluster, AppServerConnection& connection, int rows
         served();
         b.push_back(seconds(start));
     }
-    // Memory: what the fetched table keeps (the process's growth with the table alive, freed memory trimmed).
-    malloc_trim(0);
-    const long before = residentKiB();
+    // Memory: what the fetched table keeps on the heap.
+    const double before = heapInUseMiB();
     TWzKbmMemTable kept;
     kept.SetStatement("lines", kSelect);
     kept.ParamByName("pnam").setValue(2025);
     client.GetMultiQueryData({&kept});
-    malloc_trim(0);
-    const long growth = residentKiB() - before;
+    const double growth = heapInUseMiB() - before;
 
     const Stats sa = stats(a), sb = stats(b);
     std::printf("fetch of %d lines x 39 columns\n", rows);
     printStats("(a) libpq", sa, "s");
     printStats("(b) server MULTI_QUERY", sb, "s");
     std::printf("  ratio of medians (b)/(a)           %.2f\n", sb.median / sa.median);
-    std::printf("  per line: (a) %.2f us  (b) %.2f us; memory table %.1f MB (%.0f bytes a line)\n",
-                sa.median / rows * 1e6, sb.median / rows * 1e6, growth / 1024.0, growth * 1024.0 / rows);
+    std::printf("  per line: (a) %.2f us  (b) %.2f us; memory table %.1f MiB (%.0f bytes a line)\n",
+                sa.median / rows * 1e6, sb.median / rows * 1e6, growth, growth * 1024 * 1024 / rows);
 }
 
 // Round trips of one-row requests: `clients` threads for `duration`, each with its own connection.

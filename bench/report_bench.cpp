@@ -1,0 +1,175 @@
+// Client side of report production, timed: layout of a 10,000-line report to PDF, a 2,000-column settlement
+// cross-tab paged four columns a block, and XLSX export and template fill of 100,000 cells. Run pinned:
+//   taskset -c 0,1 build/bench/report_bench
+// Prints the median of five runs of each.
+#include "crosstab.h"
+#include "gridworkbookexport.h"
+#include "outputfolder.h"
+#include "reportlayout.h"
+#include "reportrenderer.h"
+#include "tbaserpform.h"
+#include "templatelocator.h"
+#include "twzkbmmemtable.h"
+#include "twzmemtablemodel.h"
+#include "xlsxtemplate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+FieldDef field(const char* name, ValueType type) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+double medianMs(const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
+}
+
+void report(const char* what, double ms, double targetMs) {
+    std::printf("%-58s %9.1f ms  (target %.0f ms%s)\n", what, ms, targetMs, ms <= targetMs ? "" : ", MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+
+    // (a) 10,000 statement lines through the B01/BCTC layout to PDF.
+    TWzKbmMemTable lines;
+    {
+        std::vector<TWzKbmMemTable::RowValues> rows;
+        for (int i = 0; i < 10000; ++i)
+            rows.push_back({std::to_string(i + 1), "Chỉ tiêu số " + std::to_string(i + 1), std::to_string(100 + i % 900),
+                            Value(), Decimal::fromInt64(1234567LL * (i + 1)), Decimal::fromInt64(-7654321LL * (i % 13))});
+        lines.LoadRows({field("STT", ValueType::Text), field("TEN_HIEU", ValueType::Text),
+                        field("MA_HIEU", ValueType::Text), field("THUYET_MINH", ValueType::Text),
+                        field("SO_CUOI", ValueType::Decimal), field("SO_DAU", ValueType::Decimal)},
+                       std::move(rows));
+    }
+    const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
+    int pages = 0;
+    const double linesMs = medianMs([&] {
+        ReportData data;
+        data.dataSets["P1"] = &lines;
+        const RenderedDocument document = ReportRenderer::Render(b01tc, data);
+        pages = static_cast<int>(document.pages.size());
+        ReportRenderer::WritePdf(document, dir.filePath("b01tc.pdf"));
+    });
+    report(qPrintable(QStringLiteral("(a) 10,000 lines: layout + PDF (%1 pages)").arg(pages)), linesMs, 2000);
+
+    // (b) 40 lines x 2,000 columns (500 groups of 4), 80,000 amounts: cross-tab, blocks of 4, one PDF.
+    TWzKbmMemTable chiTieu, amounts, columns;
+    {
+        std::vector<TWzKbmMemTable::RowValues> l, a, c;
+        for (int k = 0; k < 2000; ++k) {
+            const std::string loai = std::to_string(100 + k / 4), khoan = k % 4 == 0 ? "000" : std::to_string(100 + k % 4);
+            c.push_back({"Loại " + loai, "Khoản " + khoan, khoan, k % 4 == 0 ? Value(4) : Value(0), loai + khoan});
+        }
+        for (int i = 0; i < 40; ++i) {
+            const std::string code = (i < 9 ? "0" : "") + std::to_string(i + 1);
+            l.push_back({code, std::to_string(i + 1), "Chỉ tiêu " + code, code, "1", "C", Decimal::fromInt64(i)});
+            for (int k = 0; k < 2000; ++k)
+                a.push_back({code, c[static_cast<std::size_t>(k)][2], Decimal::fromInt64(1000 + i * k),
+                             c[static_cast<std::size_t>(k)][4]});
+        }
+        chiTieu.LoadRows({field("MA_CT", ValueType::Text), field("STT", ValueType::Text),
+                          field("TEN_HIEU", ValueType::Text), field("MA_HIEU", ValueType::Text),
+                          field("KIEUIN", ValueType::Text), field("CHITIET", ValueType::Text),
+                          field("TIEN", ValueType::Decimal)},
+                         std::move(l));
+        amounts.LoadRows({field("MA_CT", ValueType::Text), field("KHOAN", ValueType::Text),
+                          field("TIEN", ValueType::Decimal), field("LOAI_KHOAN", ValueType::Text)},
+                         std::move(a));
+        columns.LoadRows({field("TEN_LOAI", ValueType::Text), field("TEN", ValueType::Text),
+                          field("KHOAN", ValueType::Text), field("SOKHOANPS", ValueType::Int),
+                          field("LOAI_KHOAN", ValueType::Text)},
+                         std::move(c));
+    }
+    const ReportLayout first = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
+    const ReportLayout further = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
+    int blocks = 0;
+    const double crossMs = medianMs([&] {
+        const CrossTab tab = buildCrossTab(chiTieu, amounts, columns);
+        const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
+        std::vector<ReportLayout> layouts;
+        layouts.reserve(plan.size());
+        for (std::size_t b = 0; b < plan.size(); ++b) {
+            layouts.push_back(b == 0 ? first : further);
+            applyCrossBlock(layouts.back(), tab, plan[b]);
+        }
+        ReportData data;
+        data.dataSets["P1"] = tab.table.get();
+        std::vector<ReportRenderer::Part> parts;
+        for (const ReportLayout& layout : layouts)
+            parts.push_back({&layout, data});
+        ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("b01qt.pdf"));
+        blocks = static_cast<int>(plan.size());
+    });
+    report(qPrintable(QStringLiteral("(b) 2,000-column cross-tab, %1 blocks of 4: build + PDF").arg(blocks)), crossMs,
+           5000);
+
+    // (c) 100,000 cells: 10,000 rows x 10 fields.
+    TWzKbmMemTable cells;
+    {
+        std::vector<FieldDef> fields;
+        for (int f = 0; f < 10; ++f)
+            fields.push_back(field(("F" + std::to_string(f)).c_str(), f < 2 ? ValueType::Text : ValueType::Decimal));
+        std::vector<TWzKbmMemTable::RowValues> rows;
+        for (int r = 0; r < 10000; ++r) {
+            TWzKbmMemTable::RowValues row{"DV" + std::to_string(r), "Đơn vị số " + std::to_string(r)};
+            for (int f = 2; f < 10; ++f)
+                row.push_back(Decimal::fromInt64(static_cast<long long>(r) * f * 1001));
+            rows.push_back(std::move(row));
+        }
+        cells.LoadRows(std::move(fields), std::move(rows));
+    }
+    TWzMemTableModel model;
+    model.SetDataSet(&cells);
+    const double exportMs = medianMs([&] { GridWorkbookExport::Export(model, dir.filePath("grid.xlsx")); });
+    report("(c) XLSX export of 100,000 cells", exportMs, 1000);
+
+    const QString templateFile = dir.filePath("mau.xlsx");
+    {
+        lxw_workbook* wb = workbook_new(templateFile.toUtf8().constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+        worksheet_write_string(ws, 0, 0, "<#Dbf2.TIEU_DE>", nullptr);
+        for (int f = 0; f < 10; ++f)
+            worksheet_write_string(ws, 2, static_cast<lxw_col_t>(f), ("<#P1.F" + std::to_string(f) + ">").c_str(), nullptr);
+        worksheet_write_formula(ws, 3, 2, "=SUM(C3:C3)", nullptr);
+        workbook_define_name(wb, "__P1__", "=Sheet1!$A$3:$J$3");
+        workbook_close(wb);
+    }
+    TWzKbmMemTable header;
+    header.LoadRows({field("TIEU_DE", ValueType::Text)}, {{"BẢNG KÊ"}});
+    const double fillMs = medianMs([&] {
+        XlsxTemplate::Fill(templateFile, dir.filePath("filled.xlsx"), {{"Dbf2", &header}, {"P1", &cells}});
+    });
+    report("(c) XLSX template fill of 100,000 cells", fillMs, 1000);
+    model.SetDataSet(nullptr);
+    return 0;
+}

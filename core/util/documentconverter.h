@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+#include <stdexcept>
+
+// Raised when a conversion fails; the text is Vietnamese and is shown to the user as it stands.
+class DocumentConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline const QString kNoLibreOfficeText = QStringLiteral("Không tìm thấy LibreOffice để chuyển đổi tài liệu");
+inline const QString kConversionTimeoutText = QStringLiteral("Chuyển đổi tài liệu quá thời gian cho phép");
+
+struct ConvertOptions {
+    // The LibreOffice program; empty: $ZARED4_SOFFICE, else soffice or libreoffice on the PATH.
+    QString program;
+    int timeoutMs = 120000;
+};
+
+// Converts src into dst with LibreOffice without a window. `format` is LibreOffice's target ("pdf", "docx",
+// "xlsx", or with an export filter "pdf:calc_pdf_Export"). LibreOffice runs with a profile of its own
+// (never the user's, whose open windows would swallow the request) and writes into a fresh folder; dst
+// appears only when the conversion succeeded (written beside it, then renamed, replacing an older dst).
+// A conversion that outlives the time-out is killed with everything it started and leaves no file.
+// Blocks: run it on the wait dialog's worker.
+void convert(const QString& src, const QString& dst, const QString& format, const ConvertOptions& options = {});
+
+// The LibreOffice program convert() would run; empty when there is none.
+QString FindLibreOffice(const QString& preferred = {});

@@ -1,0 +1,85 @@
+-- Report statements whose server functions and temporary tables are not in the database yet. The report
+-- forms find them here by name until this file moves up into db/statements/ with the functions (the names
+-- stay, so the forms need no change).
+
+-- @name qB01TCFunction: B01/BCTC of a unit, a block or all units into tmpb01tc1
+select * from kveth.pb01tc(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi)
+
+-- @name qB01TCDVFunction: B01/BCTC sent up by intermediate units into tmpb01tc1
+select * from kveth.PB01TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
+
+-- @name qB01TCTHFunction: consolidated B01/BCTC into tmpb01tc1
+select * from kveth.PB01TCTH(:PNAM, :PMA_DV2)
+
+-- @name qS02BTHFunction: S02/BTH worksheet into tmpb01tc1
+select * from kveth.PS02BTH(:PNAM, :PMA_DV2)
+
+-- @name qB01TCLines: lines of the financial statement the function prepared
+select tmpb01tc1.* from tmpb01tc1 order by ma_ct
+
+-- @name qB01QTFunction: B01/BCQT amounts and columns into tmpb01qt1 and tmplkps
+select * from kveth.pb01qt(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi)
+
+-- @name qB01QTAmounts: B01/BCQT amounts by line and classification
+select tmpb01qt1.*, LOAI||KHOAN AS LOAI_KHOAN from tmpb01qt1 order by ma_ct, LOAI, KHOAN
+
+-- @name qB01QTColumns: B01/BCQT columns in the function's order
+select * from tmplkps order by ord
+
+-- @name qB01QTLines: B01/BCQT lines with their total over all classifications
+SELECT ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet
+     , SUM(CASE WHEN khoan = '000' THEN tien ELSE CAST(0 AS numeric(18, 0)) END) AS tien
+FROM tmpb01qt1
+GROUP BY ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet
+ORDER BY 1
+
+-- @name qCDTK2Function: trial balance with accounts to a given level
+select *  from kveth.PCDTK2(:PMA_DV2, :PNAM, :PQUI, :PMA_KHOI, :PMA_DV) PCD  where (char_length(PCD.TK) <= (2 + :PBACTK)) order by TRONG_BANG, TK
+
+-- @name qF0101QTMLFunction: F01-01/BCQT by budget item
+select * from kveth.pf0101qtml(:pnam, :pqui, :pma_dv2, :pma_dv, :ptinh_tiet, :pma_khoi)
+
+-- @name qB02TCDVFunction: B02/BCTC sent up by intermediate units
+select * from kveth.PB02TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
+
+-- @name qB04TCDVFunction: B04/BCTC sent up by intermediate units
+select * from kveth.PB04TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
+
+-- @name qB02TCTHFunction: consolidated B02/BCTC
+select * from kveth.PB02TCTH(:PNAM, :PMA_DV2)
+
+-- @name qB03BTCTHFunction: consolidated B03/BCTC
+select * from kveth.pb03btcth(:PNAM, :PMA_DV2)
+
+-- @name qB04TCTH2Function: consolidated B04/BCTC
+select * from kveth.PB04TCTH2(:PNAM, :PMA_DV2)
+
+-- @name qS01BTHFunction: S01/BTH worksheet
+select * from kveth.PS01BTH(:PNAM, :PMA_DV2)
+
+-- @name qB012BSTTTHFunction: consolidated supplementary information
+select * from kveth.PB012BSTTTH(:PNAM, :PMA_DV2)
+
+-- @name qDCSL2Function: reconciliation of consolidated figures
+select * from kveth.PDCSL2(:PNAM, :PQUI, :PMA_DV2, :PMA_BC)
+
+-- @name qB0QTP2KTFunction: part-II listing across units
+select * from kveth.PB0QTP2KT(:PNAM, :PQUI, :PMA_DV2, :PMA_BC, :PLOAI_KHOAN)
+
+-- @name qF0101QTXItems: part-II listing rows by item
+select ma_dv, ten_dv, muc, tieu_muc, tien1_ps as so_ps, tien1_lk as so_lk from TMPF0101QTX
+
+-- @name qB014QTP2KTFunction: B01.4 part-II listing across units
+SELECT kveth.pb014qtp2kt(:pnam, :pqui, :pma_dv2, :pma_dt, :ploai_khoan, :pma_bc) as sl
+
+-- @name qB018QTP2KTFunction: B01.8 part-II listing across units
+SELECT kveth.pb018qtp2kt(:pnam, :pqui, :pma_dv2, :pma_dt, :ploai_khoan, :pma_bc) as sl
+
+-- @name qB06BHKTFunction: B06/BHXH listing across units
+select * from kveth.PB06BHKT(:PNAM, :PQUI, :PMA_DV2, :PMA_BC)
+
+-- @name qB01QT1Items: B06/BHXH listing rows
+select ma_dt as ma_dv, ten_dt as ten_dv, ma_hieu, ten_hieu, so_ps as so from TMPB01QT1
+
+-- @name qB061BH2KTFunction: B06.1/BHXH part-II listing across units
+select * from kveth.PB061BH2KT(:PNAM, :PQUI, :PMA_DV2)

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+#include <stdexcept>
+
+// Where reports write what they produce: `<data folder>/out`, private to the user (0700). Files older than
+// seven days are removed the first time the folder is asked for in a run. The data folder is
+// $XDG_STATE_HOME/zared4 (~/.local/state/zared4), /var/lib/zared4 for root.
+namespace OutputFolder {
+QString DataFolder();
+// Created when missing; raises std::runtime_error when it cannot be.
+QString Path();
+// A fresh file name in the folder: prefix + 19 random upper-case letters + suffix ("T", ".xlsx").
+QString NewFile(const QString& prefix, const QString& suffix);
+// The name a file is written under before it replaces `target` (beside it, hidden).
+QString PartialName(const QString& target);
+// Replaces target by the finished partial file; raises std::runtime_error with a Vietnamese text and
+// removes the partial file when that fails.
+void Commit(const QString& partial, const QString& target);
+// Removes files older than `days` from the folder (not its subfolders).
+void RemoveOld(const QString& folder, int days);
+} // namespace OutputFolder

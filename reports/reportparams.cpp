@@ -1,0 +1,34 @@
+#include "reportparams.h"
+
+Value BoxValue(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Value() : Value(trimmed.toStdString());
+}
+
+void BindReportParams(TWzKbmMemTable& statement, const ReportBindInputs& inputs) {
+    ParamList& params = statement.Params();
+    auto bind = [&](std::string_view name, Value value) {
+        if (Param* p = params.find(name))
+            p->setValue(std::move(value));
+    };
+    bind("pma_dv2", Value(inputs.unit2.toStdString()));
+    bind("pnam", Value(inputs.year));
+    if (inputs.loaiBc < 10) {
+        bind("pqui", Value(inputs.quarter));
+        bind("pma_khoi", BoxValue(inputs.block));
+        bind("pma_dv", BoxValue(inputs.unit));
+    } else {
+        for (const char* name : {"pqui", "pma_khoi", "pma_dv"})
+            if (Param* p = params.find(name))
+                p->clear();
+    }
+    for (const auto& [name, value] : inputs.extra)
+        bind(name, value);
+}
+
+QString UnitCheckMessage(const QString& unit, bool administrator, bool developer, bool unitBoxEnabled,
+                         const QString& message) {
+    if (!unitBoxEnabled || administrator || developer || !unit.trimmed().isEmpty())
+        return {};
+    return message;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+// An XLSX (or any Office Open XML) file opened for reading and rewriting its parts. Changes go to a copy
+// written beside the target, which replaces the target only when complete (Save). Errors raise
+// std::runtime_error with a Vietnamese text naming the file.
+class XlsxPackage {
+public:
+    explicit XlsxPackage(const QString& path);
+    ~XlsxPackage();
+    XlsxPackage(const XlsxPackage&) = delete;
+    XlsxPackage& operator=(const XlsxPackage&) = delete;
+
+    bool Has(const QString& part) const;
+    QByteArray Read(const QString& part) const;
+    void Write(const QString& part, QByteArray data);
+    void Remove(const QString& part);
+    // Writes the package with its changes to `target` (may be the file it was read from).
+    void Save(const QString& target);
+
+    // The part of the workbook's first sheet, as its relationships name it ("xl/worksheets/sheet1.xml").
+    QString FirstSheet() const { return SheetPart(0); }
+    // The part of the sheet the workbook opens on.
+    QString ActiveSheet() const;
+    QString SheetPart(int index) const;
+
+private:
+    QString path_;
+    std::map<QString, QByteArray> changed_;
+    std::map<QString, bool> removed_;
+    struct Zip;
+    std::unique_ptr<Zip> zip_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include "tbaserpform.h"
+
+#include <QString>
+
+#include <vector>
+
+// Fills a spreadsheet template of the XLS folder (XLSX) with data sets. On the first sheet, a cell text
+// "<#DS.FIELD>" takes the field of the data set's first row (the header table Dbf2 is read this way). A
+// defined name "__DS__" marks rows repeated once per row of data set DS, their "<#DS.FIELD>" cells taking
+// that row's values; the rows below move down with their merges, the formulas and the defined names
+// (print area included), and sums over the band grow with it. A cell that is one field of a number holds
+// the number, anything else text. The output appears complete or not at all.
+namespace XlsxTemplate {
+void Fill(const QString& templateFile, const QString& outFile, const std::vector<RDataset>& dataSets);
+}

@@ -1,0 +1,290 @@
+#include "crosstab.h"
+#include "msgboxrecorder.h"
+#include "qtapp.h"
+#include "reportdispatch.h"
+#include "reportform.h"
+#include "reportlauncher.h"
+#include "reporttesting.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+FieldDef field(const char* name, ValueType type) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+// Two blocks of three units; K1 holds units 1 to 3, K2 units 4 to 6.
+std::unique_ptr<TWzKbmMemTable> catalogue(bool blocks) {
+    auto table = std::make_unique<TWzKbmMemTable>();
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    if (blocks)
+        rows = {{"K1", "Khối giáo dục"}, {"K2", "Khối y tế"}};
+    else
+        for (int u = 1; u <= 6; ++u)
+            rows.push_back({"DV" + std::to_string(u), "Đơn vị số " + std::to_string(u)});
+    table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)}, std::move(rows));
+    return table;
+}
+
+struct Line {
+    const char* maCt;
+    const char* stt;
+    const char* maHieu;
+    const char* ten;
+    bool computed;
+};
+const std::vector<Line> kLines = {{"01", "1", "01", "Tiền", false},
+                                  {"02", "2", "05", "Các khoản phải thu", false},
+                                  {"03", "3", "10", "Hàng tồn kho", false},
+                                  {"04", "", "25", "TỔNG CỘNG TÀI SẢN", true}, // +01;+05;+10;
+                                  {"05", "4", "30", "Nợ phải trả", false}};
+
+Decimal soCuoi(int unit, int line) { return Decimal::fromInt64(unit * 1000000 + line * 1234); }
+Decimal soDau(int unit, int line) { return Decimal::fromInt64(-(unit * 10000 + line)); }
+
+// What the statement's server function leaves in its temporary table for these units.
+std::vector<std::pair<Decimal, Decimal>> expected(const std::set<int>& units) {
+    std::vector<std::pair<Decimal, Decimal>> sums(kLines.size());
+    for (std::size_t l = 0; l < kLines.size(); ++l)
+        if (!kLines[l].computed)
+            for (int u : units) {
+                sums[l].first += soCuoi(u, static_cast<int>(l) + 1);
+                sums[l].second += soDau(u, static_cast<int>(l) + 1);
+            }
+    sums[3] = {sums[0].first + sums[1].first + sums[2].first, sums[0].second + sums[1].second + sums[2].second};
+    return sums;
+}
+
+QString shown(const Decimal& amount) {
+    Decimal::DisplayFormat format;
+    format.decimals = 0;
+    format.negativeInParentheses = true;
+    return QString::fromStdString(amount.toDisplay(format));
+}
+
+ReportSession session(bool administrator) {
+    ReportSession s;
+    s.unit2 = "DEMO";
+    s.year = 2025;
+    s.userFullName = "Nguyễn Văn Lập";
+    s.administrator = administrator;
+    s.ten1 = "Sở Tài chính";
+    s.ten2 = "Phòng Kế hoạch";
+    s.sysvar = [](const QString& name) { return name == "KTT" ? QString("Kế toán trưởng") : QString(); };
+    return s;
+}
+
+CatalogueRow b01tcRow(int rid) {
+    CatalogueRow row;
+    row.rid = rid;
+    row.rname = "B01/BCTC";
+    row.rtitle = "Báo cáo tình hình tài chính";
+    row.reportTmp = "b01tc.xml";
+    row.mauBc = "B01TC";
+    return row;
+}
+
+TEST(ReportFormB01TC, PrintsEachLineWithTheAmountsOfTheChosenUnits) {
+    ensureQtApp();
+    auto units = catalogue(false);
+    auto blocks = catalogue(true);
+    struct Case {
+        int rid;
+        bool admin;
+        const char* unit;
+        const char* block;
+        std::set<int> units;
+        const char* function;
+        const char* object;
+    };
+    const std::vector<Case> cases = {
+        {150060, false, "DV2", "", {2}, "pb01tc", "Đơn vị: DV2 - Đơn vị số 2"},
+        {150060, true, "", "K1", {1, 2, 3}, "pb01tc", "Khối: Khối giáo dục"},
+        {150060, true, "", "", {1, 2, 3, 4, 5, 6}, "pb01tc", ""},
+        {40060, false, "DV5", "", {5}, "PB01TCDV", "Đơn vị: DV5 - Đơn vị số 5"},
+        {50060, false, "", "", {1, 2, 3, 4, 5, 6}, "PB01TCTH", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rid) + " " + c.unit + c.block);
+        ReportForm form(*FindReportSpec("TB01TCFORM"), session(c.admin), {units.get(), blocks.get()});
+        ApplyDispatch(form, *FindDispatch(c.rid), b01tcRow(c.rid));
+        form.txtMA_DV->setText(c.unit);
+        form.txtMA_KHOI->setText(c.block);
+        int fetches = 0;
+        form.Fetch = [&](const std::vector<TWzKbmMemTable*>& tables) {
+            ++fetches;
+            EXPECT_EQ(tables.size(), 2u);
+            TWzKbmMemTable& function = *tables[0];
+            EXPECT_TRUE(QString::fromStdString(function.SQL()).contains(c.function));
+            const Param* dv = function.Params().find("pma_dv");
+            const Param* khoi = function.Params().find("pma_khoi");
+            EXPECT_EQ(function.ParamByName("pma_dv2").value, Value("DEMO"));
+            if (dv) {
+                EXPECT_EQ(dv->value, *c.unit ? Value(c.unit) : Value());
+            }
+            if (khoi) {
+                EXPECT_EQ(khoi->value, *c.block ? Value(c.block) : Value());
+            }
+            const auto sums = expected(c.units);
+            std::vector<TWzKbmMemTable::RowValues> rows;
+            for (std::size_t l = 0; l < kLines.size(); ++l)
+                rows.push_back({kLines[l].maCt, kLines[l].stt, kLines[l].maHieu, kLines[l].ten, Value(),
+                                sums[l].first, sums[l].second, "1", kLines[l].computed ? "K" : "C"});
+            tables[1]->LoadRows({field("MA_CT", ValueType::Text), field("STT", ValueType::Text),
+                                 field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text),
+                                 field("THUYET_MINH", ValueType::Text), field("SO_CUOI", ValueType::Decimal),
+                                 field("SO_DAU", ValueType::Decimal), field("KIEUIN", ValueType::Text),
+                                 field("CHITIET", ValueType::Text)},
+                                std::move(rows));
+            return true;
+        };
+        QString pdf;
+        RenderedDocument rendered;
+        form.PreviewHook = [&](const RenderedDocument& document, const QString& file) {
+            pdf = file;
+            rendered = document;
+        };
+        MsgBoxRecorder boxes;
+        form.cmdChap_Nhan->click();
+        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+        ASSERT_EQ(fetches, 1);
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains("BÁO CÁO TÌNH HÌNH TÀI CHÍNH"));
+        EXPECT_TRUE(text.contains("Năm: 2025"));
+        EXPECT_TRUE(text.contains("SỞ TÀI CHÍNH"));
+        EXPECT_TRUE(text.contains("Nguyễn Văn Lập"));
+        if (*c.object) {
+            EXPECT_TRUE(text.contains(c.object)) << text.toStdString();
+        }
+        const auto sums = expected(c.units);
+        const QString xlsx = pdf + ".xlsx";
+        ReportRenderer::WriteXlsx(rendered, xlsx);
+        const auto cells = xlsxCells(xlsx);
+        for (std::size_t l = 0; l < kLines.size(); ++l) {
+            const QString pattern = QRegularExpression::escape(kLines[l].ten) + "\\s+" + kLines[l].maHieu + "\\s+" +
+                                    QRegularExpression::escape(shown(sums[l].first)) + "\\s+" +
+                                    QRegularExpression::escape(shown(sums[l].second));
+            EXPECT_TRUE(text.contains(QRegularExpression(pattern))) << pattern.toStdString() << "\n" << text.toStdString();
+            // The same line in the workbook, its amounts as numbers.
+            std::set<QString> numbers;
+            for (const auto& [ref, value] : cells)
+                if (value == kLines[l].ten) {
+                    const QString row = QString(ref).remove(QRegularExpression("[A-Z]"));
+                    for (const auto& [other, v] : cells)
+                        if (QString(other).remove(QRegularExpression("[A-Z]")) == row && v.startsWith('#'))
+                            numbers.insert(v);
+                }
+            EXPECT_EQ(numbers, (std::set<QString>{"#" + QString::fromStdString(sums[l].first.toString()),
+                                                  "#" + QString::fromStdString(sums[l].second.toString())}));
+        }
+    }
+}
+
+TEST(ReportFormB01TC, ARefusedOrMissingReportFetchesNothing) {
+    ensureQtApp();
+    int fetches = 0;
+    auto make = [&](bool admin) {
+        auto form = std::make_unique<ReportForm>(*FindReportSpec("TB01TCFORM"), session(admin), ReportForm::Catalogues{});
+        ApplyDispatch(*form, *FindDispatch(150060), b01tcRow(150060));
+        form->Fetch = [&](const std::vector<TWzKbmMemTable*>&) { return ++fetches, true; };
+        form->PreviewHook = [](const RenderedDocument&, const QString&) {};
+        return form;
+    };
+    MsgBoxRecorder boxes;
+    auto user = make(false);
+    EXPECT_FALSE(user->txtMA_KHOI->isEnabled()) << "only administrators choose a block";
+    user->cmdChap_Nhan->click();
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, "Chưa chọn đơn vị");
+    EXPECT_EQ(boxes.requests[0].dialogType, MsgType::Error);
+
+    auto admin = make(true);
+    admin->ReportTmp = "khong co.xml";
+    admin->cmdChap_Nhan->click();
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_TRUE(boxes.requests[1].text.startsWith("Thiếu file : ")) << boxes.requests[1].text.toStdString();
+    EXPECT_TRUE(boxes.requests[1].text.endsWith("REPORTS/khong co.xml"));
+    admin->ReportTmp = " ";
+    admin->cmdChap_Nhan->click();
+    ASSERT_EQ(boxes.requests.size(), 3u);
+    EXPECT_TRUE(boxes.requests[2].text.startsWith("Thiếu file : "));
+    EXPECT_EQ(fetches, 0);
+    EXPECT_TRUE(admin->cmdChap_Nhan->isEnabled());
+}
+
+TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {
+    ensureQtApp();
+    ReportForm form(*FindReportSpec("TB01QTFORM"), session(true), {});
+    CatalogueRow row;
+    row.rid = 150030;
+    row.rtitle = "Báo cáo quyết toán kinh phí hoạt động";
+    row.reportTmp = "b01qt.xml";
+    row.reportTmp2 = "b01qt2.xml";
+    ApplyDispatch(form, *FindDispatch(150030), row);
+    EXPECT_FALSE(form.spnQui->isEnabled());
+    form.Fetch = [&](const std::vector<TWzKbmMemTable*>& tables) {
+        EXPECT_EQ(tables.size(), 4u);
+        // Groups of 3, 4 and 3 columns.
+        std::vector<TWzKbmMemTable::RowValues> columns, amounts;
+        const int sizes[] = {3, 4, 3};
+        int ord = 0;
+        for (int g = 0; g < 3; ++g)
+            for (int k = 0; k < sizes[g]; ++k) {
+                const std::string loai = std::to_string(100 + g), khoan = k == 0 ? "000" : std::to_string(100 + k);
+                columns.push_back({"Loại " + loai, "Khoản " + loai + "." + khoan, khoan,
+                                   k == 0 ? Value(sizes[g]) : Value(0), loai + khoan, ++ord});
+                amounts.push_back({"01", loai, khoan, Decimal::fromInt64(ord * 1000), loai + khoan});
+            }
+        amounts.push_back({"02", "101", "000", Value(), "101000"});
+        tables[1]->LoadRows({field("MA_CT", ValueType::Text), field("LOAI", ValueType::Text),
+                             field("KHOAN", ValueType::Text), field("TIEN", ValueType::Decimal),
+                             field("LOAI_KHOAN", ValueType::Text)},
+                            std::move(amounts));
+        tables[2]->LoadRows({field("TEN_LOAI", ValueType::Text), field("TEN", ValueType::Text),
+                             field("KHOAN", ValueType::Text), field("SOKHOANPS", ValueType::Int),
+                             field("LOAI_KHOAN", ValueType::Text), field("ORD", ValueType::Int)},
+                            std::move(columns));
+        tables[3]->LoadRows({field("MA_CT", ValueType::Text), field("STT", ValueType::Text),
+                             field("TEN_HIEU", ValueType::Text), field("MA_HIEU", ValueType::Text),
+                             field("KIEUIN", ValueType::Text), field("CHITIET", ValueType::Text),
+                             field("TIEN", ValueType::Decimal)},
+                            {{"01", "1", "Chi thường xuyên", "01", "1", "C", Decimal::fromInt64(21000)},
+                             {"02", "2", "Chi không thường xuyên", "02", "1", "C", Value()}});
+        return true;
+    };
+    QString pdf;
+    form.PreviewHook = [&](const RenderedDocument&, const QString& file) { pdf = file; };
+    MsgBoxRecorder boxes;
+    form.cmdChap_Nhan->click();
+    ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+    ASSERT_NE(form.LastCrossTab(), nullptr);
+    EXPECT_EQ(form.LastCrossTab()->table->FieldCount(), 17);
+
+    const QStringList pages = pdfText(pdf).split('\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3) << "each block starts a page";
+    const std::vector<std::vector<QString>> labels = {
+        {"Loại 100", "Loại 101"}, {"Loại 101", "Loại 102"}, {"Loại 102"}};
+    for (int p = 0; p < 3; ++p)
+        for (const QString& label : labels[static_cast<std::size_t>(p)])
+            EXPECT_EQ(pages[p].count(label), 1) << "page " << p + 1 << " " << label.toStdString();
+    EXPECT_EQ(pages[0].count("Loại 102"), 0);
+    EXPECT_TRUE(pages[0].contains("BÁO CÁO QUYẾT TOÁN KINH PHÍ HOẠT ĐỘNG"));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression("Chi thường xuyên\\s+01\\s+21\\.000\\s+1\\.000\\s+2\\.000\\s+3\\.000\\s+4\\.000")));
+    EXPECT_TRUE(pages[1].contains(QRegularExpression("Chi thường xuyên\\s+01\\s+5\\.000\\s+6\\.000\\s+7\\.000\\s+8\\.000")));
+    EXPECT_TRUE(pages[2].contains(QRegularExpression("Chi thường xuyên\\s+01\\s+9\\.000\\s+10\\.000")));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression("Chi không thường xuyên\\s+02\\s+0\\s*\n")))
+        << "a null amount counts 0 in its cell";
+}
+
+} // namespace

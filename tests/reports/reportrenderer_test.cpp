@@ -1,0 +1,227 @@
+#include "outputfolder.h"
+#include "qtapp.h"
+#include "reportlayout.h"
+#include "reportrenderer.h"
+#include "reporttesting.h"
+#include "twzkbmmemtable.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FieldDef field(const char* name, ValueType type) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+const QByteArray kLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report>
+  <page size="A4" left="15" top="10" right="10" bottom="10"/>
+  <styles>
+    <style name="stlTIEUDE" size="14" bold="1" align="center"/>
+    <style name="stlHEADER" size="10" bold="1" align="center" valign="center" frame="all"/>
+    <style name="stlDETAILS" size="10" frame="lrb" frameStyle="dotted"/>
+    <style name="stlSO" size="10" align="right" frame="lrb"/>
+  </styles>
+  <band kind="title" height="12">
+    <item name="txtTITLE" x="0" y="0" w="185" h="7" style="stlTIEUDE" text="BẢNG CÂN ĐỐI"/>
+    <item name="txtDONVI" x="0" y="7" w="185" h="5" text="Đơn vị: [VTEN_CQ2]"/>
+  </band>
+  <band kind="columnHeader" height="8">
+    <item x="0" w="105" style="stlHEADER" text="Chỉ tiêu"/>
+    <item x="105" w="40" style="stlHEADER" text="Số cuối năm"/>
+    <item x="145" w="40" style="stlHEADER" text="Số đầu năm"/>
+  </band>
+  <band kind="groupHeader" dataset="P1" field="NHOM" height="6">
+    <item x="0" w="185" style="stlDETAILS" text="Nhóm [P1.NHOM]"/>
+  </band>
+  <band kind="data" dataset="P1" height="6">
+    <item x="0" w="105" style="stlDETAILS" stretch="1" text="[P1.TEN_HIEU]"/>
+    <item x="105" w="40" style="stlSO" stretch="1" format="amount" zeroEmpty="1" text="[P1.SO_CUOI]"/>
+    <item x="145" w="40" style="stlSO" stretch="1" format="amount" text="[P1.SO_DAU]"/>
+  </band>
+  <band kind="groupFooter" dataset="P1" field="NHOM" height="6">
+    <item x="0" w="105" style="stlDETAILS" text="Cộng nhóm [P1.NHOM]"/>
+    <item x="105" w="40" style="stlSO" format="amount" text="[SUM(P1.SO_CUOI)]"/>
+  </band>
+  <band kind="summary" height="6">
+    <item x="0" w="105" text="Tổng cộng"/>
+    <item x="105" w="40" style="stlSO" format="amount" text="[SUM(P1.SO_CUOI)]"/>
+  </band>
+  <band kind="pageFooter" height="6">
+    <item x="150" w="35" text="Trang [PAGE]/[PAGES]"/>
+  </band>
+</report>
+)";
+
+std::unique_ptr<TWzKbmMemTable> lines(int count) {
+    auto table = std::make_unique<TWzKbmMemTable>();
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({std::string(i <= count / 2 ? "A" : "B"),
+                        "Chỉ tiêu số " + std::to_string(i),
+                        i == 3 ? Value(Decimal::fromInt64(0)) : Value(Decimal::parse(std::to_string(i * 1000) + ".4")),
+                        Value(Decimal::fromInt64(-i))});
+    table->LoadRows({field("NHOM", ValueType::Text), field("TEN_HIEU", ValueType::Text),
+                     field("SO_CUOI", ValueType::Decimal), field("SO_DAU", ValueType::Decimal)},
+                    std::move(rows));
+    return table;
+}
+
+TEST(ReportRenderer, PagesCarryHeadersGroupsSumsAndPageNumbers) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
+    auto table = lines(80);
+    ReportData data;
+    data.dataSets["p1"] = table.get();
+    data.variables["VTEN_CQ2"] = "Sở Tài chính 'Hà Nội'";
+    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    ASSERT_GE(document.pages.size(), 2u);
+
+    const QString pdf = dir.filePath("b01.pdf");
+    ReportRenderer::WritePdf(document, pdf);
+    EXPECT_EQ(pdfPages(pdf), static_cast<int>(document.pages.size()));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("Đơn vị: Sở Tài chính 'Hà Nội'")) << "variables print as plain text";
+    EXPECT_EQ(text.count("Số cuối năm"), static_cast<int>(document.pages.size())) << "column header on every page";
+    EXPECT_EQ(text.count("BẢNG CÂN ĐỐI"), 1);
+    EXPECT_TRUE(text.contains(QRegularExpression("Chỉ tiêu số 2\\s+2\\.000\\s+\\(2\\)")));
+    EXPECT_TRUE(text.contains(QRegularExpression("Chỉ tiêu số 3\\s+\\(3\\)"))) << "zero shown empty";
+    // Group A: lines 1..40 (line 3 is 0): 1000*(820-3) + 0.4*39 rounds to 817.016
+    EXPECT_TRUE(text.contains(QRegularExpression("Cộng nhóm A\\s+817\\.016")));
+    EXPECT_TRUE(text.contains(QRegularExpression("Cộng nhóm B\\s+2\\.420\\.016")));
+    EXPECT_TRUE(text.contains(QRegularExpression("Tổng cộng\\s+3\\.237\\.032")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Trang 1/%1").arg(document.pages.size())));
+
+    const QString xlsx = dir.filePath("b01.xlsx");
+    ReportRenderer::WriteXlsx(document, xlsx);
+    const auto cells = xlsxCells(xlsx);
+    int found = 0;
+    for (const auto& [ref, value] : cells)
+        if (value == "Chỉ tiêu số 2") {
+            const QString row = QString(ref).remove(QRegularExpression("[A-Z]"));
+            const QString col = QString(ref).remove(QRegularExpression("[0-9]"));
+            EXPECT_EQ(col, "A");
+            EXPECT_EQ(cells.at("B" + row), "#2000.4") << "amounts are numbers, unrounded";
+            EXPECT_EQ(cells.at("C" + row), "#-2");
+            ++found;
+        }
+    EXPECT_EQ(found, 1);
+    int headers = 0;
+    for (const auto& [ref, value] : cells)
+        headers += value == "Số cuối năm";
+    EXPECT_EQ(headers, 1) << "a workbook has the column header once";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(ReportRenderer, LongTextsWrapAndStretchTheirRow) {
+    ensureQtApp();
+    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
+    auto table = std::make_unique<TWzKbmMemTable>();
+    const std::string longName(300, 'x');
+    table->LoadRows({field("NHOM", ValueType::Text), field("TEN_HIEU", ValueType::Text),
+                     field("SO_CUOI", ValueType::Decimal), field("SO_DAU", ValueType::Decimal)},
+                    {{"A", "ngắn", Value(), Value()}, {"A", "Tiền và các khoản tương đương tiền " + longName, Value(), Value()}});
+    ReportData data;
+    data.dataSets["P1"] = table.get();
+    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    std::vector<double> heights;
+    for (const PlacedItem& item : document.pages[0].items)
+        if (item.text == "ngắn" || item.text.startsWith("Tiền"))
+            heights.push_back(item.rect.height());
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_GT(heights[1], 2 * heights[0]);
+}
+
+TEST(ReportRenderer, NoRowsStillGivesHeadingsAndAnEmptyBody) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
+    auto table = lines(0);
+    ReportData data;
+    data.dataSets["P1"] = table.get();
+    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    ASSERT_EQ(document.pages.size(), 1u);
+    const QString pdf = dir.filePath("rong.pdf");
+    ReportRenderer::WritePdf(document, pdf);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI"));
+    EXPECT_TRUE(text.contains("Số đầu năm"));
+    EXPECT_FALSE(text.contains("Cộng nhóm"));
+}
+
+TEST(ReportLayout, BadFilesGiveTheirNameAndLine) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    try {
+        ReportLayout::Load(dir.filePath("REPORTS/b01tc.xml"));
+        FAIL();
+    } catch (const ReportLayoutError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Thiếu file : " + dir.filePath("REPORTS/b01tc.xml"));
+    }
+    try {
+        ReportLayout::Parse("<report>\n<band kind=\"data\">\n<item x=\"1\"\n</band></report>", "x.xml");
+        FAIL();
+    } catch (const ReportLayoutError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("x.xml")) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("dòng 4")) << e.what();
+    }
+    EXPECT_THROW(ReportLayout::Parse("<report><band kind=\"giua\"/></report>", "y.xml"), ReportLayoutError);
+    EXPECT_THROW(ReportLayout::Parse("<report><band kind=\"data\"><item x=\"a\"/></band></report>", "y.xml"),
+                 ReportLayoutError);
+}
+
+TEST(ReportLayout, ItemsAreReachedByNameAndMissingOnesSkipped) {
+    ensureQtApp();
+    ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
+    EXPECT_TRUE(layout.SetText("TXTTITLE", "Khác"));
+    EXPECT_EQ(layout.item("txtTITLE")->text, "Khác");
+    EXPECT_FALSE(layout.SetText("txtKHONGCO", "x"));
+    EXPECT_FALSE(layout.SetVisible("txtKHONGCO", false));
+    EXPECT_DOUBLE_EQ(layout.NaturalWidth("txtKHONGCO"), 0);
+    layout.SetText("txtTITLE", "A");
+    const double narrow = layout.NaturalWidth("txtTITLE");
+    layout.SetText("txtTITLE", "BỘ TÀI CHÍNH VÀ CÁC ĐƠN VỊ TRỰC THUỘC");
+    EXPECT_GT(layout.NaturalWidth("txtTITLE"), 5 * narrow);
+    EXPECT_TRUE(layout.SetBinding("txtTITLE", "P1", "TEN_HIEU"));
+    EXPECT_EQ(layout.item("txtTITLE")->text, "[P1.TEN_HIEU]");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutputFolder, OldFilesGoAndTheFolderIsPrivate) {
+    QTemporaryDir dir;
+    const QString old = dir.filePath("T_OLD.pdf"), recent = dir.filePath("T_NEW.pdf");
+    for (const QString& name : {old, recent}) {
+        QFile file(name);
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+    }
+    QFile file(old);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTime().addDays(-8), QFileDevice::FileModificationTime);
+    file.close();
+    OutputFolder::RemoveOld(dir.path(), 7);
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(recent));
+
+    const QString out = OutputFolder::Path();
+    EXPECT_TRUE(out.endsWith("/out/"));
+    EXPECT_EQ(QFileInfo(out).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    const QString fresh = OutputFolder::NewFile("T", ".pdf");
+    EXPECT_TRUE(fresh.startsWith(out));
+    EXPECT_EQ(QFileInfo(fresh).fileName().size(), 1 + 19 + 4);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "autofitxlsrows.h"
+#include "documentconverter.h"
+#include "qtapp.h"
+#include "reporttesting.h"
+#include "twzkbmmemtable.h"
+#include "xlsxtemplate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FieldDef field(const char* name, ValueType type) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+// A template: a heading from the header table, a band of one row over P1, a total under it, a merged
+// note and the print area.
+QString makeTemplate(const QString& path) {
+    lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    lxw_format* wrap = workbook_add_format(wb);
+    format_set_text_wrap(wrap);
+    worksheet_write_string(ws, 0, 0, "<#Dbf2.TIEU_DE>", nullptr);
+    worksheet_write_string(ws, 1, 0, "Mã", nullptr);
+    worksheet_write_string(ws, 3, 0, "<#P1.MA>", nullptr);
+    worksheet_write_string(ws, 3, 1, "<#P1.SO>", nullptr);
+    worksheet_write_string(ws, 3, 2, "Dòng <#P1.MA>: <#P1.TEN>", wrap);
+    worksheet_write_formula(ws, 3, 3, "=B4*2", nullptr);
+    worksheet_write_string(ws, 4, 0, "Cộng", nullptr);
+    worksheet_write_formula(ws, 4, 1, "=SUM(B4:B4)", nullptr);
+    worksheet_merge_range(ws, 5, 0, 5, 2, "Người lập: <#Dbf2.NLB>", nullptr);
+    worksheet_set_column(ws, 2, 2, 12, nullptr);
+    worksheet_print_area(ws, 0, 0, 5, 3);
+    workbook_define_name(wb, "__P1__", "=Sheet1!$A$4:$D$4");
+    workbook_close(wb);
+    return path;
+}
+
+struct Tables {
+    TWzKbmMemTable header, lines;
+    Tables(int count) {
+        header.LoadRows({field("TIEU_DE", ValueType::Text), field("NLB", ValueType::Text)},
+                        {{"BÁO CÁO QUYẾT TOÁN", "Nguyễn Văn A"}});
+        std::vector<TWzKbmMemTable::RowValues> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.push_back({"0" + std::to_string(i), Decimal::parse(std::to_string(i) + "000.5"),
+                            std::string(i == 2 ? 200 : 5, 'x')});
+        lines.LoadRows({field("MA", ValueType::Text), field("SO", ValueType::Decimal), field("TEN", ValueType::Text)},
+                       std::move(rows));
+    }
+    std::vector<RDataset> list() { return {{"Dbf2", &header}, {"p1", &lines}}; }
+};
+
+TEST(XlsxTemplate, BandsRepeatAndWhatFollowsMovesDown) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    const QString tmpl = makeTemplate(dir.filePath("mau.xlsx"));
+    Tables tables(3);
+    const QString out = dir.filePath("ket qua.xlsx");
+    XlsxTemplate::Fill(tmpl, out, tables.list());
+    const auto cells = xlsxCells(out);
+    EXPECT_EQ(cells.at("A1"), "BÁO CÁO QUYẾT TOÁN");
+    EXPECT_EQ(cells.at("A2"), "Mã");
+    EXPECT_EQ(cells.at("A4"), "01");
+    EXPECT_EQ(cells.at("B5"), "#2000.5");
+    EXPECT_EQ(cells.at("C6"), "Dòng 03: xxxxx");
+    EXPECT_EQ(cells.at("A7"), "Cộng");
+    EXPECT_EQ(cells.at("A8"), "Người lập: Nguyễn Văn A");
+    const QString sheet = QString::fromUtf8(zipEntry(out, "xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains("<f>SUM(B4:B6)</f>")) << "the total grows with the band";
+    EXPECT_TRUE(sheet.contains("<f>B6*2</f>"));
+    EXPECT_TRUE(sheet.contains("ref=\"A8:C8\"")) << "the merge moves down";
+    const QString workbook = QString::fromUtf8(zipEntry(out, "xl/workbook.xml"));
+    EXPECT_TRUE(workbook.contains("Sheet1!$A$1:$D$8")) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains("Sheet1!$A$4:$D$6"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // An empty data set removes the band.
+    Tables none(0);
+    XlsxTemplate::Fill(tmpl, out, none.list());
+    const auto empty = xlsxCells(out);
+    EXPECT_EQ(empty.at("A4"), "Cộng");
+    EXPECT_EQ(empty.at("A5"), "Người lập: Nguyễn Văn A");
+
+    // Rows are fitted to their wrapped texts; a first row past the end changes nothing.
+    XlsxTemplate::Fill(tmpl, out, tables.list());
+    AutoFitXlsRows(out, 5);
+    const QString fitted = QString::fromUtf8(zipEntry(out, "xl/worksheets/sheet1.xml"));
+    const auto height = [&](int row) {
+        const auto m = QRegularExpression(QStringLiteral("<row r=\"%1\"[^>]*ht=\"([0-9.]+)\"").arg(row)).match(fitted);
+        return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    };
+    EXPECT_GT(height(5), 4 * height(6)) << fitted.toStdString();
+    EXPECT_EQ(height(4), 0.0) << "rows above the first keep theirs";
+    const QDateTime before = QFileInfo(out).lastModified();
+    AutoFitXlsRows(out, 50);
+    EXPECT_EQ(xlsxCells(out).at("C5"), "Dòng 02: " + QString(200, 'x'));
+    EXPECT_GE(QFileInfo(out).lastModified(), before);
+}
+
+TEST(XlsxTemplate, LibreOfficeConvertsAFilledWorkbookToPdf) {
+    ensureQtApp();
+    if (FindLibreOffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    Tables tables(2);
+    const QString out = dir.filePath("bc.xlsx");
+    XlsxTemplate::Fill(makeTemplate(dir.filePath("mau.xlsx")), out, tables.list());
+    convert(out, dir.filePath("bc.pdf"), "pdf");
+    const QString text = pdfText(dir.filePath("bc.pdf"));
+    EXPECT_TRUE(text.contains("BÁO CÁO QUYẾT TOÁN"));
+    EXPECT_TRUE(text.contains("Người lập: Nguyễn Văn A"));
+}
+
+TEST(XlsxTemplate, AMissingTemplateRaises) {
+    QTemporaryDir dir;
+    EXPECT_THROW(XlsxTemplate::Fill(dir.filePath("khong.xlsx"), dir.filePath("o.xlsx"), {}), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("o.xlsx")));
+}
+
+} // namespace
