@@ -26,7 +26,9 @@ function(zared4_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zared4_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZARED4_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  set(props ENVIRONMENT "ZARED4_TEST_CLUSTER_FILE=${ZARED4_TEST_CLUSTER_FILE}" TIMEOUT 300)
+  # Nothing a test writes lands in the user's own data folder.
+  set(props ENVIRONMENT "ZARED4_TEST_CLUSTER_FILE=${ZARED4_TEST_CLUSTER_FILE}"
+            ENVIRONMENT_MODIFICATION "ZARED4_STATE_DIR=set:${CMAKE_BINARY_DIR}/test-state" TIMEOUT 300)
   if(ARG_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()

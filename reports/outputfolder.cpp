@@ -1,6 +1,7 @@
 #include "outputfolder.h"
 
 #include "crandom.h"
+#include "programdatafolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,31 +9,22 @@
 #include <QFileInfo>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace OutputFolder {
 
-QString DataFolder() {
-    if (::geteuid() == 0)
-        return QStringLiteral("/var/lib/zared4/");
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty())
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/zared4/");
-}
-
 QString Path() {
-    static const QString folder = [] {
-        const QString path = DataFolder() + QStringLiteral("out/");
-        if (!QDir().mkpath(path))
-            throw std::runtime_error(
-                QStringLiteral("Không tạo được thư mục %1").arg(QDir::toNativeSeparators(path)).toStdString());
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString path = ProgramDataFolder::Folder(QString::fromLatin1(ProgramDataFolder::kOut));
+    if (path.isEmpty())
+        throw std::runtime_error(QStringLiteral("Không tạo được thư mục %1")
+                                     .arg(QDir::toNativeSeparators(ProgramDataFolder::Root() +
+                                                                   QString::fromLatin1(ProgramDataFolder::kOut)))
+                                     .toStdString());
+    static const bool swept = [&path] {
         RemoveOld(path, 7);
-        return path;
+        return true;
     }();
-    QDir().mkpath(folder); // removed while the program runs: made again
-    return folder;
+    (void)swept;
+    return path;
 }
 
 QString NewFile(const QString& prefix, const QString& suffix) {

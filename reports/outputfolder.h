@@ -3,11 +3,9 @@
 
 #include <stdexcept>
 
-// Where reports write what they produce: `<data folder>/out`, private to the user (0700). Files older than
-// seven days are removed the first time the folder is asked for in a run. The data folder is
-// $XDG_STATE_HOME/zared4 (~/.local/state/zared4), /var/lib/zared4 for root.
+// Where reports write what they produce: the program data folder's `out`, private to the user (0700). Files
+// older than seven days are removed the first time the folder is asked for in a run.
 namespace OutputFolder {
-QString DataFolder();
 // Created when missing; raises std::runtime_error when it cannot be.
 QString Path();
 // A fresh file name in the folder: prefix + 19 random upper-case letters + suffix ("T", ".xlsx").

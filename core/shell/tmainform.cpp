@@ -275,11 +275,17 @@ void TMainForm::registerOwnCommands() {
         {"KetThuc", &TMainForm::KetThuc},
         {"actChonNamExecute", &TMainForm::actChonNamExecute},
         {"actTaoNamExecute", &TMainForm::actTaoNamExecute},
-        {"Button3Click", &TMainForm::Button3Click},
-        {"Button4Click", &TMainForm::Button4Click},
     };
     for (const auto& [name, handler] : own)
         commands_.Register(name, [this, handler = handler](const CommandContext&) { (this->*handler)(); });
+    // The guide and the circular open in the report viewers when those registered; else in the system viewer.
+    const std::pair<const char*, void (TMainForm::*)()> standIns[] = {
+        {"Button3Click", &TMainForm::Button3Click},
+        {"Button4Click", &TMainForm::Button4Click},
+    };
+    for (const auto& [name, handler] : standIns)
+        if (!commands_.Contains(name))
+            commands_.Register(name, [this, handler = handler](const CommandContext&) { (this->*handler)(); });
     commands_.Register("dxBarButton28Click", [](const CommandContext& context) {
         TUpd2Form update(context.owner);
         update.exec();
