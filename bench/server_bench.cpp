@@ -211,6 +211,7 @@ void benchSmallRequests(LocalCluster& cluster, std::uint16_t port) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<int> rowCounts;
     for (int i = 1; i < argc; ++i)
         rowCounts.push_back(std::stoi(argv[i]));
