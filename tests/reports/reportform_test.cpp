@@ -4,7 +4,7 @@
 #include "reportdispatch.h"
 #include "reportform.h"
 #include "reportlauncher.h"
-#include "reporttesting.h"
+#include "producedfiles.h"
 
 #include <QLineEdit>
 #include <QPushButton>

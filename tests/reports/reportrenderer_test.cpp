@@ -2,7 +2,7 @@
 #include "qtapp.h"
 #include "reportlayout.h"
 #include "reportrenderer.h"
-#include "reporttesting.h"
+#include "producedfiles.h"
 #include "twzkbmmemtable.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "autofitxlsrows.h"
 #include "documentconverter.h"
 #include "qtapp.h"
-#include "reporttesting.h"
+#include "producedfiles.h"
 #include "twzkbmmemtable.h"
 #include "xlsxtemplate.h"
 

@@ -1,4 +1,5 @@
 #include "gridworkbookexport.h"
+#include "producedfiles.h"
 #include "qtapp.h"
 #include "sampletables.h"
 #include "twzmemtablemodel.h"
@@ -19,39 +20,6 @@
 
 namespace {
 
-QByteArray zipEntry(const QString& file, const QString& entry) {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", file, entry});
-    unzip.waitForFinished();
-    return unzip.readAllStandardOutput();
-}
-
-// Cells of the first sheet by reference ("B2"): numbers as "#" + their text, strings as they read.
-std::map<QString, QString> readCells(const QString& file) {
-    QStringList shared;
-    QXmlStreamReader strings(zipEntry(file, "xl/sharedStrings.xml"));
-    while (!strings.atEnd())
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"t")
-            shared << strings.readElementText();
-    std::map<QString, QString> cells;
-    QXmlStreamReader sheet(zipEntry(file, "xl/worksheets/sheet1.xml"));
-    QString ref, type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == u"c") {
-            ref = sheet.attributes().value("r").toString();
-            type = sheet.attributes().value("t").toString();
-        } else if (sheet.name() == u"t" && type == "inlineStr") {
-            cells[ref] = sheet.readElementText();
-        } else if (sheet.name() == u"v") {
-            const QString v = sheet.readElementText();
-            cells[ref] = type == "s" ? shared.value(v.toInt()) : "#" + v;
-        }
-    }
-    return cells;
-}
-
 TEST(GridWorkbookExport, WritesVisibleColumnsWithAmountsAsNumbers) {
     ensureQtApp();
     QTemporaryDir dir;
@@ -61,7 +29,7 @@ TEST(GridWorkbookExport, WritesVisibleColumnsWithAmountsAsNumbers) {
     const QString file = dir.filePath("danh sách.xlsx");
     GridWorkbookExport::Export(model, file);
 
-    const auto cells = readCells(file);
+    const auto cells = xlsxCells(file);
     EXPECT_EQ(cells.at("A1"), "Mã");
     EXPECT_EQ(cells.at("C1"), "SO_TIEN");
     EXPECT_EQ(cells.at("B2"), "Sở Tài chính");
@@ -89,7 +57,7 @@ TEST(GridWorkbookExport, FollowsTheHeaderOfAView) {
     view.setColumnHidden(0, true);
     const QString file = dir.filePath("a.xlsx");
     GridWorkbookExport::Export(model, file, view.horizontalHeader());
-    const auto cells = readCells(file);
+    const auto cells = xlsxCells(file);
     EXPECT_EQ(cells.at("A1"), "Ba");
     EXPECT_EQ(cells.at("A2"), "#2.5");
     EXPECT_EQ(cells.at("B1"), "Hai");
