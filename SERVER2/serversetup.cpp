@@ -6,9 +6,9 @@
 #include "passwordhasher.h"
 #include "pgconnection.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,9 +81,13 @@ std::string ServerSetup::value(const char* key, const std::string& fallback) con
     return settings_.value(key, fallback);
 }
 
-bool ServerSetup::usesPrivateCluster() const { return value(kCluster, "") == "private"; }
+bool ServerSetup::usesPrivateCluster() const {
+    return value(kCluster, "") == "private";
+}
 
-std::string ServerSetup::databaseName() const { return value(kName, "zared4"); }
+std::string ServerSetup::databaseName() const {
+    return value(kName, "zared4");
+}
 
 LocalCluster::Options ServerSetup::privateCluster() const {
     LocalCluster::Options options;
@@ -125,13 +129,15 @@ void ServerSetup::ensureAppPassword(PgConnection& superuser, const std::string& 
     } catch (const PgError&) {
     }
     // Only the verifier travels, never the password.
-    char* verifier = PQencryptPasswordConn(superuser.raw(), password.c_str(), DatabaseMigrator::kAppRole,
-                                           "scram-sha-256");
+    char* verifier =
+        PQencryptPasswordConn(superuser.raw(), password.c_str(), DatabaseMigrator::kAppRole, "scram-sha-256");
     if (!verifier)
-        throw std::runtime_error("Không tạo được mật khẩu cho vai trò " + std::string(DatabaseMigrator::kAppRole));
+        throw std::runtime_error("Không tạo được mật khẩu cho vai trò " +
+                                 std::string(DatabaseMigrator::kAppRole));
     const std::string literal = superuser.quoteLiteral(verifier);
     PQfreemem(verifier);
-    superuser.exec("ALTER ROLE " + superuser.quoteIdentifier(DatabaseMigrator::kAppRole) + " PASSWORD " + literal);
+    superuser.exec("ALTER ROLE " + superuser.quoteIdentifier(DatabaseMigrator::kAppRole) + " PASSWORD " +
+                   literal);
 }
 
 bool ServerSetup::createAdministrator(const AskPassword& ask) const {
@@ -149,7 +155,8 @@ bool ServerSetup::createAdministrator(const AskPassword& ask) const {
     superuser.execOne(
         "INSERT INTO kveth.users (ma_dv2, username, ho_ten, useradmin, dev, pwhash, ngay_doimk) "
         "SELECT $1, $2, $3, 1, 0, $4, now() WHERE NOT EXISTS (SELECT 1 FROM kveth.users)",
-        {kAdministratorUnit, kAdministrator, std::string("Quản trị hệ thống"), PasswordHasher::hash(password)});
+        {kAdministratorUnit, kAdministrator, std::string("Quản trị hệ thống"),
+         PasswordHasher::hash(password)});
     return true;
 }
 

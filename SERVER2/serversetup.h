@@ -16,11 +16,11 @@ class PgConnection;
 // its socket folder; `db.cluster=private` keeps the program's own cluster in the state folder instead.
 class ServerSetup {
 public:
-    static constexpr const char* kCluster = "db.cluster";         // "private": the program's own cluster
-    static constexpr const char* kPort = "db.port";               // 5432, or 5433 for the private cluster
-    static constexpr const char* kName = "db.name";               // zared4
-    static constexpr const char* kSetupHost = "db.setup.host";    // the superuser's socket folder
-    static constexpr const char* kSetupUser = "db.setup.user";    // postgres
+    static constexpr const char* kCluster = "db.cluster";      // "private": the program's own cluster
+    static constexpr const char* kPort = "db.port";            // 5432, or 5433 for the private cluster
+    static constexpr const char* kName = "db.name";            // zared4
+    static constexpr const char* kSetupHost = "db.setup.host"; // the superuser's socket folder
+    static constexpr const char* kSetupUser = "db.setup.user"; // postgres
     static constexpr const char* kSessionIdle = "server.session.idle";   // seconds
     static constexpr const char* kSessionGrace = "server.session.grace"; // seconds
     static constexpr const char* kAdministratorUnit = "DEMO";
@@ -40,7 +40,8 @@ public:
 
     bool usesPrivateCluster() const;
     LocalCluster::Options privateCluster() const;
-    // Throws std::runtime_error (Vietnamese) on any failure; what was done before stays, and a new run goes on.
+    // Throws std::runtime_error (Vietnamese) on any failure; what was done before stays, and a new run goes
+    // on.
     Result run(const AskPassword& askAdministratorPassword);
     // How the daemon reaches the database: the application role, never a superuser.
     std::string appConninfo() const;

@@ -81,7 +81,8 @@ int setup(InstallationSettings& settings, const ServerDbFile& file, const fs::pa
     auto result = serverSetup.run(askAdministratorPassword);
     settings.secret(InstallationSettings::kWirePassPhrase);
     std::cout << "Cơ sở dữ liệu " << serverSetup.databaseName() << ": áp dụng " << result.scriptsApplied
-              << " tệp lệnh" << (result.administratorCreated ? ", đã tạo người quản trị ADMIN của đơn vị DEMO" : "")
+              << " tệp lệnh"
+              << (result.administratorCreated ? ", đã tạo người quản trị ADMIN của đơn vị DEMO" : "")
               << ".\n";
     return 0;
 }
@@ -99,7 +100,8 @@ int clientSettings(InstallationSettings& settings, int argc, char** argv) {
         ::gethostname(host, sizeof host - 1);
         address = host;
     }
-    ServerSetup::writeClientSettings(argv[2], address, settings.secret(InstallationSettings::kWirePassPhrase));
+    ServerSetup::writeClientSettings(argv[2], address,
+                                     settings.secret(InstallationSettings::kWirePassPhrase));
     std::cout << "Đã ghi " << argv[2] << " và server.txt (máy chủ " << address << ").\n";
     return 0;
 }
@@ -120,13 +122,14 @@ int serve(InstallationSettings& settings, const ServerDbFile& file, const fs::pa
     options.port = static_cast<std::uint16_t>(file.listenPort);
     options.passPhrase = settings.secret(InstallationSettings::kWirePassPhrase);
     options.databaseConninfo = database.appConninfo();
-    options.sessionIdleTimeout = ServerSetup::seconds(settings, ServerSetup::kSessionIdle, options.sessionIdleTimeout);
+    options.sessionIdleTimeout =
+        ServerSetup::seconds(settings, ServerSetup::kSessionIdle, options.sessionIdleTimeout);
     options.sessionGrace = ServerSetup::seconds(settings, ServerSetup::kSessionGrace, options.sessionGrace);
     ApplicationServer server(options);
     FileService(server.pool(), {state.string()}).registerWith(server);
     server.start();
-    std::cout << "zared4-server: phục vụ trên cổng " << server.port() << " (cơ sở dữ liệu " << file.databaseHost
-              << ")\n"
+    std::cout << "zared4-server: phục vụ trên cổng " << server.port() << " (cơ sở dữ liệu "
+              << file.databaseHost << ")\n"
               << std::flush;
     int signal = 0;
     sigwait(&signals, &signal);

@@ -38,7 +38,7 @@ TEST(InstallationLayout, InstalledProgramsReadShareAProgramFolderWithItsOwnDbRea
     TempTree tree;
     tree.make("usr/bin");
     tree.make("usr/share/zared4/db");
-    tree.make("opt/bin");          // a bin folder without shared data is not an installation
+    tree.make("opt/bin"); // a bin folder without shared data is not an installation
     tree.touch("portable/db/LOADORDER");
     tree.make("build/app");
     const fs::path source = tree.make("src");

@@ -17,15 +17,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path buildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+fs::path buildFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file);
@@ -87,7 +89,8 @@ protected:
                                                  fs::perms::others_read | fs::perms::others_exec);
 
         wirePort_ = LocalCluster::freePort();
-        std::ofstream(folder_ / "etc" / "serverdb.txt") << "SERVERIP:127.0.0.1\nSERVERPORT:" << wirePort_ << "\n";
+        std::ofstream(folder_ / "etc" / "serverdb.txt")
+            << "SERVERIP:127.0.0.1\nSERVERPORT:" << wirePort_ << "\n";
         InstallationSettings settings(settingsFile().string());
         settings.setValue("db.port", std::to_string(options.port));
         settings.setValue("db.setup.host", options.socketDir);
@@ -115,7 +118,8 @@ protected:
 
     void startDaemon() {
         daemon_ = std::make_unique<Daemon>(program_, environment_, folder_ / "daemon.out");
-        for (int i = 0; i < 300 && readAll(folder_ / "daemon.out").find("phục vụ") == std::string::npos; ++i) {
+        for (int i = 0; i < 300 && readAll(folder_ / "daemon.out").find("phục vụ") == std::string::npos;
+             ++i) {
             ASSERT_TRUE(daemon_->running()) << readAll(folder_ / "daemon.out");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -125,8 +129,9 @@ protected:
     std::unique_ptr<AppServerConnection> logOn(const std::string& unit, const std::string& user,
                                                const std::string& password) {
         auto c = std::make_unique<AppServerConnection>();
-        c->connect({"127.0.0.1", static_cast<std::uint16_t>(wirePort_),
-                    InstallationSettings(settingsFile().string()).value(InstallationSettings::kWirePassPhrase)});
+        c->connect(
+            {"127.0.0.1", static_cast<std::uint16_t>(wirePort_),
+             InstallationSettings(settingsFile().string()).value(InstallationSettings::kWirePassPhrase)});
         c->logon(unit, user, password);
         return c;
     }
@@ -160,8 +165,9 @@ TEST_F(OfficeServerTest, SetUpTwiceThenAccountantsOfOneUnitShareTheirDataAndNoOt
         PgConnection superuser(superuserConninfo());
         return *superuser.scalar(
                    "SELECT string_agg(username || ':' || pwhash, ',' ORDER BY username) FROM kveth.users") +
-               "|" + *superuser.scalar("SELECT rolpassword FROM pg_authid WHERE rolname = 'zared4_app'") + "|" +
-               *superuser.scalar("SELECT count(*) FROM zared4_meta.applied_script") + "|" + readAll(settingsFile());
+               "|" + *superuser.scalar("SELECT rolpassword FROM pg_authid WHERE rolname = 'zared4_app'") +
+               "|" + *superuser.scalar("SELECT count(*) FROM zared4_meta.applied_script") + "|" +
+               readAll(settingsFile());
     };
     const std::string before = snapshot();
     auto second = runProgram({"--setup"});

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path buildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+fs::path buildFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
 
 // The program of that name on PATH, or empty.
 fs::path onPath(const std::string& name) {
@@ -51,8 +53,8 @@ TEST(Packaging, SystemdAcceptsTheServersUnitFile) {
     text << in.rdbuf();
     const std::string unit = text.str();
     ASSERT_NE(unit.find("ExecStart=/usr/bin/zared4-server\n"), std::string::npos);
-    for (const char* line : {"User=zared4", "StateDirectory=zared4", "LogsDirectory=zared4", "Restart=on-failure",
-                             "ProtectSystem=strict", "NoNewPrivileges=true"})
+    for (const char* line : {"User=zared4", "StateDirectory=zared4", "LogsDirectory=zared4",
+                             "Restart=on-failure", "ProtectSystem=strict", "NoNewPrivileges=true"})
         EXPECT_NE(unit.find(std::string(line) + "\n"), std::string::npos) << line;
     std::ofstream(folder.path() / "zared4-server.service")
         << std::regex_replace(unit, std::regex("ExecStart=/usr/bin/zared4-server"),
@@ -69,8 +71,9 @@ TEST(Packaging, TheDebianPackageShipsTheProgramsTheDataAndTheUnitUnderUsrOnly) {
     if (cpack.empty() || dpkgDeb.empty())
         GTEST_SKIP() << "cpack or dpkg-deb is not installed";
     TempFolder folder;
-    auto made = ProcessRunner::run(cpack, {"-G", "DEB", "--config", (buildFolder() / "CPackConfig.cmake").string(),
-                                           "-B", folder.path().string()});
+    auto made =
+        ProcessRunner::run(cpack, {"-G", "DEB", "--config", (buildFolder() / "CPackConfig.cmake").string(),
+                                   "-B", folder.path().string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     fs::path package;
     for (const auto& entry : fs::directory_iterator(folder.path()))
