@@ -102,6 +102,8 @@ protected:
 
     void TearDown() override {
         daemon_.reset();
+        if (privateCluster_)
+            privateCluster_->stop();
         if (cluster_)
             cluster_->stop();
         fs::remove_all(clusterRoot_);
@@ -152,6 +154,7 @@ protected:
     int wirePort_ = 0;
     std::vector<std::string> environment_;
     std::unique_ptr<Daemon> daemon_;
+    std::unique_ptr<LocalCluster> privateCluster_;
 };
 
 } // namespace
@@ -234,4 +237,26 @@ TEST_F(OfficeServerTest, SetUpWithoutAnAdministratorsPasswordStopsAndSaysWhatIsM
     EXPECT_NE(result.output.find("ZARED4_ADMIN_PASSWORD"), std::string::npos) << result.output;
     PgConnection superuser(superuserConninfo());
     EXPECT_FALSE(superuser.scalar("SELECT 1 FROM kveth.users LIMIT 1"));
+}
+
+TEST_F(OfficeServerTest, AskedForThePrivateClusterTheServerKeepsItInItsStateFolder) {
+    // The cluster's own account must reach the state folder, as it reaches /var/lib/zared4.
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    InstallationSettings settings(settingsFile().string());
+    settings.setValue("db.cluster", "private");
+    settings.setValue("db.port", std::to_string(LocalCluster::freePort()));
+    LocalCluster::Options options;
+    options.dataDir = (folder_ / "state" / "pgdata").string();
+    options.socketDir = (folder_ / "state" / "run").string();
+    privateCluster_ = std::make_unique<LocalCluster>(options);
+
+    for (const char* expected : {"đã tạo người quản trị ADMIN", "áp dụng 0 tệp lệnh."}) {
+        auto result = runProgram({"--setup"});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+    }
+    EXPECT_TRUE(privateCluster_->exists());
+    startDaemon();
+    EXPECT_NO_THROW(logOn("DEMO", "ADMIN", "quản trị 1"));
 }
