@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -187,19 +188,33 @@ TEST_F(OfficeServerTest, SetUpTwiceThenAccountantsOfOneUnitShareTheirDataAndNoOt
     }
     startDaemon();
 
-    auto administrator = logOn("DEMO", "ADMIN", "quản trị 1");
+    // The first accountant's machine is a process of its own: it saves and goes.
+    const pid_t firstMachine = ::fork();
+    if (firstMachine == 0) {
+        int code = 1;
+        try {
+            auto administrator = logOn("DEMO", "ADMIN", "quản trị 1");
+            auto written = sysvars();
+            administrator->open(*written);
+            written->Append();
+            written->FieldByName("ma_dv2").setValue("DEMO");
+            written->FieldByName("nam").setValue(2025);
+            written->FieldByName("varname").setValue("VANPHONG");
+            written->FieldByName("varvalue").setValue("ghi từ máy một");
+            written->Post();
+            administrator->resolve(*written);
+            code = 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        ::_exit(code);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(firstMachine, &status, 0), firstMachine);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first machine could not save";
+
     auto accountant = logOn("DEMO", "KT", "kế toán");
     auto stranger = logOn("DV2", "KT", "kế toán");
-
-    auto written = sysvars();
-    administrator->open(*written);
-    written->Append();
-    written->FieldByName("ma_dv2").setValue("DEMO");
-    written->FieldByName("nam").setValue(2025);
-    written->FieldByName("varname").setValue("VANPHONG");
-    written->FieldByName("varvalue").setValue("ghi từ máy một");
-    written->Post();
-    administrator->resolve(*written);
 
     auto read = sysvars();
     accountant->open(*read);
@@ -220,7 +235,6 @@ TEST_F(OfficeServerTest, SetUpTwiceThenAccountantsOfOneUnitShareTheirDataAndNoOt
         EXPECT_NE(std::string(e.what()).find("wire.passphrase"), std::string::npos) << e.what();
     }
 
-    administrator.reset();
     accountant.reset();
     stranger.reset();
     EXPECT_EQ(daemon_->stop(), 0) << readAll(folder_ / "daemon.out");
