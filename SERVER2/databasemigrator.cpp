@@ -4,6 +4,7 @@
 #include "pgconnection.h"
 
 #include "hexdigest.h"
+#include "installationlayout.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -104,8 +105,5 @@ std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
 
 std::string DatabaseMigrator::defaultDbDir() {
     if (const char* env = std::getenv("ZARED4_DB_DIR"); env && *env) return env;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(exe.parent_path() / "db" / "LOADORDER")) return (exe.parent_path() / "db").string();
-    return ZARED4_SOURCE_DB_DIR;
+    return (InstallationLayout::dataRoot() / "db").string();
 }

@@ -24,7 +24,7 @@ public:
     // The scripts named by LOADORDER, relative to the db folder.
     std::vector<std::string> loadOrder() const;
 
-    // The db/ folder: $ZARED4_DB_DIR, else db/ beside the program, else the source tree's.
+    // The db/ folder: $ZARED4_DB_DIR, else db/ of the installation's data (InstallationLayout).
     static std::string defaultDbDir();
 
 private:

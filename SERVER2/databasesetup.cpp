@@ -15,6 +15,10 @@ void createRoleIfMissing(PgConnection& conn, const std::string& role, const std:
 
 void DatabaseSetup::ensureRoles(const std::string& superuserConninfo) {
     PgConnection conn(superuserConninfo);
+    ensureRoles(conn);
+}
+
+void DatabaseSetup::ensureRoles(PgConnection& conn) {
     createRoleIfMissing(conn, DatabaseMigrator::kOwnerRole, "NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE");
     createRoleIfMissing(conn, DatabaseMigrator::kAppRole,
                         "LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS");
@@ -25,15 +29,19 @@ int DatabaseSetup::ensureDatabase(const LocalCluster& cluster, const std::string
     ensureRoles(cluster.conninfo("postgres"));
     {
         PgConnection admin(cluster.conninfo("postgres"));
-        if (!admin.scalar("SELECT 1 FROM pg_database WHERE datname = $1", {database})) {
-            std::string db = admin.quoteIdentifier(database);
-            admin.exec("CREATE DATABASE " + db + " OWNER " + DatabaseMigrator::kOwnerRole +
-                       " ENCODING 'UTF8' TEMPLATE template0");
-        }
-        configureDatabase(admin, database);
+        ensureDatabaseExists(admin, database);
     }
     PgConnection conn(cluster.conninfo(database));
     return static_cast<int>(DatabaseMigrator(dbDir).migrate(conn).size());
+}
+
+void DatabaseSetup::ensureDatabaseExists(PgConnection& admin, const std::string& database) {
+    if (!admin.scalar("SELECT 1 FROM pg_database WHERE datname = $1", {database})) {
+        std::string db = admin.quoteIdentifier(database);
+        admin.exec("CREATE DATABASE " + db + " OWNER " + DatabaseMigrator::kOwnerRole +
+                   " ENCODING 'UTF8' TEMPLATE template0");
+    }
+    configureDatabase(admin, database);
 }
 
 void DatabaseSetup::configureDatabase(PgConnection& superuser, const std::string& database) {

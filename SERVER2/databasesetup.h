@@ -12,6 +12,9 @@ public:
 
     // Creates the owner and application roles when missing (cluster-wide).
     static void ensureRoles(const std::string& superuserConninfo);
+    static void ensureRoles(PgConnection& superuser);
+    // Creates `database` when missing (owned by the owner role, UTF-8), then configures it.
+    static void ensureDatabaseExists(PgConnection& superuser, const std::string& database);
     // Creates `database` when missing (owned by the owner role, UTF-8) and applies the scripts.
     // Returns how many scripts it applied.
     static int ensureDatabase(const LocalCluster& cluster, const std::string& database, const std::string& dbDir);

@@ -46,6 +46,13 @@ void InstallationSettings::save() const {
         // Created private before anything is written into it.
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) throw std::runtime_error("Không ghi được tệp cấu hình " + path_);
+        // Root sets up a service's folder (/etc/zared4 owned by zared4): the file stays the service's.
+        struct stat folder {};
+        if (::geteuid() == 0 && ::stat(file.parent_path().c_str(), &folder) == 0 && folder.st_uid != 0 &&
+            ::fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+            ::close(fd);
+            throw std::runtime_error("Không ghi được tệp cấu hình " + path_);
+        }
         ::close(fd);
         std::ofstream out(temp, std::ios::trunc);
         out << "# ZARED4 installation settings: keep this file private.\n";

@@ -7,6 +7,7 @@
 // server, archive passwords, the internet servers, the update base. Kept as "key=value" lines in a file that
 // only its owner may read (0600); never in code, logs or messages.
 // A file that its group or others may read or write is refused (std::runtime_error naming it and the fix).
+// Written by root into a folder that another account owns, the file belongs to that account.
 // Location: $ZARED4_SETTINGS, else /etc/zared4/zared4.conf for root, else $XDG_CONFIG_HOME/zared4/zared4.conf.
 class InstallationSettings {
 public:

@@ -1,71 +1,166 @@
-// ZARED4 application server daemon: serves the query service and the file service to the clients of a LAN
-// (serverdb.txt beside the program: "SERVERIP:" the database host, "SERVERPORT:" the listening port).
-// The database account and the wire pass phrase are installation settings. Stops on SIGINT/SIGTERM.
+// ZARED4 application server daemon: serves the query service and the file service to the clients of an
+// office (serverdb.txt: "SERVERIP:" the database host, "SERVERPORT:" the listening port).
+//   zared4-server                          serve until SIGINT/SIGTERM
+//   zared4-server --setup                  roles, database, scripts and the first administrator (repeatable)
+//   zared4-server --client-settings FILE [ADDRESS]   a client's settings file (0600) and server.txt beside it
+// Settings: InstallationSettings (ZARED4_SETTINGS for the service). serverdb.txt is read from the settings'
+// folder, else beside the program. State and BKRM go to $STATE_DIRECTORY, the daily log to
+// $LOGS_DIRECTORY (systemd sets both), else to the program's data folder.
 #include "applicationserver.h"
 #include "dailylog.h"
 #include "databasemigrator.h"
 #include "fileservice.h"
 #include "installationsettings.h"
 #include "localdatabase.h"
-#include "pgconnection.h"
 #include "serverdbfile.h"
+#include "serversetup.h"
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <termios.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string databaseConninfo(const ServerDbFile& file, InstallationSettings& settings) {
-    std::string password = settings.value(InstallationSettings::kDatabasePassword);
-    std::string database = settings.value("db.name", "zared4");
-    if ((file.databaseHost == "127.0.0.1" || file.databaseHost == "localhost") && password.empty()) {
-        // The program's own private cluster on this machine, reached through its socket.
-        auto options = LocalCluster::defaultOptions();
-        LocalDatabase::bringUp(options, database);
-        return LocalCluster(options).conninfo(database, DatabaseMigrator::kAppRole);
-    }
-    return pgConninfo({{"host", file.databaseHost},
-                       {"port", settings.value("db.port", "5433")},
-                       {"dbname", database},
-                       {"user", settings.value("db.user", DatabaseMigrator::kAppRole)},
-                       {"password", password},
-                       {"connect_timeout", "10"}});
+fs::path folderFromEnvironment(const char* name, const fs::path& fallback) {
+    // systemd may list several folders separated by ':'; ours is the first.
+    if (const char* value = std::getenv(name); value && *value)
+        return std::string(value).substr(0, std::string(value).find(':'));
+    return fallback;
 }
 
-} // namespace
+ServerDbFile readServerDb(const InstallationSettings& settings, const fs::path& program) {
+    fs::path beside = fs::path(settings.path()).parent_path() / "serverdb.txt";
+    if (fs::exists(beside))
+        return ServerDbFile::read(beside.string());
+    return ServerDbFile::read((program.parent_path() / "serverdb.txt").string());
+}
 
-int main(int, char** argv) {
-    fs::path program = fs::absolute(argv[0]);
-    DailyLog::instance().switchOn(program.string());
+std::optional<std::string> readHidden(const char* prompt) {
+    std::cerr << prompt << std::flush;
+    termios saved{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    if (!read)
+        return std::nullopt;
+    return line;
+}
+
+// Asked twice on the terminal, so that a typing slip does not lock the administrator out.
+std::optional<std::string> askAdministratorPassword() {
+    if (!::isatty(STDIN_FILENO))
+        return std::nullopt;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto first = readHidden("Mật khẩu của người quản trị ADMIN (đơn vị DEMO): ");
+        if (!first || first->empty())
+            return std::nullopt;
+        auto second = readHidden("Nhập lại mật khẩu: ");
+        if (second && *second == *first)
+            return first;
+        std::cerr << "Mật khẩu nhập lại không khớp\n";
+    }
+    return std::nullopt;
+}
+
+int setup(InstallationSettings& settings, const ServerDbFile& file, const fs::path& state) {
+    ServerSetup serverSetup(settings, file.databaseHost, state.string(), DatabaseMigrator::defaultDbDir());
+    auto result = serverSetup.run(askAdministratorPassword);
+    settings.secret(InstallationSettings::kWirePassPhrase);
+    std::cout << "Cơ sở dữ liệu " << serverSetup.databaseName() << ": áp dụng " << result.scriptsApplied
+              << " tệp lệnh"
+              << (result.administratorCreated ? ", đã tạo người quản trị ADMIN của đơn vị DEMO" : "")
+              << ".\n";
+    return 0;
+}
+
+int clientSettings(InstallationSettings& settings, int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "Cách dùng: zared4-server --client-settings TỆP [ĐỊA_CHỈ_MÁY_CHỦ]\n";
+        return 2;
+    }
+    std::string address;
+    if (argc > 3) {
+        address = argv[3];
+    } else {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        address = host;
+    }
+    ServerSetup::writeClientSettings(argv[2], address,
+                                     settings.secret(InstallationSettings::kWirePassPhrase));
+    std::cout << "Đã ghi " << argv[2] << " và server.txt (máy chủ " << address << ").\n";
+    return 0;
+}
+
+int serve(InstallationSettings& settings, const ServerDbFile& file, const fs::path& state) {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);   // threads started below inherit the mask
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr); // threads started below inherit the mask
+
+    ServerSetup database(settings, file.databaseHost, state.string(), DatabaseMigrator::defaultDbDir());
+    if (database.usesPrivateCluster())
+        LocalDatabase::bringUp(database.privateCluster(), database.databaseName());
+    fs::create_directories(state / "BKRM");
+    ApplicationServerOptions options;
+    options.bindAddress = "0.0.0.0";
+    options.port = static_cast<std::uint16_t>(file.listenPort);
+    options.passPhrase = settings.secret(InstallationSettings::kWirePassPhrase);
+    options.databaseConninfo = database.appConninfo();
+    options.sessionIdleTimeout =
+        ServerSetup::seconds(settings, ServerSetup::kSessionIdle, options.sessionIdleTimeout);
+    options.sessionGrace = ServerSetup::seconds(settings, ServerSetup::kSessionGrace, options.sessionGrace);
+    ApplicationServer server(options);
+    FileService(server.pool(), {state.string()}).registerWith(server);
+    server.start();
+    std::cout << "zared4-server: phục vụ trên cổng " << server.port() << " (cơ sở dữ liệu "
+              << file.databaseHost << ")\n"
+              << std::flush;
+    int signal = 0;
+    sigwait(&signals, &signal);
+    server.stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const fs::path program = fs::absolute(argv[0]);
+    const std::string mode = argc > 1 ? argv[1] : "";
     try {
-        auto file = ServerDbFile::read((program.parent_path() / "serverdb.txt").string());
-        fs::create_directories(program.parent_path() / "BKRM");
+        const fs::path state = folderFromEnvironment("STATE_DIRECTORY", LocalCluster::defaultDataRoot());
+        const fs::path logs = folderFromEnvironment("LOGS_DIRECTORY", state);
+        fs::create_directories(logs);
+        DailyLog::instance().switchOn((logs / program.filename()).string());
         InstallationSettings settings;
-        ApplicationServerOptions options;
-        options.bindAddress = "0.0.0.0";
-        options.port = static_cast<std::uint16_t>(file.listenPort);
-        options.passPhrase = settings.secret(InstallationSettings::kWirePassPhrase);
-        options.databaseConninfo = databaseConninfo(file, settings);
-        ApplicationServer server(options);
-        FileService(server.pool(), {program.parent_path().string()}).registerWith(server);
-        server.start();
-        std::cout << "zared4-server: phục vụ trên cổng " << server.port() << " (cơ sở dữ liệu " << file.databaseHost
-                  << ")\n" << std::flush;
-        int signal = 0;
-        sigwait(&signals, &signal);
-        server.stop();
+        if (mode == "--client-settings")
+            return clientSettings(settings, argc, argv);
+        const ServerDbFile file = readServerDb(settings, program);
+        if (mode == "--setup")
+            return setup(settings, file, state);
+        if (!mode.empty()) {
+            std::cerr << "Cách dùng: zared4-server [--setup | --client-settings TỆP [ĐỊA_CHỈ_MÁY_CHỦ]]\n";
+            return 2;
+        }
+        return serve(settings, file, state);
     } catch (const std::exception& e) {
         WriteLog(std::string("zared4-server: ") + e.what());
         std::cerr << "zared4-server: " << e.what() << "\n";
         return 1;
     }
-    return 0;
 }

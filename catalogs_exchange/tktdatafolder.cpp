@@ -1,5 +1,7 @@
 #include "tktdatafolder.h"
 
+#include "installationlayout.h"
+
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -7,14 +9,7 @@ namespace fs = std::filesystem;
 fs::path TktDataFolder::root() {
     if (const char* configured = std::getenv(kEnvironment); configured && *configured)
         return configured;
-    std::error_code ec;
-    fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path besideProgram = program.parent_path() / "data";
-        if (fs::is_directory(besideProgram, ec))
-            return besideProgram;
-    }
-    return ZARED4_SOURCE_DATA_DIR;
+    return InstallationLayout::dataRoot() / "data";
 }
 
 fs::path TktDataFolder::file(std::string_view name) {

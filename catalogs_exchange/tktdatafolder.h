@@ -3,8 +3,7 @@
 #include <string_view>
 
 // Where the data files shipped with the program lie (templates, maps, rule tables): $ZARED4_DATA_DIR when
-// set, else the folder "data" beside the program, else the source tree's data folder (a run from the build
-// tree).
+// set, else the folder "data" of the installation's data (InstallationLayout).
 class TktDataFolder {
 public:
     static constexpr const char* kEnvironment = "ZARED4_DATA_DIR";

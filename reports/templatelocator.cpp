@@ -1,5 +1,6 @@
 #include "templatelocator.h"
 
+#include "installationlayout.h"
 #include "wzfiles.h"
 
 #include <QDir>
@@ -8,9 +9,9 @@
 QStringList& TemplateLocator::Roots() {
     static QStringList roots = [] {
         QStringList list{GetAppFolder()};
-#ifdef ZARED4_SOURCE_ROOT
-        list << QStringLiteral(ZARED4_SOURCE_ROOT "/");
-#endif
+        const QString shipped = NormalizeFolder(QString::fromStdString(InstallationLayout::dataRoot().string()));
+        if (!list.contains(shipped))
+            list << shipped;
         return list;
     }();
     return roots;

@@ -4,7 +4,7 @@
 
 // Finds the installation's template files (REPORTS, XLS, HDSD) by the names the report catalogue gives,
 // which were written for Windows: "\" separates folders and letter case does not count. Looks in the
-// program folder, then in the source tree the program was built from (so it runs from the build tree).
+// program folder, then in the installation's data (InstallationLayout).
 class TemplateLocator {
 public:
     static constexpr const char* kReports = "REPORTS";

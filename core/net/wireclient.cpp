@@ -18,6 +18,10 @@ std::string seconds(std::chrono::milliseconds timeout) {
     return text + " giây";
 }
 
+// The one setting that both ends must share; the accountant's administrator looks for it by name.
+constexpr const char* kWrongKeyHint =
+    " Hãy đặt thiết lập wire.passphrase trong tệp zared4.conf của máy này giống hệt của máy chủ.";
+
 bool worthRetrying(WireError::Kind kind) {
     return kind != WireError::Kind::WrongKey;
 }
@@ -48,6 +52,8 @@ void WireClient::connect(const std::string& host, std::uint16_t port, const std:
                 if (error.kind() == WireError::Kind::Timeout)
                     throw WireError(error.kind(),
                                     server + "Hết thời gian chờ (" + seconds(connectTimeout) + ").");
+                if (error.kind() == WireError::Kind::WrongKey)
+                    throw WireError(error.kind(), server + error.what() + kWrongKeyHint);
                 throw WireError(error.kind(), server + error.what());
             }
         }

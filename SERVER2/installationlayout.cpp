@@ -1,0 +1,21 @@
+#include "installationlayout.h"
+
+namespace fs = std::filesystem;
+
+fs::path InstallationLayout::dataRoot() {
+    std::error_code ec;
+    fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    return dataRootFor(ec ? fs::current_path() : program.parent_path(), ZARED4_SOURCE_ROOT);
+}
+
+fs::path InstallationLayout::dataRootFor(const fs::path& programFolder, const fs::path& sourceRoot) {
+    std::error_code ec;
+    if (programFolder.filename() == "bin") {
+        fs::path shared = programFolder.parent_path() / "share" / "zared4";
+        if (fs::is_directory(shared, ec))
+            return shared;
+    }
+    if (fs::exists(programFolder / "db" / "LOADORDER", ec))
+        return programFolder;
+    return sourceRoot;
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <filesystem>
+
+// Where the files shipped with the program lie (db/, data/, REPORTS/, XLS/, HDSD/). One rule for every
+// reader: an installed program (<prefix>/bin) finds them in <prefix>/share/zared4; a program folder that
+// carries its own db/ keeps them beside it; anything else is a build tree and reads the source tree.
+class InstallationLayout {
+public:
+    static std::filesystem::path dataRoot();
+    // The rule itself, for a program in `programFolder` built from `sourceRoot`.
+    static std::filesystem::path dataRootFor(const std::filesystem::path& programFolder,
+                                             const std::filesystem::path& sourceRoot);
+};

@@ -1,0 +1,212 @@
+#include "serversetup.h"
+
+#include "databasemigrator.h"
+#include "databasesetup.h"
+#include "installationsettings.h"
+#include "pgconnection.h"
+#include "useradminservice.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Debian's cluster knows its superuser by the operating-system account (peer authentication): run as
+// root, the set-up opens that connection under the account's identity and returns to root at once.
+class PeerIdentity {
+public:
+    PeerIdentity(const std::string& host, const std::string& user) {
+        if (::geteuid() != 0 || host.empty() || host.front() != '/' || user == "root")
+            return;
+        const passwd* account = ::getpwnam(user.c_str());
+        if (!account)
+            return;
+        if (::setegid(account->pw_gid) != 0 || ::seteuid(account->pw_uid) != 0) {
+            restore();
+            throw std::runtime_error("Không chuyển được sang tài khoản hệ thống " + user);
+        }
+        switched_ = true;
+    }
+    ~PeerIdentity() {
+        if (switched_)
+            restore();
+    }
+    PeerIdentity(const PeerIdentity&) = delete;
+    PeerIdentity& operator=(const PeerIdentity&) = delete;
+
+private:
+    static void restore() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0)
+            std::abort(); // never go on half-privileged
+    }
+    bool switched_ = false;
+};
+
+std::string trimmed(std::string text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void writePrivateFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+    fs::path temp = path;
+    temp += ".new";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("Không ghi được tệp " + path.string());
+    ::fchmod(fd, 0600);
+    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(fd);
+    if (!written)
+        throw std::runtime_error("Không ghi được tệp " + path.string());
+    fs::rename(temp, path);
+}
+
+} // namespace
+
+ServerSetup::ServerSetup(InstallationSettings& settings, std::string databaseHost, std::string stateFolder,
+                         std::string dbDir)
+    : settings_(settings), databaseHost_(std::move(databaseHost)), stateFolder_(std::move(stateFolder)),
+      dbDir_(std::move(dbDir)) {}
+
+std::string ServerSetup::value(const char* key, const std::string& fallback) const {
+    return settings_.value(key, fallback);
+}
+
+bool ServerSetup::usesPrivateCluster() const {
+    return value(kCluster, "") == "private";
+}
+
+std::string ServerSetup::databaseName() const {
+    return value(kName, "zared4");
+}
+
+LocalCluster::Options ServerSetup::privateCluster() const {
+    LocalCluster::Options options;
+    options.dataDir = stateFolder_ + "/pgdata";
+    options.socketDir = stateFolder_ + "/run";
+    options.port = std::stoi(value(kPort, "5433"));
+    return options;
+}
+
+std::string ServerSetup::appConninfo() const {
+    if (usesPrivateCluster())
+        return LocalCluster(privateCluster()).conninfo(databaseName(), DatabaseMigrator::kAppRole);
+    return pgConninfo({{"host", databaseHost_},
+                       {"port", value(kPort, "5432")},
+                       {"dbname", databaseName()},
+                       {"user", DatabaseMigrator::kAppRole},
+                       {"password", settings_.value(InstallationSettings::kDatabasePassword)},
+                       {"connect_timeout", "10"}});
+}
+
+PgConnection ServerSetup::connectSuperuser(const std::string& database) const {
+    if (usesPrivateCluster())
+        return PgConnection(LocalCluster(privateCluster()).conninfo(database));
+    const std::string host = value(kSetupHost, "/var/run/postgresql");
+    const std::string user = value(kSetupUser, "postgres");
+    PeerIdentity identity(host, user);
+    return PgConnection(pgConninfo({{"host", host},
+                                    {"port", value(kPort, "5432")},
+                                    {"dbname", database},
+                                    {"user", user},
+                                    {"connect_timeout", "10"}}));
+}
+
+void ServerSetup::ensureAppPassword(PgConnection& superuser, const std::string& password) const {
+    try {
+        PgConnection probe(appConninfo());
+        if (probe.isOk())
+            return; // already right: a new salt would only change the stored verifier
+    } catch (const PgError&) {
+    }
+    // Only the verifier travels, never the password.
+    char* verifier =
+        PQencryptPasswordConn(superuser.raw(), password.c_str(), DatabaseMigrator::kAppRole, "scram-sha-256");
+    if (!verifier)
+        throw std::runtime_error("Không tạo được mật khẩu cho vai trò " +
+                                 std::string(DatabaseMigrator::kAppRole));
+    const std::string literal = superuser.quoteLiteral(verifier);
+    PQfreemem(verifier);
+    superuser.exec("ALTER ROLE " + superuser.quoteIdentifier(DatabaseMigrator::kAppRole) + " PASSWORD " +
+                   literal);
+}
+
+bool ServerSetup::createAdministrator(const AskPassword& ask) const {
+    PgConnection superuser = connectSuperuser(databaseName());
+    if (!UserAdminService::needsFirstAdministrator(superuser))
+        return false;
+    std::string password;
+    if (const char* env = std::getenv(kPasswordVariable); env && *env)
+        password = trimmed(env);
+    else if (ask)
+        password = trimmed(ask().value_or(std::string()));
+    if (password.empty())
+        throw std::runtime_error(std::string("Chưa đặt mật khẩu cho người quản trị ") + kAdministrator +
+                                 ": hãy chạy lại và nhập mật khẩu, hoặc đặt " + kPasswordVariable);
+    // The same database function as the first start of a single machine: the unit's password rules apply.
+    UserAdminService::createFirstAdministrator(superuser, kAdministratorUnit, kAdministrator, "Quản trị hệ thống",
+                                               password);
+    return true;
+}
+
+ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword) {
+    Result result;
+    std::string password;
+    if (usesPrivateCluster()) {
+        LocalCluster(privateCluster()).ensureRunning();
+    } else {
+        // Made and saved before anything else, while the settings file can still be written.
+        password = settings_.secret(InstallationSettings::kDatabasePassword);
+    }
+    {
+        PgConnection superuser = connectSuperuser("postgres");
+        DatabaseSetup::ensureRoles(superuser);
+        if (!usesPrivateCluster())
+            ensureAppPassword(superuser, password);
+        DatabaseSetup::ensureDatabaseExists(superuser, databaseName());
+    }
+    {
+        PgConnection conn = connectSuperuser(databaseName());
+        result.scriptsApplied = static_cast<int>(DatabaseMigrator(dbDir_).migrate(conn).size());
+    }
+    result.administratorCreated = createAdministrator(askAdministratorPassword);
+    return result;
+}
+
+std::chrono::seconds ServerSetup::seconds(const InstallationSettings& settings, const char* key,
+                                          std::chrono::seconds fallback) {
+    const std::string text = settings.value(key);
+    if (text.empty())
+        return fallback;
+    std::size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || value <= 0)
+        throw std::runtime_error("Thiết lập " + std::string(key) + " phải là số giây (số nguyên dương): \"" +
+                                 text + "\"");
+    return std::chrono::seconds(value);
+}
+
+void ServerSetup::writeClientSettings(const std::string& file, const std::string& serverAddress,
+                                      const std::string& passPhrase) {
+    const fs::path path(file);
+    writePrivateFile(path, "# ZARED4: thiết lập của máy trạm trong văn phòng; giữ kín tệp này.\n" +
+                               std::string(InstallationSettings::kWirePassPhrase) + "=" + passPhrase + "\n");
+    std::ofstream server(path.parent_path() / "server.txt", std::ios::trunc);
+    server << "SERVERIP:" << serverAddress << "\n";
+    if (!server)
+        throw std::runtime_error("Không ghi được tệp " + (path.parent_path() / "server.txt").string());
+}
