@@ -7,6 +7,7 @@
 #include "dailylog.h"
 #include "maintenancecommands.h"
 #include "msgbox.h"
+#include "receivingcommands.h"
 #include "reportcommands.h"
 #include "singleinstance.h"
 #include "skins.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         RegisterUserAdminCommands(commands);
         RegisterCatalogueCommands(commands);
         RegisterMaintenanceCommands(commands);
+        RegisterReceivingCommands(commands);
         RegisterStatementCommands(commands);
         RegisterReportCommands(commands);
         TMainForm mainForm(dataModule, commands);
