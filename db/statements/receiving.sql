@@ -64,3 +64,21 @@ WHERE m.ma_dv = :pma_dv AND m.nam = :pnam ORDER BY m.ma_hieu_dv
 -- @table expdv.lk_map
 -- @table expdv.tk_map
 -- @table expdv.muc_map
+
+-- @name DataCheckList: failed checks of the stored statements of the working unit's subordinates
+SELECT * FROM kveth.fn_kiemtra_bctc_th2_ext(:pnam, :pma_dv2, :pma_dv) ORDER BY ma_dv, ma_bc_trai, ma_ct_trai
+
+-- @name DataCheckImportedB01tc: the unit's rows in the B01/BCTC import table, any year
+SELECT count(*) AS sl FROM expdv.eb01tc WHERE ma_dv = :pma_dv
+
+-- @name DataCheckImportedB02tc: the unit's rows in the B02/BCTC import table, any year
+SELECT count(*) AS sl FROM expdv.eb02tc WHERE ma_dv = :pma_dv
+
+-- @name DataCheckImportedB03atc: the unit's rows in the B03a/BCTC import table, any year
+SELECT count(*) AS sl FROM expdv.eb03atc WHERE ma_dv = :pma_dv
+
+-- @name DataCheckImportedB04tc: the unit's rows in the B04/BCTC import table, any year
+SELECT count(*) AS sl FROM expdv.eb04tc WHERE ma_dv = :pma_dv
+
+-- @name DataCheckImportedB05tc: the unit's rows in the B05/BCTC import table, any year
+SELECT count(*) AS sl FROM expdv.eb05tc WHERE ma_dv = :pma_dv
