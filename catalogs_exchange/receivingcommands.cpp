@@ -1,6 +1,7 @@
 #include "receivingcommands.h"
 
 #include "commandregistry.h"
+#include "tkiemtraslf.h"
 #include "tnhandlform.h"
 
 void RegisterReceivingCommands(CommandRegistry& commands) {
@@ -8,6 +9,10 @@ void RegisterReceivingCommands(CommandRegistry& commands) {
         TNHANDLForm form(context.owner);
         if (!context.caption.isEmpty())
             form.setWindowTitle(context.caption);
+        form.exec();
+    });
+    commands.Register(QStringLiteral("KiemTraSL"), [](const CommandContext& context) {
+        TKiemTraSLF form(context.owner);
         form.exec();
     });
 }
