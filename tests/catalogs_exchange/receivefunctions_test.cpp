@@ -1,4 +1,7 @@
+#include "passwordhasher.h"
 #include "pgconnection.h"
+#include "statements.h"
+#include "testappserver.h"
 #include "testcluster.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +153,41 @@ TEST_F(ReceiveFunctionsTest, SettlementReportsTakeTheMappedClassificationsAndIte
     EXPECT_EQ(
         value("SELECT loai_khoan || '/' || muc || '/' || tieu_muc || '/' || tong_ps FROM kveth.f0101qt"),
         "070072/6000/6001/31.00");
+}
+
+TEST_F(ReceiveFunctionsTest, AMapRowOfAUnitOutsideTheSessionsUnitsIsRefused) {
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục')");
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'A', $1)",
+               {PasswordHasher::hash("x")});
+    admin.exec("INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv) VALUES ('DV1', 2025, '1111'), ('DV9', 2025, "
+               "'1111')");
+    TestAppServer server(db);
+    auto connection = server.logOn("T1", "A", "x");
+    for (const char* unit : {"DV1", "DV9"}) {
+        SCOPED_TRACE(unit);
+        TWzKbmMemTable map;
+        map.SetStatement(Statements::ReceiveAccountMap);
+        map.SetTableName("expdv.tk_map");
+        map.SetKeyFields("ma_dv;nam;ma_hieu_dv");
+        map.ParamByName("pma_dv").setValue(unit);
+        map.ParamByName("pnam").setValue(2025);
+        connection->open(map);
+        ASSERT_EQ(map.RecordCount(), 1);
+        map.Edit();
+        map.FieldByName("ma_chuan").setValue("111");
+        map.Post();
+        std::string refusal;
+        try {
+            connection->resolve(map);
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal.empty(), std::string(unit) == "DV1") << refusal;
+    }
+    EXPECT_EQ(value("SELECT string_agg(ma_dv || '=' || coalesce(ma_chuan, '-'), ',' ORDER BY ma_dv) FROM "
+                    "expdv.tk_map"),
+              "DV1=111,DV9=-");
 }
 
 } // namespace
