@@ -25,6 +25,7 @@ struct Target {
     std::vector<int> keyFields; // delta field indexes of the table's own key, without ma_dv2
     std::vector<std::string> quotedKeyColumns;
     int unitField = -1;
+    int sendingUnitField = -1; // expdv tables keyed by the sending unit: its ma_dv field
 };
 
 // The table's keys as the schema declares them: the primary key first, then unique indexes over columns
@@ -121,6 +122,13 @@ Target describe(PgConnection& conn, const std::string& table, const ResolverDelt
         throw PgError("Dữ liệu ghi vào " + table + " thiếu trường khóa của bảng");
     if (t.hasUnit && t.unitField < 0)
         throw PgError("Dữ liệu ghi vào " + table + " thiếu mã đơn vị");
+    // The import schema's tables belong to sending units, which only their consolidating unit may write.
+    if (schema == "expdv" && !t.hasUnit && position.count("ma_dv")) {
+        auto it = fieldOf.find("ma_dv");
+        if (it == fieldOf.end())
+            throw PgError("Dữ liệu ghi vào " + table + " thiếu mã đơn vị");
+        t.sendingUnitField = it->second;
+    }
     return t;
 }
 
@@ -131,6 +139,17 @@ void checkUnit(const Target& t, const std::vector<Value>& row, const ServerSessi
         return;
     const Value& unit = row[static_cast<std::size_t>(t.unitField)];
     if (unit.isNull() || unit.toText() != session.info.unit)
+        throw PgError(kOtherUnit);
+}
+
+// A sending unit's row needs the unit in the session unit's catalogue of units (any year).
+void checkSendingUnit(PgConnection& conn, const Target& t, const std::vector<Value>& row,
+                      const ServerSession& session) {
+    if (t.sendingUnitField < 0)
+        return;
+    const Value& unit = row[static_cast<std::size_t>(t.sendingUnitField)];
+    if (unit.isNull() || conn.scalar("SELECT 1 FROM kveth.dmdv WHERE ma_dv2 = $1 AND ma_hieu = $2 LIMIT 1",
+                                     {session.info.unit, unit.toText()}) != "1")
         throw PgError(kOtherUnit);
 }
 
@@ -202,12 +221,15 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
             std::vector<std::optional<std::string>> params;
             if (row.status == RowStatus::Deleted) {
                 checkUnit(t, row.original, session);
+                checkSendingUnit(conn, t, row.original, session);
                 std::string where = keyCondition(t, row.original, session, params);
                 requireOneRow(conn.execOne("DELETE FROM " + t.quotedName + " WHERE " + where, params), table);
             } else if (row.status == RowStatus::Modified) {
                 checkUnit(t, row.original, session);
                 checkUnit(t, row.current, session);
                 checkListedUnit(conn, t, row.current, session);
+                checkSendingUnit(conn, t, row.original, session);
+                checkSendingUnit(conn, t, row.current, session);
                 std::string set;
                 for (std::size_t f = 0; f < delta.fields.size(); ++f) {
                     if (t.fieldColumn[f] < 0 || row.current[f] == row.original[f])
@@ -231,6 +253,7 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
                     current[static_cast<std::size_t>(t.unitField)] = Value(session.info.unit);
                 checkUnit(t, current, session);
                 checkListedUnit(conn, t, current, session);
+                checkSendingUnit(conn, t, current, session);
                 std::string columns, placeholders;
                 for (std::size_t f = 0; f < delta.fields.size(); ++f) {
                     // Null fields are left to the column's default (ids from the sequence).

@@ -8,6 +8,7 @@
 #include "maintenancecommands.h"
 #include "msgbox.h"
 #include "programdatafolder.h"
+#include "receivingcommands.h"
 #include "reportcommands.h"
 #include "singleinstance.h"
 #include "skins.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         RegisterUserAdminCommands(commands);
         RegisterCatalogueCommands(commands);
         RegisterMaintenanceCommands(commands);
+        RegisterReceivingCommands(commands);
         RegisterStatementCommands(commands);
         RegisterReportCommands(commands);
         TMainForm mainForm(dataModule, commands);

@@ -1,0 +1,228 @@
+-- Receiving a subordinate unit's reports from the import schema expdv into the consolidating unit's tables.
+-- Each call replaces the unit's report of the year (quarter 0) as a whole, or changes nothing and raises the
+-- first fault found (unit, report, code). A unit with nothing imported for a report keeps what it has.
+-- Two runs for one sending unit wait for each other on an advisory lock.
+
+CREATE OR REPLACE FUNCTION kveth.pnhan_b0tc(pma_dv2 text, pnam integer, pma_dv text, pma_bc text,
+                                            pnguon text) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    source text := format('expdv.%I', pnguon);
+    lines integer;
+    fault text;
+BEGIN
+    -- the template lines of report pma_bc with the amounts the unit sent in expdv.<pnguon>
+    PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
+    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
+    EXECUTE format('SELECT count(*) FROM %s e WHERE e.ma_dv = $1 AND e.nam = $2', source)
+       INTO lines USING pma_dv, pnam;
+    IF lines = 0 THEN
+        RETURN 0;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM kveth.dmmaubctc m WHERE m.ma_bc = pma_bc) THEN
+        RAISE EXCEPTION 'Chưa có mẫu báo cáo %', pma_bc USING ERRCODE = 'no_data_found';
+    END IF;
+    EXECUTE format('SELECT min(e.ma_ct) FROM %s e WHERE e.ma_dv = $1 AND e.nam = $2 AND NOT EXISTS '
+                   '(SELECT 1 FROM kveth.dmmaubctc m WHERE m.ma_bc = $3 AND m.ma_ct = e.ma_ct)', source)
+       INTO fault USING pma_dv, pnam, pma_bc;
+    IF fault IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % không có trong mẫu báo cáo', pma_dv, pma_bc, fault
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    EXECUTE format('SELECT min(e.ma_ct) FROM (SELECT ma_ct FROM %s WHERE ma_dv = $1 AND nam = $2 '
+                   'GROUP BY ma_ct, ma_kh HAVING count(*) > 1) e', source)
+       INTO fault USING pma_dv, pnam;
+    IF fault IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % được gửi nhiều lần', pma_dv, pma_bc, fault
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    DELETE FROM kveth.b0tc b
+     WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = pma_bc AND b.ma_dv = pma_dv AND b.qui = 0;
+    EXECUTE format(
+        'INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, '
+        '  so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong, du_dau, '
+        '  tk411, tk413, tk421, tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh, ma_hieux, ma_ct0, '
+        '  thuyet_minh, kieuin) '
+        'SELECT $1, $2, 0, $3, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc, '
+        '  e.so_dau, e.so_cuoi, e.cot1, e.cot2, e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9, '
+        '  e.tong_cong, e.du_dau, e.tk411, e.tk413, e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688, '
+        '  m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0, m.thuyet_minh, m.kieuin '
+        '  FROM kveth.dmmaubctc m '
+        '  LEFT JOIN %s e ON e.ma_dv = $3 AND e.nam = $2 AND e.ma_ct = m.ma_ct '
+        ' WHERE m.ma_bc = $4', source)
+        USING pma_dv2, pnam, pma_dv, pma_bc;
+    GET DIAGNOSTICS lines = ROW_COUNT;
+    RETURN lines;
+END
+$$;
+COMMENT ON FUNCTION kveth.pnhan_b0tc(text, integer, text, text, text) IS
+    'Nhận báo cáo tài chính pma_bc của đơn vị cấp dưới từ bảng expdv.pnguon vào b0tc (cả năm): các dòng mẫu với số liệu đơn vị gửi; trả về số dòng đã ghi';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanb01tc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE sql AS $$ SELECT kveth.pnhan_b0tc(pma_dv2, pnam, pma_dv, 'B01TC', 'eb01tc') $$;
+COMMENT ON FUNCTION kveth.pnhanb01tc(text, integer, text) IS 'Nhận B01/BCTC của đơn vị cấp dưới; trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanb02tc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE sql AS $$ SELECT kveth.pnhan_b0tc(pma_dv2, pnam, pma_dv, 'B02TC', 'eb02tc') $$;
+COMMENT ON FUNCTION kveth.pnhanb02tc(text, integer, text) IS 'Nhận B02/BCTC của đơn vị cấp dưới; trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanb03tc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE sql AS $$ SELECT kveth.pnhan_b0tc(pma_dv2, pnam, pma_dv, 'B03TC', 'eb03atc') $$;
+COMMENT ON FUNCTION kveth.pnhanb03tc(text, integer, text) IS 'Nhận B03a/BCTC của đơn vị cấp dưới; trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanb03btc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE sql AS $$ SELECT kveth.pnhan_b0tc(pma_dv2, pnam, pma_dv, 'B03BTC', 'eb03btc') $$;
+COMMENT ON FUNCTION kveth.pnhanb03btc(text, integer, text) IS 'Nhận B03b/BCTC của đơn vị cấp dưới; trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanb04tc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE sql AS $$ SELECT kveth.pnhan_b0tc(pma_dv2, pnam, pma_dv, 'B04TC', 'eb04tc') $$;
+COMMENT ON FUNCTION kveth.pnhanb04tc(text, integer, text) IS 'Nhận B04/BCTC của đơn vị cấp dưới; trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanb04atc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE sql AS $$ SELECT kveth.pnhan_b0tc(pma_dv2, pnam, pma_dv, 'B04ATC', 'eb04atc') $$;
+COMMENT ON FUNCTION kveth.pnhanb04atc(text, integer, text) IS 'Nhận B04a/BCTC của đơn vị cấp dưới; trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanb05tc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE sql AS $$ SELECT kveth.pnhan_b0tc(pma_dv2, pnam, pma_dv, 'B05TC', 'eb05tc') $$;
+COMMENT ON FUNCTION kveth.pnhanb05tc(text, integer, text) IS 'Nhận B05/BCTC của đơn vị cấp dưới; trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhancdtk(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
+RETURNS integer LANGUAGE plpgsql AS $$
+DECLARE
+    lines integer;
+    fault text;
+BEGIN
+    -- the unit's trial balance by standard account; accounts mapped to one standard account are summed
+    PERFORM kveth.pktra_qui(pqui);
+    PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
+    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
+    IF NOT EXISTS (SELECT 1 FROM expdv.ecdtk e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
+        RETURN 0;
+    END IF;
+    SELECT min(coalesce(e.tk, e.tk_dv)) INTO fault
+      FROM expdv.ecdtk e
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam
+       AND NOT EXISTS (SELECT 1 FROM kveth.dmtk t
+                        WHERE t.ma_dv2 = pma_dv2 AND t.nam = pnam AND t.ma_hieu = coalesce(e.tk, e.tk_dv));
+    IF fault IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, bảng cân đối tài khoản: tài khoản % chưa được chuyển sang tài khoản chuẩn',
+            pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    DELETE FROM kveth.cdtk c WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv;
+    INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co)
+    SELECT pma_dv2, pnam, pqui, pma_dv, coalesce(e.tk, e.tk_dv), sum(e.du_no1), sum(e.du_co1), sum(e.ps_no),
+           sum(e.ps_co), sum(e.lk_no), sum(e.lk_co)
+      FROM expdv.ecdtk e
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam
+     GROUP BY coalesce(e.tk, e.tk_dv);
+    GET DIAGNOSTICS lines = ROW_COUNT;
+    RETURN lines;
+END
+$$;
+COMMENT ON FUNCTION kveth.pnhancdtk(text, integer, integer, text) IS
+    'Nhận bảng cân đối tài khoản của đơn vị cấp dưới theo tài khoản chuẩn (các tài khoản chuyển về một tài khoản được cộng lại); trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanb01qt(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    lines integer;
+    fault text;
+BEGIN
+    -- the unit's B01/BCQT by template line and standard classification
+    PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
+    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
+    IF NOT EXISTS (SELECT 1 FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
+        RETURN 0;
+    END IF;
+    SELECT min(e.ma_ct) INTO fault
+      FROM expdv.eb01qt e
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam
+       AND EXISTS (SELECT 1 FROM kveth.dmmaubc_d d WHERE d.ma_bc = 'B01QT')
+       AND NOT EXISTS (SELECT 1 FROM kveth.dmmaubc_d d WHERE d.ma_bc = 'B01QT' AND d.ma_ct = e.ma_ct);
+    IF fault IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo B01/BCQT: dòng % không có trong mẫu báo cáo', pma_dv, fault
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    SELECT min(coalesce(e.loai_khoan, e.loai_khoan_dv)) INTO fault
+      FROM expdv.eb01qt e
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam AND btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)) <> ''
+       AND NOT EXISTS (SELECT 1 FROM kveth.dmlk l
+                        WHERE l.ma_dv2 = pma_dv2 AND l.nam = pnam
+                          AND l.ma_hieu = coalesce(e.loai_khoan, e.loai_khoan_dv));
+    IF fault IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo B01/BCQT: loại khoản % chưa được chuyển sang loại khoản chuẩn',
+            pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    DELETE FROM kveth.b01qt b WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND b.ma_dv = pma_dv;
+    INSERT INTO kveth.b01qt (ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien)
+    SELECT pma_dv2, pnam, 0, pma_dv, w.ma_ct, w.lk, left(w.lk, 3), substr(w.lk, 4, 3), sum(w.tien)
+      FROM (SELECT e.ma_ct, nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk, e.tien
+              FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) w
+     GROUP BY w.ma_ct, w.lk;
+    GET DIAGNOSTICS lines = ROW_COUNT;
+    RETURN lines;
+END
+$$;
+COMMENT ON FUNCTION kveth.pnhanb01qt(text, integer, text) IS
+    'Nhận B01/BCQT của đơn vị cấp dưới theo loại khoản chuẩn (cả năm); trả về số dòng';
+
+CREATE OR REPLACE FUNCTION kveth.pnhanf0101qt(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    lines integer;
+    fault text;
+BEGIN
+    -- the unit's F01-01/BCQT by standard classification, item and sub-item; lines that meet are summed
+    PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
+    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
+    IF NOT EXISTS (SELECT 1 FROM expdv.ef0101qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
+        RETURN 0;
+    END IF;
+    CREATE TEMP TABLE IF NOT EXISTS pg_temp.nhan_f0101 ON COMMIT DROP AS
+        SELECT * FROM expdv.ef0101qt WITH NO DATA;
+    TRUNCATE pg_temp.nhan_f0101;
+    INSERT INTO pg_temp.nhan_f0101
+    SELECT e.ma_dv, e.nam, e.loai_kp, e.loai_khoan_dv,
+           nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), ''), e.muc_dv,
+           nullif(btrim(coalesce(e.muc, e.muc_dv)), ''), e.tieu_muc_dv,
+           nullif(btrim(coalesce(e.tieu_muc, e.tieu_muc_dv)), ''), e.tiet, e.ten_ct,
+           e.tien1_ps, e.tien2_ps, e.tien3_ps, e.tien4_ps, e.tien5_ps, e.tien6_ps, e.tien7_ps, e.tien8_ps,
+           e.tien9_ps, e.tien1_lk, e.tien2_lk, e.tien3_lk, e.tien4_lk, e.tien5_lk, e.tien6_lk, e.tien7_lk,
+           e.tien8_lk, e.tien9_lk, e.tong_ps, e.tong_lk
+      FROM expdv.ef0101qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam;
+    SELECT min(w.loai_khoan) INTO fault FROM pg_temp.nhan_f0101 w
+     WHERE w.loai_khoan IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM kveth.dmlk l
+                        WHERE l.ma_dv2 = pma_dv2 AND l.nam = pnam AND l.ma_hieu = w.loai_khoan);
+    IF fault IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo F01-01/BCQT: loại khoản % chưa được chuyển sang loại khoản chuẩn',
+            pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    SELECT min(c.ma) INTO fault
+      FROM (SELECT w.muc AS ma FROM pg_temp.nhan_f0101 w UNION SELECT w.tieu_muc FROM pg_temp.nhan_f0101 w) c
+     WHERE c.ma IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM kveth.dmmucchi i
+                        WHERE i.ma_dv2 = pma_dv2 AND i.nam = pnam AND i.ma_hieu = c.ma);
+    IF fault IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo F01-01/BCQT: mục % chưa được chuyển sang mục chuẩn', pma_dv, fault
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    DELETE FROM kveth.f0101qt f WHERE f.ma_dv2 = pma_dv2 AND f.nam = pnam AND f.qui = 0 AND f.ma_dv = pma_dv;
+    INSERT INTO kveth.f0101qt (ma_dv2, nam, qui, ma_dv, loai_kp, loai, loai_khoan, khoan, muc, tieu_muc, tiet,
+                               ten_ct, tien1_ps, tien2_ps, tien3_ps, tien4_ps, tien5_ps, tien6_ps, tien7_ps,
+                               tien8_ps, tien9_ps, tien1_lk, tien2_lk, tien3_lk, tien4_lk, tien5_lk, tien6_lk,
+                               tien7_lk, tien8_lk, tien9_lk, tong_ps, tong_lk)
+    SELECT pma_dv2, pnam, 0, pma_dv, w.loai_kp, left(w.loai_khoan, 3), w.loai_khoan, substr(w.loai_khoan, 4, 3),
+           w.muc, w.tieu_muc, min(w.tiet), min(w.ten_ct),
+           sum(w.tien1_ps), sum(w.tien2_ps), sum(w.tien3_ps), sum(w.tien4_ps), sum(w.tien5_ps), sum(w.tien6_ps),
+           sum(w.tien7_ps), sum(w.tien8_ps), sum(w.tien9_ps), sum(w.tien1_lk), sum(w.tien2_lk), sum(w.tien3_lk),
+           sum(w.tien4_lk), sum(w.tien5_lk), sum(w.tien6_lk), sum(w.tien7_lk), sum(w.tien8_lk), sum(w.tien9_lk),
+           sum(w.tong_ps), sum(w.tong_lk)
+      FROM pg_temp.nhan_f0101 w
+     GROUP BY w.loai_kp, w.loai_khoan, w.muc, w.tieu_muc;
+    GET DIAGNOSTICS lines = ROW_COUNT;
+    RETURN lines;
+END
+$$;
+COMMENT ON FUNCTION kveth.pnhanf0101qt(text, integer, text) IS
+    'Nhận F01-01/BCQT của đơn vị cấp dưới theo loại khoản, mục, tiểu mục chuẩn (cả năm); trả về số dòng';

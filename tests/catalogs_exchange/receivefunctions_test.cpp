@@ -1,0 +1,193 @@
+#include "passwordhasher.h"
+#include "pgconnection.h"
+#include "statements.h"
+#include "testappserver.h"
+#include "testcluster.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Unit T1 of 2025 receives the reports of its subordinate DV1; a small chart, classification and item list.
+class ReceiveFunctionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PgConnection admin(db.superuserConninfo());
+        admin.exec(
+            "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('T1', 2025, 'DV1', 'Trường A')");
+        admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, loai_tk) VALUES "
+                   "('T1', 2025, '111', 'C'), ('T1', 2025, '112', 'C'), ('T1', 2025, '211', 'C')");
+        admin.exec("INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu) VALUES ('T1', 2025, '070071'), "
+                   "('T1', 2025, '070072')");
+        admin.exec("INSERT INTO kveth.dmmucchi(ma_dv2, nam, ma_hieu) VALUES ('T1', 2025, '6000'), "
+                   "('T1', 2025, '6001'), ('T1', 2025, '6050')");
+    }
+
+    std::string value(const std::string& sql) {
+        PgConnection c(db.superuserConninfo());
+        return c.scalar(sql).value_or("NULL");
+    }
+    int count(const std::string& where) { return std::stoi(value("SELECT count(*) FROM " + where)); }
+    std::string call(const std::string& sql) {
+        return app.scalar("SELECT " + sql + " AS rcc").value_or("NULL");
+    }
+    std::string failure(const std::string& sql) {
+        try {
+            call(sql);
+        } catch (const PgError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    TestDatabase db;
+    PgConnection app{db.appConninfo()};
+};
+
+TEST_F(ReceiveFunctionsTest, AccountsCheckedMappedAndSummedOnTheirStandardAccount) {
+    app.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, ten_tk, du_no1, ps_no) VALUES "
+             "('DV1', 2025, '111', 'Tiền mặt', 10, 1), ('DV1', 2025, '1111', 'Tiền Việt Nam', 20, 2), "
+             "('DV1', 2025, '1112', 'Ngoại tệ', 30, 3), ('DV1', 2024, '9999', 'Năm khác', 1, 1)");
+    EXPECT_EQ(call("expdv.pchecknottk('T1', 2025, 'DV1')"), "2");
+    EXPECT_EQ(count("expdv.tk_map WHERE ma_dv = 'DV1' AND nam = 2025 AND rcount = 2"), 2);
+    EXPECT_EQ(value("SELECT ten_hieu_dv FROM expdv.tk_map WHERE ma_hieu_dv = '1111'"), "Tiền Việt Nam");
+    // Unmapped: the receipt is refused by name and the target stays empty.
+    EXPECT_NE(failure("kveth.pnhancdtk('T1', 2025, 0, 'DV1')").find("1111"), std::string::npos);
+    EXPECT_EQ(count("kveth.cdtk"), 0);
+
+    app.exec("UPDATE expdv.tk_map SET ma_chuan = '111' WHERE ma_dv = 'DV1'");
+    EXPECT_EQ(call("expdv.pchecknottk('T1', 2025, 'DV1')"), "0");
+    EXPECT_EQ(count("expdv.tk_map WHERE ma_dv = 'DV1' AND rcount IS NULL AND ma_chuan = '111'"), 2);
+    call("expdv.pchuantk('DV1', 2025)");
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(call("kveth.pnhancdtk('T1', 2025, 0, 'DV1')"), "1");
+        EXPECT_EQ(value("SELECT du_no1 || '/' || ps_no FROM kveth.cdtk WHERE ma_dv = 'DV1' AND qui = 0 AND "
+                        "tk = '111'"),
+                  "60.00/6.00");
+    }
+    EXPECT_EQ(count("kveth.cdtk"), 1);
+}
+
+TEST_F(ReceiveFunctionsTest, StandardisingTwiceStartsFromTheUnitsOwnCode) {
+    // 1111 maps to 112, and the unit's own 112 to 211: a rewrite in place would carry 1111 on to 211.
+    app.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('DV1', 2025, '1111', 1), "
+             "('DV1', 2025, '112', 2)");
+    app.exec(
+        "INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES ('DV1', 2025, '1111', '112'), "
+        "('DV1', 2025, '112', '211')");
+    for (int run = 0; run < 2; ++run) {
+        call("expdv.pchuantk('DV1', 2025)");
+        EXPECT_EQ(value("SELECT string_agg(tk_dv || '>' || tk, ',' ORDER BY tk_dv) FROM expdv.ecdtk"),
+                  "1111>112,112>211");
+    }
+}
+
+TEST_F(ReceiveFunctionsTest, StatementReceivedWholeTwiceAsOnceOrNotAtAll) {
+    const int lines = count("kveth.dmmaubctc WHERE ma_bc = 'B01TC'");
+    const std::string first = value("SELECT min(ma_ct) FROM kveth.dmmaubctc WHERE ma_bc = 'B01TC'");
+    const std::string last = value("SELECT max(ma_ct) FROM kveth.dmmaubctc WHERE ma_bc = 'B01TC'");
+    EXPECT_EQ(call("kveth.pnhanb01tc('T1', 2025, 'DV1')"), "0"); // nothing imported: nothing changes
+    app.exec("INSERT INTO expdv.eb01tc(ma_dv, nam, ma_ct, so_dau, so_cuoi) VALUES ('DV1', 2025, $1, 5, 7), "
+             "('DV1', 2025, $2, 1, 2)",
+             {first, last});
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(call("kveth.pnhanb01tc('T1', 2025, 'DV1')"), std::to_string(lines));
+    EXPECT_EQ(count("kveth.b0tc WHERE ma_bc = 'B01TC' AND ma_dv = 'DV1' AND qui = 0"), lines);
+    EXPECT_EQ(value("SELECT so_dau || '/' || so_cuoi FROM kveth.b0tc WHERE ma_bc = 'B01TC' AND ma_ct = '" +
+                    first + "'"),
+              "5.00/7.00");
+
+    struct Case {
+        const char* bad;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"('DV1', 2025, 'ZZ9', 9, 9)", "ZZ9"}, Case{"('DV1', 2025, $1, 9, 9)", "nhiều lần"}}) {
+        SCOPED_TRACE(c.bad);
+        app.exec("UPDATE expdv.eb01tc SET so_cuoi = 100");
+        app.exec(std::string("INSERT INTO expdv.eb01tc(ma_dv, nam, ma_ct, so_dau, so_cuoi) VALUES ") + c.bad,
+                 std::string(c.bad).find("$1") != std::string::npos
+                     ? std::vector<std::optional<std::string>>{first}
+                     : std::vector<std::optional<std::string>>{});
+        const std::string message = failure("kveth.pnhanb01tc('T1', 2025, 'DV1')");
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_NE(message.find("DV1"), std::string::npos) << message;
+        EXPECT_EQ(count("kveth.b0tc WHERE ma_bc = 'B01TC' AND so_cuoi = 7"), 1); // the earlier receipt stays
+        app.exec("DELETE FROM expdv.eb01tc WHERE so_cuoi = 9");
+    }
+}
+
+TEST_F(ReceiveFunctionsTest, AUnitOutsideTheCatalogueIsRefused) {
+    for (const char* sql : {"kveth.pnhanb02tc('T1', 2025, 'DV9')", "expdv.pchecknotlk('T1', 2025, 'DV9')",
+                            "kveth.pnhancdtk('T1', 2025, 0, 'DV9')", "kveth.pnhanb01tc('T2', 2025, 'DV1')"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_NE(failure(sql).find("không có trong danh mục đơn vị"), std::string::npos);
+    }
+}
+
+TEST_F(ReceiveFunctionsTest, SettlementReportsTakeTheMappedClassificationsAndItems) {
+    app.exec("INSERT INTO expdv.eb01qt(ma_dv, nam, ma_ct, loai_khoan_dv, tien) VALUES "
+             "('DV1', 2025, '01', 'LK9', 100), ('DV1', 2025, '01', '070071', 5)");
+    app.exec(
+        "INSERT INTO expdv.ef0101qt(ma_dv, nam, loai_kp, loai_khoan_dv, muc_dv, tieu_muc_dv, tong_ps) VALUES "
+        "('DV1', 2025, '01', '070072', 'M60', 'M6001', 10), ('DV1', 2025, '01', '070072', '6000', 'X1', 20), "
+        "('DV1', 2025, '01', '070072', '6000', '6001', 1)");
+    EXPECT_EQ(call("expdv.pchecknotlk('T1', 2025, 'DV1')"), "1");
+    EXPECT_EQ(call("expdv.pchecknotmuc('T1', 2025, 'DV1')"), "3");
+    EXPECT_EQ(count("expdv.muc_map WHERE ma_dv = 'DV1' AND rcount = 3"), 3);
+    EXPECT_NE(failure("kveth.pnhanb01qt('T1', 2025, 'DV1')").find("LK9"), std::string::npos);
+
+    app.exec("UPDATE expdv.lk_map SET ma_chuan = '070071' WHERE ma_hieu_dv = 'LK9'");
+    app.exec("UPDATE expdv.muc_map SET ma_chuan = CASE ma_hieu_dv WHEN 'M60' THEN '6000' ELSE '6001' END");
+    EXPECT_EQ(call("expdv.pchecknotlk('T1', 2025, 'DV1')"), "0");
+    EXPECT_EQ(call("expdv.pchecknotmuc('T1', 2025, 'DV1')"), "0");
+    for (int run = 0; run < 2; ++run) {
+        call("expdv.pchuanlk('DV1', 2025)");
+        call("expdv.pchuanmuc('DV1', 2025)");
+        EXPECT_EQ(call("kveth.pnhanb01qt('T1', 2025, 'DV1')"), "1");
+        EXPECT_EQ(call("kveth.pnhanf0101qt('T1', 2025, 'DV1')"), "1");
+    }
+    EXPECT_EQ(value("SELECT loai || '/' || khoan || '/' || tien FROM kveth.b01qt"), "070/071/105.00");
+    EXPECT_EQ(
+        value("SELECT loai_khoan || '/' || muc || '/' || tieu_muc || '/' || tong_ps FROM kveth.f0101qt"),
+        "070072/6000/6001/31.00");
+}
+
+TEST_F(ReceiveFunctionsTest, AMapRowOfAUnitOutsideTheSessionsUnitsIsRefused) {
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục')");
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'A', $1)",
+               {PasswordHasher::hash("x")});
+    admin.exec("INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv) VALUES ('DV1', 2025, '1111'), ('DV9', 2025, "
+               "'1111')");
+    TestAppServer server(db);
+    auto connection = server.logOn("T1", "A", "x");
+    for (const char* unit : {"DV1", "DV9"}) {
+        SCOPED_TRACE(unit);
+        TWzKbmMemTable map;
+        map.SetStatement(Statements::ReceiveAccountMap);
+        map.SetTableName("expdv.tk_map");
+        map.SetKeyFields("ma_dv;nam;ma_hieu_dv");
+        map.ParamByName("pma_dv").setValue(unit);
+        map.ParamByName("pnam").setValue(2025);
+        connection->open(map);
+        ASSERT_EQ(map.RecordCount(), 1);
+        map.Edit();
+        map.FieldByName("ma_chuan").setValue("111");
+        map.Post();
+        std::string refusal;
+        try {
+            connection->resolve(map);
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal.empty(), std::string(unit) == "DV1") << refusal;
+    }
+    EXPECT_EQ(value("SELECT string_agg(ma_dv || '=' || coalesce(ma_chuan, '-'), ',' ORDER BY ma_dv) FROM "
+                    "expdv.tk_map"),
+              "DV1=111,DV9=-");
+}
+
+} // namespace
