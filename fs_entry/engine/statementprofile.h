@@ -73,6 +73,13 @@ enum class FormulaMatch { FirstCaseFold, FirstExact, SumAll };
 enum class FormulaLines { KOnly, AnyWithFormula };
 enum class KWithoutFormula { Keep, Zero, Null };
 
+// A computed column whose value, read from a named line, is the sum of other columns of that line
+// (the notes' total is formed from the details, not from the named lines' totals).
+struct DerivedColumn {
+    std::string column;
+    std::vector<std::string> from;
+};
+
 // The formula pass: which columns it computes and how a term finds its line.
 struct FormulaSpec {
     bool enabled = false;
@@ -80,6 +87,9 @@ struct FormulaSpec {
     FormulaMatch match = FormulaMatch::FirstCaseFold;
     FormulaLines lines = FormulaLines::KOnly;
     KWithoutFormula kWithoutFormula = KWithoutFormula::Zero;
+    std::vector<std::string> kColumns; // the columns the K rule sets; empty: every computed column
+    bool roundTerms = false;           // each term's sum is taken to a whole number, half away from zero
+    std::vector<DerivedColumn> derived;
     bool wholeTerms = true; // only terms closed by ";" count
     bool onOpen = true;     // run when the launcher opens the editor
     bool onButton = true;   // "Tính công thức"
