@@ -51,7 +51,7 @@ struct ColumnSpec {
 
 // Which lines take the focus and how they look.
 enum class FocusRule { All, NotK }; // NotK: chitiet "K" lines are skipped
-enum class ShadingRule { None, ByCode, ByNumberedHeading };
+enum class ShadingRule { None, ByCode, ByNumberedHeading, KLines };
 enum class CaptionAlignRule { Left, CentreUncodedAnd50And80 };
 
 struct RowRules {
@@ -67,6 +67,8 @@ struct RowRules {
     std::vector<std::string> lockedColumns;
     // The last editable column once the locked ones are out (Enter moves to the next row there).
     std::string enterFromWhenLocked;
+    // The notes: the amount columns and their captions follow the section of the focused line.
+    bool notesLayout = false;
 };
 
 enum class FormulaMatch { FirstCaseFold, FirstExact, SumAll };
@@ -111,12 +113,25 @@ struct CellRule {
     int onlyBelowQuarter = 5;         // the rule applies only while the quarter is below this
 };
 
-enum class ActionKind { Recompute };
+enum class ActionKind { Recompute, FetchMerge, Export };
+
+// FetchMerge: asks, runs `fill` then `read` in one request behind the wait form, optionally shows the rows,
+// copies them into the lines (FetchMergeAction) and, when `recompute`, runs the formula pass.
+struct FetchSpec {
+    StatementName fill{};
+    StatementName read{};
+    std::string key;
+    std::vector<std::string> columns;
+    std::vector<std::string> skipKeys;
+    bool browse = false;
+    bool recompute = true;
+};
 
 struct Action {
     ActionKind kind = ActionKind::Recompute;
     std::string caption;
     std::string objectName;
+    FetchSpec fetch;
 };
 
 enum class SaveCompletion { MessageBox, WaitNote };

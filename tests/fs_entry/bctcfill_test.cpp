@@ -61,7 +61,7 @@ TEST_F(BctcFillTest, FillsEqualHandComputedFigures) {
                    "SELECT ma_ct, tk411, tk413, tk421 FROM tmpb05tc ORDER BY ma_ct"),
               std::vector<std::string>{"0100|150.40|-|25.00"});
     EXPECT_EQ(fill("SELECT * FROM kveth.pb03b2tc(2025, 0, 'T1', 'DV1', NULL)",
-                   "SELECT ma_ct, ma_hieu, so_dau, so_cuoi FROM tmpb01tc1 ORDER BY ma_ct"),
+                   "SELECT ma_ct, ma_hieu, so_dau, so_cuoi FROM tmpb01tc1 ORDER BY 1"),
               (std::vector<std::string>{"0101|601|-|19.00", "0105|605|0|-"}));
 }
 
