@@ -427,7 +427,7 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
         if (f >= 0 && f != groupColumn)
             header->moveSection(header->visualIndex(f), visual++);
     }
-    header->SetCaptionHeight(30);
+    header->SetCaptionHeight(profile_.headerHeight);
     header->setStretchLastSection(false);
 }
 

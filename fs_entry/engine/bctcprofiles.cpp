@@ -77,7 +77,7 @@ StatementProfile notes(const char* id, const char* caption, const char* maBc) {
     for (const char* f : {"id", "ma_dv2", "ma_dv", "qui", "nam", "ma_bc", "ma_ct", "thuyet_minh", "kieuin",
                           "chitiet", "congthuc", "ma_hieu", "congthuc_mau", "ma_hieu_mau", "cot8", "cot9"})
         p.columns.push_back(hidden(f));
-    ColumnSpec stt = text("stt", "", 57);
+    ColumnSpec stt = text("stt", " ", 57);
     ColumnSpec name = text("ten_hieu", "Chỉ tiêu", 410);
     ColumnSpec total = money("tong_cong", "Tổng cộng");
     ColumnSpec customer = text("ma_kh", "Mã khách hàng", 100);
@@ -103,6 +103,7 @@ StatementProfile notes(const char* id, const char* caption, const char* maBc) {
         c.zeroAsEmpty = false;
         p.columns.push_back(c);
     }
+    p.headerHeight = 60;
     p.rows.shading = ShadingRule::KLines;
     p.rows.enterFrom = "so_cuoi";
     p.formula.columns = {"so_dau", "so_cuoi", "cot1", "cot2", "cot3",     "cot4",

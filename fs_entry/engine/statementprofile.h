@@ -152,6 +152,7 @@ struct StatementProfile {
     std::string keyFields;
     Shape shape;
     std::vector<ColumnSpec> columns;
+    int headerHeight = 30; // of the column captions, in pixels
     RowRules rows;
     FormulaSpec formula;
     std::vector<CellRule> cellRules;
