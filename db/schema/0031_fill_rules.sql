@@ -11,7 +11,8 @@ CREATE TABLE kveth.dmquytac_lay (
     cot_nguon   varchar(10) NOT NULL CHECK (cot_nguon IN ('so_dau', 'so_cuoi', 'du_no1', 'du_co1', 'ps_no', 'ps_co',
                                                           'lk_no', 'lk_co')),
     dau         smallint    NOT NULL CHECK (dau IN (1, -1)),
-    PRIMARY KEY (ma_bc_dich, ma_ct_dich, cot_dich, nguon, ma_bc_nguon, ma_nguon, cot_nguon, dau)
+    -- the fills look rules up by report, source and source code
+    PRIMARY KEY (ma_bc_dich, nguon, ma_nguon, ma_ct_dich, cot_dich, ma_bc_nguon, cot_nguon, dau)
 );
 COMMENT ON TABLE kveth.dmquytac_lay IS 'Quy tắc lấy số liệu: mỗi dòng cộng (dau = 1) hoặc trừ (dau = -1) một số liệu nguồn vào một ô của báo cáo đích';
 COMMENT ON COLUMN kveth.dmquytac_lay.ma_ct_dich IS 'Khóa dòng (ma_ct) của báo cáo đích';
