@@ -1,7 +1,8 @@
 // Speed of the statement editors: the formula pass over 2,000 lines with 600 formulas; opening an editor on
 // 5,000 statement lines and on a 5,000-account trial balance through the in-process server (fetch, model,
 // pass, first offscreen paint); pinsertb01tc on a 500-line template. Prints the median of several runs of
-// each. Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
+// each; the notes engine over 2,000 lines and eleven columns; playb05tc over 5,000 accounts and 200 rules.
+// Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
 #include "applicationserver.h"
 #include "bctcprofiles.h"
 #include "databasemigrator.h"
@@ -96,6 +97,29 @@ int main() {
         if (!error.empty())
             throw std::runtime_error(error);
 
+        // The notes engine: the same lines, the template's code and formula, eleven amounts each.
+        std::vector<FieldDef> notesFields = {
+            field("ma_ct", ValueType::Text), field("ma_hieu_mau", ValueType::Text),
+            field("chitiet", ValueType::Text), field("congthuc_mau", ValueType::Text)};
+        const FormulaSpec& notesFormula = FindBctcProfile("B04TC")->formula;
+        for (const auto& c : notesFormula.columns)
+            notesFields.push_back(field(c.c_str(), ValueType::Decimal));
+        std::vector<TWzKbmMemTable::RowValues> notesRows;
+        for (const auto& r : rows) {
+            TWzKbmMemTable::RowValues n(r.begin(), r.begin() + 4);
+            for (std::size_t c = 0; c < notesFormula.columns.size(); ++c)
+                n.push_back(Decimal::parse("1234.5"));
+            notesRows.push_back(std::move(n));
+        }
+        const double notes = medianMs(
+            21, [&] { table.LoadRows(notesFields, notesRows); },
+            [&] {
+                auto r = LinePass::run(table, notesFormula);
+                error = r.error;
+            });
+        if (!error.empty())
+            throw std::runtime_error(error);
+
         cluster.create();
         cluster.start();
         DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
@@ -127,7 +151,23 @@ int main() {
             "SELECT 'DV1', 2025, lpad(g::text, 6, '0'), 'C', 1 + (g % 2) FROM generate_series(1, 5000) g");
         admin.exec("SELECT kveth.pinsertcdtk('DV1', 2025, 1, 'U40')");
         admin.exec("UPDATE kveth.cdtk SET du_no1 = 1000, ps_no = 10");
+        // 200 B05 rules over account prefixes of the 5,000-account trial balance, whole year.
+        admin.exec(
+            "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_co1, lk_co) "
+            "SELECT 'DV1', 2025, 0, 'U40', lpad(g::text, 6, '0'), g, g * 2 FROM generate_series(1, 5000) g");
+        admin.exec(
+            "INSERT INTO kveth.dmquytac_lay SELECT 'B05TC', lpad((g % 5)::text, 4, '0'), "
+            "(ARRAY['tk411','tk413','tk421','tk4311','tk4318','tk4681','tk4688'])[1 + g % 7], 'CDTK', "
+            "'CDTK', lpad((g % 50)::text, 4, '0'), CASE WHEN g % 2 = 0 THEN 'du_co1' ELSE 'lk_co' END, "
+            "CASE WHEN g % 3 = 0 THEN -1 ELSE 1 END FROM generate_series(1, 200) g");
         admin.exec("ANALYZE");
+        const double fill = medianMs(
+            11, [] {},
+            [&] {
+                app.exec("BEGIN");
+                app.exec("SELECT kveth.playb05tc('DV1', 2025, 'U40')");
+                app.exec("COMMIT");
+            });
 
         ApplicationServerOptions options;
         options.port = 0;
@@ -175,7 +215,9 @@ int main() {
         std::cout << "formula pass, 2,000 lines / 600 formulas: " << pass << " ms (median of 21)\n"
                   << "pinsertb01tc, 500-line template:          " << create << " ms (median of 11)\n"
                   << "open B01 editor, 5,000 lines:             " << open << " ms (median of 7)\n"
-                  << "open trial balance, 5,000 accounts:       " << trial << " ms (median of 7)\n";
+                  << "open trial balance, 5,000 accounts:       " << trial << " ms (median of 7)\n"
+                  << "notes engine, 2,000 lines x 11 columns:   " << notes << " ms (median of 21)\n"
+                  << "playb05tc, 5,000 accounts / 200 rules:    " << fill << " ms (median of 11)\n";
         server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

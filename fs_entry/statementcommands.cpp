@@ -23,6 +23,12 @@ void RegisterStatementCommands(CommandRegistry& commands) {
     registerLauncher(commands, "dxBarButton43Click", "B01TC");
     registerLauncher(commands, "dxBarButton44Click", "B02TC");
     registerLauncher(commands, "dxBarButton45Click", "B03TC");
+    registerLauncher(commands, "NhapB03B", "B03BTC");
+    registerLauncher(commands, "dxBarButton48Click", "B03BTC");
+    registerLauncher(commands, "dxBarButton55Click", "B04TC");
+    registerLauncher(commands, "NhapC08", "C08");
+    registerLauncher(commands, "dxBarButton49Click", "B04ATC");
+    registerLauncher(commands, "dxBarButton50Click", "B05TC");
     SetStatementOpener(
         [](QWidget* parent, const QString& reportCode, const QString& unit, int quarter,
            const QString& lineCode) { return OpenStatementAt(reportCode, unit, quarter, lineCode, parent); });

@@ -5,17 +5,29 @@
 #include "bandedheaderview.h"
 #include "cellrules.h"
 #include "dataerror.h"
+#include "documentconverter.h"
+#include "fetchmergeaction.h"
 #include "footerbar.h"
+#include "gridworkbookexport.h"
 #include "groupedlinesmodel.h"
 #include "msgbox.h"
+#include "notessectionlayout.h"
 #include "rowpresentation.h"
 #include "statementcelldelegate.h"
+#include "statements.h"
+#include "tdbbrowser.h"
+#include "tthdmdf.h"
+#include "twait.h"
 #include "twzclientquery.h"
 #include "twzmemtablemodel.h"
 #include "waitnote.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,16 +87,156 @@ TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQue
     content.setPixelSize(13);
     setFont(content);
     buildViews();
+    int place = 0;
     for (const auto& action : profile_.actions) {
-        if (action.kind != ActionKind::Recompute)
-            continue;
-        cxButton3 = new QPushButton(QString::fromStdString(action.caption), Panel1);
-        cxButton3->setObjectName(QString::fromStdString(action.objectName));
-        cxButton3->setAutoDefault(false);
+        auto* button = new QPushButton(QString::fromStdString(action.caption), Panel1);
+        button->setObjectName(QString::fromStdString(action.objectName));
+        button->setAutoDefault(false);
         if (auto* bar = qobject_cast<QHBoxLayout*>(Panel1->layout()))
-            bar->insertWidget(0, cxButton3);
-        connect(cxButton3, &QPushButton::clicked, this, [this] { TinhCongthuc(true); });
+            bar->insertWidget(place++, button);
+        switch (action.kind) {
+        case ActionKind::Recompute:
+            cxButton3 = button;
+            connect(button, &QPushButton::clicked, this, [this] { TinhCongthuc(true); });
+            break;
+        case ActionKind::FetchMerge:
+            cxButton1 = button;
+            connect(button, &QPushButton::clicked, this, [this, &action] { Fetch(action.fetch); });
+            break;
+        case ActionKind::Export:
+            cxButton2 = button;
+            connect(button, &QPushButton::clicked, this, [this] { exportClick(); });
+            break;
+        }
     }
+    if (profile_.rows.notesLayout) {
+        layout_ = std::make_unique<NotesSectionLayout>();
+        connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& current) { applyNotesLayout(TableRow(current)); });
+    }
+}
+
+void TStatementEditor::applyNotesLayout(int tableRow) {
+    if (tableRow < 0 || tableRow >= query_.RecordCount())
+        return;
+    *layout_ = NotesSectionLayout(query_.RowAt(tableRow).value("ma_ct").toText(), *layout_);
+    for (const char* field :
+         {"so_cuoi", "so_dau", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7", "tong_cong"}) {
+        const int f = query_.FindField(field);
+        if (f < 0)
+            continue;
+        const bool show = layout_->shows(field);
+        hideColumn(view_, f, !show);
+        if (show && table_ && table_->columnWidth(f) == 0)
+            setWidth(view_, f, columnSpec(field) ? columnSpec(field)->width : 137);
+        if (field[0] == 'c' && !layout_->caption(field[3] - '0').empty()) {
+            query_.SetFieldDisplay(f, layout_->caption(field[3] - '0'), 0, true);
+            emit model_->headerDataChanged(Qt::Horizontal, f, f);
+        }
+    }
+    for (const char* field : {"ma_kh", "ten_kh"}) {
+        const int f = query_.FindField(field);
+        if (f >= 0)
+            hideColumn(view_, f, !layout_->customersShown());
+    }
+    header_->viewport()->update();
+}
+
+void TStatementEditor::exportClick() {
+    QString selected;
+    const QString xlsx = QStringLiteral("Excel Workbook (*.xlsx)");
+    const QString name =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Luu file Excel"), QString(),
+                                     xlsx + QStringLiteral(";;Excel 97-2003 Workbook (*.xls)"), &selected);
+    if (name.isEmpty())
+        return;
+    if (!ExportTo(name, !selected.isEmpty() && selected != xlsx).isEmpty())
+        QMessageBox::information(this, QApplication::applicationName(),
+                                 QStringLiteral("Xuat du lieu thanh cong!"));
+}
+
+QString TStatementEditor::ExportTo(QString fileName, bool xlsFormat) {
+    commitOpenEditor();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("xlsx"))
+        xlsFormat = false;
+    else if (suffix == QLatin1String("xls"))
+        xlsFormat = true;
+    else
+        fileName += xlsFormat ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
+    try {
+        if (!xlsFormat) {
+            GridWorkbookExport::Export(*model_, fileName, header_);
+            return fileName;
+        }
+        // The older format goes through a workbook beside it, converted, then moved in whole.
+        const QFileInfo target(fileName);
+        const QString work = target.absolutePath() + QStringLiteral("/.~") + target.completeBaseName() +
+                             QStringLiteral(".xlsx");
+        GridWorkbookExport::Export(*model_, work, header_);
+        const QString converted = target.absolutePath() + QStringLiteral("/.~") + target.completeBaseName() +
+                                  QStringLiteral(".xls");
+        try {
+            convert(work, converted, QStringLiteral("xls"));
+        } catch (...) {
+            QFile::remove(work);
+            QFile::remove(converted);
+            throw;
+        }
+        QFile::remove(work);
+        QFile::remove(fileName);
+        if (!QFile::rename(converted, fileName)) {
+            QFile::remove(converted);
+            throw WorkbookWriteError("Không ghi được tệp " + fileName.toStdString());
+        }
+        return fileName;
+    } catch (const std::exception& e) {
+        MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
+        return {};
+    }
+}
+
+bool TStatementEditor::Fetch(const FetchSpec& spec) {
+    if (MsgBox(MsgDefault::Yes, QStringLiteral("Có chắc chắn lấy số liệu từ các báo cáo khác không?"),
+               MsgType::Confirmation, MsgButtons::Yes | MsgButtons::No) != MsgResult::Yes)
+        return false;
+    commitOpenEditor();
+    TWzKbmMemTable fill, fetched;
+    fill.SetStatement(spec.fill);
+    fetched.SetStatement(spec.read);
+    TTHDMDF& dm = THDMDF();
+    for (auto& p : fill.Params()) {
+        if (sameFieldName(p.name, "pnam"))
+            p.setValue(dm.M_Nam);
+        else if (sameFieldName(p.name, "pqui"))
+            p.setValue(pQui);
+        else if (sameFieldName(p.name, "pma_dv"))
+            p.setValue(pMA_DV.toStdString());
+        else if (sameFieldName(p.name, "pma_dv2"))
+            p.setValue(dm.M_MA_DV2.toStdString());
+        else
+            p.setValue(Value());
+    }
+    TWait wait(QStringLiteral("Đang thực hiện lấy số liệu..."));
+    if (!wait.Start1([&] { dm.qMDS.GetMultiQueryData({&fill, &fetched}); }))
+        return false;
+    if (spec.browse) {
+        TDbBrowser browser;
+        browser.DataSet = &fetched;
+        browser.Execute();
+    }
+    try {
+        query_.CheckBrowseMode();
+        UpdatesSuspended quiet({view_, frozen_});
+        FetchMergeAction::merge(query_, fetched, {spec.key, spec.columns, spec.skipKeys});
+    } catch (const std::exception& e) {
+        MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (spec.recompute)
+        TinhCongthuc(false);
+    updateFooter();
+    return true;
 }
 
 TStatementEditor::~TStatementEditor() {
@@ -155,7 +307,8 @@ void TStatementEditor::buildViews() {
             v = t;
         }
         header->setParent(v);
-        header->SetBandsVisible(grouped);
+        header->SetBandsVisible(grouped || std::any_of(profile_.columns.begin(), profile_.columns.end(),
+                                                       [](const ColumnSpec& c) { return !c.bands.empty(); }));
         v->setItemDelegate(delegate_);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -274,7 +427,7 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
         if (f >= 0 && f != groupColumn)
             header->moveSection(header->visualIndex(f), visual++);
     }
-    header->SetCaptionHeight(30);
+    header->SetCaptionHeight(profile_.headerHeight);
     header->setStretchLastSection(false);
 }
 

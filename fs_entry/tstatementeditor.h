@@ -8,9 +8,12 @@
 
 #include <QModelIndex>
 
+#include <memory>
+
 class BandedHeaderView;
 class FooterBar;
 class GroupedLinesModel;
+class NotesSectionLayout;
 class QAbstractItemView;
 class QLabel;
 class QTableView;
@@ -50,6 +53,19 @@ public:
     GroupedLinesModel* Groups() const { return groups_; }
     StatementCellDelegate* Delegate() const { return delegate_; }
     QPushButton* cxButton3 = nullptr;
+    QPushButton* cxButton1 = nullptr; // fetch
+    QPushButton* cxButton2 = nullptr; // workbook export
+
+    // The profile's fetch: asks, fetches behind the wait form, shows the rows when the profile says so,
+    // copies them into the lines and, when the profile says so, runs the formula pass. False when nothing
+    // was copied because the user said no or the fetch failed (already shown).
+    bool Fetch(const FetchSpec& spec);
+    // Writes the grid to a workbook: XLSX when the name ends ".xlsx" (any case), Excel 97-2003 when it ends
+    // ".xls"; another name gets the extension of `xlsFormat`'s choice. Errors are shown; nothing is left
+    // half-written. Returns the file written, empty on failure.
+    QString ExportTo(QString fileName, bool xlsFormat = false);
+    // The layout of the focused line's notes section (notes profiles only; null otherwise).
+    const NotesSectionLayout* Layout() const { return layout_.get(); }
 
     // The table row of a view index (-1 for a group row) and back.
     int TableRow(const QModelIndex& index) const;
@@ -76,6 +92,8 @@ private:
     void commitOpenEditor();
     void onCellChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void updateFooter();
+    void applyNotesLayout(int tableRow);
+    void exportClick();
     void updateEmptyNote();
     bool confirmClose();
     std::string enterColumn() const;
@@ -97,4 +115,5 @@ private:
     bool applyingRules_ = false;
     bool closing_ = false;
     bool positioned_ = false; // an opener chose the line
+    std::unique_ptr<NotesSectionLayout> layout_;
 };

@@ -61,8 +61,66 @@ StatementProfile statement(const char* id, const char* caption, const char* maBc
     p.rows.landing = "so_cuoi";
     p.formula.enabled = true;
     p.formula.columns = {"so_dau", "so_cuoi"};
-    p.actions = {{ActionKind::Recompute, "Tính công thức", "cxButton3"}};
+    p.actions = {{ActionKind::Recompute, "Tính công thức", "cxButton3", {}}};
     p.save.completion = SaveCompletion::MessageBox;
+    return p;
+}
+
+// What B04, B04a and B05 share: the template's code and formula, eleven amounts summed over every line of a
+// code in whole numbers, the line total following its details, no pass at opening.
+StatementProfile notes(const char* id, const char* caption, const char* maBc) {
+    StatementProfile p = statement(id, caption, maBc);
+    p.launcher.quarterEnabled = false;
+    p.launcher.listStmt = Statements::BctcList;
+    p.openStmt = Statements::BctcNotesLines;
+    p.columns.clear();
+    for (const char* f : {"id", "ma_dv2", "ma_dv", "qui", "nam", "ma_bc", "ma_ct", "thuyet_minh", "kieuin",
+                          "chitiet", "congthuc", "ma_hieu", "congthuc_mau", "ma_hieu_mau", "cot8", "cot9"})
+        p.columns.push_back(hidden(f));
+    ColumnSpec stt = text("stt", " ", 57);
+    ColumnSpec name = text("ten_hieu", "Chỉ tiêu", 410);
+    ColumnSpec total = money("tong_cong", "Tổng cộng");
+    ColumnSpec customer = text("ma_kh", "Mã khách hàng", 100);
+    ColumnSpec customerName = text("ten_kh", "Tên khách hàng", 300);
+    total.visible = customer.visible = customerName.visible = false;
+    total.zeroAsEmpty = false;
+    for (ColumnSpec* c : {&stt, &name, &total, &customer, &customerName}) {
+        c->editable = false;
+        c->focusable = false;
+        p.columns.push_back(*c);
+    }
+    ColumnSpec end = money("so_cuoi", "Số cuối năm");
+    ColumnSpec start = money("so_dau", "Số đầu năm");
+    end.width = start.width = 140;
+    p.columns.push_back(end);
+    p.columns.push_back(start);
+    for (int i = 1; i <= 7; ++i) {
+        std::string field = "cot" + std::to_string(i);
+        ColumnSpec c = money("", "");
+        c.field = field;
+        c.width = 137;
+        c.visible = false;
+        c.zeroAsEmpty = false;
+        p.columns.push_back(c);
+    }
+    p.headerHeight = 60;
+    p.rows.shading = ShadingRule::KLines;
+    p.rows.enterFrom = "so_cuoi";
+    p.formula.columns = {"so_dau", "so_cuoi", "cot1", "cot2", "cot3",     "cot4",
+                         "cot5",   "cot6",    "cot7", "cot8", "tong_cong"};
+    p.formula.match = FormulaMatch::SumAll;
+    p.formula.lines = FormulaLines::AnyWithFormula;
+    p.formula.kColumns = {"so_dau", "so_cuoi"};
+    p.formula.roundTerms = true;
+    p.formula.derived = {{"tong_cong", {"cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7", "cot8"}}};
+    p.formula.codeField = "ma_hieu_mau";
+    p.formula.formulaField = "congthuc_mau";
+    p.formula.onOpen = false;
+    const std::vector<std::string> details = {"cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7"};
+    p.cellRules = {{CellRuleKind::Sum,
+                    details,
+                    "tong_cong",
+                    {"cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7", "cot8"}}};
     return p;
 }
 
@@ -106,6 +164,114 @@ std::vector<StatementProfile> build() {
     b03.calls = {Statements::BctcB03Create, Statements::BctcB03Delete};
     b03.openStmt = Statements::BctcB03Lines;
     out.push_back(b03);
+
+    StatementProfile b03b = b03;
+    b03b.id = "TvB03BTC0Form/TvB03BTCForm";
+    b03b.caption = "Nhập báo cáo lưu chuyển tiền tệ (theo phương pháp gián tiếp) (B03b/BCTC)";
+    b03b.maBc = "B03BTC";
+    b03b.calls = {Statements::BctcB03bCreate, Statements::BctcB03bDelete};
+    b03b.openStmt = Statements::BctcB03bLines;
+    Action fetch{ActionKind::FetchMerge, "Lấy số liệu từ các báo cáo", "cxButton1", {}};
+    fetch.fetch = {Statements::BctcB03bFill,
+                   Statements::BctcB03bFetched,
+                   "ma_hieu",
+                   {"so_dau", "so_cuoi"},
+                   {"602", "607"},
+                   false,
+                   true};
+    b03b.actions.push_back(fetch);
+    b03b.actions.push_back({ActionKind::Export, "Kết xuất excel", "cxButton2", {}});
+    out.push_back(b03b);
+
+    StatementProfile b04 =
+        notes("TvB04TC0Form/TvB04TCForm", "Nhập Thuyết minh báo cáo tài chính (B04/BCTC)", "B04TC");
+    b04.calls = {Statements::BctcB04Create, Statements::BctcB04Delete};
+    b04.rows.notesLayout = true;
+    out.push_back(b04);
+
+    StatementProfile b04a = notes("TvB04ATC0Form/TvB04ATCForm", "Nhập B04a/BCTC", "B04ATC");
+    b04a.calls = {Statements::BctcB04aCreate, Statements::BctcB04aDelete};
+    const char* infrastructure[] = {"TSHT đường bộ", "TSHT đường sắt quốc gia", "TSHT đường thủy nội địa",
+                                    "TSHT hàng hải", "TSHT đường hàng không",   "TSHT thủy lợi",
+                                    "TSHT khác"};
+    for (auto& c : b04a.columns) {
+        if (c.field == "stt")
+            c.width = 87;
+        else if (c.field == "ten_hieu")
+            c.width = 513;
+        else if (c.field == "so_cuoi" || c.field == "so_dau" || c.field == "ma_kh" || c.field == "ten_kh")
+            c.visible = false;
+        else if (c.field == "tong_cong")
+            c.visible = true;
+        else if (c.field.starts_with("cot") && c.field < "cot8") {
+            c.visible = true;
+            c.caption = infrastructure[c.field[3] - '1'];
+        }
+    }
+    b04a.rows.startColumn = "cot1";
+    b04a.rows.enterFrom = "cot7";
+    b04a.rows.landing = "cot1";
+    out.push_back(b04a);
+
+    StatementProfile b05 = notes("TvB05TC0Form/TvB05TCForm", "Nhập báo cáo B05/BCTC", "B05TC");
+    b05.calls = {Statements::BctcB05Create, Statements::BctcB05Delete};
+    for (auto& c : b05.columns)
+        if (c.amount || c.field == "ma_kh" || c.field == "ten_kh") {
+            c.visible = false;
+            c.editable = false;
+        }
+    const char* const netAssets[][3] = {{"tk411", "Vốn góp", ""},
+                                        {"tk413", "Chênh lệch tỷ giá", ""},
+                                        {"tk421", "Thặng dư/thâm hụt lũy kế", ""},
+                                        {"tk4311", "Quỹ phát triển hoạt động sự nghiệp", "Quỹ thuộc đơn vị"},
+                                        {"tk4318", "Quĩ khác", "Quỹ thuộc đơn vị"},
+                                        {"tk4681", "Kinh phí cải cách tiền lương", ""},
+                                        {"tk4688", "Kinh phí khác mang sang năm sau", ""}};
+    b05.formula.columns.clear();
+    for (const auto& [field, caption, band] : netAssets) {
+        ColumnSpec c =
+            money(field, caption, *band ? std::vector<std::string>{band} : std::vector<std::string>{});
+        c.width = 150;
+        c.zeroAsEmpty = false;
+        b05.columns.push_back(c);
+        b05.formula.columns.push_back(field);
+    }
+    b05.formula.kWithoutFormula = KWithoutFormula::Keep;
+    b05.formula.kColumns.clear();
+    b05.formula.derived.clear();
+    b05.cellRules.clear();
+    b05.rows.startColumn = "tk411";
+    b05.rows.enterFrom = "tk4688";
+    b05.rows.landing = "tk411";
+    Action cdtk{ActionKind::FetchMerge, "Lấy số liệu từ bảng CĐTK", "cxButton1", {}};
+    cdtk.fetch = {Statements::BctcB05Fill,
+                  Statements::BctcB05Fetched,
+                  "ma_ct",
+                  {"tk411", "tk413", "tk421", "tk4311", "tk4318", "tk4681", "tk4688"},
+                  {},
+                  true,
+                  false};
+    b05.actions.push_back(cdtk);
+    out.push_back(b05);
+
+    StatementProfile c08 = statement("TvC080Form/TvC08Form", "Nhập báo cáo C08", "C08");
+    c08.launcher.quarterEnabled = false;
+    c08.launcher.listStmt = Statements::BctcList;
+    c08.calls = {Statements::BctcC08Create, Statements::BctcC08Delete};
+    c08.openStmt = Statements::BctcC08Lines;
+    for (auto& c : c08.columns)
+        if (c.field == "ten_hieu")
+            c.width = 598;
+        else if (c.field == "ma_hieu")
+            c.width = 47;
+    ColumnSpec c08End = money("so_cuoi", "Số cuối năm");
+    c08End.width = 166;
+    c08.columns.push_back(c08End);
+    c08.columns.push_back(hidden("so_dau"));
+    c08.rows.shading = ShadingRule::ByCode;
+    c08.rows.captionAlign = CaptionAlignRule::CentreUncodedAnd50And80;
+    c08.rows.enterFrom = "so_cuoi";
+    out.push_back(c08);
 
     StatementProfile tb;
     tb.id = "TVCDTK0Form/TVCDTKForm";

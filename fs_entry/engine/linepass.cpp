@@ -2,6 +2,7 @@
 
 #include "lineamount.h"
 
+#include "fielddef.h"
 #include "formulaterms.h"
 #include "textfold.h"
 #include "twzkbmmemtable.h"
@@ -161,6 +162,25 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
     }
 
     const std::size_t width = columns.size();
+    // Per computed column: the columns a named line contributes (itself unless derived), and whether
+    // the K rule sets it.
+    std::vector<std::vector<std::size_t>> readFrom(width);
+    std::vector<bool> kRule(width, spec.kColumns.empty());
+    for (std::size_t c = 0; c < width; ++c) {
+        readFrom[c] = {c};
+        for (const auto& d : spec.derived) {
+            if (!sameFieldName(d.column, spec.columns[c]))
+                continue;
+            readFrom[c].clear();
+            for (const auto& from : d.from)
+                for (std::size_t k = 0; k < width; ++k)
+                    if (sameFieldName(from, spec.columns[k]))
+                        readFrom[c].push_back(k);
+        }
+        for (const auto& k : spec.kColumns)
+            if (sameFieldName(k, spec.columns[c]))
+                kRule[c] = true;
+    }
     std::vector<Decimal> amounts(static_cast<std::size_t>(count) * width);
     for (int p = 0; p < count; ++p) {
         auto row = table.RowAt(p);
@@ -170,12 +190,21 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
     for (int p : sequence) {
         const Line& line = lines[static_cast<std::size_t>(p)];
         for (std::size_t c = 0; c < width; ++c) {
+            if (line.role != LineRole::Formula) {
+                if (kRule[c])
+                    amounts[static_cast<std::size_t>(p) * width + c] = Decimal();
+                continue;
+            }
             Decimal sum;
-            for (const auto& [add, targets] : line.terms)
-                for (int t : targets) {
-                    const Decimal& v = amounts[static_cast<std::size_t>(t) * width + c];
-                    sum = add ? sum + v : sum - v;
-                }
+            for (const auto& [add, targets] : line.terms) {
+                Decimal term;
+                for (int t : targets)
+                    for (std::size_t k : readFrom[c])
+                        term = term + amounts[static_cast<std::size_t>(t) * width + k];
+                if (spec.roundTerms)
+                    term = term.round(0);
+                sum = add ? sum + term : sum - term;
+            }
             amounts[static_cast<std::size_t>(p) * width + c] = sum;
         }
     }
@@ -186,6 +215,8 @@ LinePass::Result LinePass::run(TWzKbmMemTable& table, const FormulaSpec& spec) {
         auto row = table.RowAt(p);
         for (std::size_t c = 0; c < width; ++c) {
             const Value& now = row[columns[c]];
+            if (line.role != LineRole::Formula && !kRule[c])
+                continue;
             if (line.role == LineRole::Null) {
                 if (!now.isNull())
                     writes.emplace_back(columns[c], Value());

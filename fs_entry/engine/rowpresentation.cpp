@@ -36,6 +36,8 @@ RowStyle RowPresentation::style(const RowRules& rules, const TWzKbmMemTable::Row
     switch (rules.shading) {
     case ShadingRule::None:
         return RowStyle::Normal;
+    case ShadingRule::KLines:
+        return isK(row) ? RowStyle::Shaded : RowStyle::Normal;
     case ShadingRule::ByCode:
         if (isGrandLine(row))
             return RowStyle::Heading;

@@ -51,7 +51,7 @@ struct ColumnSpec {
 
 // Which lines take the focus and how they look.
 enum class FocusRule { All, NotK }; // NotK: chitiet "K" lines are skipped
-enum class ShadingRule { None, ByCode, ByNumberedHeading };
+enum class ShadingRule { None, ByCode, ByNumberedHeading, KLines };
 enum class CaptionAlignRule { Left, CentreUncodedAnd50And80 };
 
 struct RowRules {
@@ -67,11 +67,20 @@ struct RowRules {
     std::vector<std::string> lockedColumns;
     // The last editable column once the locked ones are out (Enter moves to the next row there).
     std::string enterFromWhenLocked;
+    // The notes: the amount columns and their captions follow the section of the focused line.
+    bool notesLayout = false;
 };
 
 enum class FormulaMatch { FirstCaseFold, FirstExact, SumAll };
 enum class FormulaLines { KOnly, AnyWithFormula };
 enum class KWithoutFormula { Keep, Zero, Null };
+
+// A computed column whose value, read from a named line, is the sum of other columns of that line
+// (the notes' total is formed from the details, not from the named lines' totals).
+struct DerivedColumn {
+    std::string column;
+    std::vector<std::string> from;
+};
 
 // The formula pass: which columns it computes and how a term finds its line.
 struct FormulaSpec {
@@ -80,6 +89,9 @@ struct FormulaSpec {
     FormulaMatch match = FormulaMatch::FirstCaseFold;
     FormulaLines lines = FormulaLines::KOnly;
     KWithoutFormula kWithoutFormula = KWithoutFormula::Zero;
+    std::vector<std::string> kColumns; // the columns the K rule sets; empty: every computed column
+    bool roundTerms = false;           // each term's sum is taken to a whole number, half away from zero
+    std::vector<DerivedColumn> derived;
     bool wholeTerms = true; // only terms closed by ";" count
     bool onOpen = true;     // run when the launcher opens the editor
     bool onButton = true;   // "Tính công thức"
@@ -101,12 +113,25 @@ struct CellRule {
     int onlyBelowQuarter = 5;         // the rule applies only while the quarter is below this
 };
 
-enum class ActionKind { Recompute };
+enum class ActionKind { Recompute, FetchMerge, Export };
+
+// FetchMerge: asks, runs `fill` then `read` in one request behind the wait form, optionally shows the rows,
+// copies them into the lines (FetchMergeAction) and, when `recompute`, runs the formula pass.
+struct FetchSpec {
+    StatementName fill{};
+    StatementName read{};
+    std::string key;
+    std::vector<std::string> columns;
+    std::vector<std::string> skipKeys;
+    bool browse = false;
+    bool recompute = true;
+};
 
 struct Action {
     ActionKind kind = ActionKind::Recompute;
     std::string caption;
     std::string objectName;
+    FetchSpec fetch;
 };
 
 enum class SaveCompletion { MessageBox, WaitNote };
@@ -127,6 +152,7 @@ struct StatementProfile {
     std::string keyFields;
     Shape shape;
     std::vector<ColumnSpec> columns;
+    int headerHeight = 30; // of the column captions, in pixels
     RowRules rows;
     FormulaSpec formula;
     std::vector<CellRule> cellRules;

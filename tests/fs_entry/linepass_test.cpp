@@ -258,7 +258,7 @@ TEST(StatementProfilesTest, EveryStatementOfEveryProfileIsInTheCatalogue) {
         EXPECT_NE(catalogue.resolvableTable(p.table), nullptr) << p.id;
     }
     EXPECT_EQ(FindBctcProfile("B03ATC"), FindBctcProfile("B03TC"));
-    EXPECT_EQ(FindBctcProfile("B04TC"), nullptr);
+    EXPECT_EQ(FindBctcProfile("B06TC"), nullptr);
 }
 
 } // namespace

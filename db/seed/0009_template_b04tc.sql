@@ -1,0 +1,26 @@
+-- B04/BCTC, Thuyết minh báo cáo tài chính: part of the official form, one or two lines of each kind of note
+-- section (the editor's columns follow the start of ma_ct). ma_ct are the note line codes.
+INSERT INTO kveth.dmmaubctc (ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, khongin) VALUES
+    ('B04TC', '301000',  '01',  'Tiền', '01', 'K', '+02;+03;+04;', false),
+    ('B04TC', '301010',  '-',   'Tiền mặt', '02', 'C', NULL, false),
+    ('B04TC', '301020',  '-',   'Tiền gửi ngân hàng, kho bạc', '03', 'C', NULL, false),
+    ('B04TC', '301030',  '-',   'Tiền đang chuyển', '04', 'C', NULL, false),
+    ('B04TC', '302005',  '10',  'Đầu tư tài chính ngắn hạn', '10', 'K', '+11;+12;', false),
+    ('B04TC', '302010',  '-',   'Tiền gửi có kỳ hạn', '11', 'C', NULL, false),
+    ('B04TC', '302015',  '-',   'Đầu tư tài chính khác', '12', 'C', NULL, false),
+    ('B04TC', '303005',  '20',  'Phải thu khách hàng', '20', 'K', '+21;', false),
+    ('B04TC', '303010',  '-',   'Phải thu khách hàng (chi tiết)', '21', 'C', NULL, false),
+    ('B04TC', '304005',  '25',  'Trả trước cho người bán', '25', 'C', NULL, false),
+    ('B04TC', '306005',  '30',  'Các khoản phải thu khác', '30', 'C', NULL, false),
+    ('B04TC', '3081005', '40',  'Hàng tồn kho', '40', 'K', '+41;+42;', false),
+    ('B04TC', '3081010', '-',   'Nguyên liệu, vật liệu', '41', 'C', NULL, false),
+    ('B04TC', '3081015', '-',   'Công cụ, dụng cụ', '42', 'C', NULL, false),
+    ('B04TC', '30911005','104a','Tài sản cố định hữu hình - Nguyên giá đầu năm', '104a', 'C', NULL, false),
+    ('B04TC', '30911010','-',   'Tăng trong năm', '105a', 'C', NULL, false),
+    ('B04TC', '30911015','-',   'Giảm trong năm', '106a', 'C', NULL, false),
+    ('B04TC', '30911020','-',   'Nguyên giá cuối năm', '107a', 'K', '+104a;+105a;-106a;', false),
+    ('B04TC', '30921005','104b','Tài sản cố định vô hình - Nguyên giá đầu năm', '104b', 'C', NULL, false),
+    ('B04TC', '30921010','-',   'Nguyên giá cuối năm', '107b', 'K', '+104b;', false),
+    ('B04TC', '3101005', '110', 'Tài sản kết cấu hạ tầng - Nguyên giá đầu năm', '110', 'C', NULL, false),
+    ('B04TC', '3101010', '-',   'Nguyên giá cuối năm', '111', 'K', '+110;', false),
+    ('B04TC', '313005',  '145', 'Phải trả nhà cung cấp', '145', 'C', NULL, false);
