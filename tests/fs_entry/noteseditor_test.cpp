@@ -3,8 +3,8 @@
 #include "formtesting.h"
 #include "msgboxrecorder.h"
 #include "notessectionlayout.h"
-#include "sessiontestsupport.h"
 #include "statementcommands.h"
+#include "statementsessiontest.h"
 #include "tstatementeditor.h"
 #include "tstatementlauncher.h"
 #include "tthdmdf.h"
@@ -28,18 +28,12 @@ namespace {
 
 // Unit DV1 with school TH01 of this year, the program's data module logged on to a server on the test
 // database.
-class NotesEditorTest : public ::testing::Test {
+class NotesEditorTest : public StatementSessionTest {
 protected:
     void SetUp() override {
-        year_ = std::to_string(QDate::currentDate().year());
         sql("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
             "('DV1', $1, 'TH01', 'Trường Tiểu học Hòa Bình')");
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
-        unit_.start();
-        dm_ = std::make_unique<TTHDMDF>(folder_.path());
-        dm_->M_PortLan = unit_.port();
-        MsgBoxRecorder quiet;
-        ASSERT_TRUE(dm_->Logon("", "DV1", "KT", "đúng"));
+        logOn();
     }
 
     std::vector<std::optional<std::string>> yearIfNamed(const std::string& text) {
@@ -94,17 +88,6 @@ protected:
             .toString()
             .toStdString();
     }
-    static void screenshot(QWidget& w, const char* name) {
-        const QByteArray dir = qgetenv("ZARED4_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
-    }
-
-    std::string year_;
-    ProgramFolder folder_;
-    UnitServer unit_;
-    PgConnection admin_{unit_.db.superuserConninfo()};
-    std::unique_ptr<TTHDMDF> dm_;
 };
 
 TEST_F(NotesEditorTest, B04SectionsChangeColumnsAndCaptionsAndTheEngineRuns) {

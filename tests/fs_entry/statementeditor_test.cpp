@@ -4,9 +4,9 @@
 #include "formtesting.h"
 #include "groupedlinesmodel.h"
 #include "msgboxrecorder.h"
-#include "sessiontestsupport.h"
 #include "statementcommands.h"
 #include "statementopener.h"
+#include "statementsessiontest.h"
 #include "tstatementeditor.h"
 #include "tstatementlauncher.h"
 #include "tthdmdf.h"
@@ -24,33 +24,16 @@ namespace {
 
 // Unit DV1 with two schools TH01 and TH02 of this year, a small chart of accounts, the program's data
 // module logged on to a server on the test database.
-class StatementEditorTest : public ::testing::Test {
+class StatementEditorTest : public StatementSessionTest {
 protected:
     void SetUp() override {
-        year_ = std::to_string(QDate::currentDate().year());
         sql("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
             "('DV1', $1, 'TH01', 'Trường Tiểu học Hòa Bình'), ('DV1', $1, 'TH02', 'Trường THCS Lê Lợi')");
         sql("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) VALUES "
             "('DV1', $1, '111', 'Tiền mặt', 'C', 1), ('DV1', $1, '112', 'Tiền gửi', 'C', 1), "
             "('DV1', $1, '211', 'TSCĐ hữu hình', 'C', 1), ('DV1', $1, '008', 'Dự toán chi', 'C', 2), "
             "('DV1', $1, 'N01', 'Tài khoản ngoài', 'C', 1), ('DV1', $1, '21', 'Tổng hợp', 'T', 1)");
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
-        unit_.start();
-        dm_ = std::make_unique<TTHDMDF>(folder_.path());
-        dm_->M_PortLan = unit_.port();
-        MsgBoxRecorder quiet;
-        ASSERT_TRUE(dm_->Logon("", "DV1", "KT", "đúng"));
-    }
-
-    // $1 in a text is this year.
-    std::vector<std::optional<std::string>> yearIfNamed(const std::string& text) {
-        if (text.find("$1") == std::string::npos)
-            return {};
-        return {year_};
-    }
-    void sql(const std::string& text) { admin_.exec(text, yearIfNamed(text)); }
-    std::string scalar(const std::string& text) {
-        return admin_.scalar(text, yearIfNamed(text)).value_or("(null)");
+        logOn();
     }
 
     // Runs `steps` on the editor that the launcher's "&Chấp nhận" opens for a unit and quarter.
@@ -103,17 +86,6 @@ protected:
         }
         pressKey(editor, Qt::Key_Return);
     }
-    static void screenshot(QWidget& w, const char* name) {
-        const QByteArray dir = qgetenv("ZARED4_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
-    }
-
-    std::string year_;
-    ProgramFolder folder_;
-    UnitServer unit_;
-    PgConnection admin_{unit_.db.superuserConninfo()};
-    std::unique_ptr<TTHDMDF> dm_;
 };
 
 TEST_F(StatementEditorTest, B01ByKeystrokesSkipsTotalsComputesAndSaves) {

@@ -1,7 +1,7 @@
 #include "bctcprofiles.h"
 #include "formtesting.h"
 #include "msgboxrecorder.h"
-#include "sessiontestsupport.h"
+#include "statementsessiontest.h"
 #include "tstatementeditor.h"
 #include "tstatementlauncher.h"
 #include "tthdmdf.h"
@@ -18,20 +18,14 @@
 namespace {
 
 // The launchers against a server: unit DV1 with schools TH01 and TH02 of this year.
-class StatementLauncherTest : public ::testing::Test {
+class StatementLauncherTest : public StatementSessionTest {
 protected:
     void SetUp() override {
-        year_ = std::to_string(QDate::currentDate().year());
         admin_.exec(
             "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
             "('DV1', $1, 'TH01', 'Trường Tiểu học Hòa Bình'), ('DV1', $1, 'TH02', 'Trường THCS Lê Lợi')",
             {year_});
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
-        unit_.start();
-        dm_ = std::make_unique<TTHDMDF>(folder_.path());
-        dm_->M_PortLan = unit_.port();
-        MsgBoxRecorder quiet;
-        ASSERT_TRUE(dm_->Logon("", "DV1", "KT", "đúng"));
+        logOn();
         // As the main window does once the working year is set.
         dm_->SetQueryParams();
     }
@@ -43,12 +37,6 @@ protected:
                         ", '" + unit + "')",
                     {year_});
     }
-
-    std::string year_;
-    ProgramFolder folder_;
-    UnitServer unit_;
-    PgConnection admin_{unit_.db.superuserConninfo()};
-    std::unique_ptr<TTHDMDF> dm_;
 };
 
 TEST_F(StatementLauncherTest, AnEmptyUnitIsRefusedAndNothingIsCalled) {
