@@ -30,7 +30,7 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         statementNames_.push_back(QString::fromLatin1(s.table));
     }
 
-    auto* grid = new QGridLayout(ClientArea());
+    auto* grid = grid_ = new QGridLayout(ClientArea());
     auto label = [this](const QString& text) { return new QLabel(text, ClientArea()); };
     auto box = [this](const char* name, bool readOnly = false) {
         auto* edit = new QLineEdit(ClientArea());
@@ -92,6 +92,8 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         TWait wait(QStringLiteral("Đang thực hiện ....."));
         return wait.Start1([&] { THDMDF().qMDS.GetMultiQueryData(tables); });
     };
+    if (spec.hooks.setUp)
+        spec.hooks.setUp(*this);
 }
 
 ReportForm::~ReportForm() = default;
@@ -108,6 +110,28 @@ std::vector<TWzKbmMemTable*> ReportForm::Statements() const {
     for (const auto& s : statements_)
         tables.push_back(s.get());
     return tables;
+}
+
+TWzKbmMemTable& ReportForm::OwnTable(const QString& name) {
+    for (auto& [tableName, table] : ownTables_)
+        if (tableName.compare(name, Qt::CaseInsensitive) == 0)
+            return *table;
+    ownTables_.emplace_back(name, std::make_unique<TWzKbmMemTable>());
+    return *ownTables_.back().second;
+}
+
+void ReportForm::HideRow(int row) {
+    for (int column = 0; column < grid_->columnCount(); ++column)
+        if (QLayoutItem* item = grid_->itemAtPosition(row, column); item && item->widget())
+            item->widget()->hide();
+}
+
+int ReportForm::AddRow(const QString& label, const std::vector<QWidget*>& widgets) {
+    const int row = grid_->rowCount();
+    grid_->addWidget(new QLabel(label, ClientArea()), row, 0);
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+        grid_->addWidget(widgets[i], row, static_cast<int>(i) + 1);
+    return row;
 }
 
 void ReportForm::SetConsolidated(bool quarter) {
@@ -135,6 +159,10 @@ QString ReportForm::codeName(TWzKbmMemTable* catalogue, const QString& code) con
 }
 
 void ReportForm::SETTIEUDE() {
+    if (spec_.hooks.headings) {
+        spec_.hooks.headings(*this);
+        return;
+    }
     const auto sysvar = Session.sysvar ? Session.sysvar : [](const QString&) { return QString(); };
     rp.SetText(QStringLiteral("txtTITLE"), ReportHeadings::Title(txtTitle1->text(), txtTitle2->text()));
     rp.SetText(QStringLiteral("txtTHOIGIAN"), ReportHeadings::Period(spnQui->value(), Session.year));
@@ -159,6 +187,13 @@ void ReportForm::SETTIEUDE() {
 }
 
 void ReportForm::cmdChap_NhanClick() {
+    if (spec_.hooks.accept)
+        spec_.hooks.accept(*this);
+    else
+        SkeletonAccept();
+}
+
+void ReportForm::SkeletonAccept() {
     const QString block = txtMA_KHOI->text().trimmed();
     const QString unit = txtMA_DV->text().trimmed();
     for (const auto& s : statements_)
@@ -190,7 +225,7 @@ void ReportForm::cmdChap_NhanClick() {
     } else {
         TWzKbmMemTable* result = statements_.size() > 1 ? statements_[1].get() : statements_[0].get();
         XlsDs = result;
-        rpData.dataSets["P1"] = result;
+        rpData.dataSets[spec_.dataSetName] = result;
         ShowRp();
     }
     for (const auto& s : statements_)
@@ -237,6 +272,8 @@ std::unique_ptr<ReportForm> CreateReportForm(const QString& formClass, QWidget* 
     TTHDMDF& dm = THDMDF();
     dm.OpenDmdv();
     OpenDataSet(&dm.qdDMKHOI);
-    return std::make_unique<ReportForm>(*spec, ReportSession::FromDataModule(), ReportForm::Catalogues{&dm.qdDMDV, &dm.qdDMKHOI},
-                                        parent);
+    if (spec->accountBox)
+        OpenDataSet(&dm.qdDMTK);
+    return std::make_unique<ReportForm>(*spec, ReportSession::FromDataModule(),
+                                        ReportForm::Catalogues{&dm.qdDMDV, &dm.qdDMKHOI, &dm.qdDMTK}, parent);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -22,6 +23,7 @@ public:
     struct Catalogues {
         TWzKbmMemTable* units = nullptr;
         TWzKbmMemTable* blocks = nullptr;
+        TWzKbmMemTable* accounts = nullptr;
     };
 
     ReportForm(const ReportSpec& spec, ReportSession session, Catalogues catalogues, QWidget* parent = nullptr);
@@ -57,17 +59,30 @@ public:
 
     void SETTIEUDE() override;
 
+    const Catalogues& Catalogs() const { return catalogues_; }
+    // The name of a code in a catalogue (MA_HIEU -> TEN_HIEU); empty when it is not there.
+    QString codeName(TWzKbmMemTable* catalogue, const QString& code) const;
+    // A memory table the form owns beside its statements (a header table), made empty on first use.
+    TWzKbmMemTable& OwnTable(const QString& name);
+    // Hides a row of the dialog's boxes (0, 1 titles, 2 quarter, 3 block, 4 unit) with its label.
+    void HideRow(int row);
+    // Adds a row of boxes under the others with its label; returns its row.
+    int AddRow(const QString& label, const std::vector<QWidget*>& widgets);
+    // The skeleton's accept (hooks that only add to it call this).
+    void SkeletonAccept();
+
 protected:
     void cmdChap_NhanClick() override;
 
 private:
-    QString codeName(TWzKbmMemTable* catalogue, const QString& code) const;
     void showCrossTab();
 
     const ReportSpec& spec_;
     Catalogues catalogues_;
     std::vector<std::unique_ptr<TWzKbmMemTable>> statements_;
     std::vector<QString> statementNames_;
+    std::vector<std::pair<QString, std::unique_ptr<TWzKbmMemTable>>> ownTables_;
+    QGridLayout* grid_ = nullptr;
     std::unique_ptr<CrossTab> crossTab_;
     std::vector<ReportLayout> blockLayouts_;
 };

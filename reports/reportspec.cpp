@@ -1,5 +1,7 @@
 #include "reportspec.h"
 
+#include "trialbalancereports.h"
+
 const std::vector<ReportSpec>& ReportSpecs() {
     static const std::vector<ReportSpec> specs = [] {
         ReportSpec b01tc{"TB01TCFORM", {{"pdKetQua", "qB01TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
@@ -12,7 +14,23 @@ const std::vector<ReportSpec>& ReportSpecs() {
                           {"qdChiTieu", "qB01QTLines"}}};
         b01qt.output = ReportOutput::CrossTab;
         b01qt.columnListViewer = true;
-        return std::vector<ReportSpec>{b01tc, b01qt};
+
+        // Trial-balance reports.
+        ReportSpec cdtk{"TCDTKForm", {{"pdKetQua", "qCDTKFunction"}}};
+        cdtk.quarterEnabled = true;
+        cdtk.dataSetName = "rDS";
+        cdtk.hooks = TrialBalanceReports::CdtkHooks();
+        ReportSpec b1tk{"TB1TKForm", {{"pKetQua", "qB1TKFunction"}, {"Tmp", "qB1TKRows"}, {"qTong", "qB1TKTotals"}}};
+        b1tk.quarterEnabled = true;
+        b1tk.unitRequired = false;
+        b1tk.accountBox = true;
+        b1tk.hooks = TrialBalanceReports::B1tkHooks();
+        ReportSpec checkCdtk2{"TCHECK_CDTK2FORM", {{"pdKetQua", "qCheckCDTK2Function"}}};
+        checkCdtk2.unitRequired = false;
+        checkCdtk2.dataSetName = "rDS";
+        checkCdtk2.hooks = TrialBalanceReports::CheckHooks();
+
+        return std::vector<ReportSpec>{b01tc, b01qt, cdtk, b1tk, checkCdtk2};
     }();
     return specs;
 }

@@ -16,6 +16,15 @@ enum class ReportOutput {
     CrossTab, // the settlement cross-tab of the lines (4th), amounts (2nd) and columns (3rd), paged in blocks
 };
 
+class ReportForm;
+
+// What a form does beyond the skeleton; a null hook keeps the skeleton's step.
+struct ReportHooks {
+    void (*setUp)(ReportForm&) = nullptr;    // after the skeleton's boxes: boxes of its own, rows hidden
+    void (*headings)(ReportForm&) = nullptr; // in place of the skeleton's SETTIEUDE
+    void (*accept)(ReportForm&) = nullptr;   // in place of the skeleton's accept
+};
+
 struct ReportSpec {
     const char* formClass;
     std::vector<ReportStatement> statements;
@@ -28,6 +37,9 @@ struct ReportSpec {
     bool columnListViewer = false; // developers see the column list before the cross-tab
     int crossFirst = 4;
     int crossFurther = 4;
+    bool accountBox = false;        // the form has an account box over the chart of accounts
+    const char* dataSetName = "P1"; // the name the layout reads the result by
+    ReportHooks hooks{};
 };
 
 // The specs of the report forms built so far; null for other form classes.

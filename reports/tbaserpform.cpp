@@ -45,6 +45,10 @@ void TBASERPForm::XlsReport(const QString& InXls, const QString& OutXls) {
 }
 
 void TBASERPForm::ViewXls(const QString& xlsFile) {
+    if (ViewXlsHook) {
+        ViewXlsHook(xlsFile);
+        return;
+    }
     TViewXls2Form viewer(this);
     viewer.FileXls = xlsFile;
     viewer.setWindowState(Qt::WindowMaximized);

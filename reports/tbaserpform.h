@@ -45,8 +45,9 @@ public:
     // Fills the spreadsheet template InXls (XLS folder) with the registered data sets into OutXls.
     void XlsReport(const QString& InXls, const QString& OutXls);
 
-    // Shows a produced workbook in the workbook viewer, maximised.
+    // Shows a produced workbook in the workbook viewer, maximised; tests replace the showing (ViewXlsHook).
     void ViewXls(const QString& xlsFile);
+    std::function<void(const QString& xlsFile)> ViewXlsHook;
 
     // Loads REPORTS/<FileName>; raises ReportLayoutError ("Thiếu file : " + path) when it is missing.
     void LoadReportTmp(const QString& FileName);

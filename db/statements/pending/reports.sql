@@ -33,9 +33,6 @@ FROM tmpb01qt1
 GROUP BY ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet
 ORDER BY 1
 
--- @name qCDTK2Function: trial balance with accounts to a given level
-select *  from kveth.PCDTK2(:PMA_DV2, :PNAM, :PQUI, :PMA_KHOI, :PMA_DV) PCD  where (char_length(PCD.TK) <= (2 + :PBACTK)) order by TRONG_BANG, TK
-
 -- @name qF0101QTMLFunction: F01-01/BCQT by budget item
 select * from kveth.pf0101qtml(:pnam, :pqui, :pma_dv2, :pma_dv, :ptinh_tiet, :pma_khoi)
 
