@@ -1,14 +1,22 @@
 // Client side of report production, timed: layout of a 10,000-line report to PDF, a 2,000-column settlement
-// cross-tab paged four columns a block, and XLSX export and template fill of 100,000 cells. Run pinned:
+// cross-tab paged four columns a block, XLSX export and template fill of 100,000 cells, and the trial-balance
+// reports over 2,000 units (on a throwaway cluster). Run pinned:
 //   taskset -c 0,1 build/bench/report_bench
 // Prints the median of five runs of each.
 #include "crosstab.h"
+#include "databasemigrator.h"
+#include "databasesetup.h"
 #include "gridworkbookexport.h"
+#include "localcluster.h"
 #include "outputfolder.h"
+#include "pgconnection.h"
 #include "reportlayout.h"
 #include "reportrenderer.h"
+#include "statementcatalogue.h"
 #include "tbaserpform.h"
 #include "templatelocator.h"
+#include "testcluster.h"
+#include "trialbalancereports.h"
 #include "twzkbmmemtable.h"
 #include "twzmemtablemodel.h"
 #include "xlsxtemplate.h"
@@ -21,7 +29,11 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +61,101 @@ double medianMs(const std::function<void()>& run) {
 
 void report(const char* what, double ms, double targetMs) {
     std::printf("%-58s %9.1f ms  (target %.0f ms%s)\n", what, ms, targetMs, ms <= targetMs ? "" : ", MISSED");
+}
+
+// A catalogue statement run directly, its parameters given by lower-case name (the others NULL).
+PgResult runStatement(PgConnection& connection, const char* name,
+                      const std::map<std::string, std::string>& values) {
+    const SqlParameterScanner::Result& scanned = StatementCatalogue::instance().find(name)->scanned;
+    std::vector<std::optional<std::string>> params;
+    for (std::string n : scanned.names) {
+        std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        const auto it = values.find(n);
+        params.push_back(it == values.end() ? std::nullopt : std::optional<std::string>(it->second));
+    }
+    return connection.exec(scanned.sql, params);
+}
+
+// (d) The consolidated trial balance over 2,000 units x 300 accounts (30 parents sent beside their 270
+// sub-accounts) at level 12, and (e) the B1TK workbook of one parent account for the 2,000 units: the server
+// function and its rows, then the header and the template fill. On a throwaway cluster of its own.
+void benchTrialBalance(const QTemporaryDir& dir) {
+    constexpr int kUnits = 2000;
+    std::string root;
+    LocalCluster cluster(TestCluster::throwawayOptions("zared4-tbbench-", root));
+    try {
+        cluster.create();
+        cluster.start();
+        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        PgConnection admin(cluster.conninfo("bench"));
+        admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) SELECT 'T1', 2025, 'U' || lpad(g::text, 4, '0'), "
+                   "'Đơn vị số ' || g FROM generate_series(1, " + std::to_string(kUnits) + ") g");
+        admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
+                   "SELECT 'T1', 2025, (100 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
+                   "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
+                   "FROM generate_series(1, 30) p, generate_series(0, 9) c");
+        admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
+                   "SELECT 'T1', 2025, 1, d.ma_hieu, t.ma_hieu, 1000 + length(t.ma_hieu), 0, 250, 125, 500, 375 "
+                   "FROM kveth.dmdv d, kveth.dmtk t WHERE d.ma_dv2 = 'T1' AND t.ma_dv2 = 'T1'");
+        admin.exec("VACUUM ANALYZE kveth.cdtk");
+        PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
+        int accounts = 0;
+        const double cdtkMs = medianMs([&] {
+            accounts = runStatement(app, "qCDTKFunction",
+                                    {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"pbactk", "12"}})
+                           .rows();
+        });
+        report(qPrintable(QStringLiteral("(d) pcdtk, 2,000 units x 300 accounts (%1 lines)").arg(accounts)), cdtkMs,
+               1000);
+
+        TWzKbmMemTable rows, totals, dbf2;
+        const double fetchMs = medianMs([&] {
+            app.exec("BEGIN");
+            runStatement(app, "qB1TKFunction", {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"ptk", "101"}});
+            const PgResult r = runStatement(app, "qB1TKRows", {});
+            const PgResult t = runStatement(app, "qB1TKTotals", {});
+            app.exec("COMMIT");
+            std::vector<FieldDef> fields;
+            for (int c = 0; c < r.columns(); ++c)
+                fields.push_back(field(r.columnName(c).c_str(), c < 4 ? ValueType::Text : ValueType::Decimal));
+            std::vector<TWzKbmMemTable::RowValues> values;
+            for (int i = 0; i < r.rows(); ++i) {
+                TWzKbmMemTable::RowValues row;
+                for (int c = 0; c < r.columns(); ++c)
+                    row.push_back(r.isNull(i, c) ? Value() : c < 4 ? Value(r.value(i, c)) : Value(Decimal::parse(r.value(i, c))));
+                values.push_back(std::move(row));
+            }
+            rows.LoadRows(std::move(fields), std::move(values));
+            TWzKbmMemTable::RowValues sums;
+            std::vector<FieldDef> sumFields;
+            for (int c = 0; c < t.columns(); ++c) {
+                sumFields.push_back(field(t.columnName(c).c_str(), ValueType::Decimal));
+                sums.push_back(t.isNull(0, c) ? Value() : Value(Decimal::parse(t.value(0, c))));
+            }
+            totals.LoadRows(std::move(sumFields), {std::move(sums)});
+        });
+        const double fillMs = medianMs([&] {
+            TrialBalanceReports::B1TKHeader header;
+            header.ten2 = "Sở Tài chính";
+            header.accountCode = "101";
+            header.accountName = "Tài khoản 1.0";
+            header.quarter = 1;
+            header.year = 2025;
+            header.title1 = "Bảng cân đối tài khoản";
+            header.totals = TrialBalanceReports::Totals(totals);
+            TrialBalanceReports::FillDbf2(dbf2, header);
+            XlsxTemplate::Fill(TemplateLocator::Find(TemplateLocator::kXls, "B1TK.XLSX"), dir.filePath("b1tk.xlsx"),
+                               {{"dbf2", &dbf2}, {"tmp", &rows}});
+        });
+        report(qPrintable(QStringLiteral("(e) B1TK, %1 units: pb1tk and its rows").arg(rows.RecordCount())), fetchMs,
+               1000);
+        report("(e) B1TK, 2,000 units: header and workbook fill", fillMs, 1000);
+        report("(e) B1TK, 2,000 units to XLSX in all", fetchMs + fillMs, 1000);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trial balance: %s\n", e.what());
+    }
+    cluster.stop();
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
@@ -171,5 +278,7 @@ int main(int argc, char** argv) {
     });
     report("(c) XLSX template fill of 100,000 cells", fillMs, 1000);
     model.SetDataSet(nullptr);
+
+    benchTrialBalance(dir);
     return 0;
 }

@@ -1,5 +1,6 @@
 -- Trial-balance reports: the consolidated trial balance, one account across the subordinate units, and the
--- check of the units' trial balances. Units may send an account together with its sub-accounts; only the
+-- check of the units' trial balances. They read every row of a period once; compiling that plan (JIT) costs
+-- more than it saves, so it is off for them. Units may send an account together with its sub-accounts; only the
 -- lowest rows of a unit (no longer account of that unit starts with theirs) are counted, and parents are
 -- summed from them, so nothing is counted twice.
 
@@ -36,7 +37,7 @@ COMMENT ON FUNCTION kveth.pcdtk_la(text, integer, integer, text, text) IS
 CREATE OR REPLACE FUNCTION kveth.pcdtk(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text)
 RETURNS TABLE (tk varchar, ten_tk varchar, trong_bang smallint, du_no1 numeric, du_co1 numeric, ps_no numeric,
                ps_co numeric, lk_no numeric, lk_co numeric, du_no2 numeric, du_co2 numeric)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE SET jit = off AS $$
 BEGIN
     -- the units' lowest rows summed by account, then carried up to every parent account of the chart
     PERFORM kveth.pktra_qui(pqui);
@@ -92,7 +93,7 @@ $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpcdtk() IS 'Tạo (hoặc làm trống) bảng tạm tmpcdtk của giao dịch';
 
 CREATE OR REPLACE FUNCTION kveth.pb1tk(pnam integer, pqui integer, pma_dv2 text, ptk text, pma_khoi text)
-RETURNS integer LANGUAGE plpgsql AS $$
+RETURNS integer LANGUAGE plpgsql SET jit = off AS $$
 DECLARE
     lines integer;
 BEGIN
@@ -124,7 +125,7 @@ COMMENT ON FUNCTION kveth.pb1tk(integer, integer, text, text, text) IS
 
 CREATE OR REPLACE FUNCTION kveth.pcheck_cdtk2(pma_dv2 text, pnam integer, pqui integer)
 RETURNS TABLE (ma_dv varchar, ten_dv varchar, tk varchar, ma_kt varchar, noi_dung varchar, chenh_lech numeric)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE SET jit = off AS $$
 BEGIN
     -- the rows that break a rule: per unit, debit totals equal credit totals (on-balance-sheet accounts);
     -- per account, a closing balance the unit states equals its opening balance moved by the movements
