@@ -5,8 +5,10 @@
 -- summed from them, so nothing is counted twice.
 
 -- The unit's rows of one period that are its lowest, with the closing balance the unit states or, when it
--- states none, the opening balance moved by the period's movements (on the side of the result).
-CREATE OR REPLACE FUNCTION kveth.pcdtk_la(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text)
+-- states none, the opening balance moved by the period's movements (on the side of the result). With ptk
+-- only the rows of that account and its sub-accounts (a row's sub-accounts share its beginning).
+CREATE OR REPLACE FUNCTION kveth.pcdtk_la(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text,
+                                          ptk text)
 RETURNS TABLE (ma_dv varchar, tk varchar, du_no1 numeric, du_co1 numeric, ps_no numeric, ps_co numeric,
                lk_no numeric, lk_co numeric, du_no2 numeric, du_co2 numeric)
 LANGUAGE sql STABLE AS $$
@@ -18,6 +20,7 @@ LANGUAGE sql STABLE AS $$
           FROM kveth.cdtk c
          WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui
            AND (pma_dv IS NULL OR c.ma_dv = pma_dv)
+           AND (ptk IS NULL OR starts_with(c.tk COLLATE "C", ptk COLLATE "C"))
            AND (pma_khoi IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv d
                                             WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_hieu = c.ma_dv
                                               AND d.ma_khoi = pma_khoi))
@@ -31,7 +34,7 @@ LANGUAGE sql STABLE AS $$
       FROM r
      WHERE r.tk_sau IS NULL OR NOT starts_with(r.tk_sau COLLATE "C", r.tk COLLATE "C")
 $$;
-COMMENT ON FUNCTION kveth.pcdtk_la(text, integer, integer, text, text) IS
+COMMENT ON FUNCTION kveth.pcdtk_la(text, integer, integer, text, text, text) IS
     'Các dòng thấp nhất của bảng cân đối tài khoản của từng đơn vị cấp dưới trong kỳ, với số dư cuối kỳ (đơn vị lập, hoặc tính)';
 
 CREATE OR REPLACE FUNCTION kveth.pcdtk(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text)
@@ -46,7 +49,7 @@ BEGIN
         SELECT l.tk, sum(l.du_no1) AS du_no1, sum(l.du_co1) AS du_co1, sum(l.ps_no) AS ps_no,
                sum(l.ps_co) AS ps_co, sum(l.lk_no) AS lk_no, sum(l.lk_co) AS lk_co,
                sum(l.du_no2) AS du_no2, sum(l.du_co2) AS du_co2
-          FROM kveth.pcdtk_la(pma_dv2, pnam, pqui, pma_khoi, pma_dv) l
+          FROM kveth.pcdtk_la(pma_dv2, pnam, pqui, pma_khoi, pma_dv, NULL) l
          GROUP BY l.tk
     ), len AS (
         SELECT la.*, n
@@ -103,19 +106,23 @@ BEGIN
         RAISE EXCEPTION 'Chưa chọn tài khoản' USING ERRCODE = 'invalid_parameter_value';
     END IF;
     PERFORM kveth.ptao_tmp_tmpcdtk();
+    WITH s AS MATERIALIZED (
+        SELECT l.ma_dv, sum(l.du_no1) AS du_no1, sum(l.du_co1) AS du_co1, sum(l.ps_no) AS ps_no,
+               sum(l.ps_co) AS ps_co, sum(l.lk_no) AS lk_no, sum(l.lk_co) AS lk_co, sum(l.du_no2) AS du_no2,
+               sum(l.du_co2) AS du_co2
+          FROM kveth.pcdtk_la(pma_dv2, pnam, pqui, pma_khoi, NULL, btrim(ptk)) l
+         GROUP BY l.ma_dv
+    )
     INSERT INTO tmpcdtk (ma_dv, ten_dv, tk, ten_tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co, du_no2, du_co2)
-    SELECT u.ma_dv, d.ten_hieu, btrim(ptk), t.ten_hieu,
-           coalesce(sum(l.du_no1), 0), coalesce(sum(l.du_co1), 0), coalesce(sum(l.ps_no), 0),
-           coalesce(sum(l.ps_co), 0), coalesce(sum(l.lk_no), 0), coalesce(sum(l.lk_co), 0),
-           coalesce(sum(l.du_no2), 0), coalesce(sum(l.du_co2), 0)
-      FROM (SELECT DISTINCT c.ma_dv FROM kveth.cdtk c
-             WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui) u
-      JOIN kveth.dmdv d ON d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_hieu = u.ma_dv
+    SELECT d.ma_hieu, d.ten_hieu, btrim(ptk), t.ten_hieu,
+           coalesce(s.du_no1, 0), coalesce(s.du_co1, 0), coalesce(s.ps_no, 0), coalesce(s.ps_co, 0),
+           coalesce(s.lk_no, 0), coalesce(s.lk_co, 0), coalesce(s.du_no2, 0), coalesce(s.du_co2, 0)
+      FROM kveth.dmdv d
       LEFT JOIN kveth.dmtk t ON t.ma_dv2 = pma_dv2 AND t.nam = pnam AND t.ma_hieu = btrim(ptk)
-      LEFT JOIN kveth.pcdtk_la(pma_dv2, pnam, pqui, pma_khoi, NULL) l
-             ON l.ma_dv = u.ma_dv AND starts_with(l.tk COLLATE "C", btrim(ptk) COLLATE "C")
-     WHERE pma_khoi IS NULL OR d.ma_khoi = pma_khoi
-     GROUP BY u.ma_dv, d.ten_hieu, t.ten_hieu;
+      LEFT JOIN s ON s.ma_dv = d.ma_hieu
+     WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND (pma_khoi IS NULL OR d.ma_khoi = pma_khoi)
+       AND EXISTS (SELECT 1 FROM kveth.cdtk c
+                    WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = d.ma_hieu);
     GET DIAGNOSTICS lines = ROW_COUNT;
     RETURN lines;
 END
@@ -132,7 +139,7 @@ BEGIN
     PERFORM kveth.pktra_qui(pqui);
     RETURN QUERY
     WITH la AS (
-        SELECT l.* FROM kveth.pcdtk_la(pma_dv2, pnam, pqui, NULL, NULL) l
+        SELECT l.* FROM kveth.pcdtk_la(pma_dv2, pnam, pqui, NULL, NULL, NULL) l
          WHERE left(l.tk, 1) <> '0'
     ), tong AS (
         SELECT la.ma_dv, sum(la.du_no1 - la.du_co1) AS dau, sum(la.ps_no - la.ps_co) AS ps,
