@@ -273,6 +273,21 @@ TEST_F(TrialBalanceTest, PrintsEachAccountToTheChosenLevelWithTheUnitsAmounts) {
     }
 }
 
+// A unit's row of an account the chart lacks counts once, and its parent row of the chart not at all.
+TEST_F(TrialBalanceTest, ASubAccountOutsideTheChartIsCountedOnce) {
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, ps_no) VALUES "
+               "('T1', 2025, 2, 'DV1', '1111', 999, 999), ('T1', 2025, 2, 'DV1', '11119', 100, 10), "
+               "('T1', 2025, 2, 'DV2', '1111', 50, 5)");
+    PgConnection app(db.appConninfo());
+    const PgResult r = app.exec("SELECT tk, du_no1::numeric(20,0), ps_no::numeric(20,0), du_no2::numeric(20,0) "
+                                "FROM kveth.pcdtk('T1', 2025, 2, NULL, NULL)");
+    std::vector<std::string> rows;
+    for (int i = 0; i < r.rows(); ++i)
+        rows.push_back(r.value(i, 0) + "|" + r.value(i, 1) + "|" + r.value(i, 2) + "|" + r.value(i, 3));
+    EXPECT_EQ(rows, (std::vector<std::string>{"111|150|15|165", "1111|150|15|165", "11119|100|10|110"}));
+}
+
 TEST_F(TrialBalanceTest, AnOrdinaryUserMustNameAUnit) {
     auto form = open(150010, "cdtk.xml", false);
     MsgBoxRecorder boxes;
