@@ -97,7 +97,7 @@ void benchTrialBalance(const QTemporaryDir& dir) {
         admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
                    "SELECT 'T1', 2025, 1, d.ma_hieu, t.ma_hieu, 1000 + length(t.ma_hieu), 0, 250, 125, 500, 375 "
                    "FROM kveth.dmdv d, kveth.dmtk t WHERE d.ma_dv2 = 'T1' AND t.ma_dv2 = 'T1'");
-        admin.exec("VACUUM ANALYZE kveth.cdtk");
+        admin.exec("VACUUM ANALYZE");
         PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
         int accounts = 0;
         const double cdtkMs = medianMs([&] {

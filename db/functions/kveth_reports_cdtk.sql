@@ -34,13 +34,14 @@ LANGUAGE sql STABLE AS $$
                coalesce(c.ps_no, 0) AS ps_no, coalesce(c.ps_co, 0) AS ps_co,
                coalesce(c.lk_no, 0) AS lk_no, coalesce(c.lk_co, 0) AS lk_co, c.du_no2, c.du_co2
           FROM kveth.cdtk c
+          LEFT JOIN cha ON cha.tk = c.tk::text
          WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui
            AND (pma_dv IS NULL OR c.ma_dv = pma_dv)
            AND (ptk IS NULL OR starts_with(c.tk COLLATE "C", ptk COLLATE "C"))
            AND (pma_khoi IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv d
                                             WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_hieu = c.ma_dv
                                               AND d.ma_khoi = pma_khoi))
-           AND (c.tk::text NOT IN (SELECT cha.tk FROM cha)
+           AND (cha.tk IS NULL
                 OR NOT EXISTS (SELECT 1 FROM kveth.cdtk s
                                 WHERE s.ma_dv2 = c.ma_dv2 AND s.nam = c.nam AND s.qui = c.qui AND s.ma_dv = c.ma_dv
                                   AND (s.tk COLLATE "C") > (c.tk COLLATE "C")
