@@ -1,5 +1,7 @@
 #include "reportspec.h"
 
+#include "notesdocumentreport.h"
+
 const std::vector<ReportSpec>& ReportSpecs() {
     static const std::vector<ReportSpec> specs = [] {
         ReportSpec b01tc{"TB01TCFORM", {{"pdKetQua", "qB01TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
@@ -12,7 +14,20 @@ const std::vector<ReportSpec>& ReportSpecs() {
                           {"qdChiTieu", "qB01QTLines"}}};
         b01qt.output = ReportOutput::CrossTab;
         b01qt.columnListViewer = true;
-        return std::vector<ReportSpec>{b01tc, b01qt};
+        // The notes documents, filled from Word templates.
+        ReportSpec b04tc{"TB04TCFORM",
+                         {{"pKetQua", "qB04TCFunction"}, {"ToTalScan", "qB04TCSections"}, {"dbLines", "qB04NotesLines"}}};
+        ReportSpec b04tcth{"TB04TCTHFORM",
+                           {{"pKetQua", "qB04TCTH2Function"},
+                            {"qdKetQUa", "qB04AllLines"},
+                            {"ToTalScan", "qB04TCTHSections"},
+                            {"dbLines", "qB04NotesLines"}}};
+        ReportSpec c08{"TC08FORM", {{"pKetQua", "qC08Function"}, {"dbLines", "qC08Lines"}}};
+        for (ReportSpec* document : {&b04tc, &b04tcth, &c08}) {
+            document->setup = NotesDocumentReport::Setup;
+            document->accept = NotesDocumentReport::Accept;
+        }
+        return std::vector<ReportSpec>{b01tc, b01qt, b04tc, b04tcth, c08};
     }();
     return specs;
 }

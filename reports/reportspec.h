@@ -3,6 +3,8 @@
 
 #include <vector>
 
+class ReportForm;
+
 // A report form as data: the statements it fetches in one request (the report function's table first,
 // then the selects of the temporary tables it fills), its boxes, its unit check and its output. The
 // dispatch may replace a statement's text by table name.
@@ -28,6 +30,10 @@ struct ReportSpec {
     bool columnListViewer = false; // developers see the column list before the cross-tab
     int crossFirst = 4;
     int crossFurther = 4;
+    // Forms with an accept of their own (documents filled from Word templates): run once the form is built,
+    // and in place of the standard accept.
+    void (*setup)(ReportForm&) = nullptr;
+    void (*accept)(ReportForm&) = nullptr;
 };
 
 // The specs of the report forms built so far; null for other form classes.
