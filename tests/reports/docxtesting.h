@@ -6,7 +6,11 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <ostream>
+
 // Reading and making Word documents in the tests of the notes documents.
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // The shipped template folder of the source tree.
 inline QString sourceRoot() { return QStringLiteral(ZARED4_TEST_FIXTURES "/../../"); }
