@@ -16,7 +16,10 @@
 #include "testcluster.h"
 #include "twzmultiqueryclient.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -83,7 +86,9 @@ protected:
         s.administrator = true;
         s.ten1 = "Sở Tài chính";
         s.ten2 = "Trường Nguyễn Trãi & Lê Lợi";
-        s.sysvar = [](const QString& name) { return name == "TEN_KTT" ? QString("Trần Thị Toán") : QString(); };
+        s.sysvar = [](const QString& name) {
+            return name == "TEN_KTT" ? QString("Trần Thị Toán") : name == "MSDVSDNS" ? QString("1234567") : QString();
+        };
         return s;
     }
 
@@ -134,7 +139,8 @@ TEST_F(NotesDocumentTest, UnitNotesPrintTheChosenUnitsSectionBySection) {
     EXPECT_EQ(b04->Statement("ToTalScan")->RecordCount(), 79);
 
     const QStringList lines = docxLines(shown[0].first);
-    EXPECT_TRUE(lines.contains("Sở Tài chính Trường Nguyễn Trãi & Lê Lợi Mã chương:  | Mẫu số B04/BCTC "
+    EXPECT_TRUE(lines.contains("Sở Tài chính Đơn vị báo cáo: Trường Nguyễn Trãi & Lê Lợi Mã chương:    Mã ĐVQHNS: 1234567"
+                               " | Mẫu số B04/BCTC "
                                "(Ban hành kèm theo Thông tư số 107/2017/TT-BTC ngày 10/10/2017 của Bộ Tài chính)"))
         << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("Năm 2025"));
@@ -240,6 +246,25 @@ TEST_F(NotesDocumentTest, C08PrintsItsThreeBandsWithTheHeader) {
     EXPECT_EQ(lines.mid(first, expected.size()), expected) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("Năm 2025 - Ngày kết thúc kỳ kế toán: 31/12/2025"));
     expectPdfHolds(shown[0].first, {"THUYẾT MINH TÌNH HÌNH TÀI SẢN", "1.234.567"});
+
+    // A template the installation has only as RTF is converted once and kept until the RTF changes.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/XLS"));
+    QFile rtf(root.path() + "/XLS/C08.RTF");
+    ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0 Mau C08 nam \\{\\{mThamSo.NAM\\}\\}\\par}");
+    rtf.close();
+    const QStringList roots = TemplateLocator::Roots();
+    TemplateLocator::Roots() = {root.path() + "/"};
+    c08->cmdChap_Nhan->click();
+    const QString cached = OutputFolder::Path() + ".template-c08.docx";
+    const QDateTime converted = QFileInfo(cached).lastModified();
+    c08->cmdChap_Nhan->click();
+    TemplateLocator::Roots() = roots;
+    ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(docxLines(shown[2].first), QStringList{"Mau C08 nam 2025"});
+    EXPECT_EQ(QFileInfo(cached).lastModified(), converted);
 }
 
 } // namespace
