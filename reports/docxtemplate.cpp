@@ -230,7 +230,7 @@ private:
         alone.erase(0, alone.find_first_not_of(' '));
         const pugi::xml_node row = enclosing(start, "w:tr");
         if (alone.empty() && !row && !containsEnd(start)) {
-            fillBlock(start, rows);
+            fillBlock(start, key, rows);
             return;
         }
         const std::vector<pugi::xml_node> nodes = band(row ? row : start);
@@ -241,7 +241,7 @@ private:
     }
 
     // The start marker alone in its paragraph: the section runs to the paragraph of the end marker.
-    void fillBlock(pugi::xml_node start, const SectionRows* rows) {
+    void fillBlock(pugi::xml_node start, const std::string& key, const SectionRows* rows) {
         std::vector<pugi::xml_node> content;
         pugi::xml_node end;
         for (pugi::xml_node n = start.next_sibling(); n; n = n.next_sibling()) {
@@ -253,10 +253,12 @@ private:
             }
             content.push_back(n);
         }
+        // Without its end the section would swallow the rest of the document.
+        if (!end)
+            throw std::runtime_error("Mẫu không đúng: phần {{#sec:" + key + "}} không có {{/sec}}");
         pugi::xml_node parent = start.parent();
         parent.remove_child(start);
-        if (end)
-            parent.remove_child(end);
+        parent.remove_child(end);
         if (!rows) {
             for (const auto& n : content)
                 parent.remove_child(n);

@@ -139,6 +139,13 @@ TEST(DocxTemplate, AMissingOrBrokenTemplateRaisesAndWritesNothing) {
     text.close();
     EXPECT_THROW(DocxTemplate::Fill(text.fileName(), out, f.data), std::runtime_error);
     EXPECT_FALSE(QFile::exists(out));
+    try {
+        f.fill(p("{{#sec:301}}") + p("{{ten_hieu}}") + p("Ký tên"));
+        ADD_FAILURE() << "a section without its end was filled";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Mẫu không đúng: phần {{#sec:301}} không có {{/sec}}");
+    }
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 } // namespace
