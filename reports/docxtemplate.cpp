@@ -22,7 +22,9 @@ constexpr std::string_view kClose = "}}";
 constexpr std::string_view kSectionStart = "{{#sec:";
 constexpr std::string_view kSectionEnd = "{{/sec}}";
 
-bool named(const pugi::xml_node& node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+bool named(const pugi::xml_node& node, const char* name) {
+    return std::strcmp(node.name(), name) == 0;
+}
 
 // The text nodes of a paragraph in reading order (not those of a paragraph nested in it).
 void collectTexts(const pugi::xml_node& node, std::vector<pugi::xml_node>& texts) {
@@ -93,7 +95,8 @@ void joinSplitTags(const pugi::xml_node& paragraph) {
     std::size_t at = 0;
     while (at < joined.size()) {
         const std::size_t open = joined.find(kOpen, at);
-        const std::size_t close = open == std::string::npos ? std::string::npos : joined.find(kClose, open + 2);
+        const std::size_t close =
+            open == std::string::npos ? std::string::npos : joined.find(kClose, open + 2);
         const std::size_t plainEnd = close == std::string::npos ? joined.size() : open;
         for (std::size_t p = at; p < plainEnd; ++p)
             rebuilt[owner[p]] += joined[p];
@@ -282,7 +285,8 @@ private:
     }
 
     // Copies of `prototype` before `before`, one per line, filled from it.
-    void repeat(const std::vector<pugi::xml_node>& prototype, const SectionRows& rows, pugi::xml_node before) {
+    void repeat(const std::vector<pugi::xml_node>& prototype, const SectionRows& rows,
+                pugi::xml_node before) {
         pugi::xml_node parent = before.parent();
         for (int r : rows.rows)
             for (const auto& p : prototype) {
@@ -326,7 +330,9 @@ private:
         QString format;
         if (const std::size_t bar = tag.find('|'); bar != std::string_view::npos) {
             name = tag.substr(0, bar);
-            format = QString::fromUtf8(tag.substr(bar + 1).data(), static_cast<qsizetype>(tag.size() - bar - 1)).trimmed();
+            format =
+                QString::fromUtf8(tag.substr(bar + 1).data(), static_cast<qsizetype>(tag.size() - bar - 1))
+                    .trimmed();
         }
         while (!name.empty() && name.back() == ' ')
             name.remove_suffix(1);
@@ -372,7 +378,8 @@ QString FormatValue(const Value& value, const QString& format) {
         return {};
     case ValueType::Decimal:
     case ValueType::Int: {
-        const Decimal amount = value.type() == ValueType::Int ? Decimal::fromInt64(value.asInt()) : value.asDecimal();
+        const Decimal amount =
+            value.type() == ValueType::Int ? Decimal::fromInt64(value.asInt()) : value.asDecimal();
         if (format == QLatin1String("n0") || format == QLatin1String("n2")) {
             Decimal::DisplayFormat f;
             f.decimals = format == QLatin1String("n0") ? 0 : 2;
@@ -381,11 +388,14 @@ QString FormatValue(const Value& value, const QString& format) {
             return QString::fromStdString(amount.toDisplay(f));
         }
         return value.type() == ValueType::Int ? QString::number(value.asInt())
-                                               : QString::fromStdString(amount.toDisplay());
+                                              : QString::fromStdString(amount.toDisplay());
     }
     case ValueType::Date: {
         const Date& d = value.asDate();
-        return QStringLiteral("%1/%2/%3").arg(d.day, 2, 10, QChar('0')).arg(d.month, 2, 10, QChar('0')).arg(d.year);
+        return QStringLiteral("%1/%2/%3")
+            .arg(d.day, 2, 10, QChar('0'))
+            .arg(d.month, 2, 10, QChar('0'))
+            .arg(d.year);
     }
     default:
         return QString::fromStdString(value.toText());

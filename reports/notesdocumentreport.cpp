@@ -1,7 +1,7 @@
 #include "notesdocumentreport.h"
 
-#include "docxtemplate.h"
 #include "documentconverter.h"
+#include "docxtemplate.h"
 #include "gridworkbookexport.h"
 #include "msgbox.h"
 #include "notessections.h"
@@ -35,9 +35,9 @@ struct Kind {
     const char* rtf;    // the installation's older template, converted when there is no DOCX
     const char* target; // in the output folder
     const char* caption;
-    bool perUnit;    // binds the quarter (0), block and unit of a per-unit variant, and pma_bc
-    bool hasCodes;   // block and unit boxes shown
-    bool hasTitles;  // title boxes shown
+    bool perUnit;   // binds the quarter (0), block and unit of a per-unit variant, and pma_bc
+    bool hasCodes;  // block and unit boxes shown
+    bool hasTitles; // title boxes shown
 };
 
 constexpr Kind kKinds[] = {
@@ -72,17 +72,18 @@ FieldDef field(const char* name, ValueType type, int size = 0) {
 std::unique_ptr<TWzKbmMemTable> header(const ReportSession& session) {
     using T = ValueType;
     const std::vector<FieldDef> fields = {
-        field("TEN_CQ1", T::Text, 200), field("TEN_CQ2", T::Text, 250), field("CHUONG", T::Text, 20),
-        field("MA_DVSDNS", T::Text, 20), field("MA_CAPNS", T::Int), field("NGAY", T::Int), field("THANG", T::Int),
-        field("NAM", T::Int), field("InNgay_Thang", T::Text, 100), field("TEN_KTT", T::Text, 50),
-        field("TEN_TTDV", T::Text, 50), field("DIA_CHIDV", T::Text, 200), field("MA_QHNS", T::Text, 20),
-        field("MA_CTMT", T::Text, 20), field("TEN_DTNT", T::Text, 100), field("NIEN_DO", T::Int),
-        field("MST", T::Text, 20), field("TEN_CTMT", T::Text, 360), field("NLB", T::Text, 50),
-        field("TEN_NLB", T::Text, 50), field("KTT", T::Text, 50), field("TTDV", T::Text, 50),
-        field("MA_NV", T::Text, 20), field("THOI_GIAN", T::Text, 300), field("INNGAYCT", T::Int),
-        field("NGAY_KT", T::Date)};
+        field("TEN_CQ1", T::Text, 200),  field("TEN_CQ2", T::Text, 250), field("CHUONG", T::Text, 20),
+        field("MA_DVSDNS", T::Text, 20), field("MA_CAPNS", T::Int),      field("NGAY", T::Int),
+        field("THANG", T::Int),          field("NAM", T::Int),           field("InNgay_Thang", T::Text, 100),
+        field("TEN_KTT", T::Text, 50),   field("TEN_TTDV", T::Text, 50), field("DIA_CHIDV", T::Text, 200),
+        field("MA_QHNS", T::Text, 20),   field("MA_CTMT", T::Text, 20),  field("TEN_DTNT", T::Text, 100),
+        field("NIEN_DO", T::Int),        field("MST", T::Text, 20),      field("TEN_CTMT", T::Text, 360),
+        field("NLB", T::Text, 50),       field("TEN_NLB", T::Text, 50),  field("KTT", T::Text, 50),
+        field("TTDV", T::Text, 50),      field("MA_NV", T::Text, 20),    field("THOI_GIAN", T::Text, 300),
+        field("INNGAYCT", T::Int),       field("NGAY_KT", T::Date)};
     const auto sysvar = [&session](const char* name) {
-        return Value(session.sysvar ? session.sysvar(QString::fromLatin1(name)).toStdString() : std::string());
+        return Value(session.sysvar ? session.sysvar(QString::fromLatin1(name)).toStdString()
+                                    : std::string());
     };
     TWzKbmMemTable::RowValues row(fields.size());
     const auto set = [&](const char* name, Value value) {
@@ -114,13 +115,16 @@ std::unique_ptr<TWzKbmMemTable> header(const ReportSession& session) {
 // The DOCX template; one present only as the installation's RTF is converted once and kept in the output
 // folder until the RTF changes. Empty when there is neither.
 QString templateFile(const Kind& kind, bool& failed) {
-    const QString docx = TemplateLocator::Find(QString::fromLatin1(TemplateLocator::kXls), QString::fromLatin1(kind.docx));
+    const QString docx =
+        TemplateLocator::Find(QString::fromLatin1(TemplateLocator::kXls), QString::fromLatin1(kind.docx));
     if (QFileInfo(docx).isFile())
         return docx;
-    const QString rtf = TemplateLocator::Find(QString::fromLatin1(TemplateLocator::kXls), QString::fromLatin1(kind.rtf));
+    const QString rtf =
+        TemplateLocator::Find(QString::fromLatin1(TemplateLocator::kXls), QString::fromLatin1(kind.rtf));
     if (!QFileInfo(rtf).isFile())
         return {};
-    const QString cached = OutputFolder::Path() + QStringLiteral(".template-") + QString::fromLatin1(kind.docx);
+    const QString cached =
+        OutputFolder::Path() + QStringLiteral(".template-") + QString::fromLatin1(kind.docx);
     const QFileInfo cache(cached);
     if (cache.isFile() && cache.lastModified() >= QFileInfo(rtf).lastModified())
         return cached;
@@ -164,7 +168,8 @@ void Setup(ReportForm& form) {
     form.spnQui->hide();
     hideLabels(form, {QStringLiteral("Quí")});
     if (!kind.hasCodes) {
-        for (QWidget* w : std::initializer_list<QWidget*>{form.txtMA_KHOI, form.txtTEN_KHOI, form.txtMA_DV, form.txtTen_DV})
+        for (QWidget* w : std::initializer_list<QWidget*>{form.txtMA_KHOI, form.txtTEN_KHOI, form.txtMA_DV,
+                                                          form.txtTen_DV})
             w->hide();
         hideLabels(form, {QStringLiteral("Khối đơn vị"), QStringLiteral("Đơn vị")});
     }
@@ -180,8 +185,13 @@ void Accept(ReportForm& form) {
     for (TWzKbmMemTable* s : form.Statements())
         s->Close();
     // The notes are always of the whole year; only the unit form reads its boxes, and only per unit.
-    ReportBindInputs inputs{form.Session.unit2, form.Session.year, kind.perUnit ? form.lLoai_Bc : 10, 0,
-                            form.txtMA_KHOI->text(), form.txtMA_DV->text(), {}};
+    ReportBindInputs inputs{form.Session.unit2,
+                            form.Session.year,
+                            kind.perUnit ? form.lLoai_Bc : 10,
+                            0,
+                            form.txtMA_KHOI->text(),
+                            form.txtMA_DV->text(),
+                            {}};
     if (kind.perUnit)
         inputs.extra.emplace_back("pma_bc", BoxValue(form.lMA_Bc));
     for (TWzKbmMemTable* s : form.Statements())
@@ -219,7 +229,8 @@ void Accept(ReportForm& form) {
     try {
         DocxTemplate::Fill(source, target, data);
     } catch (const std::exception& e) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Lỗi kết xuất") + QLatin1Char('\r') + QString::fromUtf8(e.what()),
+        MsgBox(MsgDefault::Ok,
+               QStringLiteral("Lỗi kết xuất") + QLatin1Char('\r') + QString::fromUtf8(e.what()),
                MsgType::Error, MsgButtons::Ok);
         return;
     }

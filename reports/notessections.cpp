@@ -19,7 +19,8 @@ bool isNull(const TWzKbmMemTable& table, int row, int field) {
 
 } // namespace
 
-std::map<QString, DocxTemplate::SectionRows> Split(const TWzKbmMemTable& lines, const TWzKbmMemTable& sectionList) {
+std::map<QString, DocxTemplate::SectionRows> Split(const TWzKbmMemTable& lines,
+                                                   const TWzKbmMemTable& sectionList) {
     const int maCt = lines.FindField("ma_ct");
     const int maCt0 = lines.FindField("ma_ct0");
     std::vector<std::pair<std::string, int>> codes;

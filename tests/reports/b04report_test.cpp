@@ -1,7 +1,7 @@
 // The notes documents end to end: the forms fetch through the application server from a small fixture, fill
 // the shipped templates and leave B04TC.DOCX, B04TCTH.DOCX and C08.DOCX in the output folder.
-#include "docxtesting.h"
 #include "documentconverter.h"
+#include "docxtesting.h"
 #include "msgboxrecorder.h"
 #include "notesdocumentreport.h"
 #include "outputfolder.h"
@@ -42,16 +42,18 @@ protected:
                    "('T1', 2025, 'DV1', 'Trường A', 'K1'), ('T1', 2025, 'DV2', 'Trường B', 'K1'), "
                    "('T1', 2025, 'DV3', 'Trường C', 'K2')");
         // A sub-line of 301010: never printed.
-        admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, ma_ct0) VALUES "
-                   "('B04TC', '301015', '-', 'Dòng phụ không in', '05', 'C', '301010')");
+        admin.exec(
+            "INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, ma_ct0) VALUES "
+            "('B04TC', '301015', '-', 'Dòng phụ không in', '05', 'C', '301010')");
         for (const char* unit : {"DV1", "DV2", "DV3"}) {
             admin.exec(std::string("SELECT kveth.pinsertb04tc('T1', 2025, 0, '") + unit + "')");
             admin.exec(std::string("SELECT kveth.pinsertc08('T1', 2025, '") + unit + "')");
         }
         const auto set = [&](const char* report, const char* unit, const char* line, const char* column,
                              const char* amount) {
-            admin.exec(std::string("UPDATE kveth.b0tc SET ") + column + " = " + amount + " WHERE ma_dv2 = 'T1' AND " +
-                       "ma_bc = '" + report + "' AND ma_dv = '" + unit + "' AND ma_ct = '" + line + "'");
+            admin.exec(std::string("UPDATE kveth.b0tc SET ") + column + " = " + amount +
+                       " WHERE ma_dv2 = 'T1' AND " + "ma_bc = '" + report + "' AND ma_dv = '" + unit +
+                       "' AND ma_ct = '" + line + "'");
         };
         set("B04TC", "DV1", "301010", "so_cuoi", "1000000");
         set("B04TC", "DV2", "301010", "so_cuoi", "234567");
@@ -64,18 +66,20 @@ protected:
         set("C08", "DV2", "403", "so_dau", "-8");
         set("C08", "DV1", "431", "so_cuoi", "5");
         // Two customers of the receivables detail line of DV1.
-        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_kh, ten_kh, cot1) VALUES "
-                   "('T1', 2025, 0, 'DV1', 'B04TC', '303010', 'KH2', NULL, 50), "
-                   "('T1', 2025, 0, 'DV1', 'B04TC', '303010', 'KH1', 'Công ty A & B', 100)");
+        admin.exec(
+            "INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_kh, ten_kh, cot1) VALUES "
+            "('T1', 2025, 0, 'DV1', 'B04TC', '303010', 'KH2', NULL, 50), "
+            "('T1', 2025, 0, 'DV1', 'B04TC', '303010', 'KH1', 'Công ty A & B', 100)");
         server = std::make_unique<TestAppServer>(db);
         connection = server->logOn("T1", "QT", "x");
+        previousShower = NotesDocumentReport::ShowHook();
         NotesDocumentReport::ShowHook() = [this](const QString& file, const QString& caption) {
             shown.push_back({file, caption});
         };
     }
     void TearDown() override {
         TemplateLocator::Roots().removeFirst();
-        NotesDocumentReport::ShowHook() = nullptr;
+        NotesDocumentReport::ShowHook() = previousShower;
     }
 
     ReportSession session() const {
@@ -87,7 +91,9 @@ protected:
         s.ten1 = "Sở Tài chính";
         s.ten2 = "Trường Nguyễn Trãi & Lê Lợi";
         s.sysvar = [](const QString& name) {
-            return name == "TEN_KTT" ? QString("Trần Thị Toán") : name == "MSDVSDNS" ? QString("1234567") : QString();
+            return name == "TEN_KTT"    ? QString("Trần Thị Toán")
+                   : name == "MSDVSDNS" ? QString("1234567")
+                                        : QString();
         };
         return s;
     }
@@ -95,7 +101,8 @@ protected:
     // The form of a catalogue id, set up as the dispatch does, fetching through the test server.
     std::unique_ptr<ReportForm> form(int rid, const char* mauBc) {
         const DispatchRow* row = FindDispatch(rid);
-        auto f = std::make_unique<ReportForm>(*FindReportSpec(row->formClass), session(), ReportForm::Catalogues{});
+        auto f = std::make_unique<ReportForm>(*FindReportSpec(row->formClass), session(),
+                                              ReportForm::Catalogues{});
         CatalogueRow values;
         values.rid = rid;
         values.rname = "Thuyết minh";
@@ -110,7 +117,9 @@ protected:
         return f;
     }
 
-    static int indexOf(const QStringList& lines, const QString& line) { return static_cast<int>(lines.indexOf(line)); }
+    static int indexOf(const QStringList& lines, const QString& line) {
+        return static_cast<int>(lines.indexOf(line));
+    }
 
     static void expectPdfHolds(const QString& docx, const QStringList& texts) {
         QTemporaryDir dir;
@@ -125,6 +134,7 @@ protected:
     std::unique_ptr<TestAppServer> server;
     std::unique_ptr<AppServerConnection> connection;
     std::vector<std::pair<QString, QString>> shown;
+    NotesDocumentReport::DocumentShower previousShower;
 };
 
 TEST_F(NotesDocumentTest, UnitNotesPrintTheChosenUnitsSectionBySection) {
@@ -139,9 +149,10 @@ TEST_F(NotesDocumentTest, UnitNotesPrintTheChosenUnitsSectionBySection) {
     EXPECT_EQ(b04->Statement("ToTalScan")->RecordCount(), 79);
 
     const QStringList lines = docxLines(shown[0].first);
-    EXPECT_TRUE(lines.contains("Sở Tài chính Đơn vị báo cáo: Trường Nguyễn Trãi & Lê Lợi Mã chương:    Mã ĐVQHNS: 1234567"
-                               " | Mẫu số B04/BCTC "
-                               "(Ban hành kèm theo Thông tư số 107/2017/TT-BTC ngày 10/10/2017 của Bộ Tài chính)"))
+    EXPECT_TRUE(lines.contains(
+        "Sở Tài chính Đơn vị báo cáo: Trường Nguyễn Trãi & Lê Lợi Mã chương:    Mã ĐVQHNS: 1234567"
+        " | Mẫu số B04/BCTC "
+        "(Ban hành kèm theo Thông tư số 107/2017/TT-BTC ngày 10/10/2017 của Bộ Tài chính)"))
         << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("Năm 2025"));
     // Sections in code order; a section without lines is gone with its heading.
@@ -161,15 +172,17 @@ TEST_F(NotesDocumentTest, UnitNotesPrintTheChosenUnitsSectionBySection) {
     ASSERT_GE(customers, 0) << lines.join("\n").toStdString();
     EXPECT_EQ(lines.mid(customers + 1, 2),
               (QStringList{"Công ty A & B | 100 |  |  | ", "KH2 | 50 |  |  | "}));
-    EXPECT_TRUE(lines.contains("NGƯỜI LẬP BIỂU (Ký, họ tên)    Nguyễn Văn Lập | KẾ TOÁN TRƯỞNG (Ký, họ tên)    "
-                               "Trần Thị Toán | THỦ TRƯỞNG ĐƠN VỊ (Ký, họ tên, đóng dấu)    "));
+    EXPECT_TRUE(
+        lines.contains("NGƯỜI LẬP BIỂU (Ký, họ tên)    Nguyễn Văn Lập | KẾ TOÁN TRƯỞNG (Ký, họ tên)    "
+                       "Trần Thị Toán | THỦ TRƯỞNG ĐƠN VỊ (Ký, họ tên, đóng dấu)    "));
 
     // Every unit of the catalogue when both boxes are empty.
     b04->txtMA_KHOI->clear();
     b04->cmdChap_Nhan->click();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(docxLines(shown[1].first).contains("Tiền mặt | 1.235.567 | "));
-    expectPdfHolds(shown[1].first, {"THUYẾT MINH BÁO CÁO TÀI CHÍNH", "Tiền mặt 1.235.567", "Công ty A & B 100"});
+    expectPdfHolds(shown[1].first,
+                   {"THUYẾT MINH BÁO CÁO TÀI CHÍNH", "Tiền mặt 1.235.567", "Công ty A & B 100"});
 
     // The document open elsewhere: nothing is written.
     QFile lock(OutputFolder::Path() + ".~lock.B04TC.DOCX#");
@@ -178,8 +191,9 @@ TEST_F(NotesDocumentTest, UnitNotesPrintTheChosenUnitsSectionBySection) {
     b04->cmdChap_Nhan->click();
     lock.remove();
     ASSERT_EQ(boxes.requests.size(), 1u);
-    EXPECT_EQ(boxes.requests[0].text, "File: " + OutputFolder::Path() + "B04TC.DOCX đang được sử dụng\r"
-                                      "Đóng File này sau đó thực hiện lại");
+    EXPECT_EQ(boxes.requests[0].text, "File: " + OutputFolder::Path() +
+                                          "B04TC.DOCX đang được sử dụng\r"
+                                          "Đóng File này sau đó thực hiện lại");
     EXPECT_EQ(shown.size(), 2u);
 
     // No template: the message names it.
@@ -213,7 +227,8 @@ TEST_F(NotesDocumentTest, ConsolidatedAndIntermediateNotesUseTheConsolidatedTemp
     // Intermediate units' own consolidated notes: only what they sent as B04TCTH.
     PgConnection admin(db.superuserConninfo());
     admin.exec("SELECT kveth.pinsertb04tcdv('T1', 2025, 0, 'DV2')");
-    admin.exec("UPDATE kveth.b0tc SET so_cuoi = 77 WHERE ma_bc = 'B04TCTH' AND ma_dv = 'DV2' AND ma_ct = '301010'");
+    admin.exec(
+        "UPDATE kveth.b0tc SET so_cuoi = 77 WHERE ma_bc = 'B04TCTH' AND ma_dv = 'DV2' AND ma_ct = '301010'");
     auto intermediate = form(40088, "B04TCTH");
     intermediate->cmdChap_Nhan->click();
     ASSERT_EQ(shown.size(), 2u);
@@ -252,7 +267,8 @@ TEST_F(NotesDocumentTest, C08PrintsItsThreeBandsWithTheHeader) {
     ASSERT_TRUE(QDir().mkpath(root.path() + "/XLS"));
     QFile rtf(root.path() + "/XLS/C08.RTF");
     ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
-    rtf.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0 Mau C08 nam \\{\\{mThamSo.NAM\\}\\}\\par}");
+    rtf.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0 Mau C08 nam "
+              "\\{\\{mThamSo.NAM\\}\\}\\par}");
     rtf.close();
     const QStringList roots = TemplateLocator::Roots();
     TemplateLocator::Roots() = {root.path() + "/"};

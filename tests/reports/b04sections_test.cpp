@@ -1,4 +1,5 @@
 #include "notessections.h"
+#include "statementcatalogue.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,8 @@ TEST(B04Sections, ASectionTakesTheLongerCodesThatExtendItsOwnButNoSubLines) {
 TEST(B04Sections, C08BandsEndAt403And421And439ByteByByte) {
     TWzKbmMemTable lines;
     std::vector<TWzKbmMemTable::RowValues> rows;
-    for (const char* code : {"400", "403", "4030", "404", "410", "421", "4210", "422", "439", "4391", "44", "440"})
+    for (const char* code :
+         {"400", "403", "4030", "404", "410", "421", "4210", "422", "439", "4391", "44", "440"})
         rows.push_back({Value(code), Value(code)});
     rows.push_back({Value("402"), Value()}); // no code of its own: not printed
     lines.LoadRows({field("ma_ct"), field("ma_hieu")}, std::move(rows));
@@ -55,6 +57,27 @@ TEST(B04Sections, C08BandsEndAt403And421And439ByteByByte) {
     EXPECT_EQ(codes(lines, bands.at("db01")), (std::vector<std::string>{"400", "403"}));
     EXPECT_EQ(codes(lines, bands.at("db02")), (std::vector<std::string>{"4030", "404", "410", "421"}));
     EXPECT_EQ(codes(lines, bands.at("db03")), (std::vector<std::string>{"4210", "422", "439"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(B04Sections, EachNotesFunctionRunsOnlyWithTheRightToItsReport) {
+    const struct {
+        const char* statement;
+        std::vector<long long> ids;
+    } cases[] = {{"qB04TCFunction", {150088}},
+                 {"qB04TCDVFunction", {40088}},
+                 {"qB04TCTH2Function", {50088}},
+                 {"qC08Function", {50094}},
+                 {"qB04NotesLines", {}},
+                 {"qB04TCSections", {}}};
+    for (const auto& c : cases) {
+        const auto* statement = StatementCatalogue::instance().find(c.statement);
+        ASSERT_NE(statement, nullptr) << c.statement;
+        EXPECT_EQ(statement->reportIds, c.ids) << c.statement;
+    }
 }
 
 } // namespace

@@ -15,25 +15,34 @@ FieldDef field(const char* name, ValueType type) {
     return f;
 }
 
-QString p(const QString& text) { return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>"; }
-QString tc(const QString& text) { return "<w:tc>" + p(text) + "</w:tc>"; }
+QString p(const QString& text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+QString tc(const QString& text) {
+    return "<w:tc>" + p(text) + "</w:tc>";
+}
 QString tr(const QStringList& cells) {
     QString row = "<w:tr>";
     for (const QString& c : cells)
         row += tc(c);
     return row + "</w:tr>";
 }
-QString tbl(const QStringList& rows) { return "<w:tbl>" + rows.join("") + "</w:tbl>"; }
+QString tbl(const QStringList& rows) {
+    return "<w:tbl>" + rows.join("") + "</w:tbl>";
+}
 
 struct Fixture {
     Fixture() {
         header.LoadRows({field("TEN_CQ1", ValueType::Text), field("NAM", ValueType::Int)},
                         {{Value("Sở Tài chính"), Value(2025)}});
-        lines.LoadRows({field("ma_ct", ValueType::Text), field("ten_hieu", ValueType::Text),
-                        field("so_cuoi", ValueType::Decimal), field("so_dau", ValueType::Decimal)},
-                       {{Value("301010"), Value("Tiền mặt"), Value(Decimal::parse("1234567")), Value(Decimal::parse("0"))},
-                        {Value("301020"), Value("Tiền gửi & ký quỹ"), Value(Decimal::parse("-1234567")), Value()},
-                        {Value("302010"), Value("Tiền gửi có kỳ hạn"), Value(Decimal::parse("5")), Value(Decimal::parse("7"))}});
+        lines.LoadRows(
+            {field("ma_ct", ValueType::Text), field("ten_hieu", ValueType::Text),
+             field("so_cuoi", ValueType::Decimal), field("so_dau", ValueType::Decimal)},
+            {{Value("301010"), Value("Tiền mặt"), Value(Decimal::parse("1234567")),
+              Value(Decimal::parse("0"))},
+             {Value("301020"), Value("Tiền gửi & ký quỹ"), Value(Decimal::parse("-1234567")), Value()},
+             {Value("302010"), Value("Tiền gửi có kỳ hạn"), Value(Decimal::parse("5")),
+              Value(Decimal::parse("7"))}});
         data.header = &header;
         data.sections["301"] = {&lines, {0, 1}};
         data.sections["302"] = {&lines, {2}};
@@ -82,14 +91,14 @@ TEST(DocxTemplate, FormatsAmountsDatesAndTexts) {
 
 TEST(DocxTemplate, ABlockSectionRepeatsItsDetailRowsAndDisappearsWithoutLines) {
     Fixture f;
-    const QStringList lines = f.fill(
-        p("{{mThamSo.TEN_CQ1}} - Năm {{mThamSo.NAM}}") +
-        p("{{#sec:301}}") + p("1. Tiền") + tbl({tr({"Chỉ tiêu", "Số cuối năm", "Số đầu năm"}),
-                                                tr({"{{ten_hieu}}", "{{so_cuoi|n0}}", "{{so_dau|n0}}"})}) +
-        p("{{/sec}}") +
-        p("{{#sec:303}}") + p("3. Phải thu khách hàng") + tbl({tr({"Chỉ tiêu"}), tr({"{{ten_hieu}}"})}) + p("{{/sec}}") +
-        p("{{#sec:302}}") + p("2. Đầu tư") + tbl({tr({"{{ten_hieu}}", "{{so_cuoi|n0}}", "{{so_dau|n0}}"})}) +
-        p("{{/sec}}") + p("R&amp;D {{ten_hieu}}"));
+    const QStringList lines =
+        f.fill(p("{{mThamSo.TEN_CQ1}} - Năm {{mThamSo.NAM}}") + p("{{#sec:301}}") + p("1. Tiền") +
+               tbl({tr({"Chỉ tiêu", "Số cuối năm", "Số đầu năm"}),
+                    tr({"{{ten_hieu}}", "{{so_cuoi|n0}}", "{{so_dau|n0}}"})}) +
+               p("{{/sec}}") + p("{{#sec:303}}") + p("3. Phải thu khách hàng") +
+               tbl({tr({"Chỉ tiêu"}), tr({"{{ten_hieu}}"})}) + p("{{/sec}}") + p("{{#sec:302}}") +
+               p("2. Đầu tư") + tbl({tr({"{{ten_hieu}}", "{{so_cuoi|n0}}", "{{so_dau|n0}}"})}) +
+               p("{{/sec}}") + p("R&amp;D {{ten_hieu}}"));
     const QStringList expected = {"Sở Tài chính - Năm 2025",
                                   "1. Tiền",
                                   "Chỉ tiêu | Số cuối năm | Số đầu năm",
@@ -108,8 +117,9 @@ TEST(DocxTemplate, RowAndParagraphSectionsRepeatThemselves) {
              tr({"{{#sec:303}}{{ten_hieu}}{{/sec}}", ""}), tr({"Cộng", ""})}) +
         p("{{#sec:302}}- {{ten_hieu}}: {{so_dau|n0}}{{/sec}}") + p("{{#sec:303}}- {{ten_hieu}}{{/sec}}") +
         p("Hết"));
-    const QStringList expected = {"Chỉ tiêu | Số cuối năm", "Tiền mặt | 1.234.567",
-                                  "Tiền gửi & ký quỹ | (1.234.567)", "Cộng | ", "- Tiền gửi có kỳ hạn: 7", "Hết"};
+    const QStringList expected = {"Chỉ tiêu | Số cuối năm",          "Tiền mặt | 1.234.567",
+                                  "Tiền gửi & ký quỹ | (1.234.567)", "Cộng | ",
+                                  "- Tiền gửi có kỳ hạn: 7",         "Hết"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -118,7 +128,8 @@ TEST(DocxTemplate, TagsSplitAcrossRunsAreJoinedAndKeepTheRunsAround) {
     const QString split =
         "<w:p><w:r><w:t>{{#se</w:t></w:r><w:r><w:t>c:302}}</w:t></w:r></w:p>"
         "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Mục: </w:t></w:r>"
-        "<w:r><w:t>{{ten_</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:r><w:rPr><w:i/></w:rPr><w:t>hieu}} = {</w:t></w:r>"
+        "<w:r><w:t>{{ten_</w:t></w:r><w:proofErr "
+        "w:type=\"spellStart\"/><w:r><w:rPr><w:i/></w:rPr><w:t>hieu}} = {</w:t></w:r>"
         "<w:r><w:t>{so_cuoi|</w:t></w:r><w:r><w:t>n0}</w:t></w:r><w:r><w:t>} đồng</w:t></w:r></w:p>"
         "<w:p><w:r><w:t>{{/s</w:t></w:r><w:r><w:t>ec}}</w:t></w:r></w:p>"
         "<w:p><w:r><w:t>{{mThamSo.</w:t></w:r><w:r><w:t>TEN_CQ1}}</w:t></w:r></w:p>";

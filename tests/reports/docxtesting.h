@@ -10,10 +10,14 @@
 
 // Reading and making Word documents in the tests of the notes documents.
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // The shipped template folder of the source tree.
-inline QString sourceRoot() { return QStringLiteral(ZARED4_TEST_FIXTURES "/../../"); }
+inline QString sourceRoot() {
+    return QStringLiteral(ZARED4_TEST_FIXTURES "/../../");
+}
 
 // The body of a DOCX as a reviewer reads it: one entry per paragraph outside tables, one per table row with
 // its cells' texts joined by " | ".
@@ -59,10 +63,11 @@ inline QStringList docxLines(const QString& file, const QString& part = QStringL
 // A DOCX with the given body XML (inside w:body), made from the shipped template's package.
 inline void makeDocx(const QString& file, const QString& body) {
     XlsxPackage package(sourceRoot() + QStringLiteral("XLS/c08.docx"));
-    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                                       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
-                                       "2006/main\"><w:body>") +
-                        body + QStringLiteral("</w:body></w:document>");
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+                       "2006/main\"><w:body>") +
+        body + QStringLiteral("</w:body></w:document>");
     package.Write(QStringLiteral("word/document.xml"), xml.toUtf8());
     package.Save(file);
 }
