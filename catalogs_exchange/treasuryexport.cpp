@@ -7,6 +7,10 @@
 #include "treasuryfilename.h"
 #include "treasurylinecodes.h"
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 namespace {
 
 std::string trimmed(const std::string& s) {
@@ -76,33 +80,65 @@ void TreasuryExport::Build(const TreasuryHeader& header, const std::string& unit
     dumps_.clear();
     builder_.Start(header);
 
-    for (const Step& step : Steps()) {
-        log(step.log);
+    // The seven consolidations are independent: they run side by side on a few pooled connections, and
+    // their lines are written in the report order once all have come back. A failure stops the steps not
+    // yet begun and is raised before anything is written.
+    const std::vector<Step>& steps = Steps();
+    struct Fetched {
         TWzKbmMemTable fill;
-        fill.SetStatement(step.fill);
-        setParameters(fill, header.year, unitCode);
-        auto lines = std::make_unique<TWzKbmMemTable>();
-        lines->SetStatement(step.select);
-        fetch(fill, *lines);
+        std::unique_ptr<TWzKbmMemTable> lines = std::make_unique<TWzKbmMemTable>();
+        std::exception_ptr error;
+    };
+    std::vector<Fetched> fetched(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        log(steps[i].log);
+        fetched[i].fill.SetStatement(steps[i].fill);
+        setParameters(fetched[i].fill, header.year, unitCode);
+        fetched[i].lines->SetStatement(steps[i].select);
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto worker = [&] {
+        for (std::size_t i; !failed && (i = next++) < fetched.size();) {
+            try {
+                fetch(fetched[i].fill, *fetched[i].lines);
+            } catch (...) {
+                fetched[i].error = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (int w = 0; w < kParallelFetches; ++w)
+            workers.emplace_back(worker);
+    }
+    for (const Fetched& f : fetched)
+        if (f.error)
+            std::rethrow_exception(f.error);
+
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        const TWzKbmMemTable& lines = *fetched[i].lines;
         switch (step.writer) {
         case Writer::N0N1:
-            builder_.WriteN0N1(step.section, step.key, *lines);
+            builder_.WriteN0N1(step.section, step.key, lines);
             break;
         case Writer::B04:
-            builder_.WriteB04(*lines);
+            builder_.WriteB04(lines);
             break;
         case Writer::B04A:
-            builder_.WriteB04A(*lines);
+            builder_.WriteB04A(lines);
             break;
         case Writer::B05:
-            builder_.WriteB05(*lines);
+            builder_.WriteB05(lines);
             break;
         case Writer::C08:
-            builder_.WriteC08(*lines);
+            builder_.WriteC08(lines);
             break;
         }
         if (keepDumps && step.dump)
-            dumps_.push_back({step.dump, std::move(lines)});
+            dumps_.push_back({step.dump, std::move(fetched[i].lines)});
     }
 
     if (!check)

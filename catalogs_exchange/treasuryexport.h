@@ -39,8 +39,12 @@ public:
     };
     static const std::vector<Step>& Steps();
 
+    // How many consolidations run at the same time (the connection pool holds five).
+    static constexpr int kParallelFetches = 3;
+
     using Log = std::function<void(const std::string& line)>;
-    // Runs fill and select as one multi-query; the select's rows stay in `select`.
+    // Runs fill and select as one multi-query; the select's rows stay in `select`. Called from several
+    // threads at once, each with its own tables.
     using Fetch = std::function<void(TWzKbmMemTable& fill, TWzKbmMemTable& select)>;
     struct Dump {
         std::string file;
@@ -54,6 +58,7 @@ public:
     const SheetSectionMap* Sections = nullptr;
 
     // The document, the seven consolidations of the working unit's year and, when `check`, the rule check.
+    // Every step's log line comes first, as the consolidations start.
     // With `keepDumps` the lines of the steps that have a dump are kept for DumpsToWrite.
     void Build(const TreasuryHeader& header, const std::string& unitCode, const Fetch& fetch, const Log& log,
                bool check, bool keepDumps);
