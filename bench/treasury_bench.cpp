@@ -2,7 +2,8 @@
 // kveth.b0tc, the consolidated B03/B04 in kveth.b0tcth and an S02/BTH worksheet, all loaded by COPY. One
 // export is the seven consolidations with their fetch through the in-process server, the XML build, the
 // rule check with 851 generated rules, the save and both TKT files. Prints the median of each step (the
-// consolidations overlap, as the export runs three at a time) and of the whole export. Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
+// consolidations overlap, as the export runs three at a time) and of the whole export. Run it pinned (taskset
+// -c 0,1) on an otherwise quiet machine.
 #include "applicationserver.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
@@ -61,12 +62,16 @@ std::vector<std::string> lineCodes(int key, int lines, const std::string& filler
 // 851 rules over the sheets the export writes, with the operator mix of the tool's table.
 TktRules generatedRules() {
     std::vector<std::string> cells;
-    static const std::map<int, std::string> sheet = {{1, "1.1"}, {2, "2.1"}, {3, "3.1"}, {5, "5.1"}, {6, "6.1"}};
+    static const std::map<int, std::string> sheet = {
+        {1, "1.1"}, {2, "2.1"}, {3, "3.1"}, {5, "5.1"}, {6, "6.1"}};
     for (const auto& row : TreasuryLineCodes::shipped().rows()) {
         if (auto s = sheet.find(row.key); s != sheet.end())
             cells.push_back("{" + s->second + "." + row.stem + ".n" + std::to_string(cells.size() % 2) + "}");
         else if (row.key == 7)
-            cells.push_back("{7." + std::string(row.section == "BCTC_A01_TS" ? "1" : row.section == "BCTC_B02_PBGPBG" ? "2" : "3") +
+            cells.push_back("{7." +
+                            std::string(row.section == "BCTC_A01_TS"       ? "1"
+                                        : row.section == "BCTC_B02_PBGPBG" ? "2"
+                                                                           : "3") +
                             "." + row.stem + ".n0}");
     }
     std::mt19937 random(851);
@@ -129,7 +134,8 @@ int main() {
         copyIn(admin, "COPY kveth.b0tcth(ma_dv2, nam, ma_bc, ma_ct, ma_hieu, so_dau, so_cuoi) FROM STDIN",
                consolidated);
         for (int u = 1; u <= kUnits; ++u)
-            units += "DV1\t" + std::to_string(kYear) + "\tU" + std::to_string(u) + "\tĐơn vị " + std::to_string(u) + "\n";
+            units += "DV1\t" + std::to_string(kYear) + "\tU" + std::to_string(u) + "\tĐơn vị " +
+                     std::to_string(u) + "\n";
         copyIn(admin, "COPY kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) FROM STDIN", units);
         for (int u = 1; u <= kUnits; ++u) {
             const std::string unit = "DV1\t" + std::to_string(kYear) + "\t0\tU" + std::to_string(u) + "\t";
@@ -146,8 +152,10 @@ int main() {
                 }
             if (u % 250 == 0) {
                 copyIn(admin,
-                       "COPY kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, so_dau, so_cuoi, cot1, cot2, "
-                       "cot3, cot4, cot5, cot6, cot7, cot8, tong_cong, tk411, tk413, tk421, tk4311, tk4318, tk4681, "
+                       "COPY kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, so_dau, so_cuoi, "
+                       "cot1, cot2, "
+                       "cot3, cot4, cot5, cot6, cot7, cot8, tong_cong, tk411, tk413, tk421, tk4311, tk4318, "
+                       "tk4681, "
                        "tk4688) FROM STDIN",
                        lines);
                 lines.clear();
@@ -156,11 +164,12 @@ int main() {
         std::string worksheet;
         for (const std::string& c : codesOf["B01TC"])
             worksheet += "DV1\t" + std::to_string(kYear) + "\tS" + c + "\t" + c + "\t1000\t10\n";
-        copyIn(admin, "COPY kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, so_cong, so_tru) FROM STDIN", worksheet);
+        copyIn(admin, "COPY kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, so_cong, so_tru) FROM STDIN",
+               worksheet);
         admin.exec("ANALYZE");
         std::cout << "data: " << kUnits << " units, "
-                  << admin.scalar("SELECT count(*) FROM kveth.b0tc").value_or("?") << " stored lines, loaded in "
-                  << static_cast<int>(msSince(load) / 1000) << " s\n";
+                  << admin.scalar("SELECT count(*) FROM kveth.b0tc").value_or("?")
+                  << " stored lines, loaded in " << static_cast<int>(msSince(load) / 1000) << " s\n";
 
         ApplicationServerOptions options;
         options.port = 0;
@@ -224,7 +233,8 @@ int main() {
             consolidateMs.push_back(msSince(consolidate));
 
             const auto check = Clock::now();
-            const TktRuleCheckResult result = TktRuleCheck(rules, SheetSectionMap::shipped()).KiemTraRule(work.Builder().Document());
+            const TktRuleCheckResult result =
+                TktRuleCheck(rules, SheetSectionMap::shipped()).KiemTraRule(work.Builder().Document());
             checkMs.push_back(msSince(check));
             failedRules = result.lSoLoi + result.lSoCanhBao;
 
@@ -235,9 +245,9 @@ int main() {
 
             bool tktFailed = false;
             const auto tkt = Clock::now();
-            TreasuryExport::WriteTktFiles(xml, [&] { return cipher; }, [&](const std::string& line) {
-                tktFailed = tktFailed || line.rfind("CẢNH BÁO", 0) == 0;
-            });
+            TreasuryExport::WriteTktFiles(
+                xml, [&] { return cipher; },
+                [&](const std::string& line) { tktFailed = tktFailed || line.rfind("CẢNH BÁO", 0) == 0; });
             tktMs.push_back(msSince(tkt));
             if (tktFailed)
                 throw std::runtime_error("the TKT files were not written");

@@ -101,8 +101,12 @@ TChepXMLTHForm::TChepXMLTHForm(QWidget* parent) : TBaseForm(parent) {
     grid->setColumnStretch(1, 1);
     resize(760, 560);
 
-    Fetch = [](TWzKbmMemTable& fill, TWzKbmMemTable& select) { THDMDF().qMDS.GetMultiQueryData({&fill, &select}); };
-    AskReason = [this](int warnings, const std::string& lines) { return TLyDoChapNhanBCF::ask(warnings, lines, this); };
+    Fetch = [](TWzKbmMemTable& fill, TWzKbmMemTable& select) {
+        THDMDF().qMDS.GetMultiQueryData({&fill, &select});
+    };
+    AskReason = [this](int warnings, const std::string& lines) {
+        return TLyDoChapNhanBCF::ask(warnings, lines, this);
+    };
     DeveloperMarker = [] { return QFile::exists(GetAppFolder() + QStringLiteral("main.pas")); };
     Cipher = [] {
         const InstallationSettings settings;
@@ -162,13 +166,15 @@ void TChepXMLTHForm::btChapNhanClick() {
     }
 
     // The program folder is read-only: the export goes under the data folder.
-    const std::filesystem::path folder = TreasuryFileName::Folder(
-        std::filesystem::path(ProgramDataFolder::Root().toStdString()), header.year);
+    const std::filesystem::path folder =
+        TreasuryFileName::Folder(std::filesystem::path(ProgramDataFolder::Root().toStdString()), header.year);
     const std::filesystem::path file =
-        folder / TreasuryFileName::Name(header.year, header.chapter, header.area, header.unit, *header.reportDate);
+        folder /
+        TreasuryFileName::Name(header.year, header.chapter, header.area, header.unit, *header.reportDate);
     if (!ForceFolder(QString::fromStdString(folder.string()))) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Không ghi được file %1: không tạo được thư mục")
-                                   .arg(QString::fromStdString(file.string())),
+        MsgBox(MsgDefault::Ok,
+               QStringLiteral("Không ghi được file %1: không tạo được thư mục")
+                   .arg(QString::fromStdString(file.string())),
                MsgType::Error, MsgButtons::Ok);
         return;
     }
@@ -188,9 +194,7 @@ void TChepXMLTHForm::btChapNhanClick() {
     {
         TWait wait(QStringLiteral("Đang kết xuất số liệu..."));
         const std::string unitCode = dm.M_MA_DV2.toStdString();
-        if (!wait.Start1([&] {
-                work.Build(header, unitCode, Fetch, log, check, developer && dm.M_UserDev);
-            }))
+        if (!wait.Start1([&] { work.Build(header, unitCode, Fetch, log, check, developer && dm.M_UserDev); }))
             return;
     }
     WriteDumps(work);
@@ -216,9 +220,8 @@ void TChepXMLTHForm::btChapNhanClick() {
     }
 
     if (lXmlLoi && !developer)
-        MsgBox(MsgDefault::Ok,
-               QStringLiteral("Vẫn còn %1 lỗi dữ liệu, sửa hết rồi kết xuất lại").arg(lSoLoi), MsgType::Error,
-               MsgButtons::Ok, QStringLiteral("Số liệu bị sai"));
+        MsgBox(MsgDefault::Ok, QStringLiteral("Vẫn còn %1 lỗi dữ liệu, sửa hết rồi kết xuất lại").arg(lSoLoi),
+               MsgType::Error, MsgButtons::Ok, QStringLiteral("Số liệu bị sai"));
 
     {
         TWait wait(QStringLiteral("Đang tạo file cho TKT Offline..."));

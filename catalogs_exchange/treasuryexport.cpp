@@ -60,13 +60,14 @@ const std::vector<TreasuryExport::Step>& TreasuryExport::Steps() {
         {"Đang kết xuất B03/BCTC TT108...", Statements::TreasuryB03Fill, Statements::TreasuryTmpb01tc1Lines,
          "B03BTCTH.XLSX", "B03BCTC-LCTTHN", Writer::N0N1, K::B03},
         {"Đang kết xuất B04/BCTC TT108 (54 section)...", Statements::TreasuryB04Fill,
-         Statements::TreasuryTmpb04tcLines, "B04TCTH.XLSX", TreasuryXmlBuilder::kB04Section, Writer::B04, K::B04},
+         Statements::TreasuryTmpb04tcLines, "B04TCTH.XLSX", TreasuryXmlBuilder::kB04Section, Writer::B04,
+         K::B04},
         {"Đang kết xuất B04A/BCTC TT108...", Statements::TreasuryB04aFill, Statements::TreasuryTmpb01tc1Lines,
          nullptr, "B04ABCTC-TMBTC", Writer::B04A, K::B04A},
         {"Đang kết xuất B05/BCTC TT108...", Statements::TreasuryB05Fill, Statements::TreasuryTmpb05tcLines,
          "B05TCTH.XLSX", "B05BCTC-TDTTSTHN", Writer::B05, K::B05},
-        {"Đang kết xuất C08-CCTT TT108...", Statements::TreasuryC08Fill, Statements::TreasuryTmpc08Lines, nullptr,
-         TreasuryXmlBuilder::kC08Section, Writer::C08, K::C08},
+        {"Đang kết xuất C08-CCTT TT108...", Statements::TreasuryC08Fill, Statements::TreasuryTmpc08Lines,
+         nullptr, TreasuryXmlBuilder::kC08Section, Writer::C08, K::C08},
     };
     return steps;
 }
@@ -161,15 +162,15 @@ void TreasuryExport::Build(const TreasuryHeader& header, const std::string& unit
         log(line);
 }
 
-void TreasuryExport::WriteTktFiles(const std::filesystem::path& xmlFile, const std::function<TktCipher()>& cipher,
-                                   const Log& log) {
+void TreasuryExport::WriteTktFiles(const std::filesystem::path& xmlFile,
+                                   const std::function<TktCipher()>& cipher, const Log& log) {
     try {
         log("Đang tạo file .json cho TKT Offline...");
         const TktCipher tkt = cipher();
         const std::filesystem::path json = ConvertXmlToTktJson(xmlFile, xmlFile.parent_path(), {}, tkt);
         log("Đã tạo: " + json.string());
-        const std::filesystem::path written =
-            ConvertTktJsonToXml(json, TreasuryFileName::TktXmlName(json, TreasuryFileName::UnixMillisecondsNow()), tkt);
+        const std::filesystem::path written = ConvertTktJsonToXml(
+            json, TreasuryFileName::TktXmlName(json, TreasuryFileName::UnixMillisecondsNow()), tkt);
         log("Đã tạo XML chuẩn TKT: " + written.string());
     } catch (const std::exception& e) {
         log(std::string("CẢNH BÁO: chưa tạo được .json/.xml — ") + e.what());

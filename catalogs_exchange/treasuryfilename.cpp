@@ -21,8 +21,8 @@ std::string TreasuryFileName::Name(int year, std::string_view chapter, std::stri
                                    std::string_view unit, const Date& reportDate) {
     const std::string y = std::to_string(year);
     return y + "-BCTC_108-" + trimmed(chapter) + "." + trimmed(area) + "." + trimmed(unit) + "-" +
-           std::to_string(reportDate.day) + std::to_string(reportDate.month) + std::to_string(reportDate.year) +
-           ".XML";
+           std::to_string(reportDate.day) + std::to_string(reportDate.month) +
+           std::to_string(reportDate.year) + ".XML";
 }
 
 std::filesystem::path TreasuryFileName::TktXmlName(const std::filesystem::path& tktFile,

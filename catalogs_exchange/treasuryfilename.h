@@ -15,8 +15,10 @@ public:
     // "<year>-BCTC_108-<chapter>.<area>.<unit>-<d><m><yyyy>.XML"; codes trimmed.
     static std::string Name(int year, std::string_view chapter, std::string_view area, std::string_view unit,
                             const Date& reportDate);
-    // The TKT-standard XML beside the TKT file: its name without extension + "-" + Unix milliseconds + ".xml".
-    static std::filesystem::path TktXmlName(const std::filesystem::path& tktFile, std::int64_t unixMilliseconds);
+    // The TKT-standard XML beside the TKT file: its name without extension + "-" + Unix milliseconds +
+    // ".xml".
+    static std::filesystem::path TktXmlName(const std::filesystem::path& tktFile,
+                                            std::int64_t unixMilliseconds);
     // Now, as Unix milliseconds.
     static std::int64_t UnixMillisecondsNow();
 };

@@ -5,10 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-// The constant tables of the treasury XML export under circular 108, shipped as data/treasury/linecodes_108.json:
-// the line codes of the consolidated reports with the section element and element stem each one writes, the
-// B04 note sections in the order they appear, the writer kind of each section and the B05 columns. A file
-// holding the tool's full table replaces the shipped one without any change to the program.
+// The constant tables of the treasury XML export under circular 108, shipped as
+// data/treasury/linecodes_108.json: the line codes of the consolidated reports with the section element and
+// element stem each one writes, the B04 note sections in the order they appear, the writer kind of each
+// section and the B05 columns. A file holding the tool's full table replaces the shipped one without any
+// change to the program.
 class TreasuryLineCodes {
 public:
     // Report keys of the line-code table.

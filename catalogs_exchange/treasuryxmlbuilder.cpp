@@ -9,8 +9,8 @@
 #include <functional>
 #include <sstream>
 #include <system_error>
-#include <unordered_map>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,8 +61,9 @@ void writeColumns(pugi::xml_node section, const std::string& stem, const std::ve
 }
 
 // Calls line(row, found) for each result row whose line code the table knows under `key`, in order.
-void eachLine(const TWzKbmMemTable& result, const TreasuryLineCodes& codes, int key,
-              const std::function<void(const TWzKbmMemTable::RowValues&, const TreasuryLineCodes::Found&)>& line) {
+void eachLine(
+    const TWzKbmMemTable& result, const TreasuryLineCodes& codes, int key,
+    const std::function<void(const TWzKbmMemTable::RowValues&, const TreasuryLineCodes::Found&)>& line) {
     const int code = result.FindField("ma_ct");
     if (code < 0)
         return;
@@ -122,9 +123,8 @@ void TreasuryXmlBuilder::WriteN0N1(const char* sectionName, int key, const TWzKb
     std::vector<Column> columns;
     addColumn(columns, result, "so_cuoi", 0);
     addColumn(columns, result, "so_dau", 1);
-    eachLine(result, codes_, key, [&](const auto& row, const auto& found) {
-        writeColumns(target, found.stem, columns, row);
-    });
+    eachLine(result, codes_, key,
+             [&](const auto& row, const auto& found) { writeColumns(target, found.stem, columns, row); });
 }
 
 void TreasuryXmlBuilder::WriteB04(const TWzKbmMemTable& result) {
@@ -140,8 +140,8 @@ void TreasuryXmlBuilder::WriteB04(const TWzKbmMemTable& result) {
         } else if (kind == 2) {
             addColumn(columns, result, "cot1", 0);
             addColumn(columns, result, "cot2", 1);
-        } else if (kind == 8 && (name.find("TSCDHH") != std::string::npos ||
-                                 name.find("TSCDVH") != std::string::npos)) {
+        } else if (kind == 8 &&
+                   (name.find("TSCDHH") != std::string::npos || name.find("TSCDVH") != std::string::npos)) {
             // Fixed-asset movements: column 6 of the form has no source and is always 0.
             for (int c = 1; c <= 5; ++c)
                 addColumn(columns, result, "cot" + std::to_string(c), c - 1);
@@ -173,9 +173,8 @@ void TreasuryXmlBuilder::WriteB04A(const TWzKbmMemTable& result) {
     for (int c = 1; c <= 7; ++c)
         addColumn(columns, result, "cot" + std::to_string(c), c - 1);
     addColumn(columns, result, "tong_cong", 7);
-    eachLine(result, codes_, TreasuryLineCodes::B04A, [&](const auto& row, const auto& found) {
-        writeColumns(target, found.stem, columns, row);
-    });
+    eachLine(result, codes_, TreasuryLineCodes::B04A,
+             [&](const auto& row, const auto& found) { writeColumns(target, found.stem, columns, row); });
 }
 
 void TreasuryXmlBuilder::WriteB05(const TWzKbmMemTable& result) {
@@ -184,9 +183,8 @@ void TreasuryXmlBuilder::WriteB05(const TWzKbmMemTable& result) {
     const auto& names = codes_.B05Columns();
     for (std::size_t c = 0; c < names.size(); ++c)
         addColumn(columns, result, names[c], static_cast<int>(c));
-    eachLine(result, codes_, TreasuryLineCodes::B05, [&](const auto& row, const auto& found) {
-        writeColumns(target, found.stem, columns, row);
-    });
+    eachLine(result, codes_, TreasuryLineCodes::B05,
+             [&](const auto& row, const auto& found) { writeColumns(target, found.stem, columns, row); });
 }
 
 void TreasuryXmlBuilder::WriteC08(const TWzKbmMemTable& result) {
@@ -224,8 +222,8 @@ std::string TreasuryXmlBuilder::Text() const {
 
 void TreasuryXmlBuilder::Save(const fs::path& file) const {
     const std::string text = Text();
-    const fs::path temporary = file.parent_path() / ("." + file.filename().string() + ".tmp-" +
-                                                      std::to_string(::getpid()));
+    const fs::path temporary =
+        file.parent_path() / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()));
     auto fail = [&](const std::string& reason) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

@@ -9,8 +9,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <pugixml.hpp>
@@ -69,14 +69,17 @@ protected:
         exec("INSERT INTO kveth.sysvar(ma_dv2, nam, varname, vartype, varvalue) VALUES "
              "('DV1', $1::int, 'MA_DBHC', 'S', '01234'), ('DV1', $1::int, 'MCHUONG_BC', 'S', '422'), "
              "('DV1', $1::int, 'TEN_KTT', 'S', 'Lê Văn C')");
-        exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', $1::int, 'U1', 'Trường A')");
-        exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, so_dau, so_cuoi, cot1, tong_cong) VALUES "
+        exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', $1::int, 'U1', 'Trường "
+             "A')");
+        exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, so_dau, so_cuoi, cot1, "
+             "tong_cong) VALUES "
              "('DV1', $1::int, 0, 'U1', 'C08', '431', 3, 7, NULL, NULL), "
              "('DV1', $1::int, 0, 'U1', 'C08', '434', 3, 7, NULL, NULL), "
              "('DV1', $1::int, 0, 'U1', 'B04ATC', '3101010', NULL, NULL, 1.5, 2.49)");
     }
     void SetUp() override {
-        data_ = dataFolderWithC08Templates(fs::path(folder_.statePath().toStdString()).parent_path() / "data");
+        data_ =
+            dataFolderWithC08Templates(fs::path(folder_.statePath().toStdString()).parent_path() / "data");
         setenv(TktDataFolder::kEnvironment, data_.c_str(), 1);
         CatalogueSession::SetUp();
         folder_.setSetting(TktCipher::kSettingKey, kTktPhrase);
@@ -178,8 +181,8 @@ TEST_F(TreasuryExportTest, WarningsAskForAReasonAndCancelLeavesNoFile) {
     EXPECT_TRUE(written().empty());
     EXPECT_TRUE(messageTexts(messages).empty());
     const QString fileName = form_->txtFileName->text();
-    EXPECT_TRUE(fileName.endsWith(QString::fromStdString("/XML/" + year_ + "/BCTC/" + year_ +
-                                                         "-BCTC_108-422.01234.DV1-532026.XML")))
+    EXPECT_TRUE(fileName.endsWith(
+        QString::fromStdString("/XML/" + year_ + "/BCTC/" + year_ + "-BCTC_108-422.01234.DV1-532026.XML")))
         << fileName.toStdString();
     EXPECT_TRUE(fileName.startsWith(folder_.statePath())) << "the program folder is read-only";
     EXPECT_FALSE(log().contains("Đã thực hiện xong!"));
@@ -204,9 +207,10 @@ TEST_F(TreasuryExportTest, WritesTheXmlTheTktFileAndTheTktXmlWithTheSameFigures)
     EXPECT_EQ(tktXml.extension(), ".xml");
 
     const std::vector<QString> expectedLog = {
-        "Đang kết xuất B01/BCTC TT108...", "Đang kết xuất B02/BCTC TT108...", "Đang kết xuất B03/BCTC TT108...",
-        "Đang kết xuất B04/BCTC TT108 (54 section)...", "Đang kết xuất B04A/BCTC TT108...",
-        "Đang kết xuất B05/BCTC TT108...", "Đang kết xuất C08-CCTT TT108..."};
+        "Đang kết xuất B01/BCTC TT108...",  "Đang kết xuất B02/BCTC TT108...",
+        "Đang kết xuất B03/BCTC TT108...",  "Đang kết xuất B04/BCTC TT108 (54 section)...",
+        "Đang kết xuất B04A/BCTC TT108...", "Đang kết xuất B05/BCTC TT108...",
+        "Đang kết xuất C08-CCTT TT108..."};
     const QStringList lines = log();
     ASSERT_GE(lines.size(), 7);
     for (std::size_t i = 0; i < expectedLog.size(); ++i)
@@ -219,7 +223,8 @@ TEST_F(TreasuryExportTest, WritesTheXmlTheTktFileAndTheTktXmlWithTheSameFigures)
     const std::string text = TktFile::readText(xml);
     pugi::xml_document treasury;
     ASSERT_TRUE(treasury.load_string(text.c_str()));
-    EXPECT_STREQ(treasury.child("BCCCTT").child("TTChung").child("lyDoLoi").text().get(), "Đã đối chiếu với đơn vị");
+    EXPECT_STREQ(treasury.child("BCCCTT").child("TTChung").child("lyDoLoi").text().get(),
+                 "Đã đối chiếu với đơn vị");
     EXPECT_STREQ(treasury.child("BCCCTT").child("TTChung").child("tenDonVi").text().get(), "SỞ TÀI CHÍNH B");
     const auto c08 = cellsOf(treasury, "BCTC_C03_TSCDDT");
     EXPECT_EQ(c08.at("CT431_N0"), "7");
@@ -229,7 +234,8 @@ TEST_F(TreasuryExportTest, WritesTheXmlTheTktFileAndTheTktXmlWithTheSameFigures)
     EXPECT_EQ(b04a.at("CT501_N7"), "2");
 
     // The TKT file decrypts with the installation's phrase; the TKT-standard XML carries the same cells.
-    const TktJson document = ParseJsonObject(TktCipher(kTktPhrase).TktDecrypt(TktFile::readText(json)), "json");
+    const TktJson document =
+        ParseJsonObject(TktCipher(kTktPhrase).TktDecrypt(TktFile::readText(json)), "json");
     EXPECT_EQ(document["fTtc"]["maDonvi"], "422.01234.DV1");
     EXPECT_EQ(document["fTtc"]["lyDoLoi"], "Đã đối chiếu với đơn vị");
     EXPECT_EQ(document["tabs"]["7$3"]["431"]["n0"], "7");

@@ -66,14 +66,22 @@ TEST(TreasuryLineCodes, ShippedTableHoldsTheKnownRowsSectionsAndKinds) {
         const char* stem;
     };
     const Case cases[] = {
-        {"1100", 1, "B01BCTC-THTCHN", "100"},     {"1134", 1, "B01BCTC-THTCHN", "133"},
-        {"2300", 1, "B01BCTC-THTCHN", "300"},     {"0101", 3, "B03BCTC-LCTTHN", "600"},
-        {"0112", 3, "B03BCTC-LCTTHN", "610"},     {"2646", 3, "B03BCTC-LCTTHN", "626"},
-        {"7700", 3, "B03BCTC-LCTTHN", "680"},     {"3101005", 5, "B04ABCTC-TMBTC", "500"},
-        {"3101065", 5, "B04ABCTC-TMBTC", "511"},  {"3101125", 5, "B04ABCTC-TMBTC", "522"},
-        {"3101005", 4, "BCTC_XIII13_TSCDHH", "104a"}, {" 01a ", 6, "B05BCTC-TDTTSTHN", "02"},
-        {"434", 7, "BCTC_C03_TSCDDT", "434"},     {"421", 7, "BCTC_B02_PBGPBG", "421"},
-        {"3101060", 5, "", ""},                   {"1100", 2, "", ""},
+        {"1100", 1, "B01BCTC-THTCHN", "100"},
+        {"1134", 1, "B01BCTC-THTCHN", "133"},
+        {"2300", 1, "B01BCTC-THTCHN", "300"},
+        {"0101", 3, "B03BCTC-LCTTHN", "600"},
+        {"0112", 3, "B03BCTC-LCTTHN", "610"},
+        {"2646", 3, "B03BCTC-LCTTHN", "626"},
+        {"7700", 3, "B03BCTC-LCTTHN", "680"},
+        {"3101005", 5, "B04ABCTC-TMBTC", "500"},
+        {"3101065", 5, "B04ABCTC-TMBTC", "511"},
+        {"3101125", 5, "B04ABCTC-TMBTC", "522"},
+        {"3101005", 4, "BCTC_XIII13_TSCDHH", "104a"},
+        {" 01a ", 6, "B05BCTC-TDTTSTHN", "02"},
+        {"434", 7, "BCTC_C03_TSCDDT", "434"},
+        {"421", 7, "BCTC_B02_PBGPBG", "421"},
+        {"3101060", 5, "", ""},
+        {"1100", 2, "", ""},
         {"", 1, "", ""},
     };
     for (const Case& c : cases) {
@@ -93,8 +101,8 @@ TEST(TreasuryLineCodes, ShippedTableHoldsTheKnownRowsSectionsAndKinds) {
     for (const std::string& s : codes.B04SectionList())
         kindOne += codes.SectionKind(s) == 1;
     EXPECT_EQ(kindOne, 37);
-    EXPECT_EQ(codes.B05Columns(), (std::vector<std::string>{"TK411", "TK413", "TK421", "TK4311", "TK4318",
-                                                             "TK4681", "TK4688"}));
+    EXPECT_EQ(codes.B05Columns(),
+              (std::vector<std::string>{"TK411", "TK413", "TK421", "TK4311", "TK4318", "TK4681", "TK4688"}));
 }
 
 TEST(TreasuryLineCodes, RefusesAFileOfAnotherShape) {
@@ -115,28 +123,33 @@ TEST(TreasuryXmlBuilder, WritesTheReviewedFile) {
     TreasuryXmlBuilder builder(TreasuryLineCodes::shipped());
     builder.Start(header());
     builder.WriteN0N1("B01BCTC-THTCHN", TreasuryLineCodes::B01,
-                      result({"ma_ct", "so_dau", "so_cuoi"},
-                             {{"1100", amount("10.5"), amount("-2.5")},
-                              {"   ", amount("1"), amount("1")},
-                              {Value(), amount("1"), amount("1")},
-                              {"9999", amount("1"), amount("1")},
-                              {" 1134 ", amount("7"), Value()}}));
+                      result({"ma_ct", "so_dau", "so_cuoi"}, {{"1100", amount("10.5"), amount("-2.5")},
+                                                              {"   ", amount("1"), amount("1")},
+                                                              {Value(), amount("1"), amount("1")},
+                                                              {"9999", amount("1"), amount("1")},
+                                                              {" 1134 ", amount("7"), Value()}}));
     builder.WriteN0N1("B02BCTC-KQHDHN", TreasuryLineCodes::B02,
                       result({"ma_ct", "so_cuoi"}, {{"400", amount("1234567890123.49")}}));
     builder.WriteN0N1("B03BCTC-LCTTHN", TreasuryLineCodes::B03, result({"ma_ct", "so_dau", "so_cuoi"}, {}));
-    builder.WriteB04(result({"ma_ct", "so_cuoi", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7", "tong_cong"},
-                            {{"301000", amount("5"), amount("9"), Value(), Value(), Value(), Value(), Value(), Value(), Value()},
-                             {"302005", amount("9"), amount("1"), amount("2"), amount("3"), Value(), Value(), Value(), Value(), Value()},
-                             {"3101005", amount("9"), amount("1"), amount("2"), amount("3"), amount("4"), amount("5"), amount("6"), amount("7"), amount("28")},
-                             {"3102005", Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), amount("1")},
-                             {"301000", amount("6"), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value()},
-                             {"1100", amount("99"), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value()}}));
+    builder.WriteB04(result(
+        {"ma_ct", "so_cuoi", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7", "tong_cong"},
+        {{"301000", amount("5"), amount("9"), Value(), Value(), Value(), Value(), Value(), Value(), Value()},
+         {"302005", amount("9"), amount("1"), amount("2"), amount("3"), Value(), Value(), Value(), Value(),
+          Value()},
+         {"3101005", amount("9"), amount("1"), amount("2"), amount("3"), amount("4"), amount("5"),
+          amount("6"), amount("7"), amount("28")},
+         {"3102005", Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), amount("1")},
+         {"301000", amount("6"), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value()},
+         {"1100", amount("99"), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value()}}));
     builder.WriteB04A(result({"ma_ct", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7", "tong_cong"},
-                             {{"3101005", amount("1"), amount("2"), amount("3"), amount("4"), amount("5"), amount("6"), amount("7"), amount("28")}}));
+                             {{"3101005", amount("1"), amount("2"), amount("3"), amount("4"), amount("5"),
+                               amount("6"), amount("7"), amount("28")}}));
     builder.WriteB05(result({"ma_ct", "tk411", "tk413", "tk421", "tk4311", "tk4318", "tk4681", "tk4688"},
-                            {{"01a", amount("1"), amount("2"), amount("3"), amount("4"), amount("5"), amount("6"), amount("-0.5")}}));
-    builder.WriteC08(result({"ma_ct", "so_dau", "so_cuoi"},
-                            {{"431", amount("1"), amount("2")}, {"400", Value(), amount("3")}, {"432", amount("4"), amount("5")}}));
+                            {{"01a", amount("1"), amount("2"), amount("3"), amount("4"), amount("5"),
+                              amount("6"), amount("-0.5")}}));
+    builder.WriteC08(result({"ma_ct", "so_dau", "so_cuoi"}, {{"431", amount("1"), amount("2")},
+                                                             {"400", Value(), amount("3")},
+                                                             {"432", amount("4"), amount("5")}}));
     builder.SetReason("Đã đối chiếu & chấp nhận");
 
     const std::string text = builder.Text();
@@ -161,24 +174,27 @@ TEST(TreasuryXmlBuilder, WritesEachB04KindWithItsColumns) {
     codes.addRow({"4", "BCTC_NEW", "40", 4});
     TreasuryXmlBuilder builder(codes);
     builder.Start(header());
-    std::vector<Value> values{amount("1"), amount("2"), amount("3"), amount("4"), amount("5"), amount("6"),
-                              amount("7"), amount("8"), amount("9"), amount("45")};
+    std::vector<Value> values{amount("1"), amount("2"), amount("3"), amount("4"), amount("5"),
+                              amount("6"), amount("7"), amount("8"), amount("9"), amount("45")};
     auto row = [&](const char* code) {
         TWzKbmMemTable::RowValues r{code};
         r.insert(r.end(), values.begin(), values.end());
         return r;
     };
-    builder.WriteB04(result({"ma_ct", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7", "cot8", "cot9", "tong_cong"},
-                            {row("1"), row("2"), row("3"), row("4")}));
+    builder.WriteB04(
+        result({"ma_ct", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7", "cot8", "cot9", "tong_cong"},
+               {row("1"), row("2"), row("3"), row("4")}));
     auto cells = [&](const char* section) {
         std::string out;
-        for (pugi::xml_node n : builder.Document().child("BCCCTT").child("TTBaoCao").child("B04BCTC-TMBCTCHN").child(section))
+        for (pugi::xml_node n :
+             builder.Document().child("BCCCTT").child("TTBaoCao").child("B04BCTC-TMBCTCHN").child(section))
             out += std::string(n.name()) + "=" + n.text().get() + " ";
         return out;
     };
     EXPECT_EQ(cells("BCTC_XI11_TMTSCD"),
               "CT10_N0=1 CT10_N1=2 CT10_N2=3 CT10_N3=4 CT10_N4=5 CT10_N5=6 CT10_N6=7 CT10_N7=45 ");
-    EXPECT_EQ(cells("BCTC_XII12_TMTSCD"), "CT20_N0=1 CT20_N1=2 CT20_N2=3 CT20_N3=4 CT20_N4=5 CT20_N5=6 CT20_N6=45 ");
+    EXPECT_EQ(cells("BCTC_XII12_TMTSCD"),
+              "CT20_N0=1 CT20_N1=2 CT20_N2=3 CT20_N3=4 CT20_N4=5 CT20_N5=6 CT20_N6=45 ");
     EXPECT_EQ(cells("BCTC_XIV14_TSCDVH"),
               "CT30_N0=1 CT30_N1=2 CT30_N2=3 CT30_N3=4 CT30_N4=5 CT30_N5=0 CT30_N6=6 CT30_N7=45 ");
     EXPECT_EQ(cells("BCTC_NEW"), "") << "a section missing from the kind table gets nothing";
@@ -197,8 +213,8 @@ TEST(TreasuryXmlBuilder, SetChildTextMatchesNamesIgnoringCaseAndKeepsTheLastValu
 
 TEST(TreasuryXmlBuilder, AmountsRoundHalfAwayFromZeroAndNullIsZero) {
     const std::pair<Value, std::int64_t> cases[] = {
-        {Value(), 0},           {amount("2.5"), 3},  {amount("-2.5"), -3}, {amount("2.4999"), 2},
-        {amount("-0.4"), 0},    {Value(17), 17},     {Value("12.5"), 13},
+        {Value(), 0},        {amount("2.5"), 3}, {amount("-2.5"), -3}, {amount("2.4999"), 2},
+        {amount("-0.4"), 0}, {Value(17), 17},    {Value("12.5"), 13},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(TreasuryXmlBuilder::Amount(value), expected) << value.toText();
@@ -226,7 +242,8 @@ TEST(TreasuryXmlBuilder, AFailedSaveLeavesNothingBehind) {
             builder.Save(target);
             FAIL() << target;
         } catch (const TreasuryError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Không ghi được file " + target.string(), 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Không ghi được file " + target.string(), 0), 0u)
+                << e.what();
         }
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
