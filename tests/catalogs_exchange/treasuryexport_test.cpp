@@ -309,3 +309,33 @@ TEST_F(TreasuryExportTest, AServerErrorIsShownAndNothingIsSaved) {
     EXPECT_TRUE(written().empty());
     EXPECT_EQ(log().back(), "Đang kết xuất C08-CCTT TT108...");
 }
+
+TEST_F(TreasuryExportTest, AFolderThatCannotBeWrittenIsReportedAndNothingIsLeft) {
+    reason_ = "Lý do";
+    const std::string xmlName = year_ + "-BCTC_108-422.01234.DV1-532026.XML";
+    {
+        // The folder's name is taken by a file.
+        fs::create_directories(exportFolder().parent_path());
+        TktFile::writeText(exportFolder(), "");
+        MsgBoxRecorder messages;
+        form_->btChapNhan->click();
+        ASSERT_EQ(messages.requests.size(), 1u);
+        EXPECT_TRUE(messages.requests[0].text.startsWith(
+            QString::fromStdString("Không ghi được file " + (exportFolder() / xmlName).string())))
+            << messages.requests[0].text.toStdString();
+        EXPECT_TRUE(form_->mLog->toPlainText().isEmpty());
+        fs::remove(exportFolder());
+    }
+    {
+        // The file's name is taken by a folder: the save fails after the check, and no TKT file follows.
+        fs::create_directories(exportFolder() / xmlName / "inside");
+        MsgBoxRecorder messages;
+        form_->btChapNhan->click();
+        ASSERT_EQ(messages.requests.size(), 1u);
+        EXPECT_TRUE(messages.requests[0].text.startsWith(
+            QString::fromStdString("Không ghi được file " + (exportFolder() / xmlName).string())))
+            << messages.requests[0].text.toStdString();
+        EXPECT_EQ(written(), std::vector<fs::path>{exportFolder() / xmlName});
+        EXPECT_FALSE(log().contains("Đang tạo file .json cho TKT Offline..."));
+    }
+}
