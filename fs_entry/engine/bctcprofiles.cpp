@@ -172,13 +172,11 @@ std::vector<StatementProfile> build() {
     b03b.calls = {Statements::BctcB03bCreate, Statements::BctcB03bDelete};
     b03b.openStmt = Statements::BctcB03bLines;
     Action fetch{ActionKind::FetchMerge, "Lấy số liệu từ các báo cáo", "cxButton1", {}};
-    fetch.fetch = {Statements::BctcB03bFill,
-                   Statements::BctcB03bFetched,
-                   "ma_hieu",
-                   {"so_dau", "so_cuoi"},
-                   {"602", "607"},
-                   false,
-                   true};
+    fetch.fetch.fill = Statements::BctcB03bFill;
+    fetch.fetch.read = Statements::BctcB03bFetched;
+    fetch.fetch.key = "ma_hieu";
+    fetch.fetch.columns = {"so_dau", "so_cuoi"};
+    fetch.fetch.skipKeys = {"602", "607"};
     b03b.actions.push_back(fetch);
     b03b.actions.push_back({ActionKind::Export, "Kết xuất excel", "cxButton2", {}});
     out.push_back(b03b);
@@ -244,13 +242,12 @@ std::vector<StatementProfile> build() {
     b05.rows.enterFrom = "tk4688";
     b05.rows.landing = "tk411";
     Action cdtk{ActionKind::FetchMerge, "Lấy số liệu từ bảng CĐTK", "cxButton1", {}};
-    cdtk.fetch = {Statements::BctcB05Fill,
-                  Statements::BctcB05Fetched,
-                  "ma_ct",
-                  {"tk411", "tk413", "tk421", "tk4311", "tk4318", "tk4681", "tk4688"},
-                  {},
-                  true,
-                  false};
+    cdtk.fetch.fill = Statements::BctcB05Fill;
+    cdtk.fetch.read = Statements::BctcB05Fetched;
+    cdtk.fetch.key = "ma_ct";
+    cdtk.fetch.columns = {"tk411", "tk413", "tk421", "tk4311", "tk4318", "tk4681", "tk4688"};
+    cdtk.fetch.browse = true;
+    cdtk.fetch.recompute = false;
     b05.actions.push_back(cdtk);
     out.push_back(b05);
 
