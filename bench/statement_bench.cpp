@@ -164,14 +164,16 @@ int main() {
             "CASE WHEN g % 3 = 0 THEN -1 ELSE 1 END FROM generate_series(1, 200) g");
         // The worksheet: 5,000 rows of one year, every tenth a total of the two rows above it.
         admin.exec("DELETE FROM kveth.dmmaubctc WHERE ma_bc = 'S02BTH'");
-        admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet, congthuc, editcong) "
-                   "SELECT 'S02BTH', lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu ' || g, "
-                   "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, "
-                   "CASE WHEN g % 10 = 0 THEN '+' || (g - 1) || ';+' || (g - 2) || ';' END, "
-                   "CASE WHEN g % 10 <> 0 THEN 'C' END FROM generate_series(1, 5000) g");
-        admin.exec("INSERT INTO kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, ten_hieu, chitiet, editcong, so_cong, "
-                   "so_tru) SELECT 'DV1', 2025, ma_ct, ma_hieu, ten_hieu, chitiet, editcong, "
-                   "ma_hieu::int * 3, ma_hieu::int FROM kveth.dmmaubctc WHERE ma_bc = 'S02BTH'");
+        admin.exec(
+            "INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet, congthuc, editcong) "
+            "SELECT 'S02BTH', lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu ' || g, "
+            "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, "
+            "CASE WHEN g % 10 = 0 THEN '+' || (g - 1) || ';+' || (g - 2) || ';' END, "
+            "CASE WHEN g % 10 <> 0 THEN 'C' END FROM generate_series(1, 5000) g");
+        admin.exec(
+            "INSERT INTO kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, ten_hieu, chitiet, editcong, so_cong, "
+            "so_tru) SELECT 'DV1', 2025, ma_ct, ma_hieu, ten_hieu, chitiet, editcong, "
+            "ma_hieu::int * 3, ma_hieu::int FROM kveth.dmmaubctc WHERE ma_bc = 'S02BTH'");
         admin.exec("ANALYZE");
         const double fill = medianMs(
             11, [] {},
@@ -223,7 +225,8 @@ int main() {
         const double trial = medianMs(
             7, [] {}, [&] { openEditor(*FindBctcProfile("CDTK"), 1, 5000); });
         const StatementProfile& worksheet = *FindBctcThProfile("TvS02BTH0Form");
-        const double s02 = medianMs(7, [] {}, [&] { openEditor(worksheet, 0, 5000); });
+        const double s02 = medianMs(
+            7, [] {}, [&] { openEditor(worksheet, 0, 5000); });
         TWzClientQuery s02Rows(&connection);
         s02Rows.SetStatement(worksheet.openStmt);
         s02Rows.ParamByName("pnam").setValue(2025);

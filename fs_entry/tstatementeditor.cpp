@@ -264,10 +264,10 @@ bool TStatementEditor::Fetch(const FetchSpec& spec) {
 
 bool TStatementEditor::Consolidate() {
     commitOpenEditor();
-    if (MsgBox(MsgDefault::No,
-               QStringLiteral(
-                   "Số liệu đã sửa sẽ bị thay bằng số tổng hợp từ báo cáo của các đơn vị. Tiếp tục?"),
-               MsgType::Confirmation, MsgButtons::Yes | MsgButtons::No) != MsgResult::Yes)
+    if (MsgBox(
+            MsgDefault::No,
+            QStringLiteral("Số liệu đã sửa sẽ bị thay bằng số tổng hợp từ báo cáo của các đơn vị. Tiếp tục?"),
+            MsgType::Confirmation, MsgButtons::Yes | MsgButtons::No) != MsgResult::Yes)
         return false;
     if (query_.Active() && query_.UpdatesPending()) {
         const int answer = MsgBox(MsgDefault::Yes, QStringLiteral("Có ghi lại không?"), MsgType::Confirmation,

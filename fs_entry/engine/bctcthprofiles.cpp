@@ -137,24 +137,25 @@ StatementProfile worksheet() {
 std::vector<StatementProfile> build() {
     std::vector<StatementProfile> out;
 
-    StatementProfile b01 = sentUp("TvB01TCDV0Form/TvB01TCDVForm",
-                                  "Nhập báo cáo tình hình tài chính tổng hợp(B01/BCTC-TH)", "B01TCTH",
-                                  "Số cuối năm", "Số đầu năm", false, true);
+    StatementProfile b01 =
+        sentUp("TvB01TCDV0Form/TvB01TCDVForm", "Nhập báo cáo tình hình tài chính tổng hợp(B01/BCTC-TH)",
+               "B01TCTH", "Số cuối năm", "Số đầu năm", false, true);
     b01.calls = {Statements::BctcDvB01Create, Statements::BctcDvB01Delete};
     b01.rows.shading = ShadingRule::ByCode;
     b01.rows.captionAlign = CaptionAlignRule::CentreUncodedAnd50And80;
     out.push_back(b01);
 
-    StatementProfile b02 = sentUp("TvB02TCDV0Form/TvB02TCDVForm",
-                                  "Nhập báo cáo kết quả hoạt động tổng hợp (B02/BCTC-TH)", "B02TCTH", "Năm nay",
-                                  "Năm trước", true, true);
+    StatementProfile b02 =
+        sentUp("TvB02TCDV0Form/TvB02TCDVForm", "Nhập báo cáo kết quả hoạt động tổng hợp (B02/BCTC-TH)",
+               "B02TCTH", "Năm nay", "Năm trước", true, true);
     b02.calls = {Statements::BctcDvB02Create, Statements::BctcDvB02Delete};
     b02.rows.shading = ShadingRule::ByNumberedHeading;
     out.push_back(b02);
 
-    StatementProfile b03 = sentUp("TvB03TCDV0Form/TvB03TCDVForm",
-                                  "Nhập báo cáo lưu chuyển tiền tệ tổng hợp - ĐV trung gian gửi (B03/BCTC-TH)",
-                                  "B03TCTH", "Năm nay", "Năm trước", true, true);
+    StatementProfile b03 =
+        sentUp("TvB03TCDV0Form/TvB03TCDVForm",
+               "Nhập báo cáo lưu chuyển tiền tệ tổng hợp - ĐV trung gian gửi (B03/BCTC-TH)", "B03TCTH",
+               "Năm nay", "Năm trước", true, true);
     b03.calls = {Statements::BctcDvB03Create, Statements::BctcDvB03Delete};
     b03.rows.shading = ShadingRule::ByNumberedHeading;
     out.push_back(b03);

@@ -126,7 +126,8 @@ enum class ActionKind { Recompute, FetchMerge, Export, Consolidate };
 // FetchMerge: asks, runs `fill` then `read` in one request behind the wait form, optionally shows the rows,
 // copies them into the lines (FetchMergeAction) and, when `recompute`, runs the formula pass.
 // With `choices`, the user picks which columns to take in the worksheet's dialog (TLayS02BTHForm) instead of
-// confirming; `read` empty: `fill` returns the rows itself. The profile's cell rules run on every copied line.
+// confirming; `read` empty: `fill` returns the rows itself. The profile's cell rules run on every copied
+// line.
 struct FetchSpec {
     StatementName fill{};
     StatementName read{};
@@ -164,7 +165,7 @@ struct StatementProfile {
     std::string keyFields;
     Shape shape;
     std::vector<ColumnSpec> columns;
-    int headerHeight = 30; // of the column captions, in pixels
+    int headerHeight = 30;  // of the column captions, in pixels
     bool wrapLines = false; // a line grows with its wrapped caption (the notes' long captions)
     RowRules rows;
     FormulaSpec formula;

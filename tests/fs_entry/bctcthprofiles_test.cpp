@@ -78,7 +78,12 @@ TEST(BctcThProfilesTest, NumberedNotesTakeTheFocusOnlyOnUnnumberedDetailLines) {
     TWzKbmMemTable table;
     table.LoadRows(
         {field("stt", ValueType::Text), field("ma_hieu", ValueType::Text), field("chitiet", ValueType::Text)},
-        {{"", Value(), ""}, {"1", "01", ""}, {"", "02", "K"}, {"", "03", ""}, {"a", "04", "K"}, {Value(), "05", "C"}});
+        {{"", Value(), ""},
+         {"1", "01", ""},
+         {"", "02", "K"},
+         {"", "03", ""},
+         {"a", "04", "K"},
+         {Value(), "05", "C"}});
     const RowRules& notes = profile("TvB04TCTH0Form").rows;
     EXPECT_EQ(notes.shading, profile("TvB04TCDV0Form").rows.shading);
     struct Case {
@@ -114,9 +119,10 @@ protected:
                         {"A11", "11", "", Value(), Value(), money(100), money(10), money(90)},
                         {"A12", "12", "", "C", Value(), money(50), Value(), money(50)},
                         {"A13", "13", "", Value(), Value(), money(5), money(1), money(4)}});
-        fetched.LoadRows({field("ma_ct", ValueType::Text), field("so_cong", ValueType::Decimal),
-                          field("so_tru", ValueType::Decimal)},
-                         {{"A11", money(200), money(30)}, {"a12", money(7), money(7)}, {"A13", money(9), money(2)}});
+        fetched.LoadRows(
+            {field("ma_ct", ValueType::Text), field("so_cong", ValueType::Decimal),
+             field("so_tru", ValueType::Decimal)},
+            {{"A11", money(200), money(30)}, {"a12", money(7), money(7)}, {"A13", money(9), money(2)}});
     }
     std::string line(const char* maCt) {
         for (int r = 0; r < table.RecordCount(); ++r) {

@@ -1,7 +1,9 @@
 #include "bctcthprofiles.h"
+#include "commandregistry.h"
 #include "formtesting.h"
 #include "msgboxrecorder.h"
 #include "statementcelldelegate.h"
+#include "statementcommands.h"
 #include "statementsessiontest.h"
 #include "tlays02bthform.h"
 #include "tstatementeditor.h"
@@ -83,7 +85,11 @@ protected:
     }
 
     static std::string cell(TStatementEditor& ed, int row, const char* field) {
-        return ed.GrdBaseDmView()->model()->data(ed.IndexOf(row, field), Qt::DisplayRole).toString().toStdString();
+        return ed.GrdBaseDmView()
+            ->model()
+            ->data(ed.IndexOf(row, field), Qt::DisplayRole)
+            .toString()
+            .toStdString();
     }
     static int rowOf(TStatementEditor& ed, const char* code) {
         auto* model = ed.GrdBaseDmView()->model();
@@ -147,7 +153,8 @@ TEST_F(ConsolidatedEditorsTest, TheWorksheetSendsTheCursorToTheEliminationsWhere
         ASSERT_EQ(done.requests.size(), 1u);
         EXPECT_EQ(done.requests[0].text, "Đã thực hiện xong");
     });
-    EXPECT_EQ(scalar("SELECT so_cong || '/' || so_tru FROM kveth.s02bth WHERE ma_hieu = '50'"), "300.00/12.00");
+    EXPECT_EQ(scalar("SELECT so_cong || '/' || so_tru FROM kveth.s02bth WHERE ma_hieu = '50'"),
+              "300.00/12.00");
     EXPECT_EQ(scalar("SELECT so_cong || '/' || so_tru FROM kveth.s02bth WHERE ma_hieu = '12'"), "0.00/7.00");
 }
 
@@ -182,9 +189,19 @@ TEST_F(ConsolidatedEditorsTest, FetchingTheEliminationsKeepsTheSumsAndAFailedSav
         choose(0, false);
         ed.cxButton3->click();
         EXPECT_EQ(cell(ed, rowOf(ed, "11"), "so_cong"), "999") << "a cancelled choice fetches nothing";
+        sql("ALTER FUNCTION public.pgetsls02bth(integer, integer, text) RENAME TO pgetsls02bth_off");
+        {
+            MsgBoxRecorder failed;
+            choose(2, true);
+            ed.cxButton3->click();
+            EXPECT_EQ(failed.requests.size(), 1u) << "the server's refusal is shown";
+        }
+        sql("ALTER FUNCTION public.pgetsls02bth_off(integer, integer, text) RENAME TO pgetsls02bth");
+        EXPECT_EQ(cell(ed, rowOf(ed, "11"), "so_cong"), "999") << "a failed fetch changes no cell";
+        EXPECT_EQ(cell(ed, rowOf(ed, "11"), "so_tru"), "");
         choose(1, true);
         ed.cxButton3->click();
-        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(asked, 3);
         const int line = rowOf(ed, "11");
         EXPECT_EQ(cell(ed, line, "so_cong"), "999") << "only the eliminations were asked for";
         EXPECT_EQ(cell(ed, line, "so_tru"), "30");
@@ -195,7 +212,8 @@ TEST_F(ConsolidatedEditorsTest, FetchingTheEliminationsKeepsTheSumsAndAFailedSav
 
         sql("CREATE FUNCTION kveth.khoaso() RETURNS trigger LANGUAGE plpgsql AS "
             "$f$ BEGIN RAISE EXCEPTION 'Sổ đã khóa'; END $f$");
-        sql("CREATE TRIGGER khoaso BEFORE UPDATE ON kveth.s02bth FOR EACH ROW EXECUTE FUNCTION kveth.khoaso()");
+        sql("CREATE TRIGGER khoaso BEFORE UPDATE ON kveth.s02bth FOR EACH ROW EXECUTE FUNCTION "
+            "kveth.khoaso()");
         MsgBoxRecorder refused;
         ed.btChapNhan->click();
         ASSERT_EQ(refused.requests.size(), 1u);
@@ -260,7 +278,8 @@ TEST_F(ConsolidatedEditorsTest, TakingTheFiguresAgainAsksFirstAndARefusalKeepsTh
             EXPECT_EQ(cell(ed, rowOf(ed, "02"), "so_cuoi"), "5") << "the lines stay as they were";
             EXPECT_EQ(cell(ed, rowOf(ed, "01"), "so_cuoi"), "1.300");
         });
-    EXPECT_EQ(scalar("SELECT so_cuoi FROM kveth.b0tcth WHERE ma_bc = 'B03TCTH' AND ma_hieu = '01'"), "1300.00");
+    EXPECT_EQ(scalar("SELECT so_cuoi FROM kveth.b0tcth WHERE ma_bc = 'B03TCTH' AND ma_hieu = '01'"),
+              "1300.00");
 }
 
 TEST_F(ConsolidatedEditorsTest, TheConsolidatedNotesHideTheirCustomerLinesAndSkipNumberedLines) {
@@ -313,6 +332,15 @@ TEST_F(ConsolidatedEditorsTest, IntermediateUnitsStatementsAreKeptPerQuarter) {
         launcher.btXoa->click();
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM kveth.b0tc WHERE ma_dv = 'TH02'"), "0");
+}
+
+TEST(ConsolidatedEditorsCommands, TheMenuOpensEveryLauncher) {
+    CommandRegistry commands;
+    RegisterStatementCommands(commands);
+    for (const char* method :
+         {"dxBarButton51Click", "dxBarButton52Click", "dxBarButton53Click", "dxBarButton54Click",
+          "dxBarButton56Click", "dxBarButton57Click", "dxBarButton58Click"})
+        EXPECT_TRUE(commands.Contains(method)) << method;
 }
 
 } // namespace
