@@ -92,8 +92,8 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         TWait wait(QStringLiteral("Đang thực hiện ....."));
         return wait.Start1([&] { THDMDF().qMDS.GetMultiQueryData(tables); });
     };
-    if (spec.hooks.setUp)
-        spec.hooks.setUp(*this);
+    if (spec.setup)
+        spec.setup(*this);
 }
 
 ReportForm::~ReportForm() = default;
@@ -159,8 +159,8 @@ QString ReportForm::codeName(TWzKbmMemTable* catalogue, const QString& code) con
 }
 
 void ReportForm::SETTIEUDE() {
-    if (spec_.hooks.headings) {
-        spec_.hooks.headings(*this);
+    if (spec_.headings) {
+        spec_.headings(*this);
         return;
     }
     const auto sysvar = Session.sysvar ? Session.sysvar : [](const QString&) { return QString(); };
@@ -187,13 +187,10 @@ void ReportForm::SETTIEUDE() {
 }
 
 void ReportForm::cmdChap_NhanClick() {
-    if (spec_.hooks.accept)
-        spec_.hooks.accept(*this);
-    else
-        SkeletonAccept();
-}
-
-void ReportForm::SkeletonAccept() {
+    if (spec_.accept) {
+        spec_.accept(*this);
+        return;
+    }
     const QString block = txtMA_KHOI->text().trimmed();
     const QString unit = txtMA_DV->text().trimmed();
     for (const auto& s : statements_)

@@ -68,8 +68,6 @@ public:
     void HideRow(int row);
     // Adds a row of boxes under the others with its label; returns its row.
     int AddRow(const QString& label, const std::vector<QWidget*>& widgets);
-    // The skeleton's accept (hooks that only add to it call this).
-    void SkeletonAccept();
 
 protected:
     void cmdChap_NhanClick() override;

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+class ReportForm;
+
 // A report form as data: the statements it fetches in one request (the report function's table first,
 // then the selects of the temporary tables it fills), its boxes, its unit check and its output. The
 // dispatch may replace a statement's text by table name.
@@ -14,15 +16,6 @@ struct ReportStatement {
 enum class ReportOutput {
     Preview,  // the layout filled from "P1" (the second statement)
     CrossTab, // the settlement cross-tab of the lines (4th), amounts (2nd) and columns (3rd), paged in blocks
-};
-
-class ReportForm;
-
-// What a form does beyond the skeleton; a null hook keeps the skeleton's step.
-struct ReportHooks {
-    void (*setUp)(ReportForm&) = nullptr;    // after the skeleton's boxes: boxes of its own, rows hidden
-    void (*headings)(ReportForm&) = nullptr; // in place of the skeleton's SETTIEUDE
-    void (*accept)(ReportForm&) = nullptr;   // in place of the skeleton's accept
 };
 
 struct ReportSpec {
@@ -37,9 +30,13 @@ struct ReportSpec {
     bool columnListViewer = false; // developers see the column list before the cross-tab
     int crossFirst = 4;
     int crossFurther = 4;
-    bool accountBox = false;        // the form has an account box over the chart of accounts
-    const char* dataSetName = "P1"; // the name the layout reads the result by
-    ReportHooks hooks{};
+    // Forms with an accept of their own (documents filled from Word templates): run once the form is built,
+    // and in place of the standard accept.
+    void (*setup)(ReportForm&) = nullptr;
+    void (*accept)(ReportForm&) = nullptr;
+    void (*headings)(ReportForm&) = nullptr; // in place of the skeleton's SETTIEUDE
+    bool accountBox = false;                 // the form has an account box over the chart of accounts
+    const char* dataSetName = "P1";          // the name the layout reads the result by
 };
 
 // The specs of the report forms built so far; null for other form classes.

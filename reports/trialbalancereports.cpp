@@ -39,8 +39,10 @@ void requireLayout(const ReportForm& form) {
                 .toStdString());
 }
 
+} // namespace
+
 // The trial balance: the title box alone, the level box under the others.
-void setUpCdtk(ReportForm& form) {
+void SetUpCdtk(ReportForm& form) {
     form.HideRow(1);
     auto* level = new QSpinBox(form.ClientArea());
     level->setObjectName(QStringLiteral("spnBac"));
@@ -49,7 +51,7 @@ void setUpCdtk(ReportForm& form) {
     form.AddRow(QStringLiteral("In tài khoản đến bậc"), {level});
 }
 
-void acceptCdtk(ReportForm& form) {
+void AcceptCdtk(ReportForm& form) {
     const QString block = form.txtMA_KHOI->text().trimmed();
     const QString unit = form.txtMA_DV->text().trimmed();
     const int quarter = form.spnQui->value();
@@ -101,7 +103,7 @@ void acceptCdtk(ReportForm& form) {
 
 // One account across the units: the account box (with its pick list also for an empty box) and the block
 // box open to every user; no unit box.
-void setUpB1tk(ReportForm& form) {
+void SetUpB1tk(ReportForm& form) {
     form.HideRow(4);
     form.txtMA_KHOI->setEnabled(true);
     for (QLineEdit* title : {form.txtTitle1, form.txtTitle2})
@@ -136,7 +138,7 @@ void setUpB1tk(ReportForm& form) {
     });
 }
 
-void acceptB1tk(ReportForm& form) {
+void AcceptB1tk(ReportForm& form) {
     auto* account = form.findChild<QLineEdit*>(QStringLiteral("txtMA_DV2"));
     auto* accountName = form.findChild<QLineEdit*>(QStringLiteral("txtTen_DV2"));
     const ReportForm::Catalogues& catalogues = form.Catalogs();
@@ -191,14 +193,14 @@ void acceptB1tk(ReportForm& form) {
 }
 
 // The check runs for the first quarter and has no boxes but the (fixed) quarter.
-void setUpCheck(ReportForm& form) {
+void SetUpCheck(ReportForm& form) {
     for (int row : {0, 1, 3, 4})
         form.HideRow(row);
     form.spnQui->setValue(1);
     form.spnQui->setEnabled(false);
 }
 
-void checkHeadings(ReportForm& form) {
+void CheckHeadings(ReportForm& form) {
     const QString chapter = sysvarOf(form, QStringLiteral("MCHUONG_BC"));
     ReportLayout& rp = form.rp;
     rp.SetText(QStringLiteral("txtTHOIGIAN"),
@@ -213,10 +215,7 @@ void checkHeadings(ReportForm& form) {
     form.rpData.variables["VTEN_CQ2"] = form.Session.ten2;
 }
 
-// The trial balance fills its headings after the fetch, not in the pipeline.
-void noHeadings(ReportForm&) {}
-
-} // namespace
+void CdtkHeadings(ReportForm&) {}
 
 QString ClosingHeading(int quarter) {
     return quarter == 0 || quarter == 4 ? QStringLiteral("Số dư cuối năm") : QString();
@@ -282,16 +281,6 @@ std::array<Decimal, 8> Totals(const TWzKbmMemTable& qTong) {
         totals[i] = value.type() == ValueType::Decimal ? value.asDecimal() : Decimal::parse(value.toText());
     }
     return totals;
-}
-
-ReportHooks CdtkHooks() {
-    return {setUpCdtk, noHeadings, acceptCdtk};
-}
-ReportHooks B1tkHooks() {
-    return {setUpB1tk, nullptr, acceptB1tk};
-}
-ReportHooks CheckHooks() {
-    return {setUpCheck, checkHeadings, nullptr};
 }
 
 } // namespace TrialBalanceReports

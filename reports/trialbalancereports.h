@@ -43,8 +43,13 @@ void FillDbf2(TWzKbmMemTable& dbf2, const B1TKHeader& header);
 // The totals of the one-row totals table, NULL as 0.
 std::array<Decimal, 8> Totals(const TWzKbmMemTable& qTong);
 
-ReportHooks CdtkHooks();
-ReportHooks B1tkHooks();
-ReportHooks CheckHooks();
+// The forms' steps (ReportSpec::setup, headings, accept).
+void SetUpCdtk(ReportForm& form);
+void CdtkHeadings(ReportForm& form); // none in the pipeline: the trial balance fills them after the fetch
+void AcceptCdtk(ReportForm& form);
+void SetUpB1tk(ReportForm& form);
+void AcceptB1tk(ReportForm& form);
+void SetUpCheck(ReportForm& form);
+void CheckHeadings(ReportForm& form);
 
 } // namespace TrialBalanceReports

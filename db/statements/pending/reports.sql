@@ -39,17 +39,11 @@ select * from kveth.pf0101qtml(:pnam, :pqui, :pma_dv2, :pma_dv, :ptinh_tiet, :pm
 -- @name qB02TCDVFunction: B02/BCTC sent up by intermediate units
 select * from kveth.PB02TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
 
--- @name qB04TCDVFunction: B04/BCTC sent up by intermediate units
-select * from kveth.PB04TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
-
 -- @name qB02TCTHFunction: consolidated B02/BCTC
 select * from kveth.PB02TCTH(:PNAM, :PMA_DV2)
 
 -- @name qB03BTCTHFunction: consolidated B03/BCTC
 select * from kveth.pb03btcth(:PNAM, :PMA_DV2)
-
--- @name qB04TCTH2Function: consolidated B04/BCTC
-select * from kveth.PB04TCTH2(:PNAM, :PMA_DV2)
 
 -- @name qS01BTHFunction: S01/BTH worksheet
 select * from kveth.PS01BTH(:PNAM, :PMA_DV2)
