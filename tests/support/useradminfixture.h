@@ -27,6 +27,7 @@ protected:
                 (901000, 900000, 'Mục thử một', 'mnNSD', 'mnHeThong'),
                 (902000, 900000, 'Mục thử hai', 'mnNhom', 'mnHeThong'),
                 (903000, 900000, '-', 'mnGach', 'mnHeThong');
+            DELETE FROM kveth.baocao; -- the test's own report catalogue, without the shipped rows
             INSERT INTO kveth.baocao(rid, pid, rname, used, dv) VALUES
                 (1, 10, 'Báo cáo tình hình tài chính', 1, 1), (2, 10, 'Báo cáo kết quả hoạt động', 1, 2),
                 (3, 10, 'Báo cáo cũ', 0, 1), (4, 10, '-', 1, 1);
