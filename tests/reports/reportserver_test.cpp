@@ -60,7 +60,7 @@ Decimal soDau(int unit, const std::string& maCt, bool sentUp) {
 
 // The B01/BCQT lines the fixture fills and its seven classifications (three loại, ten columns with the
 // loại totals).
-const std::vector<std::string> kQtLines = {"012", "013", "015", "016", "021", "022"};
+const std::vector<std::string> kQtLines = {"03", "04", "06", "07", "09", "10"};
 const std::vector<std::string> kClassifications = {"070071", "070072", "100101", "100102",
                                                    "100103", "340341", "340342"};
 Decimal tien(int unit, std::size_t line, std::size_t cls) {
