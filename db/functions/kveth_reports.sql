@@ -129,9 +129,8 @@ BEGIN
           FROM kveth.b0tc b
          WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = v_qui AND b.ma_bc = pma_bc
            AND (v_dv IS NULL OR b.ma_dv = v_dv)
-           AND (v_khoi IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv d
-                                         WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_hieu = b.ma_dv
-                                           AND d.ma_khoi = v_khoi))
+           AND (v_khoi IS NULL OR b.ma_dv IN (SELECT d.ma_hieu FROM kveth.dmdv d
+                                               WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_khoi = v_khoi))
          GROUP BY b.ma_ct),
     calc AS (
         SELECT f.ma_ct, sum(f.dau * coalesce(s.so_cuoi, 0)) AS so_cuoi, sum(f.dau * coalesce(s.so_dau, 0)) AS so_dau
@@ -187,15 +186,19 @@ BEGIN
     WITH tpl AS (
         SELECT m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.kieuin, m.chitiet
           FROM kveth.dmmaubc_d m WHERE m.ma_bc = 'B01QT'),
-    amt AS (
-        SELECT b.ma_ct, left(b.loai_khoan, 3) AS loai, substr(b.loai_khoan, 4, 3) AS khoan, sum(b.tien) AS tien
+    -- grouped on the stored columns alone (nothing pushed down into it), so the planner sizes the groups
+    -- right and hashes them
+    sums AS MATERIALIZED (
+        SELECT b.ma_ct, b.loai_khoan, sum(b.tien) AS tien
           FROM kveth.b01qt b
-         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND length(b.loai_khoan) = 6
+         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND b.loai_khoan IS NOT NULL
            AND (v_dv IS NULL OR b.ma_dv = v_dv)
-           AND (v_khoi IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv d
-                                         WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_hieu = b.ma_dv
-                                           AND d.ma_khoi = v_khoi))
-         GROUP BY 1, 2, 3),
+           AND (v_khoi IS NULL OR b.ma_dv IN (SELECT d.ma_hieu FROM kveth.dmdv d
+                                               WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_khoi = v_khoi))
+         GROUP BY b.ma_ct, b.loai_khoan),
+    amt AS (
+        SELECT s.ma_ct, left(s.loai_khoan, 3) AS loai, substr(s.loai_khoan, 4, 3) AS khoan, s.tien
+          FROM sums s WHERE length(s.loai_khoan) = 6),
     -- the khoản cells of the entered lines and their loại totals (an amount kept on the loại itself counts
     -- in the total only)
     leaf AS (
