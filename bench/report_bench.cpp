@@ -146,9 +146,13 @@ void benchServer(const QTemporaryDir& dir) {
 
         const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
         int lines = 0;
+        std::vector<double> fetches;
         const double b01tcMs = medianMs([&] {
+            QElapsedTimer fetch;
+            fetch.start();
             auto tables = statements({Statements::qB01TCFunction, Statements::qB01TCLines});
             client.GetMultiQueryData(raw(tables));
+            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
             lines = tables[1]->RecordCount();
             ReportData data;
             data.dataSets["P1"] = tables[1].get();
@@ -156,18 +160,20 @@ void benchServer(const QTemporaryDir& dir) {
         });
         report(qPrintable(QStringLiteral("(a) server: pb01tc %1 lines + fetch + layout + PDF").arg(lines)), b01tcMs,
                2000);
+        std::sort(fetches.begin(), fetches.end());
+        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
 
         const ReportLayout first = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
         const ReportLayout further = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
         int columns = 0;
-        double fetchMs = 0;
+        fetches.clear();
         const double b01qtMs = medianMs([&] {
             QElapsedTimer fetch;
             fetch.start();
             auto tables = statements({Statements::qB01QTFunction, Statements::qB01QTAmounts, Statements::qB01QTColumns,
                                       Statements::qB01QTLines});
             client.GetMultiQueryData(raw(tables));
-            fetchMs = static_cast<double>(fetch.nsecsElapsed()) / 1e6;
+            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
             const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
             columns = static_cast<int>(tab.columns.size());
             const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
@@ -186,7 +192,8 @@ void benchServer(const QTemporaryDir& dir) {
         });
         report(qPrintable(QStringLiteral("(b) server: pb01qt 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
                b01qtMs, 2000);
-        std::printf("    of which the last run's function + fetch: %.1f ms\n", fetchMs);
+        std::sort(fetches.begin(), fetches.end());
+        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
         server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
