@@ -1,6 +1,7 @@
 #include "receivingcommands.h"
 
 #include "commandregistry.h"
+#include "tchepxmlthform.h"
 #include "tkiemtraslf.h"
 #include "tnhandlform.h"
 
@@ -9,6 +10,10 @@ void RegisterReceivingCommands(CommandRegistry& commands) {
         TNHANDLForm form(context.owner);
         if (!context.caption.isEmpty())
             form.setWindowTitle(context.caption);
+        form.exec();
+    });
+    commands.Register(QStringLiteral("dxBarButton62Click"), [](const CommandContext& context) {
+        TChepXMLTHForm form(context.owner);
         form.exec();
     });
     commands.Register(QStringLiteral("KiemTraSL"), [](const CommandContext& context) {
