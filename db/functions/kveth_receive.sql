@@ -1,7 +1,20 @@
 -- Receiving a subordinate unit's reports from the import schema expdv into the consolidating unit's tables.
 -- Each call replaces the unit's report of the year (quarter 0) as a whole, or changes nothing and raises the
 -- first fault found (unit, report, code). A unit with nothing imported for a report keeps what it has.
--- Two runs for one sending unit wait for each other on an advisory lock.
+-- Two runs for one sending unit wait for each other on an advisory lock. The receipts that map codes leave the
+-- unit's codes they summed on one standard code in tmpnhangop, which the caller reads in the same transaction.
+
+CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpnhangop() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    -- the unit's codes that a receipt summed on one standard code, for the receiving log
+    CREATE TEMP TABLE IF NOT EXISTS tmpnhangop (
+        ma_bc varchar(10), loai_ma varchar(10), ma_chuan varchar(30), ma_goc text
+    ) ON COMMIT DROP;
+    TRUNCATE tmpnhangop;
+END
+$$;
+COMMENT ON FUNCTION kveth.ptao_tmp_tmpnhangop() IS
+    'Tạo (hoặc làm trống) bảng tạm tmpnhangop: các mã của đơn vị gửi được cộng chung vào một mã chuẩn khi nhận';
 
 CREATE OR REPLACE FUNCTION kveth.pnhan_b0tc(pma_dv2 text, pnam integer, pma_dv text, pma_bc text,
                                             pnguon text) RETURNS integer
@@ -93,6 +106,7 @@ DECLARE
     fault text;
 BEGIN
     -- the unit's trial balance by standard account; accounts mapped to one standard account are summed
+    PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_qui(pqui);
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
@@ -116,11 +130,17 @@ BEGIN
      WHERE e.ma_dv = pma_dv AND e.nam = pnam
      GROUP BY coalesce(e.tk, e.tk_dv);
     GET DIAGNOSTICS lines = ROW_COUNT;
+    INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
+    SELECT 'CDTK', 'TK', coalesce(e.tk, e.tk_dv), string_agg(DISTINCT e.tk_dv, ', ' ORDER BY e.tk_dv)
+      FROM expdv.ecdtk e
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam
+     GROUP BY coalesce(e.tk, e.tk_dv)
+    HAVING count(DISTINCT e.tk_dv) > 1;
     RETURN lines;
 END
 $$;
 COMMENT ON FUNCTION kveth.pnhancdtk(text, integer, integer, text) IS
-    'Nhận bảng cân đối tài khoản của đơn vị cấp dưới theo tài khoản chuẩn (các tài khoản chuyển về một tài khoản được cộng lại); trả về số dòng';
+    'Nhận bảng cân đối tài khoản của đơn vị cấp dưới theo tài khoản chuẩn (các tài khoản chuyển về một tài khoản được cộng lại và ghi vào bảng tạm tmpnhangop); trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.pnhanb01qt(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -129,6 +149,7 @@ DECLARE
     fault text;
 BEGIN
     -- the unit's B01/BCQT by template line and standard classification
+    PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
     IF NOT EXISTS (SELECT 1 FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
@@ -160,11 +181,19 @@ BEGIN
               FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) w
      GROUP BY w.ma_ct, w.lk;
     GET DIAGNOSTICS lines = ROW_COUNT;
+    INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
+    SELECT 'B01QT', 'LK', w.lk, string_agg(DISTINCT w.lk_dv, ', ' ORDER BY w.lk_dv)
+      FROM (SELECT nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk,
+                   nullif(btrim(e.loai_khoan_dv), '') AS lk_dv
+              FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) w
+     WHERE w.lk IS NOT NULL
+     GROUP BY w.lk
+    HAVING count(DISTINCT w.lk_dv) > 1;
     RETURN lines;
 END
 $$;
 COMMENT ON FUNCTION kveth.pnhanb01qt(text, integer, text) IS
-    'Nhận B01/BCQT của đơn vị cấp dưới theo loại khoản chuẩn (cả năm); trả về số dòng';
+    'Nhận B01/BCQT của đơn vị cấp dưới theo loại khoản chuẩn (cả năm; các loại khoản được cộng chung ghi vào bảng tạm tmpnhangop); trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.pnhanf0101qt(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -173,6 +202,7 @@ DECLARE
     fault text;
 BEGIN
     -- the unit's F01-01/BCQT by standard classification, item and sub-item; lines that meet are summed
+    PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
     IF NOT EXISTS (SELECT 1 FROM expdv.ef0101qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
@@ -221,8 +251,19 @@ BEGIN
       FROM pg_temp.nhan_f0101 w
      GROUP BY w.loai_kp, w.loai_khoan, w.muc, w.tieu_muc;
     GET DIAGNOSTICS lines = ROW_COUNT;
+    INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
+    SELECT 'F0101QT', c.loai_ma, c.ma_chuan, string_agg(DISTINCT c.ma_goc, ', ' ORDER BY c.ma_goc)
+      FROM (SELECT 'LK' AS loai_ma, w.loai_khoan AS ma_chuan, nullif(btrim(w.loai_khoan_dv), '') AS ma_goc
+              FROM pg_temp.nhan_f0101 w
+            UNION ALL
+            SELECT 'MUC', w.muc, nullif(btrim(w.muc_dv), '') FROM pg_temp.nhan_f0101 w
+            UNION ALL
+            SELECT 'TIEUMUC', w.tieu_muc, nullif(btrim(w.tieu_muc_dv), '') FROM pg_temp.nhan_f0101 w) c
+     WHERE c.ma_chuan IS NOT NULL
+     GROUP BY c.loai_ma, c.ma_chuan
+    HAVING count(DISTINCT c.ma_goc) > 1;
     RETURN lines;
 END
 $$;
 COMMENT ON FUNCTION kveth.pnhanf0101qt(text, integer, text) IS
-    'Nhận F01-01/BCQT của đơn vị cấp dưới theo loại khoản, mục, tiểu mục chuẩn (cả năm); trả về số dòng';
+    'Nhận F01-01/BCQT của đơn vị cấp dưới theo loại khoản, mục, tiểu mục chuẩn (cả năm; các mã được cộng chung ghi vào bảng tạm tmpnhangop); trả về số dòng';

@@ -1,8 +1,13 @@
+#include "datamodulereceivesource.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
+#include "sessiontestsupport.h"
 #include "statements.h"
 #include "testappserver.h"
 #include "testcluster.h"
+#include "tthdmdf.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,17 @@ protected:
     std::string call(const std::string& sql) {
         return app.scalar("SELECT " + sql + " AS rcc").value_or("NULL");
     }
+    // The call's answer, then the codes it summed ("kind standard<originals" per code), read in its
+    // transaction.
+    std::string merged(const std::string& sql) {
+        app.exec("BEGIN");
+        std::string out = call(sql) + ":";
+        out += app.scalar("SELECT string_agg(loai_ma || ' ' || ma_chuan || '<' || ma_goc, '; ' "
+                          "ORDER BY loai_ma, ma_chuan) FROM tmpnhangop")
+                   .value_or("");
+        app.exec("COMMIT");
+        return out;
+    }
     std::string failure(const std::string& sql) {
         try {
             call(sql);
@@ -47,6 +63,7 @@ protected:
 };
 
 TEST_F(ReceiveFunctionsTest, AccountsCheckedMappedAndSummedOnTheirStandardAccount) {
+    EXPECT_EQ(merged("kveth.pnhancdtk('T1', 2025, 0, 'DV1')"), "0:"); // nothing imported: nothing summed
     app.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, ten_tk, du_no1, ps_no) VALUES "
              "('DV1', 2025, '111', 'Tiền mặt', 10, 1), ('DV1', 2025, '1111', 'Tiền Việt Nam', 20, 2), "
              "('DV1', 2025, '1112', 'Ngoại tệ', 30, 3), ('DV1', 2024, '9999', 'Năm khác', 1, 1)");
@@ -62,7 +79,7 @@ TEST_F(ReceiveFunctionsTest, AccountsCheckedMappedAndSummedOnTheirStandardAccoun
     EXPECT_EQ(count("expdv.tk_map WHERE ma_dv = 'DV1' AND rcount IS NULL AND ma_chuan = '111'"), 2);
     call("expdv.pchuantk('DV1', 2025)");
     for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(call("kveth.pnhancdtk('T1', 2025, 0, 'DV1')"), "1");
+        EXPECT_EQ(merged("kveth.pnhancdtk('T1', 2025, 0, 'DV1')"), "1:TK 111<111, 1111, 1112");
         EXPECT_EQ(value("SELECT du_no1 || '/' || ps_no FROM kveth.cdtk WHERE ma_dv = 'DV1' AND qui = 0 AND "
                         "tk = '111'"),
                   "60.00/6.00");
@@ -146,8 +163,9 @@ TEST_F(ReceiveFunctionsTest, SettlementReportsTakeTheMappedClassificationsAndIte
     for (int run = 0; run < 2; ++run) {
         call("expdv.pchuanlk('DV1', 2025)");
         call("expdv.pchuanmuc('DV1', 2025)");
-        EXPECT_EQ(call("kveth.pnhanb01qt('T1', 2025, 'DV1')"), "1");
-        EXPECT_EQ(call("kveth.pnhanf0101qt('T1', 2025, 'DV1')"), "1");
+        EXPECT_EQ(merged("kveth.pnhanb01qt('T1', 2025, 'DV1')"), "1:LK 070071<070071, LK9");
+        EXPECT_EQ(merged("kveth.pnhanf0101qt('T1', 2025, 'DV1')"),
+                  "1:MUC 6000<6000, M60; TIEUMUC 6001<6001, M6001, X1");
     }
     EXPECT_EQ(value("SELECT loai || '/' || khoan || '/' || tien FROM kveth.b01qt"), "070/071/105.00");
     EXPECT_EQ(
@@ -188,6 +206,38 @@ TEST_F(ReceiveFunctionsTest, AMapRowOfAUnitOutsideTheSessionsUnitsIsRefused) {
     EXPECT_EQ(value("SELECT string_agg(ma_dv || '=' || coalesce(ma_chuan, '-'), ',' ORDER BY ma_dv) FROM "
                     "expdv.tk_map"),
               "DV1=111,DV9=-");
+}
+
+TEST(ReceiveSourceTest, TheTrialBalanceReceiptAnswersTheAccountsItSummed) {
+    ProgramFolder folder;
+    UnitServer unit;
+    const std::string year = std::to_string(QDate::currentDate().year());
+    PgConnection admin(unit.db.superuserConninfo());
+    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV1', $1, 'U1')", {year});
+    admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, loai_tk) VALUES ('DV1', $1, '111', 'C')",
+               {year});
+    admin.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('U1', $1, '1111', 1), "
+               "('U1', $1, '1112', 2)",
+               {year});
+    admin.exec("INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES ('U1', $1, '1111', '111'), "
+               "('U1', $1, '1112', '111')",
+               {year});
+    folder.writeServerFile("SERVERIP:127.0.0.1\n");
+    unit.start();
+    TTHDMDF dm(folder.path());
+    dm.M_PortLan = unit.port();
+    {
+        MsgBoxRecorder quiet;
+        ASSERT_TRUE(dm.Logon("", "DV1", "KT", "đúng"));
+    }
+    DataModuleReceiveSource source(dm);
+    EXPECT_TRUE(source.call(ReceiveCall::StandardiseAccounts, "U1").empty());
+    const auto merges = source.call(ReceiveCall::TrialBalance, "U1");
+    ASSERT_EQ(merges.size(), 1u);
+    EXPECT_EQ(merges[0].kind, "TK");
+    EXPECT_EQ(merges[0].standard, "111");
+    EXPECT_EQ(merges[0].originals, "1111, 1112");
+    EXPECT_EQ(admin.scalar("SELECT du_no1 FROM kveth.cdtk WHERE ma_dv = 'U1'").value_or(""), "3.00");
 }
 
 } // namespace
