@@ -139,6 +139,19 @@ void TStatementEditor::applyNotesLayout(int tableRow) {
         if (f >= 0)
             hideColumn(view_, f, !layout_->customersShown());
     }
+    // Band widths count from the designed width of so_dau, not its current one, which the last band set.
+    auto band = [this](std::initializer_list<const char*> fields) {
+        std::vector<BandedHeaderView::BandMember> members;
+        for (const char* field : fields)
+            if (const ColumnSpec* spec = columnSpec(field))
+                members.push_back({query_.FindField(field), spec->width});
+        return members;
+    };
+    const ColumnSpec* start = columnSpec("so_dau");
+    header_->SetBandWidth(band({"stt", "ten_hieu", "tong_cong", "ma_kh", "ten_kh"}),
+                          layout_->lineBandWidth());
+    header_->SetBandWidth(band({"so_cuoi", "so_dau", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7"}),
+                          layout_->amountBandWidth(start ? start->width : 140));
     header_->viewport()->update();
 }
 

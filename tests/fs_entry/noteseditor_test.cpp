@@ -81,6 +81,19 @@ protected:
         auto* table = qobject_cast<QTableView*>(ed.GrdBaseDmView());
         return !table->isColumnHidden(ed.IndexOf(0, field).column());
     }
+    // The line band and the amount band of the notes grid: the widths of their shown columns together.
+    static std::pair<int, int> bandWidths(TStatementEditor& ed) {
+        auto* table = qobject_cast<QTableView*>(ed.GrdBaseDmView());
+        auto sum = [&](std::initializer_list<const char*> fields) {
+            int width = 0;
+            for (const char* f : fields)
+                if (shown(ed, f))
+                    width += table->columnWidth(ed.IndexOf(0, f).column());
+            return width;
+        };
+        return {sum({"stt", "ten_hieu", "tong_cong", "ma_kh", "ten_kh"}),
+                sum({"so_cuoi", "so_dau", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7"})};
+    }
     static std::string caption(TStatementEditor& ed, const char* field) {
         return ed.GrdBaseDmView()
             ->model()
@@ -104,15 +117,18 @@ TEST_F(NotesEditorTest, B04SectionsChangeColumnsAndCaptionsAndTheEngineRuns) {
         EXPECT_TRUE(shown(ed, "cot1"));
         EXPECT_FALSE(shown(ed, "so_cuoi"));
         EXPECT_EQ(caption(ed, "cot1"), "Số cuối năm - Giá trị ghi sổ");
+        EXPECT_EQ(bandWidths(ed), std::make_pair(600, 4 * 140 + 20));
         ed.GoToRow(rowOf(ed, "ma_ct", "3081010"));
         EXPECT_EQ(caption(ed, "cot3"), "Số đầu năm - Giá gôc");
         EXPECT_FALSE(shown(ed, "ma_kh"));
         ed.GoToRow(rowOf(ed, "ma_ct", "304005"));
         EXPECT_TRUE(shown(ed, "ma_kh"));
+        EXPECT_EQ(bandWidths(ed), std::make_pair(1000, 4 * 140 + 20));
         ed.GoToRow(rowOf(ed, "ma_ct", "30911010"));
         EXPECT_TRUE(shown(ed, "tong_cong"));
         EXPECT_TRUE(shown(ed, "cot6"));
         EXPECT_EQ(caption(ed, "cot1"), "Nhà, công trình xây dựng");
+        EXPECT_EQ(bandWidths(ed), std::make_pair(600, 7 * 140 + 20));
         screenshot(ed, "b04.png");
 
         ed.cxButton3->click();
@@ -124,6 +140,9 @@ TEST_F(NotesEditorTest, B04SectionsChangeColumnsAndCaptionsAndTheEngineRuns) {
         EXPECT_TRUE(shown(ed, "so_cuoi"));
         EXPECT_FALSE(shown(ed, "tong_cong"));
         EXPECT_EQ(caption(ed, "cot1"), "Nhà, công trình xây dựng") << "captions stay until set again";
+        EXPECT_EQ(bandWidths(ed), std::make_pair(1000, 2 * 140 + 20));
+        ed.GoToRow(rowOf(ed, "ma_ct", "302010"));
+        EXPECT_EQ(bandWidths(ed), std::make_pair(600, 4 * 140 + 20)) << "the bands do not grow on each move";
         MsgBoxRecorder messages;
         ed.btChapNhan->click();
     });
