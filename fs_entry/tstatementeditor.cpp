@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -108,6 +109,21 @@ TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQue
             connect(button, &QPushButton::clicked, this, [this] { exportClick(); });
             break;
         }
+    }
+    if (!profile_.note.empty()) {
+        // Under the button strip, across the whole width.
+        Note = new QTextEdit(this);
+        Note->setObjectName(QStringLiteral("Note"));
+        Note->setReadOnly(true);
+        Note->setFocusPolicy(Qt::NoFocus);
+        Note->setLineWrapMode(QTextEdit::WidgetWidth);
+        Note->setFixedHeight(78);
+        Note->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 9));
+        // Kept as written: the note's double spaces are its own.
+        Note->document()->setDefaultStyleSheet(QStringLiteral("p { margin: 0; white-space: pre-wrap; }"));
+        Note->setHtml(QString::fromStdString(profile_.note));
+        if (auto* form = qobject_cast<QVBoxLayout*>(layout()))
+            form->addWidget(Note);
     }
     if (profile_.rows.notesLayout) {
         layout_ = std::make_unique<NotesSectionLayout>();

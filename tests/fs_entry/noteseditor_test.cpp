@@ -20,6 +20,9 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -195,6 +198,39 @@ TEST_F(NotesEditorTest, B03bExportWritesANumberFormattedWorkbook) {
     sql("UPDATE kveth.b0tc SET so_cuoi = 1234567 WHERE ma_ct = '0101'");
     QTemporaryDir dir;
     openFromLauncher("B03BTC", [&](TStatementEditor& ed) {
+        ASSERT_NE(ed.Note, nullptr);
+        EXPECT_EQ(
+            ed.Note->toPlainText().split('\n'),
+            QStringList({"Chú ý:  các chỉ tiêu sau phải lấy từ số liệu từ đơn vị cấp dưới",
+                         "Chỉ tiêu Lãi/lỗ chênh lệch tỷ giá:  bằng  (Số PS bên Nợ TK 413 đối ứng với bên Có "
+                         "515) trừ đi (-) (Số PS bên Có TK 413 đối ứng với bên Nợ 515)",
+                         "Chỉ tiêu Thu khác từ hoạt động chính: Lấy số phát sinh Nợ TK 111, 112, 113 đối "
+                         "ứng với bên Có TK 431"}));
+        // The format of the first and the last character of a piece of the note: b(old) i(talic)
+        // u(nderlined).
+        auto format = [&](const QString& piece) {
+            QTextCursor found = ed.Note->document()->find(piece);
+            std::string out;
+            for (int at : {found.selectionStart() + 1, found.selectionEnd()}) {
+                QTextCursor c(ed.Note->document());
+                c.setPosition(at);
+                const QTextCharFormat f = c.charFormat();
+                out += std::string(f.fontWeight() >= QFont::Bold ? "b" : "") + (f.fontItalic() ? "i" : "") +
+                       (f.fontUnderline() ? "u" : "") + "/";
+            }
+            return out;
+        };
+        EXPECT_EQ(format("Chú ý:  các chỉ tiêu"), "b/b/");
+        EXPECT_EQ(format("Chỉ tiêu Lãi/lỗ chênh lệch tỷ giá:"), "bi/bi/");
+        EXPECT_EQ(format("Nợ TK 413"), "b/b/");
+        EXPECT_EQ(format("Có 515"), "b/b/");
+        EXPECT_EQ(format("trừ đi (-)"), "u/u/");
+        EXPECT_EQ(format("đối ứng với bên Có 515"), "/b/");
+        EXPECT_EQ(format("Chỉ tiêu Thu khác từ hoạt động chính:"), "bi/bi/");
+        EXPECT_EQ(format("Nợ TK 111, 112, 113"), "b/b/");
+        EXPECT_EQ(format("Có TK 431"), "b/b/");
+        EXPECT_EQ(ed.Note->height(), 78);
+        screenshot(ed, "b03b.png");
         ASSERT_NE(ed.cxButton2, nullptr);
         EXPECT_EQ(ed.ExportTo(dir.filePath("b03b.XLSX")), dir.filePath("b03b.XLSX"));
         EXPECT_EQ(ed.ExportTo(dir.filePath("b03b.csv")), dir.filePath("b03b.csv.xlsx"));
