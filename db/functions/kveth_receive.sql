@@ -6,11 +6,16 @@
 
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpnhangop() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
-    -- the unit's codes that a receipt summed on one standard code, for the receiving log
-    CREATE TEMP TABLE IF NOT EXISTS tmpnhangop (
-        ma_bc varchar(10), loai_ma varchar(10), ma_chuan varchar(30), ma_goc text
-    ) ON COMMIT DROP;
-    TRUNCATE tmpnhangop;
+    -- the unit's codes that a receipt summed on one standard code, for the receiving log; it lives as long
+    -- as the connection (the pool discards it) and each receipt empties it, because making and dropping it
+    -- in every receipt costs more than the receipt itself
+    IF to_regclass('pg_temp.tmpnhangop') IS NULL THEN
+        CREATE TEMP TABLE tmpnhangop (
+            ma_bc varchar(10), loai_ma varchar(10), ma_chuan varchar(30), ma_goc text
+        );
+    ELSE
+        DELETE FROM tmpnhangop;
+    END IF;
 END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpnhangop() IS
@@ -22,31 +27,31 @@ LANGUAGE plpgsql AS $$
 DECLARE
     source text := format('expdv.%I', pnguon);
     lines integer;
-    fault text;
+    unknown_line text;
+    repeated_line text;
 BEGIN
     -- the template lines of report pma_bc with the amounts the unit sent in expdv.<pnguon>
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
-    EXECUTE format('SELECT count(*) FROM %s e WHERE e.ma_dv = $1 AND e.nam = $2', source)
-       INTO lines USING pma_dv, pnam;
+    -- one dynamic statement for the count and both faults: each EXECUTE is planned again
+    EXECUTE format('SELECT count(*), min(e.ma_ct) FILTER (WHERE m.ma_ct IS NULL), '
+                   '(SELECT min(d.ma_ct) FROM (SELECT ma_ct FROM %1$s WHERE ma_dv = $1 AND nam = $2 '
+                   'GROUP BY ma_ct, ma_kh HAVING count(*) > 1) d) '
+                   'FROM %1$s e LEFT JOIN kveth.dmmaubctc m ON m.ma_bc = $3 AND m.ma_ct = e.ma_ct '
+                   'WHERE e.ma_dv = $1 AND e.nam = $2', source)
+       INTO lines, unknown_line, repeated_line USING pma_dv, pnam, pma_bc;
     IF lines = 0 THEN
         RETURN 0;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM kveth.dmmaubctc m WHERE m.ma_bc = pma_bc) THEN
         RAISE EXCEPTION 'Chưa có mẫu báo cáo %', pma_bc USING ERRCODE = 'no_data_found';
     END IF;
-    EXECUTE format('SELECT min(e.ma_ct) FROM %s e WHERE e.ma_dv = $1 AND e.nam = $2 AND NOT EXISTS '
-                   '(SELECT 1 FROM kveth.dmmaubctc m WHERE m.ma_bc = $3 AND m.ma_ct = e.ma_ct)', source)
-       INTO fault USING pma_dv, pnam, pma_bc;
-    IF fault IS NOT NULL THEN
-        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % không có trong mẫu báo cáo', pma_dv, pma_bc, fault
+    IF unknown_line IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % không có trong mẫu báo cáo', pma_dv, pma_bc, unknown_line
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    EXECUTE format('SELECT min(e.ma_ct) FROM (SELECT ma_ct FROM %s WHERE ma_dv = $1 AND nam = $2 '
-                   'GROUP BY ma_ct, ma_kh HAVING count(*) > 1) e', source)
-       INTO fault USING pma_dv, pnam;
-    IF fault IS NOT NULL THEN
-        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % được gửi nhiều lần', pma_dv, pma_bc, fault
+    IF repeated_line IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % được gửi nhiều lần', pma_dv, pma_bc, repeated_line
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
     DELETE FROM kveth.b0tc b
@@ -110,32 +115,38 @@ BEGIN
     PERFORM kveth.pktra_qui(pqui);
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
-    IF NOT EXISTS (SELECT 1 FROM expdv.ecdtk e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
+    SELECT count(*), min(coalesce(e.tk, e.tk_dv)) FILTER (WHERE t.ma_hieu IS NULL)
+      INTO lines, fault
+      FROM expdv.ecdtk e
+      LEFT JOIN kveth.dmtk t ON t.ma_dv2 = pma_dv2 AND t.nam = pnam AND t.ma_hieu = coalesce(e.tk, e.tk_dv)
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam;
+    IF lines = 0 THEN
         RETURN 0;
     END IF;
-    SELECT min(coalesce(e.tk, e.tk_dv)) INTO fault
-      FROM expdv.ecdtk e
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam
-       AND NOT EXISTS (SELECT 1 FROM kveth.dmtk t
-                        WHERE t.ma_dv2 = pma_dv2 AND t.nam = pnam AND t.ma_hieu = coalesce(e.tk, e.tk_dv));
     IF fault IS NOT NULL THEN
         RAISE EXCEPTION 'Đơn vị %, bảng cân đối tài khoản: tài khoản % chưa được chuyển sang tài khoản chuẩn',
             pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
     END IF;
     DELETE FROM kveth.cdtk c WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv;
-    INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co)
-    SELECT pma_dv2, pnam, pqui, pma_dv, coalesce(e.tk, e.tk_dv), sum(e.du_no1), sum(e.du_co1), sum(e.ps_no),
-           sum(e.ps_co), sum(e.lk_no), sum(e.lk_co)
-      FROM expdv.ecdtk e
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam
-     GROUP BY coalesce(e.tk, e.tk_dv);
-    GET DIAGNOSTICS lines = ROW_COUNT;
-    INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
-    SELECT 'CDTK', 'TK', coalesce(e.tk, e.tk_dv), string_agg(DISTINCT e.tk_dv, ', ' ORDER BY e.tk_dv)
-      FROM expdv.ecdtk e
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam
-     GROUP BY coalesce(e.tk, e.tk_dv)
-    HAVING count(DISTINCT e.tk_dv) > 1;
+    -- one pass over the import: the sums, and the accounts whose lowest and highest unit code differ
+    WITH g AS MATERIALIZED (
+        SELECT coalesce(e.tk, e.tk_dv) AS tk, sum(e.du_no1) AS du_no1, sum(e.du_co1) AS du_co1,
+               sum(e.ps_no) AS ps_no, sum(e.ps_co) AS ps_co, sum(e.lk_no) AS lk_no, sum(e.lk_co) AS lk_co,
+               min(e.tk_dv) AS lo, max(e.tk_dv) AS hi
+          FROM expdv.ecdtk e
+         WHERE e.ma_dv = pma_dv AND e.nam = pnam
+         GROUP BY coalesce(e.tk, e.tk_dv)),
+    saved AS (
+        INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co)
+        SELECT pma_dv2, pnam, pqui, pma_dv, g.tk, g.du_no1, g.du_co1, g.ps_no, g.ps_co, g.lk_no, g.lk_co FROM g),
+    summed AS (
+        INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
+        SELECT 'CDTK', 'TK', g.tk, string_agg(DISTINCT e.tk_dv, ', ' ORDER BY e.tk_dv)
+          FROM g
+          JOIN expdv.ecdtk e ON e.ma_dv = pma_dv AND e.nam = pnam AND coalesce(e.tk, e.tk_dv) = g.tk
+         WHERE g.lo <> g.hi
+         GROUP BY g.tk)
+    SELECT count(*) INTO lines FROM g;
     RETURN lines;
 END
 $$;

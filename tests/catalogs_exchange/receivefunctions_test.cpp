@@ -94,11 +94,16 @@ TEST_F(ReceiveFunctionsTest, StandardisingTwiceStartsFromTheUnitsOwnCode) {
     app.exec(
         "INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES ('DV1', 2025, '1111', '112'), "
         "('DV1', 2025, '112', '211')");
+    const std::string working =
+        "SELECT string_agg(tk_dv || '>' || coalesce(tk, tk_dv), ',' ORDER BY tk_dv) FROM expdv.ecdtk";
     for (int run = 0; run < 2; ++run) {
         call("expdv.pchuantk('DV1', 2025)");
-        EXPECT_EQ(value("SELECT string_agg(tk_dv || '>' || tk, ',' ORDER BY tk_dv) FROM expdv.ecdtk"),
-                  "1111>112,112>211");
+        EXPECT_EQ(value(working), "1111>112,112>211");
     }
+    // A map row emptied again gives the unit's own account back.
+    app.exec("UPDATE expdv.tk_map SET ma_chuan = ' ' WHERE ma_hieu_dv = '112'");
+    EXPECT_EQ(call("expdv.pchuantk('DV1', 2025)"), "1");
+    EXPECT_EQ(value(working), "1111>112,112>112");
 }
 
 TEST_F(ReceiveFunctionsTest, StatementReceivedWholeTwiceAsOnceOrNotAtAll) {
