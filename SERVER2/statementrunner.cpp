@@ -33,7 +33,26 @@ std::vector<std::optional<std::string>> bindValues(const SqlParameterScanner::Re
     return values;
 }
 
+// "{150060,40060}": the ids as a PostgreSQL array literal, for one parameter.
+std::string reportIdArray(const std::vector<long long>& ids) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        text += (i ? "," : "") + std::to_string(ids[i]);
+    return text + "}";
+}
+
 } // namespace
+
+void StatementRunner::checkReportRight(PgConnection& conn, const ServerSession& session,
+                                       const StatementCatalogue::Statement& statement) const {
+    if (statement.reportIds.empty() || session.isAdmin())
+        return;
+    const auto granted = conn.scalar("SELECT 1 FROM kveth.ubaocao WHERE ma_dv2 = $1 AND username = $2 "
+                                     "AND rid = ANY ($3::bigint[]) LIMIT 1",
+                                     {session.info.unit, session.info.userName, reportIdArray(statement.reportIds)});
+    if (!granted)
+        throw PgError("Người sử dụng không có quyền xem báo cáo này");
+}
 
 void StatementRunner::run(PgConnection& conn, const ServerSession& session,
                           const ServerMessages::Statement& statement, ByteWriter& out) const {
@@ -57,6 +76,8 @@ StatementRunner::Outcome StatementRunner::runAll(PgConnection& conn, const Serve
             throw PgError("Máy chủ từ chối câu lệnh không có trong danh mục câu lệnh của chương trình");
         outcome.plainReads = outcome.plainReads && known->plainRead;
     }
+    for (const auto& s : statements)
+        checkReportRight(conn, session, *catalogue_.find(s.name));
     // A lone statement is its own transaction: no BEGIN and COMMIT round trips.
     const bool block = statements.size() > 1;
     bool committing = false;

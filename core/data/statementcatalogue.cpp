@@ -2,6 +2,7 @@
 
 #include "asciitext.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <sstream>
@@ -22,6 +23,23 @@ bool isIdentifier(const std::string& s) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
             return false;
     return true;
+}
+
+// "150060, 40060" → {150060, 40060}; anything but positive numbers separated by commas is refused.
+std::vector<long long> parseReportIds(const std::string& list) {
+    std::vector<long long> ids;
+    std::istringstream items(list);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        item = trimBlanks(item);
+        if (item.empty() || item.size() > 12 ||
+            !std::all_of(item.begin(), item.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            throw std::invalid_argument("Mã báo cáo không hợp lệ trong dòng @rid: " + list);
+        ids.push_back(std::stoll(item));
+    }
+    if (ids.empty())
+        throw std::invalid_argument("Dòng @rid không có mã báo cáo");
+    return ids;
 }
 
 } // namespace
@@ -73,6 +91,10 @@ StatementCatalogue::StatementCatalogue(const std::vector<std::string_view>& file
                     throw std::invalid_argument("Tên câu lệnh bị trùng: " + s.name);
                 statements_.push_back(std::move(s));
                 open = &statements_.back();
+            } else if (startsWith(line, "-- @rid ")) {
+                if (!open || !trimBlanks(text).empty() || !open->reportIds.empty())
+                    throw std::invalid_argument("Dòng @rid phải đứng ngay sau tên câu lệnh: " + line);
+                open->reportIds = parseReportIds(line.substr(8));
             } else if (startsWith(line, "-- @")) {
                 throw std::invalid_argument("Dòng danh mục câu lệnh không hợp lệ: " + line);
             } else if (open) {

@@ -12,8 +12,9 @@
 //
 // File format: a statement starts with a line "-- @name <Identifier>: <description>" and runs to the next
 // "-- @" line; a line "-- @table <schema.table>" (optionally followed by "admin") allows RESOLVE on that
-// table. Other comment lines before a statement's text are kept with it. A name must be a C++ identifier and
-// unique.
+// table; a line "-- @rid <id>[,<id>...]" after a statement's name marks it as the report function of those
+// report ids, which a user may run only with the right to one of them. Other comment lines before a
+// statement's text are kept with it. A name must be a C++ identifier and unique.
 class StatementCatalogue {
 public:
     struct Statement {
@@ -24,6 +25,9 @@ public:
         // A SELECT that calls only the built-in functions isPlainRead knows: it cannot leave temporary
         // objects or changed settings on its connection.
         bool plainRead = false;
+        // The report ids whose right lets a user who is neither administrator nor developer run it; empty for
+        // every statement that is not a report function.
+        std::vector<long long> reportIds;
     };
     struct ResolvableTable {
         std::string name; // schema-qualified, lower case

@@ -46,6 +46,12 @@ bool TbaseEditForm::FormKeyDown(QKeyEvent* event) {
     return ApplyFocusMove(action);
 }
 
+void TbaseEditForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        return;
+    TWzForm::keyPressEvent(event);
+}
+
 void TbaseEditForm::DBWZNavigator1BtnClose() {
     if (dsedit2->Editing()) {
         const int answer = MsgBox(MsgDefault::Yes, QStringLiteral("Có ghi lại không?"), MsgType::Confirmation,

@@ -25,6 +25,8 @@ public:
 
 protected:
     bool FormKeyDown(QKeyEvent* event) override;
+    // Esc has had its answer from the navigator's Close; the dialog must not close on it as well.
+    void keyPressEvent(QKeyEvent* event) override;
     // The navigator's Close, with the save question.
     virtual void DBWZNavigator1BtnClose();
 

@@ -34,6 +34,9 @@ SELECT pg_sleep(0.5)
 SELECT * FROM kveth.sysvar WHERE ma_dv2 = :pma_dv2 AND nam = :pnam ORDER BY varname
 -- @name unitUsers: users of the unit
 SELECT * FROM kveth.users WHERE ma_dv2 = :pma_dv2 ORDER BY username
+-- @name reportFill: a report function
+-- @rid 150060,40060
+SELECT kveth.test_fill(:pnam) as sl
 -- @table kveth.sysvar
 -- @table kveth.users admin
 )";
@@ -403,4 +406,28 @@ TEST_F(ApplicationServerTest, ANewRowWithoutAUnitBelongsToTheSessionsUnit) {
     EXPECT_EQ(vars->FieldByName("ma_dv2").asText(), "DV1");
     PgConnection admin(db_.superuserConninfo());
     EXPECT_EQ(admin.scalar("SELECT ma_dv2 FROM kveth.sysvar"), "DV1");
+}
+
+TEST_F(ApplicationServerTest, AReportFunctionRunsOnlyWithTheRightToOneOfItsReports) {
+    PgConnection admin(db_.superuserConninfo());
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, useradmin, pwhash) VALUES ('DV1', 'QT', 1, $1)",
+               {PasswordHasher::hash("đúng")});
+    auto run = [&](AppServerConnection& c) {
+        return remoteError([&] {
+            auto fill = table("reportFill", 1);
+            fill->ParamByName("pnam").setValue(2025);
+            auto read = table("readTemp");
+            TWzMultiQueryClient client;
+            client.Client = &c;
+            client.GetMultiQueryData({fill.get(), read.get()});
+        });
+    };
+    auto user = logOn();
+    EXPECT_EQ(run(*user), "Người sử dụng không có quyền xem báo cáo này");
+    // A right of the same user name in another unit does not count.
+    admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('DV2', 'KT', 40060)");
+    EXPECT_EQ(run(*user), "Người sử dụng không có quyền xem báo cáo này");
+    admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('DV1', 'KT', 40060)");
+    EXPECT_EQ(run(*user), "(no error)");
+    EXPECT_EQ(run(*app_->logOn("DV1", "QT", "đúng")), "(no error)") << "administrators need no row";
 }

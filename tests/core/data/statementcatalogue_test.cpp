@@ -15,8 +15,14 @@ SELECT *
 -- @table kveth.users admin
 -- @name one: a second one
 select 1
+-- @name report: a report function
+-- @rid 150060, 40060
+select * from kveth.pb01tc(:pnam)
 )"});
-    ASSERT_EQ(catalogue.size(), 2u);
+    ASSERT_EQ(catalogue.size(), 3u);
+    EXPECT_EQ(catalogue.find("report")->reportIds, (std::vector<long long>{150060, 40060}));
+    EXPECT_EQ(catalogue.text("report"), "select * from kveth.pb01tc(:pnam)");
+    EXPECT_TRUE(catalogue.find("one")->reportIds.empty());
     const auto* users = catalogue.find("unitUsers");
     ASSERT_NE(users, nullptr);
     EXPECT_EQ(users->description, "users of a unit");
@@ -39,6 +45,11 @@ TEST(StatementCatalogue, RefusesMalformedFiles) {
              "-- @name a-b: x\nselect 1\n",
              "-- @name a: x\n\n-- @name b: y\nselect 1\n", // empty statement
              "-- @ old style\nselect 1\n",                 // header without a name
+             "-- @rid 1\n-- @name a: x\nselect 1\n",      // report ids before any statement
+             "-- @name a: x\nselect 1\n-- @rid 1\n",      // report ids after the text
+             "-- @name a: x\n-- @rid 1,x\nselect 1\n",    // not a number
+             "-- @name a: x\n-- @rid\nselect 1\n",        // no ids
+             "-- @name a: x\n-- @rid 1\n-- @rid 2\nselect 1\n",
          })
         EXPECT_THROW(StatementCatalogue({file}), std::invalid_argument) << file;
 }

@@ -92,6 +92,13 @@ TEST_F(BaseEditFormTest, CancelToTheSaveQuestionKeepsTheFormAndTheNewRow) {
     EXPECT_EQ(cancel.requests[0].defaultButton, MsgDefault::Yes);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(table->State(), DataSetState::Insert);
+
+    // A button ignores Esc, so the key would travel on to the dialog, which closes on it.
+    form->DBWZNavigator1->GetButtons(nbPost)->setFocus();
+    pressKey(*form, Qt::Key_Escape);
+    EXPECT_EQ(cancel.requests.size(), 2u);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(table->State(), DataSetState::Insert);
 }
 
 TEST_F(BaseEditFormTest, YesToTheSaveQuestionPostsAndCloses) {
