@@ -1,12 +1,14 @@
 // Speed of the statement editors: the formula pass over 2,000 lines with 600 formulas; opening an editor on
 // 5,000 statement lines and on a 5,000-account trial balance through the in-process server (fetch, model,
 // pass, first offscreen paint); pinsertb01tc on a 500-line template. Prints the median of several runs of
-// each; the notes engine over 2,000 lines and eleven columns; playb05tc over 5,000 accounts and 200 rules.
+// each; the notes engine over 2,000 lines and eleven columns; playb05tc over 5,000 accounts and 200 rules;
+// the XLSX export of a 5,000-line grid.
 // Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
 #include "applicationserver.h"
 #include "bctcprofiles.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "gridworkbookexport.h"
 #include "linepass.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
@@ -15,6 +17,10 @@
 #include "testcluster.h"
 #include "tstatementeditor.h"
 #include "twzclientquery.h"
+#include "twzmemtablemodel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +76,29 @@ std::vector<TWzKbmMemTable::RowValues> passLines() {
     return rows;
 }
 
+// "Kết xuất excel" of a 5,000-line statement grid: the workbook written to a file, median of 7.
+double exportMs() {
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    for (int i = 0; i < 5000; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%05d", i);
+        rows.push_back({std::to_string(i + 1), "Chỉ tiêu số " + std::to_string(i), code,
+                        Decimal::fromInt64(i * 1000LL),
+                        i % 7 ? Value(Decimal::fromInt64(-i * 37LL)) : Value()});
+    }
+    TWzKbmMemTable table;
+    table.LoadRows({field("stt", ValueType::Text), field("ten_hieu", ValueType::Text),
+                    field("ma_hieu", ValueType::Text), field("so_cuoi", ValueType::Decimal),
+                    field("so_dau", ValueType::Decimal)},
+                   rows);
+    TWzMemTableModel model;
+    model.SetDataSet(&table);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("b03b.xlsx");
+    return medianMs(
+        7, [&] { QFile::remove(file); }, [&] { GridWorkbookExport::Export(model, file); });
+}
+
 } // namespace
 
 int main() {
@@ -79,6 +108,7 @@ int main() {
     LocalCluster cluster(o);
     int rc = 0;
     try {
+        const double exported = exportMs();
         // The formula pass alone.
         TWzKbmMemTable table;
         const auto rows = passLines();
@@ -217,7 +247,8 @@ int main() {
                   << "open B01 editor, 5,000 lines:             " << open << " ms (median of 7)\n"
                   << "open trial balance, 5,000 accounts:       " << trial << " ms (median of 7)\n"
                   << "notes engine, 2,000 lines x 11 columns:   " << notes << " ms (median of 21)\n"
-                  << "playb05tc, 5,000 accounts / 200 rules:    " << fill << " ms (median of 11)\n";
+                  << "playb05tc, 5,000 accounts / 200 rules:    " << fill << " ms (median of 11)\n"
+                  << "XLSX export, 5,000 lines:                 " << exported << " ms (median of 7)\n";
         server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -57,6 +57,10 @@ protected:
 };
 
 TEST_F(BctcFillTest, FillsEqualHandComputedFigures) {
+    // An account prefix is a prefix, not a pattern: "4_1" names no account.
+    PgConnection(db.superuserConninfo())
+        .exec("INSERT INTO kveth.dmquytac_lay VALUES ('B05TC', '0100', 'tk413', 'CDTK', 'CDTK', '4_1', "
+              "'du_co1', 1)");
     EXPECT_EQ(fill("SELECT * FROM kveth.playb05tc('T1', 2025, 'DV1')",
                    "SELECT ma_ct, tk411, tk413, tk421 FROM tmpb05tc ORDER BY ma_ct"),
               std::vector<std::string>{"0100|150.40|-|25.00"});
