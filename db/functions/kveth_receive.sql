@@ -21,11 +21,24 @@ $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpnhangop() IS
     'Tạo (hoặc làm trống) bảng tạm tmpnhangop: các mã của đơn vị gửi được cộng chung vào một mã chuẩn khi nhận';
 
+CREATE OR REPLACE FUNCTION expdv.fnhan_b0tc(pnguon text, pma_dv text, pnam integer)
+RETURNS SETOF expdv.eb01tc LANGUAGE sql STABLE AS $$
+    -- one import table chosen by name; the planner keeps only its branch, and the callers' plans are cached
+    SELECT * FROM expdv.eb01tc WHERE pnguon = 'eb01tc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb02tc WHERE pnguon = 'eb02tc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb03atc WHERE pnguon = 'eb03atc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb03btc WHERE pnguon = 'eb03btc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb04tc WHERE pnguon = 'eb04tc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb04atc WHERE pnguon = 'eb04atc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb05tc WHERE pnguon = 'eb05tc' AND ma_dv = pma_dv AND nam = pnam
+$$;
+COMMENT ON FUNCTION expdv.fnhan_b0tc(text, text, integer) IS
+    'Các dòng của đơn vị gửi trong bảng nhập báo cáo tài chính pnguon (eb01tc … eb05tc) của năm pnam';
+
 CREATE OR REPLACE FUNCTION kveth.pnhan_b0tc(pma_dv2 text, pnam integer, pma_dv text, pma_bc text,
                                             pnguon text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
-    source text := format('expdv.%I', pnguon);
     lines integer;
     unknown_line text;
     repeated_line text;
@@ -33,13 +46,13 @@ BEGIN
     -- the template lines of report pma_bc with the amounts the unit sent in expdv.<pnguon>
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
-    -- one dynamic statement for the count and both faults: each EXECUTE is planned again
-    EXECUTE format('SELECT count(*), min(e.ma_ct) FILTER (WHERE m.ma_ct IS NULL), '
-                   '(SELECT min(d.ma_ct) FROM (SELECT ma_ct FROM %1$s WHERE ma_dv = $1 AND nam = $2 '
-                   'GROUP BY ma_ct, ma_kh HAVING count(*) > 1) d) '
-                   'FROM %1$s e LEFT JOIN kveth.dmmaubctc m ON m.ma_bc = $3 AND m.ma_ct = e.ma_ct '
-                   'WHERE e.ma_dv = $1 AND e.nam = $2', source)
-       INTO lines, unknown_line, repeated_line USING pma_dv, pnam, pma_bc;
+    SELECT count(*), min(e.ma_ct) FILTER (WHERE m.ma_ct IS NULL),
+           (SELECT min(d.ma_ct)
+              FROM (SELECT x.ma_ct FROM expdv.fnhan_b0tc(pnguon, pma_dv, pnam) x
+                     GROUP BY x.ma_ct, x.ma_kh HAVING count(*) > 1) d)
+      INTO lines, unknown_line, repeated_line
+      FROM expdv.fnhan_b0tc(pnguon, pma_dv, pnam) e
+      LEFT JOIN kveth.dmmaubctc m ON m.ma_bc = pma_bc AND m.ma_ct = e.ma_ct;
     IF lines = 0 THEN
         RETURN 0;
     END IF;
@@ -56,19 +69,17 @@ BEGIN
     END IF;
     DELETE FROM kveth.b0tc b
      WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = pma_bc AND b.ma_dv = pma_dv AND b.qui = 0;
-    EXECUTE format(
-        'INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, '
-        '  so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong, du_dau, '
-        '  tk411, tk413, tk421, tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh, ma_hieux, ma_ct0, '
-        '  thuyet_minh, kieuin) '
-        'SELECT $1, $2, 0, $3, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc, '
-        '  e.so_dau, e.so_cuoi, e.cot1, e.cot2, e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9, '
-        '  e.tong_cong, e.du_dau, e.tk411, e.tk413, e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688, '
-        '  m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0, m.thuyet_minh, m.kieuin '
-        '  FROM kveth.dmmaubctc m '
-        '  LEFT JOIN %s e ON e.ma_dv = $3 AND e.nam = $2 AND e.ma_ct = m.ma_ct '
-        ' WHERE m.ma_bc = $4', source)
-        USING pma_dv2, pnam, pma_dv, pma_bc;
+    INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc,
+                            so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong,
+                            du_dau, tk411, tk413, tk421, tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh,
+                            ma_hieux, ma_ct0, thuyet_minh, kieuin)
+    SELECT pma_dv2, pnam, 0, pma_dv, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc,
+           e.so_dau, e.so_cuoi, e.cot1, e.cot2, e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9,
+           e.tong_cong, e.du_dau, e.tk411, e.tk413, e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688,
+           m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0, m.thuyet_minh, m.kieuin
+      FROM kveth.dmmaubctc m
+      LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
+     WHERE m.ma_bc = pma_bc;
     GET DIAGNOSTICS lines = ROW_COUNT;
     RETURN lines;
 END
