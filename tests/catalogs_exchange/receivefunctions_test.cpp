@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +139,36 @@ TEST_F(ReceiveFunctionsTest, StatementReceivedWholeTwiceAsOnceOrNotAtAll) {
         EXPECT_NE(message.find("DV1"), std::string::npos) << message;
         EXPECT_EQ(count("kveth.b0tc WHERE ma_bc = 'B01TC' AND so_cuoi = 7"), 1); // the earlier receipt stays
         app.exec("DELETE FROM expdv.eb01tc WHERE so_cuoi = 9");
+    }
+}
+
+TEST_F(ReceiveFunctionsTest, EachStatementIsReceivedFromItsOwnImportTable) {
+    struct Report {
+        const char* call;
+        const char* maBc;
+        const char* source;
+    };
+    const std::vector<Report> reports = {
+        {"pnhanb01tc", "B01TC", "eb01tc"},  {"pnhanb02tc", "B02TC", "eb02tc"},
+        {"pnhanb03tc", "B03TC", "eb03atc"}, {"pnhanb03btc", "B03BTC", "eb03btc"},
+        {"pnhanb04tc", "B04TC", "eb04tc"},  {"pnhanb04atc", "B04ATC", "eb04atc"},
+        {"pnhanb05tc", "B05TC", "eb05tc"},
+    };
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const std::string first = value(
+            std::string("SELECT min(ma_ct) FROM kveth.dmmaubctc WHERE ma_bc = '") + reports[i].maBc + "'");
+        app.exec(std::string("INSERT INTO expdv.") + reports[i].source +
+                     "(ma_dv, nam, ma_ct, so_cuoi) VALUES ('DV1', 2025, $1, $2)",
+                 {first, std::to_string(i + 1)});
+    }
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(reports[i].call);
+        call(std::string("kveth.") + reports[i].call + "('T1', 2025, 'DV1')");
+        EXPECT_EQ(
+            value(std::string("SELECT string_agg(so_cuoi::text, ',') FROM kveth.b0tc WHERE so_cuoi IS NOT "
+                              "NULL AND ma_bc = '") +
+                  reports[i].maBc + "'"),
+            std::to_string(i + 1) + ".00");
     }
 }
 
