@@ -196,6 +196,9 @@ TEST_F(ReceiveFunctionsTest, SettlementReportsTakeTheMappedClassificationsAndIte
     app.exec("UPDATE expdv.muc_map SET ma_chuan = CASE ma_hieu_dv WHEN 'M60' THEN '6000' ELSE '6001' END");
     EXPECT_EQ(call("expdv.pchecknotlk('T1', 2025, 'DV1')"), "0");
     EXPECT_EQ(call("expdv.pchecknotmuc('T1', 2025, 'DV1')"), "0");
+    // The first run rewrites every line (their working codes are empty), a repeated one nothing.
+    EXPECT_EQ(call("expdv.pchuanlk('DV1', 2025)"), "5");
+    EXPECT_EQ(call("expdv.pchuanlk('DV1', 2025)"), "0");
     for (int run = 0; run < 2; ++run) {
         call("expdv.pchuanlk('DV1', 2025)");
         call("expdv.pchuanmuc('DV1', 2025)");
