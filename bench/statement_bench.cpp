@@ -2,13 +2,15 @@
 // 5,000 statement lines and on a 5,000-account trial balance through the in-process server (fetch, model,
 // pass, first offscreen paint); pinsertb01tc on a 500-line template. Prints the median of several runs of
 // each; the notes engine over 2,000 lines and eleven columns; playb05tc over 5,000 accounts and 200 rules;
-// opening the S02/BTH worksheet on 5,000 rows and the pass that follows each of its edits.
+// opening the S02/BTH worksheet on 5,000 rows and the pass that follows each of its edits; the XLSX export of a
+// 5,000-line grid.
 // Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
 #include "applicationserver.h"
 #include "bctcprofiles.h"
 #include "bctcthprofiles.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "gridworkbookexport.h"
 #include "linepass.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
@@ -17,6 +19,10 @@
 #include "testcluster.h"
 #include "tstatementeditor.h"
 #include "twzclientquery.h"
+#include "twzmemtablemodel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +78,29 @@ std::vector<TWzKbmMemTable::RowValues> passLines() {
     return rows;
 }
 
+// "Kết xuất excel" of a 5,000-line statement grid: the workbook written to a file, median of 7.
+double exportMs() {
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    for (int i = 0; i < 5000; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%05d", i);
+        rows.push_back({std::to_string(i + 1), "Chỉ tiêu số " + std::to_string(i), code,
+                        Decimal::fromInt64(i * 1000LL),
+                        i % 7 ? Value(Decimal::fromInt64(-i * 37LL)) : Value()});
+    }
+    TWzKbmMemTable table;
+    table.LoadRows({field("stt", ValueType::Text), field("ten_hieu", ValueType::Text),
+                    field("ma_hieu", ValueType::Text), field("so_cuoi", ValueType::Decimal),
+                    field("so_dau", ValueType::Decimal)},
+                   rows);
+    TWzMemTableModel model;
+    model.SetDataSet(&table);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("b03b.xlsx");
+    return medianMs(
+        7, [&] { QFile::remove(file); }, [&] { GridWorkbookExport::Export(model, file); });
+}
+
 } // namespace
 
 int main() {
@@ -81,6 +110,7 @@ int main() {
     LocalCluster cluster(o);
     int rc = 0;
     try {
+        const double exported = exportMs();
         // The formula pass alone.
         TWzKbmMemTable table;
         const auto rows = passLines();
@@ -254,7 +284,8 @@ int main() {
                   << "notes engine, 2,000 lines x 11 columns:   " << notes << " ms (median of 21)\n"
                   << "playb05tc, 5,000 accounts / 200 rules:    " << fill << " ms (median of 11)\n"
                   << "open S02/BTH worksheet, 5,000 rows:       " << s02 << " ms (median of 7)\n"
-                  << "S02/BTH pass after an edit, 5,000 rows:   " << s02Pass << " ms (median of 21)\n";
+                  << "S02/BTH pass after an edit, 5,000 rows:   " << s02Pass << " ms (median of 21)\n"
+                  << "XLSX export, 5,000 lines:                 " << exported << " ms (median of 7)\n";
         server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

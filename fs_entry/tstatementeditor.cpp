@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -117,6 +118,21 @@ TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQue
             break;
         }
     }
+    if (!profile_.note.empty()) {
+        // Under the button strip, across the whole width.
+        Note = new QTextEdit(this);
+        Note->setObjectName(QStringLiteral("Note"));
+        Note->setReadOnly(true);
+        Note->setFocusPolicy(Qt::NoFocus);
+        Note->setLineWrapMode(QTextEdit::WidgetWidth);
+        Note->setFixedHeight(78);
+        Note->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 9));
+        // Kept as written: the note's double spaces are its own.
+        Note->document()->setDefaultStyleSheet(QStringLiteral("p { margin: 0; white-space: pre-wrap; }"));
+        Note->setHtml(QString::fromStdString(profile_.note));
+        if (auto* form = qobject_cast<QVBoxLayout*>(layout()))
+            form->addWidget(Note);
+    }
     if (profile_.rows.notesLayout) {
         layout_ = std::make_unique<NotesSectionLayout>();
         connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -147,6 +163,19 @@ void TStatementEditor::applyNotesLayout(int tableRow) {
         if (f >= 0)
             hideColumn(view_, f, !layout_->customersShown());
     }
+    // Band widths count from the designed width of so_dau, not its current one, which the last band set.
+    auto band = [this](std::initializer_list<const char*> fields) {
+        std::vector<BandedHeaderView::BandMember> members;
+        for (const char* field : fields)
+            if (const ColumnSpec* spec = columnSpec(field))
+                members.push_back({query_.FindField(field), spec->width});
+        return members;
+    };
+    const ColumnSpec* start = columnSpec("so_dau");
+    header_->SetBandWidth(band({"stt", "ten_hieu", "tong_cong", "ma_kh", "ten_kh"}),
+                          layout_->lineBandWidth());
+    header_->SetBandWidth(band({"so_cuoi", "so_dau", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7"}),
+                          layout_->amountBandWidth(start ? start->width : 140));
     header_->viewport()->update();
 }
 

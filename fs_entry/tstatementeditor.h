@@ -14,6 +14,7 @@ class BandedHeaderView;
 class FooterBar;
 class GroupedLinesModel;
 class NotesSectionLayout;
+class QTextEdit;
 class QAbstractItemView;
 class QLabel;
 class QTableView;
@@ -55,6 +56,7 @@ public:
     QPushButton* cxButton3 = nullptr;
     QPushButton* cxButton1 = nullptr; // fetch, or take again from the reports
     QPushButton* cxButton2 = nullptr; // workbook export
+    QTextEdit* Note = nullptr;        // the profile's note under the bottom bar
 
     // The profile's fetch: asks, fetches behind the wait form, shows the rows when the profile says so,
     // copies them into the lines and, when the profile says so, runs the formula pass. False when nothing

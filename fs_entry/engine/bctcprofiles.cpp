@@ -154,6 +154,12 @@ std::vector<StatementProfile> build() {
     fetch.fetch.skipKeys = {"602", "607"};
     b03b.actions.push_back(fetch);
     b03b.actions.push_back({ActionKind::Export, "Kết xuất excel", "cxButton2", {}});
+    b03b.note = "<p><b>Chú ý:  các chỉ tiêu sau phải lấy từ số liệu từ đơn vị cấp dưới</b></p>"
+                "<p><b><i>Chỉ tiêu Lãi/lỗ chênh lệch tỷ giá:</i></b>  bằng  (Số PS bên <b>Nợ TK 413</b> đối "
+                "ứng với bên <b>Có 515</b>) <u>trừ đi (-)</u> (Số PS bên <b>Có TK 413</b> đối ứng với bên "
+                "<b>Nợ 515</b>)</p>"
+                "<p><b><i>Chỉ tiêu Thu khác từ hoạt động chính:</i></b> Lấy số phát sinh <b>Nợ TK 111, 112, "
+                "113</b> đối ứng với bên <b>Có TK 431</b></p>";
     out.push_back(b03b);
 
     StatementProfile b04 =

@@ -172,6 +172,7 @@ struct StatementProfile {
     std::vector<CellRule> cellRules;
     std::vector<Action> actions;
     SavePolicy save;
+    std::string note; // rich text (HTML) under the bottom bar; empty: none
 
     std::string launcherName() const { return id.substr(0, id.find('/')); }
     std::string editorName() const {
