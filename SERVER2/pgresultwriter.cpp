@@ -4,6 +4,7 @@
 #include "datasetcodec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -145,6 +146,13 @@ void PgResultWriter::write(PgConnection& conn, const PgResult& result, ByteWrite
                 DataSetCodec::writeTextValue(out, type,
                                              std::string_view(PQgetvalue(r, row, column),
                                                               static_cast<std::size_t>(PQgetlength(r, row, column))));
+            } else if (type == ValueType::Int) {
+                // Straight from PostgreSQL's digits to the 8 bytes the codec carries.
+                const char* text = PQgetvalue(r, row, column);
+                std::int64_t value = 0;
+                std::from_chars(text, text + PQgetlength(r, row, column), value);
+                out.writeU8(static_cast<std::uint8_t>(ValueType::Int));
+                out.writeI64(value);
             } else {
                 DataSetCodec::writeValue(out, cellValue(result, row, column, type));
             }

@@ -2,10 +2,9 @@
 
 #include "asciitext.h"
 #include "dataerror.h"
+#include "decodethreads.h"
 
 #include <algorithm>
-#include <future>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -67,16 +66,20 @@ void writeValues(ByteWriter& out, const std::vector<FieldDef>& fields, std::span
     }
 }
 
+void readValuesInto(ByteReader& in, const std::vector<FieldDef>& fields, std::vector<Value>& values) {
+    values.resize(fields.size());
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        Value& v = values[f];
+        v = DataSetCodec::readValue(in);
+        if (!v.isNull() && v.type() != fields[f].type)
+            raiseMalformed("trường \"" + fields[f].name + "\" kiểu " + Value::typeName(fields[f].type) +
+                           " nhận giá trị kiểu " + v.typeName());
+    }
+}
+
 std::vector<Value> readValues(ByteReader& in, const std::vector<FieldDef>& fields) {
     std::vector<Value> values;
-    values.reserve(fields.size());
-    for (const auto& field : fields) {
-        Value v = DataSetCodec::readValue(in);
-        if (!v.isNull() && v.type() != field.type)
-            raiseMalformed("trường \"" + field.name + "\" kiểu " + Value::typeName(field.type) +
-                           " nhận giá trị kiểu " + v.typeName());
-        values.push_back(std::move(v));
-    }
+    readValuesInto(in, fields, values);
     return values;
 }
 
@@ -102,6 +105,7 @@ void skipValue(ByteReader& in) {
 constexpr std::uint32_t kParallelRows = 20000;
 
 std::vector<std::vector<Value>> readRows(ByteReader& in, const std::vector<FieldDef>& fields, std::uint32_t count);
+void readStoredRows(ByteReader& in, DataSetCodec::StoredSet& set, std::uint32_t count);
 
 std::span<const Value> asSpan(const std::vector<Value>& v) {
     return {v.data(), v.size()};
@@ -267,7 +271,7 @@ Bytes DataSetCodec::encode(const TWzKbmMemTable& table) {
     ByteWriter out(64 + fields.size() * 48 + rows * fields.size() * 8);
     writeDataSetHeader(out, fields, rowCountOf(rows));
     for (int i = 0; i < table.StoredRowCount(); ++i)
-        writeRow(out, fields, asSpan(table.StoredRow(i)));
+        writeRow(out, fields, table.StoredRow(i));
     return out.take();
 }
 
@@ -288,10 +292,26 @@ DataSetCodec::DataSet DataSetCodec::decode(std::span<const std::uint8_t> bytes) 
     return set;
 }
 
-void DataSetCodec::decodeInto(std::span<const std::uint8_t> bytes, TWzKbmMemTable& table) {
-    DataSet set = decode(bytes);
+DataSetCodec::StoredSet DataSetCodec::readStoredSet(ByteReader& in) {
+    expectTag(in, kDataSetTag);
+    StoredSet set;
+    set.fields = readFieldDefs(in);
+    std::uint32_t count = in.readU32();
+    checkRowCount(in, count, set.fields.size());
+    readStoredRows(in, set, count);
+    return set;
+}
+
+void DataSetCodec::StoredSet::loadInto(TWzKbmMemTable& table) && {
     table.Close();
-    table.LoadRows(std::move(set.fields), std::move(set.rows));
+    table.LoadRows(std::move(fields), std::move(store), rows);
+}
+
+void DataSetCodec::decodeInto(std::span<const std::uint8_t> bytes, TWzKbmMemTable& table) {
+    ByteReader in(bytes);
+    StoredSet set = readStoredSet(in);
+    in.expectEnd();
+    std::move(set).loadInto(table);
 }
 
 // --- parameters
@@ -408,36 +428,71 @@ namespace {
 
 std::vector<std::vector<Value>> readRows(ByteReader& in, const std::vector<FieldDef>& fields, std::uint32_t count) {
     std::vector<std::vector<Value>> rows;
-    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    if (count < kParallelRows || threads == 1) {
-        rows.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            rows.push_back(readValues(in, fields));
-        return rows;
-    }
-    std::uint32_t share = (count + threads - 1) / threads;
+    rows.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        rows.push_back(readValues(in, fields));
+    return rows;
+}
+
+// Where each share of `count` rows starts, found by passing over the values; the last entry is the end.
+std::vector<std::size_t> shareStarts(ByteReader& in, std::size_t fields, std::uint32_t count, std::uint32_t share) {
     std::vector<std::size_t> starts;
     for (std::uint32_t row = 0; row < count; ++row) {
         if (row % share == 0)
             starts.push_back(in.position());
-        for (std::size_t f = 0; f < fields.size(); ++f)
+        for (std::size_t f = 0; f < fields; ++f)
             skipValue(in);
     }
     starts.push_back(in.position());
-    rows.resize(count);
-    std::vector<std::future<void>> work;
-    for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
-        work.push_back(std::async(std::launch::async, [&, s] {
-            ByteReader part(in.bytesBetween(starts[s], starts[s + 1]));
-            std::uint32_t first = static_cast<std::uint32_t>(s) * share;
-            std::uint32_t last = std::min(count, first + share);
-            for (std::uint32_t row = first; row < last; ++row)
-                rows[row] = readValues(part, fields);
-        }));
+    return starts;
+}
+
+void readStoredShare(ByteReader& in, const std::vector<FieldDef>& fields, std::uint32_t count, RowStore& store,
+                     std::vector<RowStore::Handle>& handles) {
+    store.reset(fields);
+    // Text travels with a 5-byte head and sits in 8-byte units: the reply's size bounds the arena well.
+    store.reserveUnits(in.remaining() / 8 + count * ((fields.size() + 63) / 64 + 1));
+    handles.reserve(handles.size() + count);
+    std::vector<Value> values;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        readValuesInto(in, fields, values);
+        handles.push_back(store.add(values));
     }
-    for (auto& w : work)
-        w.get();
-    return rows;
+}
+
+void readStoredRows(ByteReader& in, DataSetCodec::StoredSet& set, std::uint32_t count) {
+    const auto& fields = set.fields;
+    DecodeThreads& threads = DecodeThreads::instance();
+    bool boxed = std::any_of(fields.begin(), fields.end(),
+                             [](const FieldDef& f) { return f.type == ValueType::Null; });
+    if (count < kParallelRows || threads.size() == 1 || boxed) {
+        readStoredShare(in, fields, count, set.store, set.rows);
+        set.store.shrink();
+        return;
+    }
+    const std::uint32_t share = (count + threads.size() - 1) / threads.size();
+    const auto starts = shareStarts(in, fields.size(), count, share);
+    const std::size_t shares = starts.size() - 1;
+    std::vector<RowStore> stores(shares);
+    std::vector<std::vector<RowStore::Handle>> handles(shares);
+    threads.run(static_cast<unsigned>(shares), [&](unsigned s) {
+        ByteReader part(in.bytesBetween(starts[s], starts[s + 1]));
+        std::uint32_t first = s * share;
+        std::uint32_t last = std::min(count, first + share);
+        readStoredShare(part, fields, last - first, stores[s], handles[s]);
+    });
+    set.store.reset(fields);
+    std::size_t units = 0;
+    for (const auto& store : stores)
+        units += store.units();
+    set.store.reserveUnits(units);
+    set.rows.reserve(count);
+    for (std::size_t s = 0; s < shares; ++s) {
+        RowStore::Handle base = set.store.append(stores[s]);
+        stores[s] = RowStore();
+        for (auto h : handles[s])
+            set.rows.push_back(h + base);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "fielddef.h"
 #include "paramlist.h"
 #include "resolverdelta.h"
+#include "rowstore.h"
 #include "twzkbmmemtable.h"
 #include "value.h"
 
@@ -23,6 +24,13 @@ public:
         std::vector<FieldDef> fields;
         std::vector<RowValues> rows;
     };
+    // A data set decoded straight into a memory table's compact store (what a client loads).
+    struct StoredSet {
+        std::vector<FieldDef> fields;
+        RowStore store;
+        std::vector<RowStore::Handle> rows;
+        void loadInto(TWzKbmMemTable& table) &&;
+    };
 
     // Data sets. encode(table) sends every live row, the filter ignored.
     static Bytes encode(const TWzKbmMemTable& table);
@@ -36,6 +44,7 @@ public:
                                    std::uint32_t rowCount);
     static void writeRow(ByteWriter& out, const std::vector<FieldDef>& fields, std::span<const Value> values);
     static DataSet readDataSet(ByteReader& in);
+    static StoredSet readStoredSet(ByteReader& in);
 
     // Parameter lists: name, direction, data type and value of each parameter in order.
     static Bytes encodeParams(const ParamList& params);

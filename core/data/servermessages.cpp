@@ -132,14 +132,14 @@ void writeResultStart(ByteWriter& out) {
     out.writeU8(kPresent);
 }
 
-std::vector<std::optional<DataSetCodec::DataSet>> decodeResults(std::string_view payload) {
+std::vector<std::optional<DataSetCodec::StoredSet>> decodeResults(std::string_view payload) {
     ByteReader in(payload);
     std::uint32_t count = in.readCount(1);
     // Grown as results arrive, never sized by the count alone.
-    std::vector<std::optional<DataSetCodec::DataSet>> results;
+    std::vector<std::optional<DataSetCodec::StoredSet>> results;
     for (std::uint32_t i = 0; i < count; ++i) {
         results.emplace_back();
-        if (readFlag(in)) results.back() = DataSetCodec::readDataSet(in);
+        if (readFlag(in)) results.back() = DataSetCodec::readStoredSet(in);
     }
     in.expectEnd();
     return results;

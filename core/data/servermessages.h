@@ -66,7 +66,7 @@ std::vector<Statement> decodeStatements(std::string_view payload);
 void writeResultCount(ByteWriter& out, std::uint32_t count);
 void writeNoResult(ByteWriter& out);
 void writeResultStart(ByteWriter& out); // followed by a data set (DataSetCodec::writeDataSetHeader, writeRow)
-std::vector<std::optional<DataSetCodec::DataSet>> decodeResults(std::string_view payload);
+std::vector<std::optional<DataSetCodec::StoredSet>> decodeResults(std::string_view payload);
 
 Bytes encode(const ResolverDelta& delta);
 ResolverDelta decodeResolveRequest(std::string_view payload);

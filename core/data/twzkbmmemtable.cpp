@@ -9,8 +9,6 @@
 
 namespace {
 
-const Value kNull;
-
 std::vector<std::string> splitFieldNames(std::string_view names) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -34,7 +32,19 @@ std::vector<std::string> splitFieldNames(std::string_view names) {
 
 // --- RowView and Field
 
-const Value& TWzKbmMemTable::RowView::value(std::string_view fieldName) const {
+Value TWzKbmMemTable::RowView::operator[](int field) const {
+    if (field < 0 || field >= table_->FieldCount())
+        throw DataError("Không có trường thứ " + std::to_string(field + 1));
+    return table_->store_.value(row_->values, field);
+}
+
+bool TWzKbmMemTable::RowView::isNull(int field) const {
+    if (field < 0 || field >= table_->FieldCount())
+        throw DataError("Không có trường thứ " + std::to_string(field + 1));
+    return table_->store_.isNull(row_->values, field);
+}
+
+Value TWzKbmMemTable::RowView::value(std::string_view fieldName) const {
     return (*this)[table_->FieldIndex(fieldName)];
 }
 
@@ -56,6 +66,7 @@ void TWzKbmMemTable::SetFieldDefs(std::vector<FieldDef> fields) {
     if (Active())
         throw DataError("Không đổi được cấu trúc của bảng dữ liệu đang mở");
     fields_ = std::move(fields);
+    store_.reset(fields_);
 }
 
 void TWzKbmMemTable::AddField(FieldDef field) {
@@ -64,6 +75,7 @@ void TWzKbmMemTable::AddField(FieldDef field) {
     if (FindField(field.name) >= 0)
         throw DataError("Trường \"" + field.name + "\" đã có");
     fields_.push_back(std::move(field));
+    store_.reset(fields_);
 }
 
 void TWzKbmMemTable::SetFieldDisplay(int index, std::string label, int width, bool visible) {
@@ -114,7 +126,8 @@ void TWzKbmMemTable::dropRows() {
     rows_.clear();
     deleted_.clear();
     view_.clear();
-    editBackup_.clear();
+    store_.reset(fields_);
+    editBackup_ = RowStore::kNone;
     editIndex_ = -1;
     pendingLive_ = 0;
     cur_ = -1;
@@ -145,17 +158,43 @@ void TWzKbmMemTable::LoadRows(std::vector<FieldDef> fields, std::vector<RowValue
         if (r.size() != fields.size())
             throw DataError("Dòng dữ liệu có " + std::to_string(r.size()) + " giá trị nhưng bảng có " +
                             std::to_string(fields.size()) + " trường");
+    // Rows loaded as they are: a column holding another kind than its field's keeps its Values aside.
+    RowStore store;
+    store.reset(fields);
+    std::vector<bool> boxed(fields.size(), false);
+    bool anyBoxed = false;
+    for (const auto& r : rows)
+        for (std::size_t c = 0; c < r.size(); ++c)
+            if (!boxed[c] && !store.fits(static_cast<int>(c), r[c]))
+                boxed[c] = anyBoxed = true;
+    if (anyBoxed)
+        store.reset(fields, std::move(boxed));
+    std::vector<RowStore::Handle> handles;
+    handles.reserve(rows.size());
+    for (const auto& r : rows)
+        handles.push_back(store.add(r));
+    rows.clear();
+    LoadRows(std::move(fields), std::move(store), handles);
+}
+
+void TWzKbmMemTable::LoadRows(std::vector<FieldDef> fields, RowStore store,
+                              const std::vector<RowStore::Handle>& handles) {
+    if (store.columnCount() != static_cast<int>(fields.size()))
+        throw DataError("Dữ liệu nạp vào không khớp cấu trúc bảng");
     bool wasActive = Active();
     fields_ = std::move(fields);
     deleted_.clear();
-    editBackup_.clear();
+    editBackup_ = RowStore::kNone;
     editIndex_ = -1;
     pendingLive_ = 0;
     nextSequence_ = 0;
+    store.shrink();
+    store_ = std::move(store);
     rows_.clear();
-    rows_.reserve(rows.size());
-    for (auto& values : rows)
-        rows_.push_back(Row{std::move(values), {}, RowStatus::Unmodified, nextSequence_++});
+    rows_.shrink_to_fit();
+    rows_.reserve(handles.size());
+    for (auto h : handles)
+        rows_.push_back(Row{h, RowStore::kNone, nextSequence_++, RowStatus::Unmodified});
     state_ = DataSetState::Browse;
     rebuildView();
     cur_ = visibleCount() > 0 ? 0 : -1;
@@ -254,10 +293,8 @@ TWzKbmMemTable::Row& TWzKbmMemTable::currentRow() {
 void TWzKbmMemTable::insertRowAt(int index) {
     requireActive();
     CheckBrowseMode();
-    Row row{RowValues(fields_.size()),
-            {},
-            cachedUpdates_ ? RowStatus::Inserted : RowStatus::Unmodified,
-            nextSequence_++};
+    Row row{store_.addNulls(), RowStore::kNone, nextSequence_++,
+            cachedUpdates_ ? RowStatus::Inserted : RowStatus::Unmodified};
     rows_.insert(rows_.begin() + index, std::move(row));
     editIndex_ = index;
     state_ = DataSetState::Insert;
@@ -298,17 +335,18 @@ void TWzKbmMemTable::Post() {
         return;
     Row& row = rows_[static_cast<std::size_t>(editIndex_)];
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].required && row.values[i].isNull())
+        if (fields_[i].required && store_.isNull(row.values, static_cast<int>(i)))
             throw DataError("Chưa nhập giá trị cho trường \"" + fields_[i].name + "\"");
     if (cachedUpdates_ && state_ == DataSetState::Insert)
         ++pendingLive_;
-    if (cachedUpdates_ && state_ == DataSetState::Edit) {
-        if (row.status == RowStatus::Unmodified && row.values != editBackup_) {
-            row.original = std::move(editBackup_);
+    if (cachedUpdates_ && state_ == DataSetState::Edit && row.values != editBackup_) {
+        auto now = store_.values(row.values);
+        if (row.status == RowStatus::Unmodified && now != store_.values(editBackup_)) {
+            row.original = editBackup_;
             row.status = RowStatus::Modified;
             ++pendingLive_;
-        } else if (row.status == RowStatus::Modified && row.values == row.original) {
-            row.original.clear();
+        } else if (row.status == RowStatus::Modified && now == store_.values(row.original)) {
+            row.original = RowStore::kNone;
             row.status = RowStatus::Unmodified;
             --pendingLive_;
         }
@@ -318,7 +356,7 @@ void TWzKbmMemTable::Post() {
 
 // Back to browsing on row `index`, which may now fail the filter.
 void TWzKbmMemTable::finishEdit(int index) {
-    editBackup_.clear();
+    editBackup_ = RowStore::kNone;
     editIndex_ = -1;
     state_ = DataSetState::Browse;
     if (filter_) {
@@ -342,7 +380,7 @@ void TWzKbmMemTable::finishEdit(int index) {
 
 void TWzKbmMemTable::Cancel() {
     if (state_ == DataSetState::Edit) {
-        currentRow().values = std::move(editBackup_);
+        currentRow().values = editBackup_;
         finishEdit(editIndex_);
     } else if (state_ == DataSetState::Insert) {
         discardEdit();
@@ -354,7 +392,7 @@ void TWzKbmMemTable::discardEdit() {
     int position = cur_;
     rows_.erase(rows_.begin() + editIndex_);
     editIndex_ = -1;
-    editBackup_.clear();
+    editBackup_ = RowStore::kNone;
     state_ = DataSetState::Browse;
     rebuildView();
     notify(TableEvent::RowRemoved, position);
@@ -383,8 +421,8 @@ void TWzKbmMemTable::Delete() {
             --pendingLive_;
         if (row.status != RowStatus::Inserted) {
             if (row.status == RowStatus::Unmodified)
-                row.original = std::move(row.values);
-            row.values.clear();
+                row.original = row.values;
+            row.values = RowStore::kNone;
             row.status = RowStatus::Deleted;
             deleted_.push_back(std::move(row));
         }
@@ -423,12 +461,24 @@ TWzKbmMemTable::Field TWzKbmMemTable::Fields(int index) {
     return Field(*this, index);
 }
 
-const Value& TWzKbmMemTable::FieldValue(int index) const {
+Value TWzKbmMemTable::FieldValue(int index) const {
     if (index < 0 || index >= FieldCount())
         throw DataError("Không có trường thứ " + std::to_string(index + 1));
     if (cur_ < 0)
-        return kNull;
-    return rows_[static_cast<std::size_t>(rowIndex(cur_))].values[static_cast<std::size_t>(index)];
+        return Value();
+    return store_.value(rows_[static_cast<std::size_t>(rowIndex(cur_))].values, index);
+}
+
+bool TWzKbmMemTable::FieldIsNull(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw DataError("Không có trường thứ " + std::to_string(index + 1));
+    return cur_ < 0 || store_.isNull(rows_[static_cast<std::size_t>(rowIndex(cur_))].values, index);
+}
+
+Value TWzKbmMemTable::StoredValue(int index, int field) const {
+    if (field < 0 || field >= FieldCount())
+        throw DataError("Không có trường thứ " + std::to_string(field + 1));
+    return store_.value(rows_.at(static_cast<std::size_t>(index)).values, field);
 }
 
 void TWzKbmMemTable::SetFieldValue(int index, Value value) {
@@ -443,8 +493,25 @@ void TWzKbmMemTable::SetFieldValue(int index, Value value) {
     } catch (const DataError& e) {
         throw DataError("Trường \"" + field.name + "\": " + e.what());
     }
-    currentRow().values[static_cast<std::size_t>(index)] = std::move(converted);
+    Row& row = currentRow();
+    row.values = store_.with(row.values, index, converted);
+    if (store_.wantsCompaction())
+        compactStore();
     notify(TableEvent::RowChanged, cur_);
+}
+
+// Drops the records no row refers to any more (values replaced by edits).
+void TWzKbmMemTable::compactStore() {
+    std::vector<RowStore::Handle*> live;
+    live.reserve(rows_.size() * 2 + deleted_.size() + 1);
+    for (auto& row : rows_) {
+        live.push_back(&row.values);
+        live.push_back(&row.original);
+    }
+    for (auto& row : deleted_)
+        live.push_back(&row.original);
+    live.push_back(&editBackup_);
+    store_.compact(live);
 }
 
 // --- cached updates
@@ -477,13 +544,14 @@ ResolverDelta TWzKbmMemTable::GetDelta() {
     ResolverDelta delta{tableName_, keyFields_, fields_, {}};
     delta.rows.reserve(deleted_.size() + static_cast<std::size_t>(pendingLive_));
     for (const auto& row : deleted_)
-        delta.rows.push_back(DeltaRow{RowStatus::Deleted, row.original, {}});
+        delta.rows.push_back(DeltaRow{RowStatus::Deleted, store_.values(row.original), {}});
     for (const auto& row : rows_)
         if (row.status == RowStatus::Modified)
-            delta.rows.push_back(DeltaRow{RowStatus::Modified, row.original, row.values});
+            delta.rows.push_back(
+                DeltaRow{RowStatus::Modified, store_.values(row.original), store_.values(row.values)});
     for (const auto& row : rows_)
         if (row.status == RowStatus::Inserted)
-            delta.rows.push_back(DeltaRow{RowStatus::Inserted, {}, row.values});
+            delta.rows.push_back(DeltaRow{RowStatus::Inserted, {}, store_.values(row.values)});
     return delta;
 }
 
@@ -499,22 +567,22 @@ void TWzKbmMemTable::CommitUpdates(const std::vector<RowValues>& storedInserts) 
             if (values.size() != fields_.size())
                 throw DataError("Dòng đã thêm máy chủ trả về không khớp cấu trúc bảng");
     }
-    std::vector<RowValues> converted;
+    std::vector<RowStore::Handle> converted;
     converted.reserve(storedInserts.size());
     for (const auto& values : storedInserts) {
         RowValues row;
         row.reserve(values.size());
         for (std::size_t i = 0; i < values.size(); ++i)
             row.push_back(values[i].convertTo(fields_[i].type));
-        converted.push_back(std::move(row));
+        converted.push_back(store_.add(row));
     }
     std::size_t next = 0;
     std::uint32_t sequence = 0;
     for (auto& row : rows_) {
         if (row.status == RowStatus::Inserted && !converted.empty())
-            row.values = std::move(converted[next++]);
+            row.values = converted[next++];
         row.status = RowStatus::Unmodified;
-        row.original.clear();
+        row.original = RowStore::kNone;
         row.sequence = sequence++;
     }
     nextSequence_ = sequence;
@@ -531,13 +599,13 @@ void TWzKbmMemTable::CancelUpdates() {
     std::erase_if(rows_, [](const Row& r) { return r.status == RowStatus::Inserted; });
     for (auto& row : rows_)
         if (row.status == RowStatus::Modified) {
-            row.values = std::move(row.original);
-            row.original.clear();
+            row.values = row.original;
+            row.original = RowStore::kNone;
             row.status = RowStatus::Unmodified;
         }
     for (auto& row : deleted_) {
-        row.values = std::move(row.original);
-        row.original.clear();
+        row.values = row.original;
+        row.original = RowStore::kNone;
         row.status = RowStatus::Unmodified;
         rows_.push_back(std::move(row));
     }
@@ -579,7 +647,7 @@ bool TWzKbmMemTable::Locate(std::string_view fieldNames, const std::vector<Value
     }
     auto matches = [&](const Row& row) {
         for (const auto& key : keys) {
-            const Value& v = row.values[key.field];
+            const Value v = store_.value(row.values, static_cast<int>(key.field));
             if (!key.text || v.isNull() || key.sought.isNull()) {
                 if (!(v == key.sought))
                     return false;

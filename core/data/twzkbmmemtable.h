@@ -2,6 +2,7 @@
 #include "fielddef.h"
 #include "paramlist.h"
 #include "resolverdelta.h"
+#include "rowstore.h"
 #include "statementname.h"
 #include "value.h"
 
@@ -34,7 +35,7 @@ struct TableChange {
     int row = -1;
 };
 
-// A memory table: field definitions, rows of Values, a cursor with browse/edit/insert states, and cached
+// A memory table: field definitions, rows of values (kept compactly, see RowStore), a cursor with browse/edit/insert states, and cached
 // updates (each row remembers its status and its values as loaded) that a resolve sends to the server as a
 // ResolverDelta. It also carries the statement that fills it: SQL text with ":name" parameters, Params,
 // TableName and KeyFields for the resolve, and Tag (0: the statement returns rows; otherwise it is executed).
@@ -45,23 +46,25 @@ struct TableChange {
 class TWzKbmMemTable {
 private:
     struct Row {
-        std::vector<Value> values;
-        std::vector<Value> original; // as loaded; kept for Modified and Deleted rows only
-        RowStatus status = RowStatus::Unmodified;
+        RowStore::Handle values = RowStore::kNone;
+        RowStore::Handle original = RowStore::kNone; // as loaded; kept for Modified and Deleted rows only
         std::uint32_t sequence = 0; // load order, to put rows back where they were on CancelUpdates
+        RowStatus status = RowStatus::Unmodified;
     };
 
 public:
     using RowValues = std::vector<Value>;
     using Listener = std::function<void(const TableChange&)>;
 
-    // Read access to one row (for filters and views); valid until the table changes.
+    // Read access to one row (for filters and views); valid until the table changes. Values come out by
+    // value: the table keeps its rows compactly, not as Values.
     class RowView {
     public:
         RowView(const TWzKbmMemTable& table, const Row& row) : table_(&table), row_(&row) {}
-        const Value& operator[](int field) const { return row_->values.at(static_cast<std::size_t>(field)); }
-        const Value& value(std::string_view fieldName) const;
-        const RowValues& values() const { return row_->values; }
+        Value operator[](int field) const;
+        Value value(std::string_view fieldName) const;
+        bool isNull(int field) const;
+        RowValues values() const { return table_->store_.values(row_->values); }
         RowStatus status() const { return row_->status; }
 
     private:
@@ -78,10 +81,10 @@ public:
         const FieldDef& def() const { return table_->fields_[static_cast<std::size_t>(index_)]; }
         const std::string& name() const { return def().name; }
         int index() const { return index_; }
-        const Value& value() const { return table_->FieldValue(index_); }
+        Value value() const { return table_->FieldValue(index_); }
         void setValue(Value v) { table_->SetFieldValue(index_, std::move(v)); }
         void clear() { setValue(Value()); }
-        bool isNull() const { return value().isNull(); }
+        bool isNull() const { return table_->FieldIsNull(index_); }
         std::string asText() const { return value().toText(); }
         Decimal asDecimal() const;
         std::int64_t asInt() const;
@@ -118,6 +121,8 @@ public:
     void EmptyTable();
     // Replaces structure and rows (all unmodified) and opens the table on its first row.
     void LoadRows(std::vector<FieldDef> fields, std::vector<RowValues> rows);
+    // The same from rows already stored (`handles` in order), as the codec decodes them.
+    void LoadRows(std::vector<FieldDef> fields, RowStore store, const std::vector<RowStore::Handle>& handles);
 
     // Cursor over the visible rows (those the filter lets through; deleted rows are never visible).
     void First();
@@ -134,7 +139,8 @@ public:
     RowView RowAt(int position) const; // 0-based visible position
     // Every live row in order, the filter ignored (what the codec sends).
     int StoredRowCount() const { return static_cast<int>(rows_.size()); }
-    const RowValues& StoredRow(int index) const { return rows_.at(static_cast<std::size_t>(index)).values; }
+    RowValues StoredRow(int index) const { return store_.values(rows_.at(static_cast<std::size_t>(index)).values); }
+    Value StoredValue(int index, int field) const;
 
     // Editing.
     DataSetState State() const { return state_; }
@@ -148,8 +154,9 @@ public:
     void AppendRecord(RowValues values);
     Field FieldByName(std::string_view name) { return Field(*this, FieldIndex(name)); }
     Field Fields(int index);
-    const Value& FieldValue(int index) const;
-    const Value& FieldValue(std::string_view name) const { return FieldValue(FieldIndex(name)); }
+    Value FieldValue(int index) const; // null when there is no current row
+    Value FieldValue(std::string_view name) const { return FieldValue(FieldIndex(name)); }
+    bool FieldIsNull(int index) const;
     void SetFieldValue(int index, Value value);
     void SetFieldValue(std::string_view name, Value value) {
         SetFieldValue(FieldIndex(name), std::move(value));
@@ -213,6 +220,7 @@ private:
     int positionOf(int index) const;
     int currentIndex() const { return cur_ < 0 ? -1 : rowIndex(cur_); }
     Row& currentRow();
+    void compactStore();
     void requireActive() const;
     void rebuildView();
     void moveTo(int position, bool bof, bool eof);
@@ -223,6 +231,7 @@ private:
     void dropRows(); // every row, pending change and the cursor; the state stays
 
     std::vector<FieldDef> fields_;
+    RowStore store_;           // the values of every row below
     std::vector<Row> rows_;    // live rows in order
     std::vector<Row> deleted_; // loaded rows deleted since the last commit
     std::vector<int> view_;    // indices into rows_ of the visible rows, while a filter is set
@@ -232,7 +241,7 @@ private:
     bool eof_ = true;
     DataSetState state_ = DataSetState::Inactive;
     int editIndex_ = -1;   // the row being edited or inserted
-    RowValues editBackup_; // its values before Edit
+    RowStore::Handle editBackup_ = RowStore::kNone; // its values before Edit
     int pendingLive_ = 0;  // posted rows in rows_ that are not unmodified
     std::uint32_t nextSequence_ = 0;
     bool cachedUpdates_ = true;

@@ -209,7 +209,7 @@ void AppServerConnection::runTogether(const std::vector<TWzKbmMemTable*>& tables
         auto* table = tables[i];
         table->Close();
         if (results[i])
-            table->LoadRows(std::move(results[i]->fields), std::move(results[i]->rows));
+            std::move(*results[i]).loadInto(*table);
     }
 }
 

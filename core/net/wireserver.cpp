@@ -43,6 +43,20 @@ std::string hostOf(const std::string& peerAddress) {
 // How often the acceptor looks for overdue handshakes and frames.
 constexpr int kSweepMilliseconds = 250;
 
+// After a reply the worker waits this long for the same peer's next request before handing the connection
+// back to the acceptor: a client working through small requests is then served without two thread
+// hand-overs per request, while an idle or silent peer holds the worker for no longer than this.
+constexpr int kLingerMilliseconds = 2;
+
+bool readableWithin(int socket, int milliseconds) {
+    pollfd watched{socket, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&watched, 1, milliseconds);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
 } // namespace
 
 WireServer::WireServer(WireServerOptions options, Handler handler)
@@ -345,6 +359,7 @@ void WireServer::closeOverdue() {
 }
 
 void WireServer::serve(const ConnectionPtr& connection) {
+    bool lingered = true; // no wait before the first read: the acceptor saw bytes arrive
     do {
         {
             std::lock_guard lock(mutex_);
@@ -358,6 +373,11 @@ void WireServer::serve(const ConnectionPtr& connection) {
             const auto arrival = connection->channel->receiveAvailable(codec_, request, limit);
             if (arrival == TlsChannel::Arrival::Closed)
                 break;
+            if (arrival == TlsChannel::Arrival::Incomplete && !lingered && !connection->channel->frameStarted() &&
+                readableWithin(connection->channel->socket(), kLingerMilliseconds)) {
+                lingered = true;
+                continue;
+            }
             if (arrival == TlsChannel::Arrival::Incomplete) {
                 // The rest of a started frame must come in time; between frames the peer may rest.
                 {
@@ -376,6 +396,7 @@ void WireServer::serve(const ConnectionPtr& connection) {
             }
             const std::string reply = encodeReply(*connection, request, dispatch(*connection, request));
             connection->channel->sendEncoded(reply, after(options_.replyWriteTimeout));
+            lingered = false;
         } catch (const WireError& error) {
             log("Đóng " + describe(connection->context) + ": " + error.what());
             break;
