@@ -5,7 +5,7 @@
 // and template fill of 100,000 cells. Run it pinned and on all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
-// Prints the median of five runs of each.
+// --client leaves out the server part. Prints the median of five runs of each.
 #include "applicationserver.h"
 #include "appserverconnection.h"
 #include "crosstab.h"
@@ -273,7 +273,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    benchServer(dir);
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--client")))
+        benchServer(dir);
 
     // (a) 10,000 statement lines through the B01/BCTC layout to PDF.
     TWzKbmMemTable lines;
