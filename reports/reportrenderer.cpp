@@ -13,6 +13,8 @@
 
 #include <xlsxwriter.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -492,6 +494,18 @@ DocumentFonts fontsOf(const RenderedDocument& document) {
     return result;
 }
 
+// Qt's PDF engine takes two 10 MB buffers for every page it compresses. glibc serves blocks that size by
+// mmap and unmaps them on free, so each page paid for faulting in fresh memory, more than drawing it cost.
+// Served from the heap and kept there, they are reused page after page.
+void keepPageBuffers() {
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+}
+
 [[noreturn]] void writeFailed(const QString& fileName, const QString& why) {
     throw std::runtime_error(
         QStringLiteral("Không ghi được file %1: %2").arg(QDir::toNativeSeparators(fileName), why).toStdString());
@@ -552,6 +566,7 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
 } // namespace
 
 void ReportRenderer::WritePdf(const RenderedDocument& document, const QString& fileName) {
+    keepPageBuffers();
     const QString partial = OutputFolder::PartialName(fileName);
     {
         QPdfWriter writer(partial);
@@ -588,6 +603,7 @@ void ReportRenderer::WritePdf(const RenderedDocument& document, const QString& f
 }
 
 void ReportRenderer::Print(const RenderedDocument& document, QPrinter& printer) {
+    keepPageBuffers();
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
