@@ -521,30 +521,43 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
     const RenderedPage& page = document.pages.at(static_cast<std::size_t>(index));
     painter.save();
     painter.scale(dpi / ReportFonts::kDpi, dpi / ReportFonts::kDpi);
+    // Frames first, in one path per pen: a pen change per cell cost more in the PDF than the lines themselves.
+    std::vector<QLineF> solidLines, dottedLines;
+    for (const PlacedItem& item : page.items) {
+        const ReportStyle& style = item.style >= 0 ? document.styles[static_cast<std::size_t>(item.style)] : plain;
+        if (style.frame.isEmpty())
+            continue;
+        const QRectF& r = item.rect;
+        if (style.hasFrame(QLatin1Char('l')))
+            solidLines.emplace_back(r.topLeft(), r.bottomLeft());
+        if (style.hasFrame(QLatin1Char('t')))
+            solidLines.emplace_back(r.topLeft(), r.topRight());
+        if (style.hasFrame(QLatin1Char('r')))
+            solidLines.emplace_back(r.topRight(), r.bottomRight());
+        if (style.hasFrame(QLatin1Char('b')))
+            (style.dottedFrame ? dottedLines : solidLines).emplace_back(r.bottomLeft(), r.bottomRight());
+    }
     QPen solid(Qt::black, dots(0.2));
     QPen dotted(solid);
     dotted.setStyle(Qt::DotLine);
+    if (!solidLines.empty()) {
+        painter.setPen(solid);
+        painter.drawLines(solidLines.data(), static_cast<int>(solidLines.size()));
+    }
+    if (!dottedLines.empty()) {
+        painter.setPen(dotted);
+        painter.drawLines(dottedLines.data(), static_cast<int>(dottedLines.size()));
+    }
+    painter.setPen(Qt::black);
+    int fontStyle = -2; // none set yet
     for (const PlacedItem& item : page.items) {
-        const ReportStyle& style = item.style >= 0 ? document.styles[static_cast<std::size_t>(item.style)] : plain;
-        if (!style.frame.isEmpty()) {
-            painter.setPen(solid);
-            const QRectF& r = item.rect;
-            if (style.hasFrame(QLatin1Char('l')))
-                painter.drawLine(r.topLeft(), r.bottomLeft());
-            if (style.hasFrame(QLatin1Char('t')))
-                painter.drawLine(r.topLeft(), r.topRight());
-            if (style.hasFrame(QLatin1Char('r')))
-                painter.drawLine(r.topRight(), r.bottomRight());
-            if (style.hasFrame(QLatin1Char('b'))) {
-                painter.setPen(style.dottedFrame ? dotted : solid);
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
-            }
-        }
         if (item.text.isEmpty())
             continue;
-        painter.setPen(Qt::black);
         const std::size_t s = static_cast<std::size_t>(item.style);
-        painter.setFont(item.style >= 0 ? fonts[s] : plainFont);
+        if (item.style != fontStyle) {
+            painter.setFont(item.style >= 0 ? fonts[s] : plainFont);
+            fontStyle = item.style;
+        }
         const QRectF inner = item.rect.adjusted(dots(kPadX), dots(kPadY), -dots(kPadX), -dots(kPadY));
         if (item.lineWidth < 0) {
             painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
