@@ -6,7 +6,7 @@
 // their own). Run it pinned and on all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
-// Prints the median of five runs of each.
+// --client leaves out the server part. Prints the median of five runs of each.
 #include "applicationserver.h"
 #include "appserverconnection.h"
 #include "crosstab.h"
@@ -374,7 +374,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    benchServer(dir);
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--client")))
+        benchServer(dir);
 
     // (a) 10,000 statement lines through the B01/BCTC layout to PDF.
     TWzKbmMemTable lines;

@@ -13,6 +13,8 @@
 
 #include <xlsxwriter.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -492,6 +494,18 @@ DocumentFonts fontsOf(const RenderedDocument& document) {
     return result;
 }
 
+// Qt's PDF engine takes two 10 MB buffers for every page it compresses. glibc serves blocks that size by
+// mmap and unmaps them on free, so each page paid for faulting in fresh memory, more than drawing it cost.
+// Served from the heap and kept there, they are reused page after page.
+void keepPageBuffers() {
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+}
+
 [[noreturn]] void writeFailed(const QString& fileName, const QString& why) {
     throw std::runtime_error(
         QStringLiteral("Không ghi được file %1: %2").arg(QDir::toNativeSeparators(fileName), why).toStdString());
@@ -507,30 +521,43 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
     const RenderedPage& page = document.pages.at(static_cast<std::size_t>(index));
     painter.save();
     painter.scale(dpi / ReportFonts::kDpi, dpi / ReportFonts::kDpi);
+    // Frames first, in one path per pen: a pen change per cell cost more in the PDF than the lines themselves.
+    std::vector<QLineF> solidLines, dottedLines;
+    for (const PlacedItem& item : page.items) {
+        const ReportStyle& style = item.style >= 0 ? document.styles[static_cast<std::size_t>(item.style)] : plain;
+        if (style.frame.isEmpty())
+            continue;
+        const QRectF& r = item.rect;
+        if (style.hasFrame(QLatin1Char('l')))
+            solidLines.emplace_back(r.topLeft(), r.bottomLeft());
+        if (style.hasFrame(QLatin1Char('t')))
+            solidLines.emplace_back(r.topLeft(), r.topRight());
+        if (style.hasFrame(QLatin1Char('r')))
+            solidLines.emplace_back(r.topRight(), r.bottomRight());
+        if (style.hasFrame(QLatin1Char('b')))
+            (style.dottedFrame ? dottedLines : solidLines).emplace_back(r.bottomLeft(), r.bottomRight());
+    }
     QPen solid(Qt::black, dots(0.2));
     QPen dotted(solid);
     dotted.setStyle(Qt::DotLine);
+    if (!solidLines.empty()) {
+        painter.setPen(solid);
+        painter.drawLines(solidLines.data(), static_cast<int>(solidLines.size()));
+    }
+    if (!dottedLines.empty()) {
+        painter.setPen(dotted);
+        painter.drawLines(dottedLines.data(), static_cast<int>(dottedLines.size()));
+    }
+    painter.setPen(Qt::black);
+    int fontStyle = -2; // none set yet
     for (const PlacedItem& item : page.items) {
-        const ReportStyle& style = item.style >= 0 ? document.styles[static_cast<std::size_t>(item.style)] : plain;
-        if (!style.frame.isEmpty()) {
-            painter.setPen(solid);
-            const QRectF& r = item.rect;
-            if (style.hasFrame(QLatin1Char('l')))
-                painter.drawLine(r.topLeft(), r.bottomLeft());
-            if (style.hasFrame(QLatin1Char('t')))
-                painter.drawLine(r.topLeft(), r.topRight());
-            if (style.hasFrame(QLatin1Char('r')))
-                painter.drawLine(r.topRight(), r.bottomRight());
-            if (style.hasFrame(QLatin1Char('b'))) {
-                painter.setPen(style.dottedFrame ? dotted : solid);
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
-            }
-        }
         if (item.text.isEmpty())
             continue;
-        painter.setPen(Qt::black);
         const std::size_t s = static_cast<std::size_t>(item.style);
-        painter.setFont(item.style >= 0 ? fonts[s] : plainFont);
+        if (item.style != fontStyle) {
+            painter.setFont(item.style >= 0 ? fonts[s] : plainFont);
+            fontStyle = item.style;
+        }
         const QRectF inner = item.rect.adjusted(dots(kPadX), dots(kPadY), -dots(kPadX), -dots(kPadY));
         if (item.lineWidth < 0) {
             painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
@@ -552,6 +579,7 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
 } // namespace
 
 void ReportRenderer::WritePdf(const RenderedDocument& document, const QString& fileName) {
+    keepPageBuffers();
     const QString partial = OutputFolder::PartialName(fileName);
     {
         QPdfWriter writer(partial);
@@ -588,6 +616,7 @@ void ReportRenderer::WritePdf(const RenderedDocument& document, const QString& f
 }
 
 void ReportRenderer::Print(const RenderedDocument& document, QPrinter& printer) {
+    keepPageBuffers();
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
