@@ -1,15 +1,29 @@
-// Client side of report production, timed: layout of a 10,000-line report to PDF, a 2,000-column settlement
-// cross-tab paged four columns a block, and XLSX export and template fill of 100,000 cells. Run pinned:
+// Report production, timed. Through the real report functions on a throwaway cluster and the in-process
+// application server: (a) a 10,000-line B01/BCTC, function + fetch + layout + PDF; (b) B01/BCQT over 2,000 units
+// x 40 lines x 12 classifications, function + fetch + cross-tab + PDF. Client side alone: layout of a 10,000-line
+// report to PDF, a 2,000-column settlement cross-tab paged four columns a block, and XLSX export and template
+// fill of 100,000 cells. Run it pinned and on all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
+//   build/bench/report_bench
 // Prints the median of five runs of each.
+#include "applicationserver.h"
+#include "appserverconnection.h"
 #include "crosstab.h"
+#include "databasemigrator.h"
+#include "databasesetup.h"
 #include "gridworkbookexport.h"
+#include "localcluster.h"
 #include "outputfolder.h"
+#include "passwordhasher.h"
+#include "pgconnection.h"
 #include "reportlayout.h"
 #include "reportrenderer.h"
+#include "statements.h"
 #include "tbaserpform.h"
 #include "templatelocator.h"
+#include "testcluster.h"
 #include "twzkbmmemtable.h"
+#include "twzmultiqueryclient.h"
 #include "twzmemtablemodel.h"
 #include "xlsxtemplate.h"
 
@@ -22,6 +36,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +68,140 @@ void report(const char* what, double ms, double targetMs) {
     std::printf("%-58s %9.1f ms  (target %.0f ms%s)\n", what, ms, targetMs, ms <= targetMs ? "" : ", MISSED");
 }
 
+
+// Memory tables on catalogue statements, the year and the whole-year quarter bound, units and blocks left null.
+std::vector<std::unique_ptr<TWzKbmMemTable>> statements(const std::vector<StatementName>& names) {
+    std::vector<std::unique_ptr<TWzKbmMemTable>> tables;
+    for (StatementName name : names) {
+        tables.push_back(std::make_unique<TWzKbmMemTable>());
+        tables.back()->SetStatement(name);
+        if (Param* year = tables.back()->Params().find("pnam"))
+            year->setValue(2025);
+        if (Param* quarter = tables.back()->Params().find("pqui"))
+            quarter->setValue(0);
+    }
+    return tables;
+}
+
+std::vector<TWzKbmMemTable*> raw(const std::vector<std::unique_ptr<TWzKbmMemTable>>& tables) {
+    std::vector<TWzKbmMemTable*> out;
+    for (const auto& t : tables)
+        out.push_back(t.get());
+    return out;
+}
+
+// The B01/BCTC template replaced by 10,000 lines (every tenth the sum of the nine before it) with three units'
+// statements; the B01/BCQT template by 40 lines (the same shape) with 2,000 units x 12 classifications.
+void fillServerData(PgConnection& admin) {
+    admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES ('DV1', 'KT', 'Kế Toán', 1, $1)",
+               {PasswordHasher::hash("x")});
+    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, 'U' || u, "
+               "'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
+    const char* lines = "SELECT lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu số ' || g, g::text, "
+                        "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, CASE WHEN g % 10 = 0 THEN "
+                        "(SELECT string_agg('+' || h, ';') || ';' FROM generate_series(g - 9, g - 1) h) END "
+                        "FROM generate_series(1, ";
+    admin.exec("DELETE FROM kveth.dmmaubctc WHERE ma_bc = 'B01TC'");
+    admin.exec(std::string("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
+                           "SELECT 'B01TC', * FROM (") + lines + "10000) g) l");
+    admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau) "
+               "SELECT 'DV1', 2025, 0, 'U' || u, 'B01TC', m.ma_ct, m.ma_hieu, m.chitiet, u * 1000000 + m.ma_hieu::int, "
+               "-(u * 1000 + m.ma_hieu::int) FROM kveth.dmmaubctc m, generate_series(1, 3) u WHERE m.ma_bc = 'B01TC'");
+    admin.exec("DELETE FROM kveth.dmmaubc_d WHERE ma_bc = 'B01QT'");
+    admin.exec(std::string("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
+                           "SELECT 'B01QT', * FROM (") + lines + "40) g) l");
+    admin.exec("INSERT INTO kveth.b01qt(ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien) "
+               "SELECT 'DV1', 2025, 0, 'U' || u, lpad(g::text, 5, '0'), lk, left(lk, 3), right(lk, 3), u * 100 + g "
+               "FROM generate_series(1, 2000) u, generate_series(1, 40) g, "
+               "unnest(ARRAY['070071','070072','070073','070074','100101','100102','100103','100104',"
+               "'340341','340342','340343','340344']) lk WHERE g % 10 <> 0");
+    admin.exec("ANALYZE");
+}
+
+// (a) and (b) through the real functions and the application server.
+void benchServer(const QTemporaryDir& dir) {
+    std::string root;
+    auto options = TestCluster::throwawayOptions("zared4-reportbench-", root);
+    LocalCluster cluster(options);
+    try {
+        cluster.create();
+        cluster.start();
+        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        {
+            PgConnection admin(cluster.conninfo("bench"));
+            fillServerData(admin);
+        }
+        ApplicationServerOptions o;
+        o.port = 0;
+        o.passPhrase = "bench";
+        o.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
+        ApplicationServer server(o);
+        server.start();
+        AppServerConnection connection;
+        connection.connect({"127.0.0.1", server.port(), "bench"});
+        connection.logon("DV1", "KT", "x");
+        TWzMultiQueryClient client;
+        client.Client = &connection;
+
+        const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
+        int lines = 0;
+        std::vector<double> fetches;
+        const double b01tcMs = medianMs([&] {
+            QElapsedTimer fetch;
+            fetch.start();
+            auto tables = statements({Statements::qB01TCFunction, Statements::qB01TCLines});
+            client.GetMultiQueryData(raw(tables));
+            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
+            lines = tables[1]->RecordCount();
+            ReportData data;
+            data.dataSets["P1"] = tables[1].get();
+            ReportRenderer::WritePdf(ReportRenderer::Render(b01tc, data), dir.filePath("server-b01tc.pdf"));
+        });
+        report(qPrintable(QStringLiteral("(a) server: pb01tc %1 lines + fetch + layout + PDF").arg(lines)), b01tcMs,
+               2000);
+        std::sort(fetches.begin(), fetches.end());
+        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
+
+        const ReportLayout first = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
+        const ReportLayout further = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
+        int columns = 0;
+        fetches.clear();
+        const double b01qtMs = medianMs([&] {
+            QElapsedTimer fetch;
+            fetch.start();
+            auto tables = statements({Statements::qB01QTFunction, Statements::qB01QTAmounts, Statements::qB01QTColumns,
+                                      Statements::qB01QTLines});
+            client.GetMultiQueryData(raw(tables));
+            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
+            const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
+            columns = static_cast<int>(tab.columns.size());
+            const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
+            std::vector<ReportLayout> layouts;
+            layouts.reserve(plan.size());
+            for (std::size_t b = 0; b < plan.size(); ++b) {
+                layouts.push_back(b == 0 ? first : further);
+                applyCrossBlock(layouts.back(), tab, plan[b]);
+            }
+            ReportData data;
+            data.dataSets["P1"] = tab.table.get();
+            std::vector<ReportRenderer::Part> parts;
+            for (const ReportLayout& layout : layouts)
+                parts.push_back({&layout, data});
+            ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("server-b01qt.pdf"));
+        });
+        report(qPrintable(QStringLiteral("(b) server: pb01qt 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
+               b01qtMs, 2000);
+        std::sort(fetches.begin(), fetches.end());
+        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
+        server.stop();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+    }
+    cluster.stop();
+    std::filesystem::remove_all(root);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +209,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    benchServer(dir);
 
     // (a) 10,000 statement lines through the B01/BCTC layout to PDF.
     TWzKbmMemTable lines;
@@ -80,7 +232,7 @@ int main(int argc, char** argv) {
         pages = static_cast<int>(document.pages.size());
         ReportRenderer::WritePdf(document, dir.filePath("b01tc.pdf"));
     });
-    report(qPrintable(QStringLiteral("(a) 10,000 lines: layout + PDF (%1 pages)").arg(pages)), linesMs, 2000);
+    report(qPrintable(QStringLiteral("(a) client: 10,000 lines, layout + PDF (%1 pages)").arg(pages)), linesMs, 2000);
 
     // (b) 40 lines x 2,000 columns (500 groups of 4), 80,000 amounts: cross-tab, blocks of 4, one PDF.
     TWzKbmMemTable chiTieu, amounts, columns;
@@ -130,7 +282,7 @@ int main(int argc, char** argv) {
         ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("b01qt.pdf"));
         blocks = static_cast<int>(plan.size());
     });
-    report(qPrintable(QStringLiteral("(b) 2,000-column cross-tab, %1 blocks of 4: build + PDF").arg(blocks)), crossMs,
+    report(qPrintable(QStringLiteral("(b) client: 2,000-column cross-tab, %1 blocks of 4: build + PDF").arg(blocks)), crossMs,
            5000);
 
     // (c) 100,000 cells: 10,000 rows x 10 fields.

@@ -15,7 +15,7 @@ constexpr const char* kClerkPassword = "đúng";
 
 // Unit DV1: administrator ADMIN, clerk NV, developer KT; group KETOAN with NV1 and NV2, the built-in group
 // QUANTRI; menu items 900000 ("Hệ thống thử") with 901000 and 902000 under it and a separator; reports 1
-// (kind 1), 2 (kind 2), 3 (not in use) and a separator.
+// (kind 1), 2 (kind 2), 3 (not in use) and a separator, in place of the seeded report catalogue.
 class UserAdminForms : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,6 +27,7 @@ protected:
                 (901000, 900000, 'Mục thử một', 'mnNSD', 'mnHeThong'),
                 (902000, 900000, 'Mục thử hai', 'mnNhom', 'mnHeThong'),
                 (903000, 900000, '-', 'mnGach', 'mnHeThong');
+            DELETE FROM kveth.baocao;
             INSERT INTO kveth.baocao(rid, pid, rname, used, dv) VALUES
                 (1, 10, 'Báo cáo tình hình tài chính', 1, 1), (2, 10, 'Báo cáo kết quả hoạt động', 1, 2),
                 (3, 10, 'Báo cáo cũ', 0, 1), (4, 10, '-', 1, 1);

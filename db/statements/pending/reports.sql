@@ -2,36 +2,11 @@
 -- forms find them here by name until this file moves up into db/statements/ with the functions (the names
 -- stay, so the forms need no change).
 
--- @name qB01TCFunction: B01/BCTC of a unit, a block or all units into tmpb01tc1
-select * from kveth.pb01tc(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi)
-
--- @name qB01TCDVFunction: B01/BCTC sent up by intermediate units into tmpb01tc1
-select * from kveth.PB01TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
-
 -- @name qB01TCTHFunction: consolidated B01/BCTC into tmpb01tc1
 select * from kveth.PB01TCTH(:PNAM, :PMA_DV2)
 
 -- @name qS02BTHFunction: S02/BTH worksheet into tmpb01tc1
 select * from kveth.PS02BTH(:PNAM, :PMA_DV2)
-
--- @name qB01TCLines: lines of the financial statement the function prepared
-select tmpb01tc1.* from tmpb01tc1 order by ma_ct
-
--- @name qB01QTFunction: B01/BCQT amounts and columns into tmpb01qt1 and tmplkps
-select * from kveth.pb01qt(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi)
-
--- @name qB01QTAmounts: B01/BCQT amounts by line and classification
-select tmpb01qt1.*, LOAI||KHOAN AS LOAI_KHOAN from tmpb01qt1 order by ma_ct, LOAI, KHOAN
-
--- @name qB01QTColumns: B01/BCQT columns in the function's order
-select * from tmplkps order by ord
-
--- @name qB01QTLines: B01/BCQT lines with their total over all classifications
-SELECT ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet
-     , SUM(CASE WHEN khoan = '000' THEN tien ELSE CAST(0 AS numeric(18, 0)) END) AS tien
-FROM tmpb01qt1
-GROUP BY ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet
-ORDER BY 1
 
 -- @name qCDTK2Function: trial balance with accounts to a given level
 select *  from kveth.PCDTK2(:PMA_DV2, :PNAM, :PQUI, :PMA_KHOI, :PMA_DV) PCD  where (char_length(PCD.TK) <= (2 + :PBACTK)) order by TRONG_BANG, TK
