@@ -179,7 +179,9 @@ void ReportForm::cmdChap_NhanClick() {
             (QStringLiteral("Thiếu file : ") + TemplateLocator::Find(TemplateLocator::kReports, QString())).toStdString());
     RunTemplatePipeline();
 
-    const ReportBindInputs inputs{Session.unit2, Session.year, lLoai_Bc, spnQui->value(), block, unit, {}};
+    ReportBindInputs inputs{Session.unit2, Session.year, lLoai_Bc, spnQui->value(), block, unit, {}};
+    if (spec_.beforeBind)
+        spec_.beforeBind(*this, inputs);
     for (const auto& s : statements_)
         BindReportParams(*s, inputs);
     if (!Fetch(Statements()))
@@ -189,8 +191,17 @@ void ReportForm::cmdChap_NhanClick() {
         showCrossTab();
     } else {
         TWzKbmMemTable* result = statements_.size() > 1 ? statements_[1].get() : statements_[0].get();
+        bool named = false;
+        for (std::size_t i = 0; i < statements_.size(); ++i)
+            if (const char* dataSet = spec_.statements[i].dataSet) {
+                if (!named)
+                    result = statements_[i].get();
+                named = true;
+                rpData.dataSets[QString::fromLatin1(dataSet)] = statements_[i].get();
+            }
         XlsDs = result;
-        rpData.dataSets["P1"] = result;
+        if (!named)
+            rpData.dataSets["P1"] = result;
         ShowRp();
     }
     for (const auto& s : statements_)

@@ -1,5 +1,7 @@
 #include "reportspec.h"
 
+#include "financialstatementhooks.h"
+
 const std::vector<ReportSpec>& ReportSpecs() {
     static const std::vector<ReportSpec> specs = [] {
         ReportSpec b01tc{"TB01TCFORM", {{"pdKetQua", "qB01TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
@@ -12,7 +14,28 @@ const std::vector<ReportSpec>& ReportSpecs() {
                           {"qdChiTieu", "qB01QTLines"}}};
         b01qt.output = ReportOutput::CrossTab;
         b01qt.columnListViewer = true;
-        return std::vector<ReportSpec>{b01tc, b01qt};
+
+        // The financial statements B02 to B05 and the supplementary information B01/BSTT.
+        ReportSpec b02tc{"TB02TCFORM", {{"pdKetQua", "qB02TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
+        b02tc.unitNamesUpper = true;
+        b02tc.setsTenCq1Variable = true;
+        ReportSpec b03atc{"TB03ATCFORM", {{"pdKetQua", "qB03TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
+        b03atc.unitNamesUpper = true;
+        b03atc.setsTenCq1Variable = true;
+        b03atc.beforeBind = FinancialStatementHooks::CashFlow;
+        ReportSpec b04atc{"TB04ATCFORM", {{"pdKetQua", "qB04ATCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
+        b04atc.unitNamesUpper = true;
+        ReportSpec b05tc{"TB05TCFORM", {{"pdKetQua", "qB05TCFunction"}, {"qdKetQUa", "qB05TCLines"}}};
+        b05tc.unitNamesUpper = true;
+        b05tc.beforeBind = FinancialStatementHooks::NetAssets;
+        ReportSpec b01bstt{"TB01BSTTFORM",
+                           {{"pdKetQua", "qB011BSTTFunction"},
+                            {"qdKetQua", "qB01TCLines", "P1"},
+                            {"pdKetQua2", "qB012BSTTFunction"},
+                            {"qdKetQua2", "qB01BSTT2Lines", "P2"}}};
+        b01bstt.beforeBind = FinancialStatementHooks::SupplementaryInformation;
+
+        return std::vector<ReportSpec>{b01tc, b01qt, b02tc, b03atc, b04atc, b05tc, b01bstt};
     }();
     return specs;
 }

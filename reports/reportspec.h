@@ -8,8 +8,12 @@
 // dispatch may replace a statement's text by table name.
 struct ReportStatement {
     const char* table;
-    const char* statement; // name in the statement catalogue
+    const char* statement;          // name in the statement catalogue
+    const char* dataSet = nullptr;  // the layout's data set it fills ("P1", "P2"); none: the second statement is "P1"
 };
+
+class ReportForm;
+struct ReportBindInputs;
 
 enum class ReportOutput {
     Preview,  // the layout filled from "P1" (the second statement)
@@ -28,6 +32,9 @@ struct ReportSpec {
     bool columnListViewer = false; // developers see the column list before the cross-tab
     int crossFirst = 4;
     int crossFurther = 4;
+    // Runs after the layout is loaded and headed, before the statements are bound: parameters of the form's
+    // own and changes to the loaded layout.
+    void (*beforeBind)(ReportForm&, ReportBindInputs&) = nullptr;
 };
 
 // The specs of the report forms built so far; null for other form classes.
