@@ -1,8 +1,8 @@
 // Report production, timed. Through the real report functions on a throwaway cluster and the in-process
-// application server: (a) a 10,000-line B01/BCTC, function + fetch + layout + PDF; (b) B01/BCQT over 2,000 units
-// x 40 lines x 12 classifications, function + fetch + cross-tab + PDF. Client side alone: layout of a 10,000-line
-// report to PDF, a 2,000-column settlement cross-tab paged four columns a block, and XLSX export and template
-// fill of 100,000 cells. Run it pinned and on all cores (the cluster inherits the pinning):
+// application server: (a) a 10,000-line B01/BCTC, function + fetch + layout + PDF; (b) B01/BCQT over 2,000
+// units x 40 lines x 12 classifications, function + fetch + cross-tab + PDF. Client side alone: layout of a
+// 10,000-line report to PDF, a 2,000-column settlement cross-tab paged four columns a block, and XLSX export
+// and template fill of 100,000 cells. Run it pinned and on all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
 // Prints the median of five runs of each.
@@ -23,8 +23,8 @@
 #include "templatelocator.h"
 #include "testcluster.h"
 #include "twzkbmmemtable.h"
-#include "twzmultiqueryclient.h"
 #include "twzmemtablemodel.h"
+#include "twzmultiqueryclient.h"
 #include "xlsxtemplate.h"
 
 #include <QApplication>
@@ -37,9 +37,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,8 +68,8 @@ void report(const char* what, double ms, double targetMs) {
     std::printf("%-58s %9.1f ms  (target %.0f ms%s)\n", what, ms, targetMs, ms <= targetMs ? "" : ", MISSED");
 }
 
-
-// Memory tables on catalogue statements, the year and the whole-year quarter bound, units and blocks left null.
+// Memory tables on catalogue statements, the year and the whole-year quarter bound, units and blocks left
+// null.
 std::vector<std::unique_ptr<TWzKbmMemTable>> statements(const std::vector<StatementName>& names) {
     std::vector<std::unique_ptr<TWzKbmMemTable>> tables;
     for (StatementName name : names) {
@@ -90,32 +90,43 @@ std::vector<TWzKbmMemTable*> raw(const std::vector<std::unique_ptr<TWzKbmMemTabl
     return out;
 }
 
-// The B01/BCTC template replaced by 10,000 lines (every tenth the sum of the nine before it) with three units'
-// statements; the B01/BCQT template by 40 lines (the same shape) with 2,000 units x 12 classifications.
+// The B01/BCTC template replaced by 10,000 lines (every tenth the sum of the nine before it) with three
+// units' statements; the B01/BCQT template by 40 lines (the same shape) with 2,000 units x 12
+// classifications.
 void fillServerData(PgConnection& admin) {
     admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
-    admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES ('DV1', 'KT', 'Kế Toán', 1, $1)",
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES ('DV1', 'KT', "
+               "'Kế Toán', 1, $1)",
                {PasswordHasher::hash("x")});
-    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, 'U' || u, "
-               "'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
+    admin.exec(
+        "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, 'U' || u, "
+        "'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
     const char* lines = "SELECT lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu số ' || g, g::text, "
                         "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, CASE WHEN g % 10 = 0 THEN "
                         "(SELECT string_agg('+' || h, ';') || ';' FROM generate_series(g - 9, g - 1) h) END "
                         "FROM generate_series(1, ";
     admin.exec("DELETE FROM kveth.dmmaubctc WHERE ma_bc = 'B01TC'");
-    admin.exec(std::string("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
-                           "SELECT 'B01TC', * FROM (") + lines + "10000) g) l");
-    admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau) "
-               "SELECT 'DV1', 2025, 0, 'U' || u, 'B01TC', m.ma_ct, m.ma_hieu, m.chitiet, u * 1000000 + m.ma_hieu::int, "
-               "-(u * 1000 + m.ma_hieu::int) FROM kveth.dmmaubctc m, generate_series(1, 3) u WHERE m.ma_bc = 'B01TC'");
+    admin.exec(
+        std::string("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
+                    "SELECT 'B01TC', * FROM (") +
+        lines + "10000) g) l");
+    admin.exec(
+        "INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau) "
+        "SELECT 'DV1', 2025, 0, 'U' || u, 'B01TC', m.ma_ct, m.ma_hieu, m.chitiet, u * 1000000 + "
+        "m.ma_hieu::int, "
+        "-(u * 1000 + m.ma_hieu::int) FROM kveth.dmmaubctc m, generate_series(1, 3) u WHERE m.ma_bc = "
+        "'B01TC'");
     admin.exec("DELETE FROM kveth.dmmaubc_d WHERE ma_bc = 'B01QT'");
-    admin.exec(std::string("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
-                           "SELECT 'B01QT', * FROM (") + lines + "40) g) l");
-    admin.exec("INSERT INTO kveth.b01qt(ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien) "
-               "SELECT 'DV1', 2025, 0, 'U' || u, lpad(g::text, 5, '0'), lk, left(lk, 3), right(lk, 3), u * 100 + g "
-               "FROM generate_series(1, 2000) u, generate_series(1, 40) g, "
-               "unnest(ARRAY['070071','070072','070073','070074','100101','100102','100103','100104',"
-               "'340341','340342','340343','340344']) lk WHERE g % 10 <> 0");
+    admin.exec(
+        std::string("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
+                    "SELECT 'B01QT', * FROM (") +
+        lines + "40) g) l");
+    admin.exec(
+        "INSERT INTO kveth.b01qt(ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien) "
+        "SELECT 'DV1', 2025, 0, 'U' || u, lpad(g::text, 5, '0'), lk, left(lk, 3), right(lk, 3), u * 100 + g "
+        "FROM generate_series(1, 2000) u, generate_series(1, 40) g, "
+        "unnest(ARRAY['070071','070072','070073','070074','100101','100102','100103','100104',"
+        "'340341','340342','340343','340344']) lk WHERE g % 10 <> 0");
     admin.exec("ANALYZE");
 }
 
@@ -144,7 +155,8 @@ void benchServer(const QTemporaryDir& dir) {
         TWzMultiQueryClient client;
         client.Client = &connection;
 
-        const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
+        const ReportLayout b01tc =
+            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
         int lines = 0;
         std::vector<double> fetches;
         const double b01tcMs = medianMs([&] {
@@ -158,20 +170,22 @@ void benchServer(const QTemporaryDir& dir) {
             data.dataSets["P1"] = tables[1].get();
             ReportRenderer::WritePdf(ReportRenderer::Render(b01tc, data), dir.filePath("server-b01tc.pdf"));
         });
-        report(qPrintable(QStringLiteral("(a) server: pb01tc %1 lines + fetch + layout + PDF").arg(lines)), b01tcMs,
-               2000);
+        report(qPrintable(QStringLiteral("(a) server: pb01tc %1 lines + fetch + layout + PDF").arg(lines)),
+               b01tcMs, 2000);
         std::sort(fetches.begin(), fetches.end());
         std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
 
-        const ReportLayout first = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
-        const ReportLayout further = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
+        const ReportLayout first =
+            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
+        const ReportLayout further =
+            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
         int columns = 0;
         fetches.clear();
         const double b01qtMs = medianMs([&] {
             QElapsedTimer fetch;
             fetch.start();
-            auto tables = statements({Statements::qB01QTFunction, Statements::qB01QTAmounts, Statements::qB01QTColumns,
-                                      Statements::qB01QTLines});
+            auto tables = statements({Statements::qB01QTFunction, Statements::qB01QTAmounts,
+                                      Statements::qB01QTColumns, Statements::qB01QTLines});
             client.GetMultiQueryData(raw(tables));
             fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
             const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
@@ -190,8 +204,10 @@ void benchServer(const QTemporaryDir& dir) {
                 parts.push_back({&layout, data});
             ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("server-b01qt.pdf"));
         });
-        report(qPrintable(QStringLiteral("(b) server: pb01qt 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
-               b01qtMs, 2000);
+        report(
+            qPrintable(
+                QStringLiteral("(b) server: pb01qt 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
+            b01qtMs, 2000);
         std::sort(fetches.begin(), fetches.end());
         std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
         server.stop();
@@ -284,14 +300,16 @@ int main(int argc, char** argv) {
     {
         std::vector<TWzKbmMemTable::RowValues> rows;
         for (int i = 0; i < 10000; ++i)
-            rows.push_back({std::to_string(i + 1), "Chỉ tiêu số " + std::to_string(i + 1), std::to_string(100 + i % 900),
-                            Value(), Decimal::fromInt64(1234567LL * (i + 1)), Decimal::fromInt64(-7654321LL * (i % 13))});
+            rows.push_back({std::to_string(i + 1), "Chỉ tiêu số " + std::to_string(i + 1),
+                            std::to_string(100 + i % 900), Value(), Decimal::fromInt64(1234567LL * (i + 1)),
+                            Decimal::fromInt64(-7654321LL * (i % 13))});
         lines.LoadRows({field("STT", ValueType::Text), field("TEN_HIEU", ValueType::Text),
                         field("MA_HIEU", ValueType::Text), field("THUYET_MINH", ValueType::Text),
                         field("SO_CUOI", ValueType::Decimal), field("SO_DAU", ValueType::Decimal)},
                        std::move(rows));
     }
-    const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
+    const ReportLayout b01tc =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
     int pages = 0;
     const double linesMs = medianMs([&] {
         ReportData data;
@@ -300,19 +318,23 @@ int main(int argc, char** argv) {
         pages = static_cast<int>(document.pages.size());
         ReportRenderer::WritePdf(document, dir.filePath("b01tc.pdf"));
     });
-    report(qPrintable(QStringLiteral("(a) client: 10,000 lines, layout + PDF (%1 pages)").arg(pages)), linesMs, 2000);
+    report(qPrintable(QStringLiteral("(a) client: 10,000 lines, layout + PDF (%1 pages)").arg(pages)),
+           linesMs, 2000);
 
     // (b) 40 lines x 2,000 columns (500 groups of 4), 80,000 amounts: cross-tab, blocks of 4, one PDF.
     TWzKbmMemTable chiTieu, amounts, columns;
     {
         std::vector<TWzKbmMemTable::RowValues> l, a, c;
         for (int k = 0; k < 2000; ++k) {
-            const std::string loai = std::to_string(100 + k / 4), khoan = k % 4 == 0 ? "000" : std::to_string(100 + k % 4);
-            c.push_back({"Loại " + loai, "Khoản " + khoan, khoan, k % 4 == 0 ? Value(4) : Value(0), loai + khoan});
+            const std::string loai = std::to_string(100 + k / 4),
+                              khoan = k % 4 == 0 ? "000" : std::to_string(100 + k % 4);
+            c.push_back(
+                {"Loại " + loai, "Khoản " + khoan, khoan, k % 4 == 0 ? Value(4) : Value(0), loai + khoan});
         }
         for (int i = 0; i < 40; ++i) {
             const std::string code = (i < 9 ? "0" : "") + std::to_string(i + 1);
-            l.push_back({code, std::to_string(i + 1), "Chỉ tiêu " + code, code, "1", "C", Decimal::fromInt64(i)});
+            l.push_back(
+                {code, std::to_string(i + 1), "Chỉ tiêu " + code, code, "1", "C", Decimal::fromInt64(i)});
             for (int k = 0; k < 2000; ++k)
                 a.push_back({code, c[static_cast<std::size_t>(k)][2], Decimal::fromInt64(1000 + i * k),
                              c[static_cast<std::size_t>(k)][4]});
@@ -330,8 +352,10 @@ int main(int argc, char** argv) {
                           field("LOAI_KHOAN", ValueType::Text)},
                          std::move(c));
     }
-    const ReportLayout first = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
-    const ReportLayout further = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
+    const ReportLayout first =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
+    const ReportLayout further =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
     int blocks = 0;
     const double crossMs = medianMs([&] {
         const CrossTab tab = buildCrossTab(chiTieu, amounts, columns);
@@ -350,15 +374,17 @@ int main(int argc, char** argv) {
         ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("b01qt.pdf"));
         blocks = static_cast<int>(plan.size());
     });
-    report(qPrintable(QStringLiteral("(b) client: 2,000-column cross-tab, %1 blocks of 4: build + PDF").arg(blocks)), crossMs,
-           5000);
+    report(qPrintable(
+               QStringLiteral("(b) client: 2,000-column cross-tab, %1 blocks of 4: build + PDF").arg(blocks)),
+           crossMs, 5000);
 
     // (c) 100,000 cells: 10,000 rows x 10 fields.
     TWzKbmMemTable cells;
     {
         std::vector<FieldDef> fields;
         for (int f = 0; f < 10; ++f)
-            fields.push_back(field(("F" + std::to_string(f)).c_str(), f < 2 ? ValueType::Text : ValueType::Decimal));
+            fields.push_back(
+                field(("F" + std::to_string(f)).c_str(), f < 2 ? ValueType::Text : ValueType::Decimal));
         std::vector<TWzKbmMemTable::RowValues> rows;
         for (int r = 0; r < 10000; ++r) {
             TWzKbmMemTable::RowValues row{"DV" + std::to_string(r), "Đơn vị số " + std::to_string(r)};
@@ -379,7 +405,8 @@ int main(int argc, char** argv) {
         lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
         worksheet_write_string(ws, 0, 0, "<#Dbf2.TIEU_DE>", nullptr);
         for (int f = 0; f < 10; ++f)
-            worksheet_write_string(ws, 2, static_cast<lxw_col_t>(f), ("<#P1.F" + std::to_string(f) + ">").c_str(), nullptr);
+            worksheet_write_string(ws, 2, static_cast<lxw_col_t>(f),
+                                   ("<#P1.F" + std::to_string(f) + ">").c_str(), nullptr);
         worksheet_write_formula(ws, 3, 2, "=SUM(C3:C3)", nullptr);
         workbook_define_name(wb, "__P1__", "=Sheet1!$A$3:$J$3");
         workbook_close(wb);

@@ -7,22 +7,32 @@ RETURNS TABLE (khoa text, so_dau numeric, so_cuoi numeric)
 LANGUAGE sql STABLE AS $$
     -- per unit of the year's catalogue, the first source of dmnguonth it has stored lines of, so a unit
     -- that sent both its consolidated and its own statement counts once; every line, K lines included
+    -- (a probe of b0tc_report per unit and source, never a scan of every stored line)
     WITH chon AS (
-        SELECT DISTINCT ON (d.ma_hieu) d.ma_hieu AS ma_dv, n.ma_bc_nguon, n.khop
+        SELECT d.ma_hieu AS ma_dv, s.ma_bc_nguon, s.khop
           FROM kveth.dmdv d
-          JOIN kveth.dmnguonth n ON n.ma_bc_th = pma_bc_th
-         WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam
-           AND EXISTS (SELECT 1 FROM kveth.b0tc b
-                        WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = n.ma_bc_nguon
-                          AND b.ma_dv = d.ma_hieu AND b.qui = pqui)
-         ORDER BY d.ma_hieu, n.uu_tien)
-    SELECT CASE c.khop WHEN 'ma_ct' THEN b.ma_ct ELSE b.ma_hieu END::text,
-           sum(b.so_dau), sum(b.so_cuoi)
+         CROSS JOIN LATERAL (
+               SELECT n.ma_bc_nguon, n.khop
+                 FROM kveth.dmnguonth n
+                WHERE n.ma_bc_th = pma_bc_th
+                  AND EXISTS (SELECT 1 FROM kveth.b0tc b
+                               WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = n.ma_bc_nguon
+                                 AND b.ma_dv = d.ma_hieu AND b.qui = pqui)
+                ORDER BY n.uu_tien
+                LIMIT 1) s
+         WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam)
+    SELECT x.khoa, sum(x.so_dau), sum(x.so_cuoi)
       FROM chon c
-      JOIN kveth.b0tc b ON b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = c.ma_bc_nguon
-                       AND b.ma_dv = c.ma_dv AND b.qui = pqui
-     WHERE CASE c.khop WHEN 'ma_ct' THEN b.ma_ct ELSE b.ma_hieu END IS NOT NULL
-     GROUP BY 1
+     CROSS JOIN LATERAL (
+           -- OFFSET 0 keeps this a b0tc_report range per unit: joined by hash, the planner would read
+           -- every stored line of every year
+           SELECT CASE c.khop WHEN 'ma_ct' THEN b.ma_ct ELSE b.ma_hieu END::text AS khoa, b.so_dau, b.so_cuoi
+             FROM kveth.b0tc b
+            WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = c.ma_bc_nguon AND b.ma_dv = c.ma_dv
+              AND b.qui = pqui
+           OFFSET 0) x
+     WHERE x.khoa IS NOT NULL
+     GROUP BY x.khoa
 $$;
 COMMENT ON FUNCTION kveth.ptonghop_b0tc(text, integer, integer, text) IS
     'Cộng số đầu, số cuối các dòng báo cáo của các đơn vị trong danh mục đơn vị năm pnam của pma_dv2, quý pqui, theo khóa dòng (ma_ct hoặc ma_hieu theo dmnguonth). '
@@ -231,24 +241,37 @@ LANGUAGE sql STABLE AS $$
         SELECT a.khoa, a.so_cuoi FROM kveth.ptonghop_b0tc(pma_dv2, pnam, coalesce(pqui, 0), 'S02BTH') a),
     donvi AS (
         SELECT d.ma_hieu FROM kveth.dmdv d WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam),
+    quytac AS (
+        SELECT r.* FROM kveth.dmquytac_lay r
+         WHERE r.ma_bc_dich = 'S02BTH' AND r.cot_dich = 'so_tru'),
+    nguon AS (
+        -- the units' sums of the source lines the rules name, one b0tc_report range per unit and report
+        SELECT b.ma_bc, b.ma_hieu, sum(b.so_dau) AS so_dau, sum(b.so_cuoi) AS so_cuoi
+          FROM donvi d
+         CROSS JOIN (SELECT DISTINCT q.ma_bc_nguon FROM quytac q WHERE q.nguon = 'B0TC') n
+         CROSS JOIN LATERAL (
+               SELECT b.ma_bc, b.ma_hieu, b.so_dau, b.so_cuoi
+                 FROM kveth.b0tc b
+                WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = n.ma_bc_nguon
+                  AND b.ma_dv = d.ma_hieu AND b.qui = coalesce(pqui, 0)
+               OFFSET 0) b
+         GROUP BY b.ma_bc, b.ma_hieu),
     tru AS (
         SELECT s.ma_ct_dich, sum(s.v) AS v
           FROM (SELECT r.ma_ct_dich,
-                       r.dau * coalesce(CASE r.cot_nguon WHEN 'so_dau' THEN b.so_dau WHEN 'so_cuoi' THEN b.so_cuoi END, 0) AS v
-                  FROM kveth.dmquytac_lay r
-                  JOIN kveth.b0tc b ON b.ma_bc = r.ma_bc_nguon AND b.ma_hieu = r.ma_nguon
-                  JOIN donvi d ON d.ma_hieu = b.ma_dv
-                 WHERE r.ma_bc_dich = 'S02BTH' AND r.cot_dich = 'so_tru' AND r.nguon = 'B0TC'
-                   AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = coalesce(pqui, 0)
+                       r.dau * coalesce(CASE r.cot_nguon WHEN 'so_dau' THEN g.so_dau WHEN 'so_cuoi' THEN g.so_cuoi END, 0) AS v
+                  FROM quytac r
+                  JOIN nguon g ON g.ma_bc = r.ma_bc_nguon AND g.ma_hieu = r.ma_nguon
+                 WHERE r.nguon = 'B0TC'
                 UNION ALL
                 SELECT r.ma_ct_dich,
                        r.dau * coalesce(CASE r.cot_nguon WHEN 'du_no1' THEN c.du_no1 WHEN 'du_co1' THEN c.du_co1
                                             WHEN 'ps_no' THEN c.ps_no WHEN 'ps_co' THEN c.ps_co
                                             WHEN 'lk_no' THEN c.lk_no WHEN 'lk_co' THEN c.lk_co END, 0)
-                  FROM kveth.dmquytac_lay r
+                  FROM quytac r
                   JOIN kveth.cdtk c ON c.tk LIKE r.ma_nguon || '%'
                   JOIN donvi d ON d.ma_hieu = c.ma_dv
-                 WHERE r.ma_bc_dich = 'S02BTH' AND r.cot_dich = 'so_tru' AND r.nguon = 'CDTK'
+                 WHERE r.nguon = 'CDTK'
                    AND c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = coalesce(pqui, 0)) s
          GROUP BY s.ma_ct_dich)
     SELECT m.ma_ct, coalesce(t.so_cuoi, 0), coalesce(e.v, 0)

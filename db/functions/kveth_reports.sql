@@ -117,13 +117,13 @@ DECLARE
     filled integer;
 BEGIN
     -- sum the stored statements pma_bc of the unit, the block's units or all units into tmpb01tc1 on the
-    -- lines of the B01/BCTC template, then compute the 'K' lines from those sums
+    -- lines of their template, then compute the 'K' lines from those sums
     PERFORM kveth.pktra_qui(v_qui);
     PERFORM kveth.ptao_tmp_tmpb01tc1();
     INSERT INTO tmpb01tc1 (ma_ct, stt, ma_hieu, ten_hieu, thuyet_minh, so_cuoi, so_dau, kieuin, chitiet)
     WITH tpl AS (
         SELECT m.ma_ct, m.stt, m.ma_hieu, m.ten_hieu, m.thuyet_minh, m.kieuin, m.chitiet
-          FROM kveth.dmmaubctc m WHERE m.ma_bc = 'B01TC'),
+          FROM kveth.dmmaubctc m WHERE m.ma_bc = pma_bc),
     src AS (
         SELECT b.ma_ct, sum(b.so_cuoi) AS so_cuoi, sum(b.so_dau) AS so_dau
           FROM kveth.b0tc b
@@ -134,7 +134,7 @@ BEGIN
          GROUP BY b.ma_ct),
     calc AS (
         SELECT f.ma_ct, sum(f.dau * coalesce(s.so_cuoi, 0)) AS so_cuoi, sum(f.dau * coalesce(s.so_dau, 0)) AS so_dau
-          FROM kveth.pcongthuc_la('dmmaubctc', 'B01TC') f LEFT JOIN src s ON s.ma_ct = f.nguon_ct
+          FROM kveth.pcongthuc_la('dmmaubctc', pma_bc) f LEFT JOIN src s ON s.ma_ct = f.nguon_ct
          GROUP BY f.ma_ct)
     SELECT t.ma_ct, t.stt, t.ma_hieu, t.ten_hieu, t.thuyet_minh,
            CASE WHEN t.chitiet = 'K' THEN coalesce(c.so_cuoi, 0) ELSE s.so_cuoi END,
@@ -149,7 +149,7 @@ BEGIN
 END
 $$;
 COMMENT ON FUNCTION kveth.pb01tc_gop(integer, integer, text, text, text, text) IS
-    'Cộng các báo cáo pma_bc đã lưu (b0tc) của năm và quý (trống là 0) của đơn vị pma_dv, các đơn vị thuộc khối pma_khoi (dmdv.ma_khoi) hoặc mọi đơn vị (cả hai trống; có cả hai thì đơn vị đó khi thuộc khối) vào bảng tạm tmpb01tc1 theo các dòng của mẫu B01TC (ghép theo ma_ct); dòng K tính lại theo công thức từ các số đã cộng (xem pcongthuc_la), dòng K không có công thức là 0; trả về số dòng';
+    'Cộng các báo cáo pma_bc đã lưu (b0tc) của năm và quý (trống là 0) của đơn vị pma_dv, các đơn vị thuộc khối pma_khoi (dmdv.ma_khoi) hoặc mọi đơn vị (cả hai trống; có cả hai thì đơn vị đó khi thuộc khối) vào bảng tạm tmpb01tc1 theo các dòng của mẫu pma_bc (ghép theo ma_ct); dòng K tính lại theo công thức từ các số đã cộng (xem pcongthuc_la), dòng K không có công thức là 0; trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.pb01tc(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql AS $$
@@ -170,7 +170,7 @@ BEGIN
 END
 $$;
 COMMENT ON FUNCTION kveth.pb01tcdv(integer, integer, text, text, text) IS
-    'B01/BCTC tổng hợp do đơn vị trung gian gửi lên vào bảng tạm tmpb01tc1: các dòng B01TCTH đã lưu của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng lại theo các dòng của mẫu B01TC; dòng K tính theo công thức; trả về số dòng';
+    'B01/BCTC tổng hợp do đơn vị trung gian gửi lên vào bảng tạm tmpb01tc1: các dòng B01TCTH đã lưu của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng lại theo các dòng của mẫu B01TCTH; dòng K tính theo công thức; trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.pb01qt(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql AS $$

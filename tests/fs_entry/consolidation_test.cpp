@@ -198,6 +198,13 @@ TEST_F(ConsolidationTest, WorksheetRowsComeFromTheTemplateAndTheFetchAppliesTheE
     EXPECT_EQ(fetched("so_cong", "1195"), "170"); // the total line is added as stored
     EXPECT_EQ(fetched("so_tru", "1195"), "0");
     EXPECT_EQ(fetched("so_cong", "1110"), "0");
+    // A rule on the trial balance adds the accounts under its prefix, of the catalogue's units only.
+    admin.exec("INSERT INTO kveth.dmquytac_lay VALUES ('S02BTH', '1105', 'so_tru', 'CDTK', 'CDTK', '136', "
+               "'du_no1', 1)");
+    admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1) VALUES ('T1', 2025, 0, 'DV2', '1361', 3), "
+               "('T1', 2025, 0, 'DV2', '1111', 40), ('T1', 2025, 1, 'DV2', '1361', 50), "
+               "('T1', 2025, 0, 'DV9', '1361', 60)");
+    EXPECT_EQ(fetched("so_tru", "1105"), "23");
 
     EXPECT_EQ(app.scalar("SELECT kveth.pdels02bth('T1', 2025)"), rows);
     EXPECT_EQ(count("kveth.s02bth"), 0);

@@ -46,7 +46,9 @@ QString shown(const Decimal& amount) {
     return QString::fromStdString(amount.toDisplay(format));
 }
 
-std::string unitCode(int n) { return "DV" + std::to_string(n); }
+std::string unitCode(int n) {
+    return "DV" + std::to_string(n);
+}
 const std::set<int> kAllUnits = {1, 2, 3, 4, 5, 6};
 
 // B01/BCTC amounts of an entered line of a unit; the statements sent up by intermediate units (B01TCTH)
@@ -64,7 +66,8 @@ const std::vector<std::string> kQtLines = {"03", "04", "06", "07", "09", "10"};
 const std::vector<std::string> kClassifications = {"070071", "070072", "100101", "100102",
                                                    "100103", "340341", "340342"};
 Decimal tien(int unit, std::size_t line, std::size_t cls) {
-    const long long v = unit * 100000LL + static_cast<long long>(line) * 1000 + static_cast<long long>(cls) * 10 + 1;
+    const long long v =
+        unit * 100000LL + static_cast<long long>(line) * 1000 + static_cast<long long>(cls) * 10 + 1;
     return Decimal::fromInt64(line == 3 ? -v : v);
 }
 
@@ -74,9 +77,9 @@ struct TemplateLine {
 
 // Runs the client's formula pass over template lines whose entered lines carry `amounts` (one value per
 // column; missing lines stay null): what every line of the report must show.
-std::map<std::string, std::vector<Decimal>> withFormulas(const std::vector<TemplateLine>& lines,
-                                                         const std::map<std::string, std::vector<Decimal>>& amounts,
-                                                         std::size_t columns) {
+std::map<std::string, std::vector<Decimal>>
+withFormulas(const std::vector<TemplateLine>& lines,
+             const std::map<std::string, std::vector<Decimal>>& amounts, std::size_t columns) {
     std::vector<FieldDef> fields = {field("ma_ct", ValueType::Text), field("ma_hieu", ValueType::Text),
                                     field("chitiet", ValueType::Text), field("congthuc", ValueType::Text)};
     FormulaSpec spec;
@@ -102,8 +105,8 @@ std::map<std::string, std::vector<Decimal>> withFormulas(const std::vector<Templ
         const auto row = table.RowAt(r);
         auto& values = result[row[0].toText()];
         for (std::size_t c = 0; c < columns; ++c)
-            values.push_back(row[static_cast<int>(4 + c)].isNull() ? Decimal()
-                                                                    : row[static_cast<int>(4 + c)].asDecimal());
+            values.push_back(
+                row[static_cast<int>(4 + c)].isNull() ? Decimal() : row[static_cast<int>(4 + c)].asDecimal());
     }
     return result;
 }
@@ -122,22 +125,25 @@ protected:
     void SetUp() override {
         ensureQtApp();
         PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('TH01', 'Sở Tài chính', 'Phòng Kế hoạch')");
+        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('TH01', 'Sở Tài chính', 'Phòng "
+                   "Kế hoạch')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
                    "('TH01', 'KT', 'Nguyễn Văn Lập', 0, $1), ('TH01', 'QT', 'Trần Quản Trị', 1, $1)",
                    {PasswordHasher::hash(kPassword)});
         admin.exec("INSERT INTO kveth.dmkhoi(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
                    "('TH01', 2025, 'K1', 'Khối giáo dục'), ('TH01', 2025, 'K2', 'Khối y tế')");
         for (int u : kAllUnits)
-            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', 2025, $1, $2, $3)",
+            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', "
+                       "2025, $1, $2, $3)",
                        {unitCode(u), "Đơn vị số " + std::to_string(u), u <= 3 ? "K1" : "K2"});
 
         for (const char* ma_bc : {"B01TC", "B01QT"}) {
             const bool tc = std::string(ma_bc) == "B01TC";
-            auto lines = admin.exec(std::string("SELECT ma_ct, coalesce(stt, ''), coalesce(ma_hieu, ''), ten_hieu, "
-                                                "coalesce(chitiet, ''), coalesce(congthuc, '') FROM ") +
-                                    (tc ? "kveth.dmmaubctc" : "kveth.dmmaubc_d") + " WHERE ma_bc = $1 ORDER BY ma_ct",
-                                    {std::string(ma_bc)});
+            auto lines = admin.exec(
+                std::string("SELECT ma_ct, coalesce(stt, ''), coalesce(ma_hieu, ''), ten_hieu, "
+                            "coalesce(chitiet, ''), coalesce(congthuc, '') FROM ") +
+                    (tc ? "kveth.dmmaubctc" : "kveth.dmmaubc_d") + " WHERE ma_bc = $1 ORDER BY ma_ct",
+                {std::string(ma_bc)});
             auto& out = tc ? b01tc_ : b01qt_;
             for (int r = 0; r < lines.rows(); ++r)
                 out.push_back({lines.value(r, 0), lines.value(r, 1), lines.value(r, 2), lines.value(r, 3),
@@ -171,16 +177,19 @@ protected:
         for (int u : kAllUnits)
             for (std::size_t l = 0; l < kQtLines.size(); ++l)
                 for (std::size_t c = 0; c < kClassifications.size(); ++c)
-                    values += std::string(values.empty() ? "" : ",") + "('" + unitCode(u) + "','" + kQtLines[l] +
-                              "','" + kClassifications[c] + "'," + tien(u, l, c).toString() + ")";
+                    values += std::string(values.empty() ? "" : ",") + "('" + unitCode(u) + "','" +
+                              kQtLines[l] + "','" + kClassifications[c] + "'," + tien(u, l, c).toString() +
+                              ")";
         admin.exec("INSERT INTO kveth.b01qt(ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien) "
                    "SELECT 'TH01', 2025, 0, v.ma_dv, v.ma_ct, v.lk, left(v.lk, 3), right(v.lk, 3), v.tien "
-                   "FROM (VALUES " + values + ") v(ma_dv, ma_ct, lk, tien)");
+                   "FROM (VALUES " +
+                   values + ") v(ma_dv, ma_ct, lk, tien)");
         app_ = std::make_unique<TestAppServer>(db_);
 
         auto catalogue = [](std::vector<TWzKbmMemTable::RowValues> rows) {
             auto table = std::make_unique<TWzKbmMemTable>();
-            table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)}, std::move(rows));
+            table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)},
+                            std::move(rows));
             return table;
         };
         blocks_ = catalogue({{"K1", "Khối giáo dục"}, {"K2", "Khối y tế"}});
@@ -192,7 +201,8 @@ protected:
 
     void grant(int rid) {
         PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('TH01', 'KT', $1)", {std::to_string(rid)});
+        admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('TH01', 'KT', $1)",
+                   {std::to_string(rid)});
     }
 
     ReportSession session(bool administrator) const {
@@ -210,7 +220,8 @@ protected:
     }
 
     // A form of the catalogue row `rid` whose fetch goes through the real server as the session's user.
-    std::unique_ptr<ReportForm> form(const char* formClass, int rid, bool administrator, const CatalogueRow& row) {
+    std::unique_ptr<ReportForm> form(const char* formClass, int rid, bool administrator,
+                                     const CatalogueRow& row) {
         auto f = std::make_unique<ReportForm>(*FindReportSpec(formClass), session(administrator),
                                               ReportForm::Catalogues{units_.get(), blocks_.get()});
         ApplyDispatch(*f, *FindDispatch(rid), row);
@@ -326,7 +337,8 @@ TEST_F(ReportServerTest, B01TCPrintsEveryLineWithTheSumsOfTheChosenUnits) {
             ++checked;
             const QString pattern = linePattern(l.maHieu, amounts);
             EXPECT_TRUE(text.contains(QRegularExpression(pattern, QRegularExpression::MultilineOption)))
-                << pattern.toStdString() << "\n" << text.toStdString();
+                << pattern.toStdString() << "\n"
+                << text.toStdString();
             // The same line in the workbook, its amounts as numbers.
             std::set<QString> rows, numbers, want;
             for (const auto& [ref, value] : cells)
@@ -334,7 +346,8 @@ TEST_F(ReportServerTest, B01TCPrintsEveryLineWithTheSumsOfTheChosenUnits) {
                     rows.insert(QString(ref).remove(QRegularExpression("[A-Z]")));
             ASSERT_EQ(rows.size(), 1u) << l.maHieu;
             for (const auto& [ref, value] : cells)
-                if (QString(ref).remove(QRegularExpression("[A-Z]")) == *rows.begin() && value.startsWith('#'))
+                if (QString(ref).remove(QRegularExpression("[A-Z]")) == *rows.begin() &&
+                    value.startsWith('#'))
                     numbers.insert(value);
             for (const Decimal& a : amounts)
                 if (a != Decimal())
@@ -402,7 +415,8 @@ TEST_F(ReportServerTest, B01QTTenColumnsAtFourPerBlockGiveThreeBlocks) {
         ASSERT_EQ(tab.columns.size(), columnKeys.size());
         for (std::size_t k = 0; k < columnKeys.size(); ++k)
             EXPECT_EQ(tab.columns[k].key, columnKeys[k]);
-        EXPECT_EQ(tab.table->RecordCount(), static_cast<int>(b01qt_.size())) << "a row per line, amounts or not";
+        EXPECT_EQ(tab.table->RecordCount(), static_cast<int>(b01qt_.size()))
+            << "a row per line, amounts or not";
 
         // Pages by block, from the bands placed.
         std::map<int, int> partOfPage;
@@ -433,7 +447,8 @@ TEST_F(ReportServerTest, B01QTTenColumnsAtFourPerBlockGiveThreeBlocks) {
                 if (item.text == "Tổng số" || item.text.startsWith("Khoản "))
                     columnWidth = item.rect.width();
             ASSERT_GT(columnWidth, 0);
-            for (const QString& label : {QStringLiteral("Loại 070"), QStringLiteral("Loại 100"), QStringLiteral("Loại 340")}) {
+            for (const QString& label :
+                 {QStringLiteral("Loại 070"), QStringLiteral("Loại 100"), QStringLiteral("Loại 340")}) {
                 int count = 0;
                 for (const PlacedItem& item : page.items)
                     if (item.text == label) {
@@ -441,7 +456,8 @@ TEST_F(ReportServerTest, B01QTTenColumnsAtFourPerBlockGiveThreeBlocks) {
                         EXPECT_EQ(std::lround(item.rect.width() / columnWidth), spans[b].at(label))
                             << "block " << b + 1 << " " << label.toStdString();
                     }
-                EXPECT_EQ(count, spans[b].count(label) ? 1 : 0) << "block " << b + 1 << " " << label.toStdString();
+                EXPECT_EQ(count, spans[b].count(label) ? 1 : 0)
+                    << "block " << b + 1 << " " << label.toStdString();
             }
         }
 
@@ -453,12 +469,15 @@ TEST_F(ReportServerTest, B01QTTenColumnsAtFourPerBlockGiveThreeBlocks) {
             Decimal total;
             for (std::size_t col : {0u, 3u, 7u})
                 total += cols[col];
-            const std::vector<std::vector<Decimal>> perBlock = {
-                {total, cols[0], cols[1], cols[2], cols[3]}, {cols[4], cols[5], cols[6], cols[7]}, {cols[8], cols[9]}};
+            const std::vector<std::vector<Decimal>> perBlock = {{total, cols[0], cols[1], cols[2], cols[3]},
+                                                                {cols[4], cols[5], cols[6], cols[7]},
+                                                                {cols[8], cols[9]}};
             for (std::size_t b = 0; b < 3; ++b) {
                 const QString pattern = linePattern(l.maHieu, perBlock[b]);
-                EXPECT_TRUE(blockText[b].contains(QRegularExpression(pattern, QRegularExpression::MultilineOption)))
-                    << "block " << b + 1 << ": " << pattern.toStdString() << "\n" << blockText[b].toStdString();
+                EXPECT_TRUE(
+                    blockText[b].contains(QRegularExpression(pattern, QRegularExpression::MultilineOption)))
+                    << "block " << b + 1 << ": " << pattern.toStdString() << "\n"
+                    << blockText[b].toStdString();
             }
         }
     }
@@ -503,18 +522,23 @@ TEST_F(ReportServerTest, AReportFunctionNeedsTheRightToOneOfItsReports) {
 TEST_F(ReportServerTest, TwoCallsInOneRequestDoNotDoubleRowsAndNoTemporaryTableOutlivesIt) {
     std::vector<std::unique_ptr<TWzKbmMemTable>> once, twice;
     ASSERT_EQ(request("QT", {Statements::qB01TCFunction, Statements::qB01TCLines}, &once), "(no error)");
-    ASSERT_EQ(request("QT", {Statements::qB01TCFunction, Statements::qB01TCFunction, Statements::qB01TCLines}, &twice),
+    ASSERT_EQ(request("QT", {Statements::qB01TCFunction, Statements::qB01TCFunction, Statements::qB01TCLines},
+                      &twice),
               "(no error)");
     EXPECT_EQ(once[1]->RecordCount(), static_cast<int>(b01tc_.size()));
     EXPECT_EQ(twice[2]->RecordCount(), static_cast<int>(b01tc_.size()));
     for (int r = 0; r < once[1]->RecordCount(); ++r)
         EXPECT_EQ(once[1]->RowAt(r).values(), twice[2]->RowAt(r).values());
-    EXPECT_EQ(once[0]->RowAt(0)[0].toText(), std::to_string(b01tc_.size())) << "the function returns its rows";
+    EXPECT_EQ(once[0]->RowAt(0)[0].toText(), std::to_string(b01tc_.size()))
+        << "the function returns its rows";
 
-    ASSERT_EQ(request("QT", {Statements::qB01QTFunction, Statements::qB01QTColumns, Statements::qB01QTAmounts}, &once),
+    ASSERT_EQ(request("QT",
+                      {Statements::qB01QTFunction, Statements::qB01QTColumns, Statements::qB01QTAmounts},
+                      &once),
               "(no error)");
-    ASSERT_EQ(request("QT", {Statements::qB01QTFunction, Statements::qB01QTFunction, Statements::qB01QTColumns,
-                             Statements::qB01QTAmounts},
+    ASSERT_EQ(request("QT",
+                      {Statements::qB01QTFunction, Statements::qB01QTFunction, Statements::qB01QTColumns,
+                       Statements::qB01QTAmounts},
                       &twice),
               "(no error)");
     EXPECT_EQ(once[1]->RecordCount(), 10);
