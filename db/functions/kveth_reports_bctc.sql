@@ -4,7 +4,7 @@
 --
 -- Choices the callers leave open, taken here:
 -- - B03/BCTC and B03a/BCTC print the same stored cash-flow statement (units keep it as B03TC on the B03TC
---   lines); no report code means the statement intermediate units sent up (B03TCTH).
+--   lines); no report code means the statement intermediate units sent up (B03TCTH on its own template).
 -- - B01/BSTT has no other source: its two parts are the stored b0tc rows B01BSTT1 and B01BSTT2 on the
 --   lines of the templates of the same codes. Nothing stores such rows yet, so the report stays empty
 --   until units send it.
@@ -70,19 +70,20 @@ BEGIN
     PERFORM kveth.pktra_qui(coalesce(pqui, 0));
     PERFORM kveth.ptao_tmp_tmpb01tc1();
     INSERT INTO tmpb01tc1 (ma_ct, stt, ma_hieu, ten_hieu, thuyet_minh, so_cuoi, so_dau, kieuin, chitiet)
-    SELECT * FROM kveth.pbctc_dong(pnam, pqui, pma_dv2, pma_dv, pma_khoi, 'B02TC', 'B02TCTH');
+    SELECT * FROM kveth.pbctc_dong(pnam, pqui, pma_dv2, pma_dv, pma_khoi, 'B02TCTH', 'B02TCTH');
     GET DIAGNOSTICS filled = ROW_COUNT;
     RETURN filled;
 END
 $$;
 COMMENT ON FUNCTION kveth.pb02tcdv(integer, integer, text, text, text) IS
-    'B02/BCTC tổng hợp do đơn vị trung gian gửi lên vào bảng tạm tmpb01tc1: các dòng B02TCTH đã lưu của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng theo các dòng của mẫu B02TC; dòng K tính theo công thức; trả về số dòng';
+    'B02/BCTC tổng hợp do đơn vị trung gian gửi lên vào bảng tạm tmpb01tc1: các dòng B02TCTH đã lưu của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng theo các dòng của mẫu B02TCTH; dòng K tính theo công thức; trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.pb03tc(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text,
                                         pma_bc text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     v_bc constant text := upper(nullif(btrim(pma_bc), ''));
+    v_nguon constant text := CASE WHEN v_bc IS NULL THEN 'B03TCTH' ELSE 'B03TC' END;
     filled integer;
 BEGIN
     -- B03/BCTC or B03a/BCTC of the units, or (no code) the one intermediate units sent up
@@ -92,14 +93,13 @@ BEGIN
     PERFORM kveth.pktra_qui(coalesce(pqui, 0));
     PERFORM kveth.ptao_tmp_tmpb01tc1();
     INSERT INTO tmpb01tc1 (ma_ct, stt, ma_hieu, ten_hieu, thuyet_minh, so_cuoi, so_dau, kieuin, chitiet)
-    SELECT * FROM kveth.pbctc_dong(pnam, pqui, pma_dv2, pma_dv, pma_khoi, 'B03TC',
-                                   CASE WHEN v_bc IS NULL THEN 'B03TCTH' ELSE 'B03TC' END);
+    SELECT * FROM kveth.pbctc_dong(pnam, pqui, pma_dv2, pma_dv, pma_khoi, v_nguon, v_nguon);
     GET DIAGNOSTICS filled = ROW_COUNT;
     RETURN filled;
 END
 $$;
 COMMENT ON FUNCTION kveth.pb03tc(integer, integer, text, text, text, text) IS
-    'B03/BCTC (pma_bc B03TC) hoặc B03a/BCTC (B03ATC) vào bảng tạm tmpb01tc1: cả hai là báo cáo lưu chuyển tiền tệ B03TC đã lưu của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng theo các dòng của mẫu B03TC; pma_bc trống: B03TCTH do đơn vị trung gian gửi lên; mã khác báo lỗi; dòng K tính theo công thức; trả về số dòng';
+    'B03/BCTC (pma_bc B03TC) hoặc B03a/BCTC (B03ATC) vào bảng tạm tmpb01tc1: cả hai là báo cáo lưu chuyển tiền tệ B03TC đã lưu của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng theo các dòng của mẫu B03TC; pma_bc trống: B03TCTH do đơn vị trung gian gửi lên, theo các dòng của mẫu B03TCTH; mã khác báo lỗi; dòng K tính theo công thức; trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.ps02bth(pnam integer, pma_dv2 text) RETURNS integer
 LANGUAGE plpgsql AS $$

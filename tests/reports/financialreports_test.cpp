@@ -141,6 +141,7 @@ protected:
         store(admin, "B02TC", "B02TC", false);
         store(admin, "B02TC", "B02TCTH", false);
         store(admin, "B03TC", "B03TC", false);
+        store(admin, "B03TC", "B03TCTH", false);
         store(admin, "B01BSTT1", "B01BSTT1", false);
         store(admin, "B01BSTT2", "B01BSTT2", false);
         std::string values;
@@ -390,7 +391,7 @@ TEST_F(FinancialReportsTest, B02SumsTheChosenUnitsAndComputesItsTotals) {
 TEST_F(FinancialReportsTest, B03VariantsPassTheirCodeAndOnlyB03BoldsItsFormNumber) {
     struct Case {
         int rid;
-        const char* code; // the report code the function gets; null for NULL
+        const char* code; // the report code the function gets; null for NULL (the statement sent up)
         const char* formNumber;
         bool bold;
     };
@@ -416,10 +417,7 @@ TEST_F(FinancialReportsTest, B03VariantsPassTheirCodeAndOnlyB03BoldsItsFormNumbe
         ASSERT_NE(number, nullptr);
         EXPECT_EQ(number->text, c.formNumber);
         EXPECT_EQ(r.rendered.styles.at(static_cast<std::size_t>(number->style)).bold, c.bold);
-        if (c.code)
-            expectLines(r.text, templates_["B03TC"], expected("B03TC", "B03TC", {3}));
-        else
-            EXPECT_GE(findLine(r.text, "(^|\\s)20(\\s|$)"), 0) << "nothing sent up: every line, no amounts";
+        expectLines(r.text, templates_["B03TC"], expected("B03TC", c.code ? "B03TC" : "B03TCTH", {3}));
     }
 }
 
