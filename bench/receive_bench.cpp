@@ -1,7 +1,8 @@
 // Speed of receiving units' reports: COPY N units (default 2,000) × 500 lines (250 trial-balance accounts,
 // 250 B01 lines) into the import tables, receive them one unit at a time through the server functions
 // (check, standardise, trial balance, B01), then the cost of receiving one more unit with everything stored,
-// and the data check over all units. Prints lines/s of the receive steps alone (COPY excluded) and medians.
+// and the data check over all units. Prints lines/s of the receive steps alone (COPY excluded), over the whole
+// run and from the median unit, the time of each step, and medians.
 // Run it pinned (taskset -c 0,1) on an otherwise quiet machine: receive_bench [units].
 #include "databasemigrator.h"
 #include "databasesetup.h"
@@ -25,10 +26,22 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void receive(PgConnection& app, const std::string& unit) {
-    app.exec("SELECT expdv.pchecknottk('T1', 2025, $1), expdv.pchuantk($1, 2025)", {unit});
-    app.exec("SELECT kveth.pnhancdtk('T1', 2025, 0, $1)", {unit});
-    app.exec("SELECT kveth.pnhanb01tc('T1', 2025, $1)", {unit});
+// The receive steps of one unit, each as the program sends it; `spent` sums each step's time.
+const char* const kSteps[] = {
+    "SELECT expdv.pchecknottk('T1', 2025, $1)",
+    "SELECT expdv.pchuantk($1, 2025)",
+    "SELECT kveth.pnhancdtk('T1', 2025, 0, $1)",
+    "SELECT kveth.pnhanb01tc('T1', 2025, $1)",
+};
+constexpr int kStepCount = sizeof kSteps / sizeof kSteps[0];
+
+void receive(PgConnection& app, const std::string& unit, double* spent = nullptr) {
+    for (int i = 0; i < kStepCount; ++i) {
+        const auto start = Clock::now();
+        app.exec(kSteps[i], {unit});
+        if (spent)
+            spent[i] += msSince(start);
+    }
 }
 
 } // namespace
@@ -74,10 +87,17 @@ int main(int argc, char** argv) {
         const double copyMs = msSince(start);
 
         PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
+        double spent[kStepCount] = {};
+        std::vector<double> perUnit;
         start = Clock::now();
-        for (int u = 1; u <= units; ++u)
-            receive(app, "U" + std::to_string(u));
+        for (int u = 1; u <= units; ++u) {
+            const auto unitStart = Clock::now();
+            receive(app, "U" + std::to_string(u), spent);
+            perUnit.push_back(msSince(unitStart));
+        }
         const double receiveMs = msSince(start);
+        std::sort(perUnit.begin(), perUnit.end());
+        const double medianUnitMs = perUnit[perUnit.size() / 2];
         const double lines = 2.0 * kLines * units;
 
         std::vector<double> oneMore;
@@ -97,7 +117,11 @@ int main(int argc, char** argv) {
         std::cout << "units: " << units << ", lines imported: " << lines << "\n"
                   << "COPY into expdv: " << copyMs << " ms\n"
                   << "receive steps: " << receiveMs << " ms, " << lines / (receiveMs / 1000.0) << " lines/s\n"
-                  << "one more unit with everything stored (median of 7): " << oneMore[3] << " ms\n"
+                  << "median unit: " << medianUnitMs << " ms, " << 2.0 * kLines / (medianUnitMs / 1000.0)
+                  << " lines/s\n";
+        for (int i = 0; i < kStepCount; ++i)
+            std::cout << "  " << kSteps[i] << ": " << spent[i] << " ms\n";
+        std::cout << "one more unit with everything stored (median of 7): " << oneMore[3] << " ms\n"
                   << "fn_kiemtra_bctc_th2_ext over all units (median of 3): " << check[1] << " ms\n";
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -11,8 +11,10 @@
 #include "crosstab.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "docxtemplate.h"
 #include "gridworkbookexport.h"
 #include "localcluster.h"
+#include "notessections.h"
 #include "outputfolder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
@@ -25,11 +27,13 @@
 #include "twzkbmmemtable.h"
 #include "twzmemtablemodel.h"
 #include "twzmultiqueryclient.h"
+#include "xlsxpackage.h"
 #include "xlsxtemplate.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -66,6 +70,50 @@ double medianMs(const std::function<void()>& run) {
 
 void report(const char* what, double ms, double targetMs) {
     std::printf("%-58s %9.1f ms  (target %.0f ms%s)\n", what, ms, targetMs, ms <= targetMs ? "" : ", MISSED");
+}
+
+// (d) The notes document B04/BCTC: 5,000 lines cut into the shipped template's 79 sections and filled.
+void benchB04Notes(const QTemporaryDir& dir) {
+    const QString templateFile = TemplateLocator::Find(TemplateLocator::kXls, QStringLiteral("b04tc.docx"));
+    const QString document = QString::fromUtf8(XlsxPackage(templateFile).Read(QStringLiteral("word/document.xml")));
+    std::vector<std::string> keys;
+    for (const auto& m : QRegularExpression(QStringLiteral("\\{\\{#sec:([^}]+)\\}\\}")).globalMatch(document))
+        keys.push_back(m.captured(1).toStdString());
+    TWzKbmMemTable sections;
+    std::vector<TWzKbmMemTable::RowValues> sectionRows;
+    for (const std::string& key : keys)
+        sectionRows.push_back({Value(key)});
+    sections.LoadRows({field("ma_ct", ValueType::Text)}, std::move(sectionRows));
+
+    std::vector<FieldDef> fields = {field("ma_ct", ValueType::Text), field("ma_ct0", ValueType::Text),
+                                    field("ten_hieu", ValueType::Text), field("so_dau", ValueType::Decimal),
+                                    field("so_cuoi", ValueType::Decimal)};
+    for (int c = 1; c <= 9; ++c)
+        fields.push_back(field(("cot" + std::to_string(c)).c_str(), ValueType::Decimal));
+    fields.push_back(field("tong_cong", ValueType::Decimal));
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    for (int i = 0; i < 5000; ++i) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "%03d", i / static_cast<int>(keys.size()));
+        TWzKbmMemTable::RowValues row = {Value(keys[static_cast<std::size_t>(i) % keys.size()] + suffix), Value(),
+                                         Value("Chỉ tiêu thuyết minh số " + std::to_string(i) + " & chi tiết")};
+        for (std::size_t f = 3; f < fields.size(); ++f)
+            row.push_back(Decimal::fromInt64(static_cast<long long>(i) * 1000003 - 7000000000LL));
+        rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0].toText() < b[0].toText(); });
+    TWzKbmMemTable lines;
+    lines.LoadRows(std::move(fields), std::move(rows));
+    TWzKbmMemTable header;
+    header.LoadRows({field("TEN_CQ1", ValueType::Text), field("NAM", ValueType::Int)}, {{"SỞ TÀI CHÍNH", 2025}});
+
+    const double fillMs = medianMs([&] {
+        DocxTemplate::Data data;
+        data.header = &header;
+        data.sections = NotesSections::Split(lines, sections);
+        DocxTemplate::Fill(templateFile, dir.filePath("B04TC.DOCX"), data);
+    });
+    report(qPrintable(QStringLiteral("(d) B04 notes, %1 sections, 5,000 lines: fill").arg(keys.size())), fillMs, 1000);
 }
 
 // Memory tables on catalogue statements, the year and the whole-year quarter bound, units and blocks left
@@ -418,5 +466,6 @@ int main(int argc, char** argv) {
     });
     report("(c) XLSX template fill of 100,000 cells", fillMs, 1000);
     model.SetDataSet(nullptr);
+    benchB04Notes(dir);
     return 0;
 }

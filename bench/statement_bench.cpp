@@ -1,12 +1,16 @@
 // Speed of the statement editors: the formula pass over 2,000 lines with 600 formulas; opening an editor on
 // 5,000 statement lines and on a 5,000-account trial balance through the in-process server (fetch, model,
 // pass, first offscreen paint); pinsertb01tc on a 500-line template. Prints the median of several runs of
-// each; the notes engine over 2,000 lines and eleven columns; playb05tc over 5,000 accounts and 200 rules.
+// each; the notes engine over 2,000 lines and eleven columns; playb05tc over 5,000 accounts and 200 rules;
+// opening the S02/BTH worksheet on 5,000 rows and the pass that follows each of its edits; the XLSX export of a
+// 5,000-line grid.
 // Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
 #include "applicationserver.h"
 #include "bctcprofiles.h"
+#include "bctcthprofiles.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "gridworkbookexport.h"
 #include "linepass.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
@@ -15,6 +19,10 @@
 #include "testcluster.h"
 #include "tstatementeditor.h"
 #include "twzclientquery.h"
+#include "twzmemtablemodel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +78,29 @@ std::vector<TWzKbmMemTable::RowValues> passLines() {
     return rows;
 }
 
+// "Kết xuất excel" of a 5,000-line statement grid: the workbook written to a file, median of 7.
+double exportMs() {
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    for (int i = 0; i < 5000; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%05d", i);
+        rows.push_back({std::to_string(i + 1), "Chỉ tiêu số " + std::to_string(i), code,
+                        Decimal::fromInt64(i * 1000LL),
+                        i % 7 ? Value(Decimal::fromInt64(-i * 37LL)) : Value()});
+    }
+    TWzKbmMemTable table;
+    table.LoadRows({field("stt", ValueType::Text), field("ten_hieu", ValueType::Text),
+                    field("ma_hieu", ValueType::Text), field("so_cuoi", ValueType::Decimal),
+                    field("so_dau", ValueType::Decimal)},
+                   rows);
+    TWzMemTableModel model;
+    model.SetDataSet(&table);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("b03b.xlsx");
+    return medianMs(
+        7, [&] { QFile::remove(file); }, [&] { GridWorkbookExport::Export(model, file); });
+}
+
 } // namespace
 
 int main() {
@@ -79,6 +110,7 @@ int main() {
     LocalCluster cluster(o);
     int rc = 0;
     try {
+        const double exported = exportMs();
         // The formula pass alone.
         TWzKbmMemTable table;
         const auto rows = passLines();
@@ -160,6 +192,18 @@ int main() {
             "(ARRAY['tk411','tk413','tk421','tk4311','tk4318','tk4681','tk4688'])[1 + g % 7], 'CDTK', "
             "'CDTK', lpad((g % 50)::text, 4, '0'), CASE WHEN g % 2 = 0 THEN 'du_co1' ELSE 'lk_co' END, "
             "CASE WHEN g % 3 = 0 THEN -1 ELSE 1 END FROM generate_series(1, 200) g");
+        // The worksheet: 5,000 rows of one year, every tenth a total of the two rows above it.
+        admin.exec("DELETE FROM kveth.dmmaubctc WHERE ma_bc = 'S02BTH'");
+        admin.exec(
+            "INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet, congthuc, editcong) "
+            "SELECT 'S02BTH', lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu ' || g, "
+            "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, "
+            "CASE WHEN g % 10 = 0 THEN '+' || (g - 1) || ';+' || (g - 2) || ';' END, "
+            "CASE WHEN g % 10 <> 0 THEN 'C' END FROM generate_series(1, 5000) g");
+        admin.exec(
+            "INSERT INTO kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, ten_hieu, chitiet, editcong, so_cong, "
+            "so_tru) SELECT 'DV1', 2025, ma_ct, ma_hieu, ten_hieu, chitiet, editcong, "
+            "ma_hieu::int * 3, ma_hieu::int FROM kveth.dmmaubctc WHERE ma_bc = 'S02BTH'");
         admin.exec("ANALYZE");
         const double fill = medianMs(
             11, [] {},
@@ -179,8 +223,7 @@ int main() {
         connection.connect({"127.0.0.1", server.port(), "bench"});
         connection.logon("DV1", "KT", "x");
 
-        auto openEditor = [&](const char* reportCode, int quarter, int expectRows) {
-            const StatementProfile& profile = *FindBctcProfile(reportCode);
+        auto openEditor = [&](const StatementProfile& profile, int quarter, int expectRows) {
             TWzClientQuery query(&connection);
             query.SetStatement(profile.openStmt);
             for (auto& p : query.Params()) {
@@ -200,7 +243,7 @@ int main() {
                 throw std::runtime_error("wrong row count");
             TStatementEditor editor(profile, query);
             editor.pQui = quarter;
-            if (profile.formula.enabled)
+            if (profile.formula.enabled && profile.formula.onOpen)
                 editor.TinhCongthuc(false);
             editor.resize(1280, 900);
             editor.show();
@@ -208,16 +251,41 @@ int main() {
             editor.hide();
         };
         const double open = medianMs(
-            7, [] {}, [&] { openEditor("B01TC", 0, 5000); });
+            7, [] {}, [&] { openEditor(*FindBctcProfile("B01TC"), 0, 5000); });
         const double trial = medianMs(
-            7, [] {}, [&] { openEditor("CDTK", 1, 5000); });
+            7, [] {}, [&] { openEditor(*FindBctcProfile("CDTK"), 1, 5000); });
+        const StatementProfile& worksheet = *FindBctcThProfile("TvS02BTH0Form");
+        const double s02 = medianMs(
+            7, [] {}, [&] { openEditor(worksheet, 0, 5000); });
+        TWzClientQuery s02Rows(&connection);
+        s02Rows.SetStatement(worksheet.openStmt);
+        s02Rows.ParamByName("pnam").setValue(2025);
+        s02Rows.Fetch();
+        const double s02Pass = medianMs(
+            21,
+            [&] {
+                s02Rows.CancelUpdates();
+                s02Rows.SetRecNo(5);
+                s02Rows.Edit();
+                s02Rows.SetFieldValue("so_tru", Value(Decimal::fromInt64(77)));
+                s02Rows.Post();
+            },
+            [&] {
+                auto r = LinePass::run(s02Rows, worksheet.formula);
+                error = r.error;
+            });
+        if (!error.empty())
+            throw std::runtime_error(error);
 
         std::cout << "formula pass, 2,000 lines / 600 formulas: " << pass << " ms (median of 21)\n"
                   << "pinsertb01tc, 500-line template:          " << create << " ms (median of 11)\n"
                   << "open B01 editor, 5,000 lines:             " << open << " ms (median of 7)\n"
                   << "open trial balance, 5,000 accounts:       " << trial << " ms (median of 7)\n"
                   << "notes engine, 2,000 lines x 11 columns:   " << notes << " ms (median of 21)\n"
-                  << "playb05tc, 5,000 accounts / 200 rules:    " << fill << " ms (median of 11)\n";
+                  << "playb05tc, 5,000 accounts / 200 rules:    " << fill << " ms (median of 11)\n"
+                  << "open S02/BTH worksheet, 5,000 rows:       " << s02 << " ms (median of 7)\n"
+                  << "S02/BTH pass after an edit, 5,000 rows:   " << s02Pass << " ms (median of 21)\n"
+                  << "XLSX export, 5,000 lines:                 " << exported << " ms (median of 7)\n";
         server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -22,7 +22,7 @@ void DataModuleReceiveSource::reopenCatalogues(const std::string&) {
         catalogue->Fetch();
 }
 
-void DataModuleReceiveSource::call(ReceiveCall call, const std::string& unit) {
+std::vector<ReceiveMerge> DataModuleReceiveSource::call(ReceiveCall call, const std::string& unit) {
     static const StatementName statements[] = {
         Statements::ReceiveCheckAccounts,
         Statements::ReceiveCheckClassifications,
@@ -47,8 +47,22 @@ void DataModuleReceiveSource::call(ReceiveCall call, const std::string& unit) {
     qChuan.ParamByName("pma_dv").setValue(unit);
     if (call == ReceiveCall::TrialBalance)
         qChuan.ParamByName("pqui").setValue(0);
-    qChuan.Fetch();
+    std::vector<ReceiveMerge> merges;
+    if (call != ReceiveCall::TrialBalance && call != ReceiveCall::B01qt && call != ReceiveCall::F0101qt) {
+        qChuan.Fetch();
+        qChuan.Close();
+        return merges;
+    }
+    // The summed codes live in a temporary table of the receipt's own transaction: read them in the same
+    // request.
+    TWzKbmMemTable merged;
+    merged.SetStatement(Statements::ReceiveMergedCodes);
+    dm_.qMDS.GetMultiQueryData({&qChuan, &merged});
     qChuan.Close();
+    for (merged.First(); !merged.Eof(); merged.Next())
+        merges.push_back({merged.FieldValue("loai_ma").toText(), merged.FieldValue("ma_chuan").toText(),
+                          merged.FieldValue("ma_goc").toText()});
+    return merges;
 }
 
 TWzClientQuery& DataModuleReceiveSource::query(ReceiveMap map) {

@@ -12,7 +12,7 @@ public:
     explicit DataModuleReceiveSource(TTHDMDF& dm);
 
     void reopenCatalogues(const std::string& unit) override;
-    void call(ReceiveCall call, const std::string& unit) override;
+    std::vector<ReceiveMerge> call(ReceiveCall call, const std::string& unit) override;
     bool openMap(ReceiveMap map, const std::string& unit) override;
     void resolveMap(ReceiveMap map) override;
     TWzKbmMemTable* mapSet(ReceiveMap map) override;

@@ -40,12 +40,14 @@ ReceiveRun::Outcome ReceiveRun::run(const std::string& typedUnit, const ReceiveC
 
         if (choice.trialBalance) {
             ui_.log("Đang nhận bảng cân đối tài khoản...");
-            if (mapIfNeeded(ReceiveMap::Accounts, unit))
+            if (mapIfNeeded(ReceiveMap::Accounts, unit)) {
+                std::vector<ReceiveMerge> merges;
                 ui_.wait("Đang nhận bảng cân đối tài khoản...", [&] {
                     server_.call(ReceiveCall::StandardiseAccounts, unit);
-                    server_.call(ReceiveCall::TrialBalance, unit);
+                    merges = server_.call(ReceiveCall::TrialBalance, unit);
                 });
-            else
+                logMerges("Bảng cân đối tài khoản", merges);
+            } else
                 ui_.log("Hủy bỏ nhận dữ liệu Bảng cân đối tài khoản...");
         }
 
@@ -76,19 +78,23 @@ ReceiveRun::Outcome ReceiveRun::run(const std::string& typedUnit, const ReceiveC
         if (classified && choice.b01qt) {
             const char* text = "Đang nhận Báo cáo quyết toán kinh phí hoạt động (Mẫu B01/BCQT)...";
             ui_.log(text);
-            ui_.wait(text, [&] { server_.call(ReceiveCall::B01qt, unit); });
+            std::vector<ReceiveMerge> merges;
+            ui_.wait(text, [&] { merges = server_.call(ReceiveCall::B01qt, unit); });
+            logMerges("B01/BCQT", merges);
         }
         if (classified && choice.f0101qt) {
             ui_.log("Đang nhận Báo cáo chi tiết chi từ nguồn NSNN và nguồn phí được khấu trừ, để lại (Mẫu "
                     "F01-01/BCQT)...");
-            if (mapIfNeeded(ReceiveMap::Items, unit))
+            if (mapIfNeeded(ReceiveMap::Items, unit)) {
+                std::vector<ReceiveMerge> merges;
                 ui_.wait("Báo cáo chi tiết chi từ nguồn NSNN và nguồn phí được khấu trừ, để lại (Mẫu "
                          "F01-01/BCQT...",
                          [&] {
                              server_.call(ReceiveCall::StandardiseItems, unit);
-                             server_.call(ReceiveCall::F0101qt, unit);
+                             merges = server_.call(ReceiveCall::F0101qt, unit);
                          });
-            else
+                logMerges("F01-01/BCQT", merges);
+            } else
                 ui_.log(kCancelF0101qt);
         }
     } catch (const std::exception& e) {
@@ -125,6 +131,23 @@ bool ReceiveRun::checkBlock(const std::string& unit) {
         ui_.showError(e.what());
     }
     return classified;
+}
+
+void ReceiveRun::logMerges(const char* report, const std::vector<ReceiveMerge>& merges) {
+    struct Kind {
+        const char* code;
+        const char* name;
+    };
+    static const Kind kinds[] = {
+        {"TK", "tài khoản"}, {"LK", "loại khoản"}, {"MUC", "mục"}, {"TIEUMUC", "tiểu mục"}};
+    for (const ReceiveMerge& merge : merges) {
+        std::string name = merge.kind;
+        for (const Kind& kind : kinds)
+            if (merge.kind == kind.code)
+                name = kind.name;
+        ui_.log(std::string(report) + ": " + name + " " + merge.originals + " của đơn vị được cộng vào " +
+                name + " chuẩn " + merge.standard);
+    }
 }
 
 bool ReceiveRun::mapIfNeeded(ReceiveMap map, const std::string& unit) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // The server functions a receiving run calls, in the order the run may call them.
 enum class ReceiveCall {
@@ -25,13 +26,21 @@ enum class ReceiveCall {
 // The three map sets of a sending unit.
 enum class ReceiveMap { Classifications, Accounts, Items };
 
+// Codes of the sending unit that one receipt summed on one standard code.
+struct ReceiveMerge {
+    std::string kind;      // "TK" account, "LK" classification, "MUC" item, "TIEUMUC" sub-item
+    std::string standard;  // the standard code they were summed on
+    std::string originals; // the unit's codes, ", " between them
+};
+
 // The server side of a run. Every member throws std::exception carrying the user's text on failure.
 class ReceiveServer {
 public:
     virtual ~ReceiveServer() = default;
     // Reopens the catalogues the mapping dialogs pick from.
     virtual void reopenCatalogues(const std::string& unit) = 0;
-    virtual void call(ReceiveCall call, const std::string& unit) = 0;
+    // The trial balance, B01/BCQT and F01-01/BCQT receipts answer the codes they summed; other calls none.
+    virtual std::vector<ReceiveMerge> call(ReceiveCall call, const std::string& unit) = 0;
     // Opens the unit's map set of the working year; true when its first row asks the user to map.
     virtual bool openMap(ReceiveMap map, const std::string& unit) = 0;
     // Writes the user's choices in the open map set back.
@@ -76,6 +85,8 @@ public:
 
 private:
     bool checkBlock(const std::string& unit);
+    // One log line per standard code on which the receipt of `report` summed several of the unit's codes.
+    void logMerges(const char* report, const std::vector<ReceiveMerge>& merges);
     // The map set's dialog when the set asks for it; false when the user cancelled.
     bool mapIfNeeded(ReceiveMap map, const std::string& unit);
 

@@ -33,6 +33,33 @@ void BandedHeaderView::SetCaptionHeight(int height) {
     updateGeometry();
 }
 
+void BandedHeaderView::SetBandWidth(const std::vector<BandMember>& members, int width) {
+    std::vector<BandMember> shown;
+    int designed = 0;
+    for (const BandMember& m : members)
+        if (m.logical >= 0 && m.logical < count() && !isSectionHidden(m.logical)) {
+            shown.push_back(m);
+            designed += std::max(m.designedWidth, 1);
+        }
+    int left = width;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const int size = i + 1 == shown.size()
+                             ? left
+                             : static_cast<int>(static_cast<long long>(width) *
+                                                std::max(shown[i].designedWidth, 1) / designed);
+        resizeSection(shown[i].logical, std::max(size, minimumSectionSize()));
+        left -= size;
+    }
+}
+
+int BandedHeaderView::BandWidth(const std::vector<BandMember>& members) const {
+    int width = 0;
+    for (const BandMember& m : members)
+        if (m.logical >= 0 && m.logical < count() && !isSectionHidden(m.logical))
+            width += sectionSize(m.logical);
+    return width;
+}
+
 int BandedHeaderView::levels() const {
     int n = 0;
     for (const auto& b : bands_)

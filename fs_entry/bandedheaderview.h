@@ -21,6 +21,18 @@ public:
     // The band caption at a level of a section ("" when none).
     QString BandAt(int logical, int level) const;
 
+    // One section of a band whose width is set, with the width it was designed with.
+    struct BandMember {
+        int logical;
+        int designedWidth;
+    };
+    // Makes the visible members together `width` wide, shared in proportion to their designed widths (a band
+    // is as wide as its columns); the last visible member takes what rounding leaves. Hidden ones keep
+    // theirs.
+    void SetBandWidth(const std::vector<BandMember>& members, int width);
+    // The width of the visible members together.
+    int BandWidth(const std::vector<BandMember>& members) const;
+
     QSize sizeHint() const override;
 
 protected:

@@ -29,7 +29,10 @@ bool StatementCellDelegate::CanEdit(const QModelIndex& index) const {
         return false;
     if (RowPresentation::columnLocked(profile_.rows, column->field, quarter_))
         return false;
-    return row < table_.RecordCount() && RowPresentation::canFocus(profile_.rows, table_.RowAt(row));
+    if (row >= table_.RecordCount())
+        return false;
+    const auto line = table_.RowAt(row);
+    return RowPresentation::canFocus(profile_.rows, line) && RowPresentation::canFocusCell(*column, line);
 }
 
 void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {

@@ -4,8 +4,8 @@
 class CommandRegistry;
 class QWidget;
 
-// Binds the menu commands of the statement and trial-balance launchers, and registers OpenStatementAt as the
-// data check's way to an editor.
+// Binds the menu commands of the statement, trial-balance, consolidated-statement and worksheet launchers,
+// and registers OpenStatementAt as the data check's way to an editor.
 void RegisterStatementCommands(CommandRegistry& commands);
 
 // Opens the editor of a report ("B01TC", "B02TC", "B03ATC"/"B03TC", "CDTK") for a unit and quarter,

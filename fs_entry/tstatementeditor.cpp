@@ -14,8 +14,10 @@
 #include "notessectionlayout.h"
 #include "rowpresentation.h"
 #include "statementcelldelegate.h"
+#include "statementparams.h"
 #include "statements.h"
 #include "tdbbrowser.h"
+#include "tlays02bthform.h"
 #include "tthdmdf.h"
 #include "twait.h"
 #include "twzclientquery.h"
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -94,20 +97,41 @@ TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQue
         button->setAutoDefault(false);
         if (auto* bar = qobject_cast<QHBoxLayout*>(Panel1->layout()))
             bar->insertWidget(place++, button);
+        if (action.objectName == "cxButton1")
+            cxButton1 = button;
+        else if (action.objectName == "cxButton2")
+            cxButton2 = button;
+        else if (action.objectName == "cxButton3")
+            cxButton3 = button;
         switch (action.kind) {
         case ActionKind::Recompute:
-            cxButton3 = button;
             connect(button, &QPushButton::clicked, this, [this] { TinhCongthuc(true); });
             break;
         case ActionKind::FetchMerge:
-            cxButton1 = button;
             connect(button, &QPushButton::clicked, this, [this, &action] { Fetch(action.fetch); });
             break;
         case ActionKind::Export:
-            cxButton2 = button;
             connect(button, &QPushButton::clicked, this, [this] { exportClick(); });
             break;
+        case ActionKind::Consolidate:
+            connect(button, &QPushButton::clicked, this, [this] { Consolidate(); });
+            break;
         }
+    }
+    if (!profile_.note.empty()) {
+        // Under the button strip, across the whole width.
+        Note = new QTextEdit(this);
+        Note->setObjectName(QStringLiteral("Note"));
+        Note->setReadOnly(true);
+        Note->setFocusPolicy(Qt::NoFocus);
+        Note->setLineWrapMode(QTextEdit::WidgetWidth);
+        Note->setFixedHeight(78);
+        Note->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 9));
+        // Kept as written: the note's double spaces are its own.
+        Note->document()->setDefaultStyleSheet(QStringLiteral("p { margin: 0; white-space: pre-wrap; }"));
+        Note->setHtml(QString::fromStdString(profile_.note));
+        if (auto* form = qobject_cast<QVBoxLayout*>(layout()))
+            form->addWidget(Note);
     }
     if (profile_.rows.notesLayout) {
         layout_ = std::make_unique<NotesSectionLayout>();
@@ -139,6 +163,19 @@ void TStatementEditor::applyNotesLayout(int tableRow) {
         if (f >= 0)
             hideColumn(view_, f, !layout_->customersShown());
     }
+    // Band widths count from the designed width of so_dau, not its current one, which the last band set.
+    auto band = [this](std::initializer_list<const char*> fields) {
+        std::vector<BandedHeaderView::BandMember> members;
+        for (const char* field : fields)
+            if (const ColumnSpec* spec = columnSpec(field))
+                members.push_back({query_.FindField(field), spec->width});
+        return members;
+    };
+    const ColumnSpec* start = columnSpec("so_dau");
+    header_->SetBandWidth(band({"stt", "ten_hieu", "tong_cong", "ma_kh", "ten_kh"}),
+                          layout_->lineBandWidth());
+    header_->SetBandWidth(band({"so_cuoi", "so_dau", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7"}),
+                          layout_->amountBandWidth(start ? start->width : 140));
     header_->viewport()->update();
 }
 
@@ -197,38 +234,51 @@ QString TStatementEditor::ExportTo(QString fileName, bool xlsFormat) {
 }
 
 bool TStatementEditor::Fetch(const FetchSpec& spec) {
-    if (MsgBox(MsgDefault::Yes, QStringLiteral("Có chắc chắn lấy số liệu từ các báo cáo khác không?"),
-               MsgType::Confirmation, MsgButtons::Yes | MsgButtons::No) != MsgResult::Yes)
+    std::vector<std::string> columns = spec.columns;
+    if (!spec.choices.empty()) {
+        TLayS02BTHForm ask(this);
+        ask.SetChoice(spec.presetChoice);
+        if (ask.exec() != QDialog::Accepted)
+            return false;
+        const int choice = ask.Choice();
+        if (choice < 0 || choice >= static_cast<int>(spec.choices.size()))
+            return false;
+        columns = spec.choices[static_cast<std::size_t>(choice)];
+    } else if (MsgBox(MsgDefault::Yes, QStringLiteral("Có chắc chắn lấy số liệu từ các báo cáo khác không?"),
+                      MsgType::Confirmation, MsgButtons::Yes | MsgButtons::No) != MsgResult::Yes) {
         return false;
+    }
     commitOpenEditor();
     TWzKbmMemTable fill, fetched;
     fill.SetStatement(spec.fill);
-    fetched.SetStatement(spec.read);
-    TTHDMDF& dm = THDMDF();
-    for (auto& p : fill.Params()) {
-        if (sameFieldName(p.name, "pnam"))
-            p.setValue(dm.M_Nam);
-        else if (sameFieldName(p.name, "pqui"))
-            p.setValue(pQui);
-        else if (sameFieldName(p.name, "pma_dv"))
-            p.setValue(pMA_DV.toStdString());
-        else if (sameFieldName(p.name, "pma_dv2"))
-            p.setValue(dm.M_MA_DV2.toStdString());
-        else
-            p.setValue(Value());
+    BindStatementParams(fill, profile_.maBc, pQui, pMA_DV);
+    std::vector<TWzKbmMemTable*> request{&fill};
+    if (spec.read.name) {
+        fetched.SetStatement(spec.read);
+        request.push_back(&fetched);
     }
+    TWzKbmMemTable& rows = spec.read.name ? fetched : fill;
     TWait wait(QStringLiteral("Đang thực hiện lấy số liệu..."));
-    if (!wait.Start1([&] { dm.qMDS.GetMultiQueryData({&fill, &fetched}); }))
+    if (!wait.Start1([&] { THDMDF().qMDS.GetMultiQueryData(request); }))
         return false;
     if (spec.browse) {
         TDbBrowser browser;
-        browser.DataSet = &fetched;
+        browser.DataSet = &rows;
         browser.Execute();
     }
     try {
         query_.CheckBrowseMode();
         UpdatesSuspended quiet({view_, frozen_});
-        FetchMergeAction::merge(query_, fetched, {spec.key, spec.columns, spec.skipKeys});
+        const bool was = programEdits_;
+        programEdits_ = true;
+        try {
+            FetchMergeAction::merge(query_, rows,
+                                    {spec.key, columns, spec.skipKeys, profile_.cellRules, pQui});
+        } catch (...) {
+            programEdits_ = was;
+            throw;
+        }
+        programEdits_ = was;
     } catch (const std::exception& e) {
         MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
         return false;
@@ -236,6 +286,49 @@ bool TStatementEditor::Fetch(const FetchSpec& spec) {
     if (spec.recompute)
         TinhCongthuc(false);
     updateFooter();
+    if (!spec.choices.empty())
+        startOnFirstFocusableLine();
+    return true;
+}
+
+bool TStatementEditor::Consolidate() {
+    commitOpenEditor();
+    if (MsgBox(
+            MsgDefault::No,
+            QStringLiteral("Số liệu đã sửa sẽ bị thay bằng số tổng hợp từ báo cáo của các đơn vị. Tiếp tục?"),
+            MsgType::Confirmation, MsgButtons::Yes | MsgButtons::No) != MsgResult::Yes)
+        return false;
+    if (query_.Active() && query_.UpdatesPending()) {
+        const int answer = MsgBox(MsgDefault::Yes, QStringLiteral("Có ghi lại không?"), MsgType::Confirmation,
+                                  MsgButtons::Yes | MsgButtons::No | MsgButtons::Cancel);
+        if (answer == MsgResult::Cancel || (answer == MsgResult::Yes && !Save()))
+            return false;
+    }
+    // The server computes and writes in one call; when it refuses, the lines on screen stay as they are.
+    try {
+        TWzClientQuery call(&THDMDF().CnnPool);
+        call.SetStatement(profile_.calls.create);
+        BindStatementParams(call, profile_.maBc, pQui, pMA_DV, Value(std::int64_t{1}));
+        call.Fetch();
+        call.Close();
+    } catch (const std::exception& e) {
+        MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    try {
+        UpdatesSuspended quiet({view_, frozen_});
+        if (query_.State() == DataSetState::Edit || query_.State() == DataSetState::Insert)
+            query_.Cancel();
+        query_.CancelUpdates();
+        query_.Fetch();
+        THDMDF().SetFldFlag(query_);
+    } catch (const std::exception& e) {
+        MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (profile_.formula.enabled)
+        TinhCongthuc(false);
+    startOnFirstFocusableLine();
     return true;
 }
 
@@ -303,7 +396,9 @@ void TStatementEditor::buildViews() {
             t->setHorizontalHeader(header);
             t->verticalHeader()->hide();
             t->verticalHeader()->setDefaultSectionSize(25);
-            t->setWordWrap(false);
+            t->setWordWrap(profile_.wrapLines);
+            if (profile_.wrapLines)
+                t->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
             v = t;
         }
         header->setParent(v);
@@ -491,6 +586,13 @@ QModelIndex TStatementEditor::focusableInRow(const QModelIndex& from, bool right
     return {};
 }
 
+QModelIndex TStatementEditor::landingCell(const QModelIndex& index) const {
+    if (!index.isValid() || delegate_->CanEdit(index))
+        return index;
+    QModelIndex cell = focusableInRow(index, false);
+    return cell.isValid() ? cell : focusableInRow(index, true);
+}
+
 void TStatementEditor::moveTo(const QModelIndex& index) {
     if (!index.isValid())
         return;
@@ -565,17 +667,19 @@ bool TStatementEditor::FormKeyDown(QKeyEvent* event) {
         if (!current.isValid())
             return true;
         if (sameFieldName(CurrentField().toStdString(), enterColumn())) {
-            moveTo(nextFocusableLine(current, true, profile_.rows.landing));
+            moveTo(landingCell(nextFocusableLine(current, true, profile_.rows.landing)));
             return true;
         }
         QModelIndex next = focusableInRow(current, true);
-        moveTo(next.isValid() ? next : nextFocusableLine(current, true, profile_.rows.landing));
+        moveTo(next.isValid() ? next : landingCell(nextFocusableLine(current, true, profile_.rows.landing)));
         return true;
     }
     return TBaseForm::FormKeyDown(event);
 }
 
 void TStatementEditor::onCellChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    if (programEdits_)
+        return;
     if (!applyingRules_ && !profile_.cellRules.empty() &&
         (query_.State() == DataSetState::Edit || query_.State() == DataSetState::Insert) &&
         query_.RecNo() - 1 == topLeft.row()) {
@@ -634,13 +738,18 @@ bool TStatementEditor::TinhCongthuc(bool showNotices) {
         return true;
     commitOpenEditor();
     LinePass::Result result;
+    const bool was = programEdits_;
+    programEdits_ = true;
     try {
         UpdatesSuspended quiet({view_, frozen_});
         result = LinePass::run(query_, profile_.formula);
     } catch (const std::exception& e) {
+        programEdits_ = was;
         MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
         return false;
     }
+    programEdits_ = was;
+    updateFooter();
     if (!result.ok()) {
         MsgBox(MsgDefault::Ok, QString::fromStdString(result.error), MsgType::Error, MsgButtons::Ok);
         return false;
@@ -748,9 +857,13 @@ void TStatementEditor::FormShow() {
         moveTo(view_->currentIndex());
         return;
     }
+    startOnFirstFocusableLine();
+}
+
+void TStatementEditor::startOnFirstFocusableLine() {
     for (int r = 0; r < query_.RecordCount(); ++r)
         if (RowPresentation::canFocus(profile_.rows, query_.RowAt(r))) {
-            GoToRow(r);
+            moveTo(landingCell(IndexOf(r, profile_.rows.startColumn)));
             break;
         }
 }

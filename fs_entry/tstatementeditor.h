@@ -14,6 +14,7 @@ class BandedHeaderView;
 class FooterBar;
 class GroupedLinesModel;
 class NotesSectionLayout;
+class QTextEdit;
 class QAbstractItemView;
 class QLabel;
 class QTableView;
@@ -53,13 +54,19 @@ public:
     GroupedLinesModel* Groups() const { return groups_; }
     StatementCellDelegate* Delegate() const { return delegate_; }
     QPushButton* cxButton3 = nullptr;
-    QPushButton* cxButton1 = nullptr; // fetch
+    QPushButton* cxButton1 = nullptr; // fetch, or take again from the reports
     QPushButton* cxButton2 = nullptr; // workbook export
+    QTextEdit* Note = nullptr;        // the profile's note under the bottom bar
 
     // The profile's fetch: asks, fetches behind the wait form, shows the rows when the profile says so,
     // copies them into the lines and, when the profile says so, runs the formula pass. False when nothing
     // was copied because the user said no or the fetch failed (already shown).
     bool Fetch(const FetchSpec& spec);
+    // "Lấy lại số liệu từ báo cáo": after a confirmation (and the save question when there are changes not
+    // written) the server takes the lines again from the units' statements; the lines are read again and the
+    // formula pass runs. A refusal of the server is shown and leaves the lines as they were. False when
+    // nothing was taken.
+    bool Consolidate();
     // Writes the grid to a workbook: XLSX when the name ends ".xlsx" (any case), Excel 97-2003 when it ends
     // ".xls"; another name gets the extension of `xlsFormat`'s choice. Errors are shown; nothing is left
     // half-written. Returns the file written, empty on failure.
@@ -89,6 +96,9 @@ private:
     QModelIndex focusableInRow(const QModelIndex& from, bool right) const;
     QModelIndex nextFocusableLine(const QModelIndex& from, bool down, std::string_view field) const;
     void moveTo(const QModelIndex& index);
+    // The cell itself, or the nearest cell of its line that takes the focus when it does not.
+    QModelIndex landingCell(const QModelIndex& index) const;
+    void startOnFirstFocusableLine();
     void commitOpenEditor();
     void onCellChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void updateFooter();
@@ -113,6 +123,7 @@ private:
     QLabel* emptyNote_ = nullptr;
     bool adjusting_ = false;
     bool applyingRules_ = false;
+    bool programEdits_ = false; // the pass, a fetch: no cell rules or pass on each cell they write
     bool closing_ = false;
     bool positioned_ = false; // an opener chose the line
     std::unique_ptr<NotesSectionLayout> layout_;

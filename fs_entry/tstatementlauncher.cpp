@@ -2,6 +2,7 @@
 
 #include "msgbox.h"
 #include "statementlinelocator.h"
+#include "statementparams.h"
 #include "tcxwzlabel.h"
 #include "tstatementeditor.h"
 #include "tthdmdf.h"
@@ -19,23 +20,6 @@
 #include <QSpinBox>
 
 namespace {
-
-// Binds what the launcher knows to the parameters a statement names.
-void bindParams(TWzKbmMemTable& query, const StatementProfile& profile, int quarter, const QString& unit) {
-    TTHDMDF& dm = THDMDF();
-    for (auto& p : query.Params()) {
-        if (sameFieldName(p.name, "pma_dv2"))
-            p.setValue(dm.M_MA_DV2.toStdString());
-        else if (sameFieldName(p.name, "pnam"))
-            p.setValue(dm.M_Nam);
-        else if (sameFieldName(p.name, "pqui"))
-            p.setValue(quarter);
-        else if (sameFieldName(p.name, "pma_dv"))
-            p.setValue(unit.toStdString());
-        else if (sameFieldName(p.name, "pma_bc"))
-            p.setValue(profile.maBc);
-    }
-}
 
 void showError(const std::exception& e) {
     MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
@@ -57,7 +41,8 @@ TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget*
     spnQui->setRange(0, 4);
     spnQui->setEnabled(profile.launcher.quarterEnabled);
     grid->addWidget(spnQui, 0, 1);
-    grid->addWidget(new TcxWzLabel(QStringLiteral("Đơn vị"), ClientArea()), 1, 0);
+    auto* unitLabel = new TcxWzLabel(QStringLiteral("Đơn vị"), ClientArea());
+    grid->addWidget(unitLabel, 1, 0);
     txtMA_DV2 = new QLineEdit(ClientArea());
     txtMA_DV2->setObjectName(QStringLiteral("txtMA_DV2"));
     txtMA_DV2->setValidator(new UpperCaseValidator(txtMA_DV2));
@@ -72,7 +57,8 @@ TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget*
     txtTen_DV2->setPalette(navy);
     grid->addWidget(txtTen_DV2, 1, 2);
 
-    for (QWidget* w : {static_cast<QWidget*>(txtMA_DV2), static_cast<QWidget*>(txtTen_DV2)})
+    for (QWidget* w : {static_cast<QWidget*>(unitLabel), static_cast<QWidget*>(txtMA_DV2),
+                       static_cast<QWidget*>(txtTen_DV2)})
         w->setVisible(profile.launcher.unitBox);
 
     luDMDV2 = new TWzLookup(this);
@@ -86,7 +72,8 @@ TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget*
     btXoa->setObjectName(QStringLiteral("btXoa"));
     cxButton1 = new QPushButton(QStringLiteral("&Danh sách"), Panel2);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setVisible(!profile.launcher.listAdminOnly || dm.M_UserAdmin || dm.M_UserDev);
+    cxButton1->setVisible(profile.launcher.listStmt.name &&
+                          (!profile.launcher.listAdminOnly || dm.M_UserAdmin || dm.M_UserDev));
     // The bar's buttons in the order "&Chấp nhận", "&Xóa", "&Danh sách", "&Quay ra".
     int left = 27;
     for (QPushButton* b : {btChapNhan, btXoa, cxButton1, btHuyBo}) {
@@ -144,7 +131,7 @@ bool TStatementLauncher::runCall(StatementName statement, int quarter, const QSt
     try {
         TWzClientQuery call(&THDMDF().CnnPool);
         call.SetStatement(statement);
-        bindParams(call, profile_, quarter, unit);
+        BindStatementParams(call, profile_.maBc, quarter, unit);
         call.Fetch();
         call.Close();
         return true;
@@ -160,7 +147,7 @@ bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQu
                                     const std::function<void(TStatementEditor&)>& beforeShow) {
     try {
         query.SetStatement(profile.openStmt);
-        bindParams(query, profile, quarter, unit);
+        BindStatementParams(query, profile.maBc, quarter, unit);
         query.SetTableName(profile.table);
         query.SetKeyFields(profile.keyFields);
         query.Fetch();
@@ -192,7 +179,7 @@ bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQu
 void TStatementLauncher::btChapNhanClick() {
     const int quarter = spnQui->value();
     const QString unit = txtMA_DV2->text().trimmed();
-    if (unit.isEmpty()) {
+    if (profile_.launcher.unitBox && unit.isEmpty()) {
         MsgBox(MsgDefault::Ok, QStringLiteral("Chưa chọn đơn vị cần nhập"), MsgType::Error, MsgButtons::Ok);
         txtMA_DV2->setFocus();
         return;
@@ -207,7 +194,7 @@ void TStatementLauncher::btXoaClick() {
                MsgButtons::YesNo) != MsgResult::Yes)
         return;
     const QString unit = txtMA_DV2->text().trimmed();
-    if (unit.isEmpty()) {
+    if (profile_.launcher.unitBox && unit.isEmpty()) {
         MsgBox(MsgDefault::Ok, QStringLiteral("Chưa chọn đơn vị"), MsgType::Error, MsgButtons::Ok);
         txtMA_DV2->setFocus();
         return;
@@ -219,7 +206,7 @@ void TStatementLauncher::cxButton1Click() {
     TWzClientQuery qdList(&THDMDF().CnnPool);
     try {
         qdList.SetStatement(profile_.launcher.listStmt);
-        bindParams(qdList, profile_, spnQui->value(), txtMA_DV2->text().trimmed());
+        BindStatementParams(qdList, profile_.maBc, spnQui->value(), txtMA_DV2->text().trimmed());
         qdList.Fetch();
     } catch (const std::exception& e) {
         showError(e);

@@ -12,8 +12,9 @@ class TWzLookup;
 class TStatementEditor;
 
 // The dialog in front of a statement editor: the quarter, the subordinate unit (checked against the unit
-// catalogue when the box is left, F5 forces the pick list), then open ("&Chấp nhận"), delete ("&Xóa") or
-// list ("&Danh sách", administrators and developers) the unit's stored statements. It works on the data
+// catalogue when the box is left, F5 forces the pick list; the consolidating unit's own statements have no
+// unit box), then open ("&Chấp nhận"), delete ("&Xóa") or list ("&Danh sách", administrators and
+// developers, when the profile has a list) the stored statements. It works on the data
 // module's session and connection; server errors are shown with their text. User-interface thread only.
 class TStatementLauncher : public TBaseForm {
     Q_OBJECT

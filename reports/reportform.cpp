@@ -92,6 +92,8 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         TWait wait(QStringLiteral("Đang thực hiện ....."));
         return wait.Start1([&] { THDMDF().qMDS.GetMultiQueryData(tables); });
     };
+    if (spec.setup)
+        spec.setup(*this);
 }
 
 ReportForm::~ReportForm() = default;
@@ -159,6 +161,10 @@ void ReportForm::SETTIEUDE() {
 }
 
 void ReportForm::cmdChap_NhanClick() {
+    if (spec_.accept) {
+        spec_.accept(*this);
+        return;
+    }
     const QString block = txtMA_KHOI->text().trimmed();
     const QString unit = txtMA_DV->text().trimmed();
     for (const auto& s : statements_)

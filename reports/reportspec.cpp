@@ -1,6 +1,7 @@
 #include "reportspec.h"
 
 #include "financialstatementhooks.h"
+#include "notesdocumentreport.h"
 
 const std::vector<ReportSpec>& ReportSpecs() {
     static const std::vector<ReportSpec> specs = [] {
@@ -35,7 +36,20 @@ const std::vector<ReportSpec>& ReportSpecs() {
                             {"qdKetQua2", "qB01BSTT2Lines", "P2"}}};
         b01bstt.beforeBind = FinancialStatementHooks::SupplementaryInformation;
 
-        return std::vector<ReportSpec>{b01tc, b01qt, b02tc, b03atc, b04atc, b05tc, b01bstt};
+        // The notes documents, filled from Word templates.
+        ReportSpec b04tc{"TB04TCFORM",
+                         {{"pKetQua", "qB04TCFunction"}, {"ToTalScan", "qB04TCSections"}, {"dbLines", "qB04NotesLines"}}};
+        ReportSpec b04tcth{"TB04TCTHFORM",
+                           {{"pKetQua", "qB04TCTH2Function"},
+                            {"qdKetQUa", "qB04AllLines"},
+                            {"ToTalScan", "qB04TCTHSections"},
+                            {"dbLines", "qB04NotesLines"}}};
+        ReportSpec c08{"TC08FORM", {{"pKetQua", "qC08Function"}, {"dbLines", "qC08Lines"}}};
+        for (ReportSpec* document : {&b04tc, &b04tcth, &c08}) {
+            document->setup = NotesDocumentReport::Setup;
+            document->accept = NotesDocumentReport::Accept;
+        }
+        return std::vector<ReportSpec>{b01tc, b01qt, b02tc, b03atc, b04atc, b05tc, b01bstt, b04tc, b04tcth, c08};
     }();
     return specs;
 }

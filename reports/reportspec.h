@@ -3,6 +3,8 @@
 
 #include <vector>
 
+class ReportForm;
+
 // A report form as data: the statements it fetches in one request (the report function's table first,
 // then the selects of the temporary tables it fills), its boxes, its unit check and its output. The
 // dispatch may replace a statement's text by table name.
@@ -12,7 +14,6 @@ struct ReportStatement {
     const char* dataSet = nullptr;  // the layout's data set it fills ("P1", "P2"); none: the second statement is "P1"
 };
 
-class ReportForm;
 struct ReportBindInputs;
 
 enum class ReportOutput {
@@ -35,6 +36,10 @@ struct ReportSpec {
     // Runs after the layout is loaded and headed, before the statements are bound: parameters of the form's
     // own and changes to the loaded layout.
     void (*beforeBind)(ReportForm&, ReportBindInputs&) = nullptr;
+    // Forms with an accept of their own (documents filled from Word templates): run once the form is built,
+    // and in place of the standard accept.
+    void (*setup)(ReportForm&) = nullptr;
+    void (*accept)(ReportForm&) = nullptr;
 };
 
 // The specs of the report forms built so far; null for other form classes.

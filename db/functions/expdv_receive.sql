@@ -106,18 +106,22 @@ LANGUAGE plpgsql AS $$
 DECLARE
     changed integer;
 BEGIN
-    -- working account := the chosen standard account, else the unit's own
+    -- working account: the chosen standard account, NULL while the unit's own stands (readers take
+    -- coalesce(tk, tk_dv)); only rows whose working account changes are written, so an unmapped trial
+    -- balance is not rewritten at all
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
     UPDATE expdv.ecdtk e
-       SET tk = coalesce((SELECT nullif(btrim(m.ma_chuan), '') FROM expdv.tk_map m
-                           WHERE m.ma_dv = pma_dv AND m.nam = pnam AND m.ma_hieu_dv = e.tk_dv), e.tk_dv)
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam;
+       SET tk = w.tk
+      FROM (SELECT x.tk_dv, nullif(btrim(m.ma_chuan), '') AS tk
+              FROM (SELECT DISTINCT tk_dv FROM expdv.ecdtk WHERE ma_dv = pma_dv AND nam = pnam) x
+              LEFT JOIN expdv.tk_map m ON m.ma_dv = pma_dv AND m.nam = pnam AND m.ma_hieu_dv = x.tk_dv) w
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam AND e.tk_dv = w.tk_dv AND e.tk IS DISTINCT FROM w.tk;
     GET DIAGNOSTICS changed = ROW_COUNT;
     RETURN changed;
 END
 $$;
 COMMENT ON FUNCTION expdv.pchuantk(text, integer) IS
-    'Đặt tài khoản chuẩn (tk) của bảng cân đối tài khoản đơn vị gửi theo tk_map, luôn từ tài khoản gốc tk_dv; trả về số dòng';
+    'Đặt tài khoản chuẩn (tk) của bảng cân đối tài khoản đơn vị gửi theo tk_map, luôn từ tài khoản gốc tk_dv (NULL: dùng tài khoản của đơn vị); trả về số dòng đã đổi';
 
 CREATE OR REPLACE FUNCTION expdv.pchuanlk(pma_dv text, pnam integer) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -127,23 +131,30 @@ DECLARE
 BEGIN
     -- working classification := the chosen standard one, else the unit's own, on B01/BCQT and F01-01/BCQT
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
+    -- rows already holding their working code are not rewritten
     UPDATE expdv.eb01qt e
-       SET loai_khoan = coalesce((SELECT nullif(btrim(m.ma_chuan), '') FROM expdv.lk_map m
-                                   WHERE m.ma_dv = pma_dv AND m.nam = pnam AND m.ma_hieu_dv = e.loai_khoan_dv),
-                                 e.loai_khoan_dv)
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam;
+       SET loai_khoan = w.ma
+      FROM (SELECT x.ma_dv_goc, coalesce(nullif(btrim(m.ma_chuan), ''), x.ma_dv_goc) AS ma
+              FROM (SELECT DISTINCT loai_khoan_dv AS ma_dv_goc FROM expdv.eb01qt
+                     WHERE ma_dv = pma_dv AND nam = pnam) x
+              LEFT JOIN expdv.lk_map m ON m.ma_dv = pma_dv AND m.nam = pnam AND m.ma_hieu_dv = x.ma_dv_goc) w
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam AND e.loai_khoan_dv IS NOT DISTINCT FROM w.ma_dv_goc
+       AND e.loai_khoan IS DISTINCT FROM w.ma;
     GET DIAGNOSTICS first_count = ROW_COUNT;
     UPDATE expdv.ef0101qt f
-       SET loai_khoan = coalesce((SELECT nullif(btrim(m.ma_chuan), '') FROM expdv.lk_map m
-                                   WHERE m.ma_dv = pma_dv AND m.nam = pnam AND m.ma_hieu_dv = f.loai_khoan_dv),
-                                 f.loai_khoan_dv)
-     WHERE f.ma_dv = pma_dv AND f.nam = pnam;
+       SET loai_khoan = w.ma
+      FROM (SELECT x.ma_dv_goc, coalesce(nullif(btrim(m.ma_chuan), ''), x.ma_dv_goc) AS ma
+              FROM (SELECT DISTINCT loai_khoan_dv AS ma_dv_goc FROM expdv.ef0101qt
+                     WHERE ma_dv = pma_dv AND nam = pnam) x
+              LEFT JOIN expdv.lk_map m ON m.ma_dv = pma_dv AND m.nam = pnam AND m.ma_hieu_dv = x.ma_dv_goc) w
+     WHERE f.ma_dv = pma_dv AND f.nam = pnam AND f.loai_khoan_dv IS NOT DISTINCT FROM w.ma_dv_goc
+       AND f.loai_khoan IS DISTINCT FROM w.ma;
     GET DIAGNOSTICS second_count = ROW_COUNT;
     RETURN first_count + second_count;
 END
 $$;
 COMMENT ON FUNCTION expdv.pchuanlk(text, integer) IS
-    'Đặt loại khoản chuẩn của B01/BCQT và F01-01/BCQT đơn vị gửi theo lk_map, luôn từ mã gốc loai_khoan_dv; trả về số dòng';
+    'Đặt loại khoản chuẩn của B01/BCQT và F01-01/BCQT đơn vị gửi theo lk_map, luôn từ mã gốc loai_khoan_dv; trả về số dòng đã đổi';
 
 CREATE OR REPLACE FUNCTION expdv.pchuanmuc(pma_dv text, pnam integer) RETURNS integer
 LANGUAGE plpgsql AS $$

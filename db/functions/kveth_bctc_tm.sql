@@ -137,9 +137,12 @@ CREATE OR REPLACE FUNCTION kveth.pb03b2tc(pnam integer, pqui integer, pma_dv2 te
 LANGUAGE plpgsql AS $$
 DECLARE
     filled integer;
+    unit text := nullif(btrim(pma_dv), '');
+    block text := nullif(btrim(pma_khoi), '');
 BEGIN
-    -- derive the unit's B03b amounts from its other reports of the period by the fill rules into tmpb01tc1;
-    -- a line whose rules find no source data gets no row, so the fetch leaves it alone
+    -- derive B03b amounts from the other reports of the period by the fill rules into tmpb01tc1, summed over
+    -- the units asked for (one unit, the units of a block, or all when neither is given); a line whose rules
+    -- find no source data gets no row, so the fetch leaves it alone
     PERFORM kveth.ptao_tmp_tmpb01tc1();
     INSERT INTO tmpb01tc1 (ma_ct, ma_hieu, stt, ten_hieu, thuyet_minh, kieuin, chitiet, so_dau, so_cuoi)
     SELECT m.ma_ct, m.ma_hieu, m.stt, m.ten_hieu, m.thuyet_minh, m.kieuin, m.chitiet,
@@ -149,16 +152,27 @@ BEGIN
               FROM kveth.dmquytac_lay r
               JOIN kveth.b0tc b ON b.ma_bc = r.ma_bc_nguon AND b.ma_hieu = r.ma_nguon
              WHERE r.ma_bc_dich = 'B03BTC' AND r.nguon = 'B0TC'
-               AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui AND b.ma_dv = pma_dv
+               AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui AND (unit IS NULL OR b.ma_dv = unit)
+               AND (block IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv d WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam
+                                                                        AND d.ma_hieu = b.ma_dv AND d.ma_khoi = block))
             UNION ALL
             SELECT r.ma_ct_dich, r.cot_dich,
-                   r.dau * coalesce(CASE r.cot_nguon WHEN 'du_no1' THEN c.du_no1 WHEN 'du_co1' THEN c.du_co1
-                                        WHEN 'ps_no' THEN c.ps_no WHEN 'ps_co' THEN c.ps_co
-                                        WHEN 'lk_no' THEN c.lk_no WHEN 'lk_co' THEN c.lk_co END, 0)
-              FROM kveth.dmquytac_lay r
-              JOIN kveth.cdtk c ON c.tk LIKE r.ma_nguon || '%'
-             WHERE r.ma_bc_dich = 'B03BTC' AND r.nguon = 'CDTK'
-               AND c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv) s
+                   r.dau * coalesce(CASE r.cot_nguon WHEN 'du_no1' THEN a.du_no1 WHEN 'du_co1' THEN a.du_co1
+                                        WHEN 'ps_no' THEN a.ps_no WHEN 'ps_co' THEN a.ps_co
+                                        WHEN 'lk_no' THEN a.lk_no WHEN 'lk_co' THEN a.lk_co END, 0)
+              -- the accounts summed by every prefix length the rules use, then met with the rules by equality:
+              -- a join on tk LIKE prefix || '%' would try each rule on each account
+              FROM (SELECT left(c.tk, p.n) AS prefix, sum(c.du_no1) AS du_no1, sum(c.du_co1) AS du_co1,
+                           sum(c.ps_no) AS ps_no, sum(c.ps_co) AS ps_co, sum(c.lk_no) AS lk_no, sum(c.lk_co) AS lk_co
+                      FROM kveth.cdtk c
+                     CROSS JOIN (SELECT DISTINCT length(q.ma_nguon) AS n FROM kveth.dmquytac_lay q
+                                  WHERE q.ma_bc_dich = 'B03BTC' AND q.nguon = 'CDTK') p
+                     WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND (unit IS NULL OR c.ma_dv = unit)
+                       AND (block IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv d
+                                                      WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam
+                                                        AND d.ma_hieu = c.ma_dv AND d.ma_khoi = block))
+                     GROUP BY 1) a
+              JOIN kveth.dmquytac_lay r ON r.ma_bc_dich = 'B03BTC' AND r.nguon = 'CDTK' AND r.ma_nguon = a.prefix) s
       JOIN kveth.dmmaubctc m ON m.ma_bc = 'B03BTC' AND m.ma_ct = s.ma_ct_dich
      GROUP BY m.ma_ct, m.ma_hieu, m.stt, m.ten_hieu, m.thuyet_minh, m.kieuin, m.chitiet;
     GET DIAGNOSTICS filled = ROW_COUNT;
@@ -166,7 +180,7 @@ BEGIN
 END
 $$;
 COMMENT ON FUNCTION kveth.pb03b2tc(integer, integer, text, text, text) IS
-    'Lấy số liệu B03b/BCTC của đơn vị từ các báo cáo khác cùng kỳ theo quy tắc dmquytac_lay vào bảng tạm tmpb01tc1; trả về số dòng';
+    'Lấy số liệu B03b/BCTC từ các báo cáo khác cùng kỳ theo quy tắc dmquytac_lay vào bảng tạm tmpb01tc1, cộng các đơn vị được chọn (pma_dv, các đơn vị của khối pma_khoi; NULL là không lọc); trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.playb05tc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -183,13 +197,19 @@ BEGIN
            SUM(s.v) FILTER (WHERE s.cot_dich = 'tk4318'), SUM(s.v) FILTER (WHERE s.cot_dich = 'tk4681'),
            SUM(s.v) FILTER (WHERE s.cot_dich = 'tk4688')
       FROM (SELECT r.ma_ct_dich, r.cot_dich,
-                   r.dau * coalesce(CASE r.cot_nguon WHEN 'du_no1' THEN c.du_no1 WHEN 'du_co1' THEN c.du_co1
-                                        WHEN 'ps_no' THEN c.ps_no WHEN 'ps_co' THEN c.ps_co
-                                        WHEN 'lk_no' THEN c.lk_no WHEN 'lk_co' THEN c.lk_co END, 0) AS v
-              FROM kveth.dmquytac_lay r
-              JOIN kveth.cdtk c ON c.tk LIKE r.ma_nguon || '%'
-             WHERE r.ma_bc_dich = 'B05TC' AND r.nguon = 'CDTK'
-               AND c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = 0 AND c.ma_dv = pma_dv
+                   r.dau * coalesce(CASE r.cot_nguon WHEN 'du_no1' THEN a.du_no1 WHEN 'du_co1' THEN a.du_co1
+                                        WHEN 'ps_no' THEN a.ps_no WHEN 'ps_co' THEN a.ps_co
+                                        WHEN 'lk_no' THEN a.lk_no WHEN 'lk_co' THEN a.lk_co END, 0) AS v
+              -- the accounts summed by every prefix length the rules use, then met with the rules by equality:
+              -- a join on tk LIKE prefix || '%' would try each rule on each account
+              FROM (SELECT left(c.tk, p.n) AS prefix, sum(c.du_no1) AS du_no1, sum(c.du_co1) AS du_co1,
+                           sum(c.ps_no) AS ps_no, sum(c.ps_co) AS ps_co, sum(c.lk_no) AS lk_no, sum(c.lk_co) AS lk_co
+                      FROM kveth.cdtk c
+                     CROSS JOIN (SELECT DISTINCT length(q.ma_nguon) AS n FROM kveth.dmquytac_lay q
+                                  WHERE q.ma_bc_dich = 'B05TC' AND q.nguon = 'CDTK') p
+                     WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = 0 AND c.ma_dv = pma_dv
+                     GROUP BY 1) a
+              JOIN kveth.dmquytac_lay r ON r.ma_bc_dich = 'B05TC' AND r.nguon = 'CDTK' AND r.ma_nguon = a.prefix
             UNION ALL
             SELECT r.ma_ct_dich, r.cot_dich,
                    r.dau * coalesce(CASE r.cot_nguon WHEN 'so_dau' THEN b.so_dau WHEN 'so_cuoi' THEN b.so_cuoi END, 0)

@@ -1,56 +1,85 @@
 -- Receiving a subordinate unit's reports from the import schema expdv into the consolidating unit's tables.
 -- Each call replaces the unit's report of the year (quarter 0) as a whole, or changes nothing and raises the
 -- first fault found (unit, report, code). A unit with nothing imported for a report keeps what it has.
--- Two runs for one sending unit wait for each other on an advisory lock.
+-- Two runs for one sending unit wait for each other on an advisory lock. The receipts that map codes leave the
+-- unit's codes they summed on one standard code in tmpnhangop, which the caller reads in the same transaction.
+
+CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpnhangop() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    -- the unit's codes that a receipt summed on one standard code, for the receiving log; it lives as long
+    -- as the connection (the pool discards it) and each receipt empties it, because making and dropping it
+    -- in every receipt costs more than the receipt itself
+    IF to_regclass('pg_temp.tmpnhangop') IS NULL THEN
+        CREATE TEMP TABLE tmpnhangop (
+            ma_bc varchar(10), loai_ma varchar(10), ma_chuan varchar(30), ma_goc text
+        );
+    ELSE
+        DELETE FROM tmpnhangop;
+    END IF;
+END
+$$;
+COMMENT ON FUNCTION kveth.ptao_tmp_tmpnhangop() IS
+    'Tạo (hoặc làm trống) bảng tạm tmpnhangop: các mã của đơn vị gửi được cộng chung vào một mã chuẩn khi nhận';
+
+CREATE OR REPLACE FUNCTION expdv.fnhan_b0tc(pnguon text, pma_dv text, pnam integer)
+RETURNS SETOF expdv.eb01tc LANGUAGE sql STABLE AS $$
+    -- one import table chosen by name; the planner keeps only its branch, and the callers' plans are cached
+    SELECT * FROM expdv.eb01tc WHERE pnguon = 'eb01tc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb02tc WHERE pnguon = 'eb02tc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb03atc WHERE pnguon = 'eb03atc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb03btc WHERE pnguon = 'eb03btc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb04tc WHERE pnguon = 'eb04tc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb04atc WHERE pnguon = 'eb04atc' AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb05tc WHERE pnguon = 'eb05tc' AND ma_dv = pma_dv AND nam = pnam
+$$;
+COMMENT ON FUNCTION expdv.fnhan_b0tc(text, text, integer) IS
+    'Các dòng của đơn vị gửi trong bảng nhập báo cáo tài chính pnguon (eb01tc … eb05tc) của năm pnam';
 
 CREATE OR REPLACE FUNCTION kveth.pnhan_b0tc(pma_dv2 text, pnam integer, pma_dv text, pma_bc text,
                                             pnguon text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
-    source text := format('expdv.%I', pnguon);
     lines integer;
-    fault text;
+    unknown_line text;
+    repeated_line text;
 BEGIN
     -- the template lines of report pma_bc with the amounts the unit sent in expdv.<pnguon>
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
-    EXECUTE format('SELECT count(*) FROM %s e WHERE e.ma_dv = $1 AND e.nam = $2', source)
-       INTO lines USING pma_dv, pnam;
+    SELECT count(*), min(e.ma_ct) FILTER (WHERE m.ma_ct IS NULL),
+           (SELECT min(d.ma_ct)
+              FROM (SELECT x.ma_ct FROM expdv.fnhan_b0tc(pnguon, pma_dv, pnam) x
+                     GROUP BY x.ma_ct, x.ma_kh HAVING count(*) > 1) d)
+      INTO lines, unknown_line, repeated_line
+      FROM expdv.fnhan_b0tc(pnguon, pma_dv, pnam) e
+      LEFT JOIN kveth.dmmaubctc m ON m.ma_bc = pma_bc AND m.ma_ct = e.ma_ct;
     IF lines = 0 THEN
         RETURN 0;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM kveth.dmmaubctc m WHERE m.ma_bc = pma_bc) THEN
         RAISE EXCEPTION 'Chưa có mẫu báo cáo %', pma_bc USING ERRCODE = 'no_data_found';
     END IF;
-    EXECUTE format('SELECT min(e.ma_ct) FROM %s e WHERE e.ma_dv = $1 AND e.nam = $2 AND NOT EXISTS '
-                   '(SELECT 1 FROM kveth.dmmaubctc m WHERE m.ma_bc = $3 AND m.ma_ct = e.ma_ct)', source)
-       INTO fault USING pma_dv, pnam, pma_bc;
-    IF fault IS NOT NULL THEN
-        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % không có trong mẫu báo cáo', pma_dv, pma_bc, fault
+    IF unknown_line IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % không có trong mẫu báo cáo', pma_dv, pma_bc, unknown_line
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    EXECUTE format('SELECT min(e.ma_ct) FROM (SELECT ma_ct FROM %s WHERE ma_dv = $1 AND nam = $2 '
-                   'GROUP BY ma_ct, ma_kh HAVING count(*) > 1) e', source)
-       INTO fault USING pma_dv, pnam;
-    IF fault IS NOT NULL THEN
-        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % được gửi nhiều lần', pma_dv, pma_bc, fault
+    IF repeated_line IS NOT NULL THEN
+        RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % được gửi nhiều lần', pma_dv, pma_bc, repeated_line
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
     DELETE FROM kveth.b0tc b
      WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = pma_bc AND b.ma_dv = pma_dv AND b.qui = 0;
-    EXECUTE format(
-        'INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, '
-        '  so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong, du_dau, '
-        '  tk411, tk413, tk421, tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh, ma_hieux, ma_ct0, '
-        '  thuyet_minh, kieuin) '
-        'SELECT $1, $2, 0, $3, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc, '
-        '  e.so_dau, e.so_cuoi, e.cot1, e.cot2, e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9, '
-        '  e.tong_cong, e.du_dau, e.tk411, e.tk413, e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688, '
-        '  m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0, m.thuyet_minh, m.kieuin '
-        '  FROM kveth.dmmaubctc m '
-        '  LEFT JOIN %s e ON e.ma_dv = $3 AND e.nam = $2 AND e.ma_ct = m.ma_ct '
-        ' WHERE m.ma_bc = $4', source)
-        USING pma_dv2, pnam, pma_dv, pma_bc;
+    INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc,
+                            so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong,
+                            du_dau, tk411, tk413, tk421, tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh,
+                            ma_hieux, ma_ct0, thuyet_minh, kieuin)
+    SELECT pma_dv2, pnam, 0, pma_dv, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc,
+           e.so_dau, e.so_cuoi, e.cot1, e.cot2, e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9,
+           e.tong_cong, e.du_dau, e.tk411, e.tk413, e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688,
+           m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0, m.thuyet_minh, m.kieuin
+      FROM kveth.dmmaubctc m
+      LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
+     WHERE m.ma_bc = pma_bc;
     GET DIAGNOSTICS lines = ROW_COUNT;
     RETURN lines;
 END
@@ -93,34 +122,47 @@ DECLARE
     fault text;
 BEGIN
     -- the unit's trial balance by standard account; accounts mapped to one standard account are summed
+    PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_qui(pqui);
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
-    IF NOT EXISTS (SELECT 1 FROM expdv.ecdtk e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
+    SELECT count(*), min(coalesce(e.tk, e.tk_dv)) FILTER (WHERE t.ma_hieu IS NULL)
+      INTO lines, fault
+      FROM expdv.ecdtk e
+      LEFT JOIN kveth.dmtk t ON t.ma_dv2 = pma_dv2 AND t.nam = pnam AND t.ma_hieu = coalesce(e.tk, e.tk_dv)
+     WHERE e.ma_dv = pma_dv AND e.nam = pnam;
+    IF lines = 0 THEN
         RETURN 0;
     END IF;
-    SELECT min(coalesce(e.tk, e.tk_dv)) INTO fault
-      FROM expdv.ecdtk e
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam
-       AND NOT EXISTS (SELECT 1 FROM kveth.dmtk t
-                        WHERE t.ma_dv2 = pma_dv2 AND t.nam = pnam AND t.ma_hieu = coalesce(e.tk, e.tk_dv));
     IF fault IS NOT NULL THEN
         RAISE EXCEPTION 'Đơn vị %, bảng cân đối tài khoản: tài khoản % chưa được chuyển sang tài khoản chuẩn',
             pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
     END IF;
     DELETE FROM kveth.cdtk c WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv;
-    INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co)
-    SELECT pma_dv2, pnam, pqui, pma_dv, coalesce(e.tk, e.tk_dv), sum(e.du_no1), sum(e.du_co1), sum(e.ps_no),
-           sum(e.ps_co), sum(e.lk_no), sum(e.lk_co)
-      FROM expdv.ecdtk e
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam
-     GROUP BY coalesce(e.tk, e.tk_dv);
-    GET DIAGNOSTICS lines = ROW_COUNT;
+    -- one pass over the import: the sums, and the accounts whose lowest and highest unit code differ
+    WITH g AS MATERIALIZED (
+        SELECT coalesce(e.tk, e.tk_dv) AS tk, sum(e.du_no1) AS du_no1, sum(e.du_co1) AS du_co1,
+               sum(e.ps_no) AS ps_no, sum(e.ps_co) AS ps_co, sum(e.lk_no) AS lk_no, sum(e.lk_co) AS lk_co,
+               min(e.tk_dv) AS lo, max(e.tk_dv) AS hi
+          FROM expdv.ecdtk e
+         WHERE e.ma_dv = pma_dv AND e.nam = pnam
+         GROUP BY coalesce(e.tk, e.tk_dv)),
+    saved AS (
+        INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co)
+        SELECT pma_dv2, pnam, pqui, pma_dv, g.tk, g.du_no1, g.du_co1, g.ps_no, g.ps_co, g.lk_no, g.lk_co FROM g),
+    summed AS (
+        INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
+        SELECT 'CDTK', 'TK', g.tk, string_agg(DISTINCT e.tk_dv, ', ' ORDER BY e.tk_dv)
+          FROM g
+          JOIN expdv.ecdtk e ON e.ma_dv = pma_dv AND e.nam = pnam AND coalesce(e.tk, e.tk_dv) = g.tk
+         WHERE g.lo <> g.hi
+         GROUP BY g.tk)
+    SELECT count(*) INTO lines FROM g;
     RETURN lines;
 END
 $$;
 COMMENT ON FUNCTION kveth.pnhancdtk(text, integer, integer, text) IS
-    'Nhận bảng cân đối tài khoản của đơn vị cấp dưới theo tài khoản chuẩn (các tài khoản chuyển về một tài khoản được cộng lại); trả về số dòng';
+    'Nhận bảng cân đối tài khoản của đơn vị cấp dưới theo tài khoản chuẩn (các tài khoản chuyển về một tài khoản được cộng lại và ghi vào bảng tạm tmpnhangop); trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.pnhanb01qt(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -129,6 +171,7 @@ DECLARE
     fault text;
 BEGIN
     -- the unit's B01/BCQT by template line and standard classification
+    PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
     IF NOT EXISTS (SELECT 1 FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
@@ -160,11 +203,19 @@ BEGIN
               FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) w
      GROUP BY w.ma_ct, w.lk;
     GET DIAGNOSTICS lines = ROW_COUNT;
+    INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
+    SELECT 'B01QT', 'LK', w.lk, string_agg(DISTINCT w.lk_dv, ', ' ORDER BY w.lk_dv)
+      FROM (SELECT nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk,
+                   nullif(btrim(e.loai_khoan_dv), '') AS lk_dv
+              FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) w
+     WHERE w.lk IS NOT NULL
+     GROUP BY w.lk
+    HAVING count(DISTINCT w.lk_dv) > 1;
     RETURN lines;
 END
 $$;
 COMMENT ON FUNCTION kveth.pnhanb01qt(text, integer, text) IS
-    'Nhận B01/BCQT của đơn vị cấp dưới theo loại khoản chuẩn (cả năm); trả về số dòng';
+    'Nhận B01/BCQT của đơn vị cấp dưới theo loại khoản chuẩn (cả năm; các loại khoản được cộng chung ghi vào bảng tạm tmpnhangop); trả về số dòng';
 
 CREATE OR REPLACE FUNCTION kveth.pnhanf0101qt(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -173,6 +224,7 @@ DECLARE
     fault text;
 BEGIN
     -- the unit's F01-01/BCQT by standard classification, item and sub-item; lines that meet are summed
+    PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
     IF NOT EXISTS (SELECT 1 FROM expdv.ef0101qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
@@ -221,8 +273,19 @@ BEGIN
       FROM pg_temp.nhan_f0101 w
      GROUP BY w.loai_kp, w.loai_khoan, w.muc, w.tieu_muc;
     GET DIAGNOSTICS lines = ROW_COUNT;
+    INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
+    SELECT 'F0101QT', c.loai_ma, c.ma_chuan, string_agg(DISTINCT c.ma_goc, ', ' ORDER BY c.ma_goc)
+      FROM (SELECT 'LK' AS loai_ma, w.loai_khoan AS ma_chuan, nullif(btrim(w.loai_khoan_dv), '') AS ma_goc
+              FROM pg_temp.nhan_f0101 w
+            UNION ALL
+            SELECT 'MUC', w.muc, nullif(btrim(w.muc_dv), '') FROM pg_temp.nhan_f0101 w
+            UNION ALL
+            SELECT 'TIEUMUC', w.tieu_muc, nullif(btrim(w.tieu_muc_dv), '') FROM pg_temp.nhan_f0101 w) c
+     WHERE c.ma_chuan IS NOT NULL
+     GROUP BY c.loai_ma, c.ma_chuan
+    HAVING count(DISTINCT c.ma_goc) > 1;
     RETURN lines;
 END
 $$;
 COMMENT ON FUNCTION kveth.pnhanf0101qt(text, integer, text) IS
-    'Nhận F01-01/BCQT của đơn vị cấp dưới theo loại khoản, mục, tiểu mục chuẩn (cả năm); trả về số dòng';
+    'Nhận F01-01/BCQT của đơn vị cấp dưới theo loại khoản, mục, tiểu mục chuẩn (cả năm; các mã được cộng chung ghi vào bảng tạm tmpnhangop); trả về số dòng';

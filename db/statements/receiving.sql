@@ -46,6 +46,9 @@ SELECT kveth.pnhanb01qt(:pma_dv2, :pnam, :pma_dv) AS rcc
 -- @name ReceiveF0101qt: receives the sending unit's F01-01/BCQT
 SELECT kveth.pnhanf0101qt(:pma_dv2, :pnam, :pma_dv) AS rcc
 
+-- @name ReceiveMergedCodes: the sending unit's codes that the receipt just made summed on one standard code
+SELECT ma_bc, loai_ma, ma_chuan, ma_goc FROM tmpnhangop ORDER BY loai_ma, ma_chuan
+
 -- @name ReceiveClassificationMap: the sending unit's classification map set of the year
 SELECT * FROM expdv.lk_map WHERE ma_dv = :pma_dv AND nam = :pnam ORDER BY ma_hieu_dv
 

@@ -1,38 +1,13 @@
 #include "bctcprofiles.h"
 
 #include "asciitext.h"
+#include "columnspecs.h"
 #include "statements.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-
-ColumnSpec hidden(const char* field) {
-    ColumnSpec c;
-    c.field = field;
-    c.visible = false;
-    c.editable = false;
-    return c;
-}
-
-ColumnSpec text(const char* field, const char* caption, int width) {
-    ColumnSpec c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    return c;
-}
-
-ColumnSpec money(const char* field, const char* caption, std::vector<std::string> bands = {}) {
-    ColumnSpec c;
-    c.field = field;
-    c.caption = caption;
-    c.width = 150;
-    c.amount = true;
-    c.bands = std::move(bands);
-    return c;
-}
 
 // What B01, B02 and B03a share: the launcher, the line columns, the formula pass and the save.
 StatementProfile statement(const char* id, const char* caption, const char* maBc) {
@@ -42,20 +17,20 @@ StatementProfile statement(const char* id, const char* caption, const char* maBc
     p.maBc = maBc;
     p.table = "kveth.b0tc";
     p.keyFields = "ma_dv2;nam;id";
-    p.columns = {hidden("id"),
-                 hidden("ma_dv2"),
-                 hidden("ma_dv"),
-                 hidden("qui"),
-                 hidden("nam"),
-                 hidden("ma_bc"),
-                 hidden("ma_ct"),
-                 hidden("thuyet_minh"),
-                 hidden("kieuin"),
-                 hidden("chitiet"),
-                 hidden("congthuc"),
-                 text("stt", "STT", 57),
-                 text("ten_hieu", "Chỉ tiêu", 410),
-                 text("ma_hieu", "Mã số", 70)};
+    p.columns = {HiddenColumn("id"),
+                 HiddenColumn("ma_dv2"),
+                 HiddenColumn("ma_dv"),
+                 HiddenColumn("qui"),
+                 HiddenColumn("nam"),
+                 HiddenColumn("ma_bc"),
+                 HiddenColumn("ma_ct"),
+                 HiddenColumn("thuyet_minh"),
+                 HiddenColumn("kieuin"),
+                 HiddenColumn("chitiet"),
+                 HiddenColumn("congthuc"),
+                 TextColumn("stt", "STT", 57),
+                 TextColumn("ten_hieu", "Chỉ tiêu", 410),
+                 TextColumn("ma_hieu", "Mã số", 70)};
     p.rows.focus = FocusRule::NotK;
     p.rows.startColumn = "so_cuoi";
     p.rows.landing = "so_cuoi";
@@ -76,12 +51,12 @@ StatementProfile notes(const char* id, const char* caption, const char* maBc) {
     p.columns.clear();
     for (const char* f : {"id", "ma_dv2", "ma_dv", "qui", "nam", "ma_bc", "ma_ct", "thuyet_minh", "kieuin",
                           "chitiet", "congthuc", "ma_hieu", "congthuc_mau", "ma_hieu_mau", "cot8", "cot9"})
-        p.columns.push_back(hidden(f));
-    ColumnSpec stt = text("stt", " ", 57);
-    ColumnSpec name = text("ten_hieu", "Chỉ tiêu", 410);
-    ColumnSpec total = money("tong_cong", "Tổng cộng");
-    ColumnSpec customer = text("ma_kh", "Mã khách hàng", 100);
-    ColumnSpec customerName = text("ten_kh", "Tên khách hàng", 300);
+        p.columns.push_back(HiddenColumn(f));
+    ColumnSpec stt = TextColumn("stt", " ", 57);
+    ColumnSpec name = TextColumn("ten_hieu", "Chỉ tiêu", 410);
+    ColumnSpec total = MoneyColumn("tong_cong", "Tổng cộng");
+    ColumnSpec customer = TextColumn("ma_kh", "Mã khách hàng", 100);
+    ColumnSpec customerName = TextColumn("ten_kh", "Tên khách hàng", 300);
     total.visible = customer.visible = customerName.visible = false;
     total.zeroAsEmpty = false;
     for (ColumnSpec* c : {&stt, &name, &total, &customer, &customerName}) {
@@ -89,14 +64,14 @@ StatementProfile notes(const char* id, const char* caption, const char* maBc) {
         c->focusable = false;
         p.columns.push_back(*c);
     }
-    ColumnSpec end = money("so_cuoi", "Số cuối năm");
-    ColumnSpec start = money("so_dau", "Số đầu năm");
+    ColumnSpec end = MoneyColumn("so_cuoi", "Số cuối năm");
+    ColumnSpec start = MoneyColumn("so_dau", "Số đầu năm");
     end.width = start.width = 140;
     p.columns.push_back(end);
     p.columns.push_back(start);
     for (int i = 1; i <= 7; ++i) {
         std::string field = "cot" + std::to_string(i);
-        ColumnSpec c = money("", "");
+        ColumnSpec c = MoneyColumn("", "");
         c.field = field;
         c.width = 137;
         c.visible = false;
@@ -133,9 +108,9 @@ std::vector<StatementProfile> build() {
     b01.launcher.listStmt = Statements::BctcList;
     b01.calls = {Statements::BctcB01Create, Statements::BctcB01Delete};
     b01.openStmt = Statements::BctcLines;
-    b01.columns.push_back(hidden("ma_hieux"));
-    b01.columns.push_back(money("so_cuoi", "Số cuối năm"));
-    b01.columns.push_back(money("so_dau", "Số đầu năm"));
+    b01.columns.push_back(HiddenColumn("ma_hieux"));
+    b01.columns.push_back(MoneyColumn("so_cuoi", "Số cuối năm"));
+    b01.columns.push_back(MoneyColumn("so_dau", "Số đầu năm"));
     b01.rows.shading = ShadingRule::ByCode;
     b01.rows.captionAlign = CaptionAlignRule::CentreUncodedAnd50And80;
     b01.rows.enterFrom = "so_dau";
@@ -147,8 +122,8 @@ std::vector<StatementProfile> build() {
     b02.launcher.listStmt = Statements::BctcList;
     b02.calls = {Statements::BctcB02Create, Statements::BctcB02Delete};
     b02.openStmt = Statements::BctcLines;
-    b02.columns.push_back(money("so_cuoi", "Năm nay"));
-    ColumnSpec lastYear = money("so_dau", "Năm trước");
+    b02.columns.push_back(MoneyColumn("so_cuoi", "Năm nay"));
+    ColumnSpec lastYear = MoneyColumn("so_dau", "Năm trước");
     lastYear.visible = false;
     b02.columns.push_back(lastYear);
     b02.rows.shading = ShadingRule::ByNumberedHeading;
@@ -172,15 +147,19 @@ std::vector<StatementProfile> build() {
     b03b.calls = {Statements::BctcB03bCreate, Statements::BctcB03bDelete};
     b03b.openStmt = Statements::BctcB03bLines;
     Action fetch{ActionKind::FetchMerge, "Lấy số liệu từ các báo cáo", "cxButton1", {}};
-    fetch.fetch = {Statements::BctcB03bFill,
-                   Statements::BctcB03bFetched,
-                   "ma_hieu",
-                   {"so_dau", "so_cuoi"},
-                   {"602", "607"},
-                   false,
-                   true};
+    fetch.fetch.fill = Statements::BctcB03bFill;
+    fetch.fetch.read = Statements::BctcB03bFetched;
+    fetch.fetch.key = "ma_hieu";
+    fetch.fetch.columns = {"so_dau", "so_cuoi"};
+    fetch.fetch.skipKeys = {"602", "607"};
     b03b.actions.push_back(fetch);
     b03b.actions.push_back({ActionKind::Export, "Kết xuất excel", "cxButton2", {}});
+    b03b.note = "<p><b>Chú ý:  các chỉ tiêu sau phải lấy từ số liệu từ đơn vị cấp dưới</b></p>"
+                "<p><b><i>Chỉ tiêu Lãi/lỗ chênh lệch tỷ giá:</i></b>  bằng  (Số PS bên <b>Nợ TK 413</b> đối "
+                "ứng với bên <b>Có 515</b>) <u>trừ đi (-)</u> (Số PS bên <b>Có TK 413</b> đối ứng với bên "
+                "<b>Nợ 515</b>)</p>"
+                "<p><b><i>Chỉ tiêu Thu khác từ hoạt động chính:</i></b> Lấy số phát sinh <b>Nợ TK 111, 112, "
+                "113</b> đối ứng với bên <b>Có TK 431</b></p>";
     out.push_back(b03b);
 
     StatementProfile b04 =
@@ -230,7 +209,7 @@ std::vector<StatementProfile> build() {
     b05.formula.columns.clear();
     for (const auto& [field, caption, band] : netAssets) {
         ColumnSpec c =
-            money(field, caption, *band ? std::vector<std::string>{band} : std::vector<std::string>{});
+            MoneyColumn(field, caption, *band ? std::vector<std::string>{band} : std::vector<std::string>{});
         c.width = 150;
         c.zeroAsEmpty = false;
         b05.columns.push_back(c);
@@ -244,13 +223,12 @@ std::vector<StatementProfile> build() {
     b05.rows.enterFrom = "tk4688";
     b05.rows.landing = "tk411";
     Action cdtk{ActionKind::FetchMerge, "Lấy số liệu từ bảng CĐTK", "cxButton1", {}};
-    cdtk.fetch = {Statements::BctcB05Fill,
-                  Statements::BctcB05Fetched,
-                  "ma_ct",
-                  {"tk411", "tk413", "tk421", "tk4311", "tk4318", "tk4681", "tk4688"},
-                  {},
-                  true,
-                  false};
+    cdtk.fetch.fill = Statements::BctcB05Fill;
+    cdtk.fetch.read = Statements::BctcB05Fetched;
+    cdtk.fetch.key = "ma_ct";
+    cdtk.fetch.columns = {"tk411", "tk413", "tk421", "tk4311", "tk4318", "tk4681", "tk4688"};
+    cdtk.fetch.browse = true;
+    cdtk.fetch.recompute = false;
     b05.actions.push_back(cdtk);
     out.push_back(b05);
 
@@ -264,10 +242,10 @@ std::vector<StatementProfile> build() {
             c.width = 598;
         else if (c.field == "ma_hieu")
             c.width = 47;
-    ColumnSpec c08End = money("so_cuoi", "Số cuối năm");
+    ColumnSpec c08End = MoneyColumn("so_cuoi", "Số cuối năm");
     c08End.width = 166;
     c08.columns.push_back(c08End);
-    c08.columns.push_back(hidden("so_dau"));
+    c08.columns.push_back(HiddenColumn("so_dau"));
     c08.rows.shading = ShadingRule::ByCode;
     c08.rows.captionAlign = CaptionAlignRule::CentreUncodedAnd50And80;
     c08.rows.enterFrom = "so_cuoi";
@@ -288,24 +266,24 @@ std::vector<StatementProfile> build() {
     tb.shape.sumColumns = {"du_no1", "du_co1", "ps_no", "ps_co", "lk_no", "lk_co"};
     tb.shape.footerExcludePrefixes = {"N", "0"};
     tb.shape.footerCodeField = "tk";
-    ColumnSpec account = text("tk", "TK", 94);
+    ColumnSpec account = TextColumn("tk", "TK", 94);
     account.bands = {"Tài khoản"};
     account.editable = false;
     account.focusable = false;
     account.frozen = true;
-    tb.columns = {hidden("loai_tk"),
+    tb.columns = {HiddenColumn("loai_tk"),
                   account,
-                  money("du_no1", "Nợ", {"Số dư đầu kỳ"}),
-                  money("du_co1", "Có", {"Số dư đầu kỳ"}),
-                  money("ps_no", "Nợ", {"Số phát sinh trong kỳ"}),
-                  money("ps_co", "Có", {"Số phát sinh trong kỳ"}),
-                  money("lk_no", "Nợ", {"Số lũy kế từ đầu năm"}),
-                  money("lk_co", "Có", {"Số lũy kế từ đầu năm"}),
-                  hidden("ma_dv"),
-                  hidden("qui"),
-                  hidden("nam"),
-                  hidden("ma_dv2"),
-                  hidden("id")};
+                  MoneyColumn("du_no1", "Nợ", {"Số dư đầu kỳ"}),
+                  MoneyColumn("du_co1", "Có", {"Số dư đầu kỳ"}),
+                  MoneyColumn("ps_no", "Nợ", {"Số phát sinh trong kỳ"}),
+                  MoneyColumn("ps_co", "Có", {"Số phát sinh trong kỳ"}),
+                  MoneyColumn("lk_no", "Nợ", {"Số lũy kế từ đầu năm"}),
+                  MoneyColumn("lk_co", "Có", {"Số lũy kế từ đầu năm"}),
+                  HiddenColumn("ma_dv"),
+                  HiddenColumn("qui"),
+                  HiddenColumn("nam"),
+                  HiddenColumn("ma_dv2"),
+                  HiddenColumn("id")};
     tb.rows.focus = FocusRule::All;
     tb.rows.startColumn = "du_no1";
     tb.rows.landing = "du_no1";

@@ -1,5 +1,6 @@
 #include "fetchmergeaction.h"
 
+#include "cellrules.h"
 #include "twzkbmmemtable.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@ int FetchMergeAction::merge(TWzKbmMemTable& lines, TWzKbmMemTable& fetched, cons
         lines.Edit();
         for (auto [f, l] : from)
             lines.SetFieldValue(l, source[f]);
+        for (const auto& c : spec.columns)
+            CellRules::apply(lines, spec.cellRules, c, spec.quarter);
         lines.Post();
         ++merged;
     }

@@ -29,7 +29,19 @@ bool isGrandLine(const TWzKbmMemTable::RowView& row) {
 } // namespace
 
 bool RowPresentation::canFocus(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
-    return rules.focus == FocusRule::All || !isK(row);
+    switch (rules.focus) {
+    case FocusRule::All:
+        return true;
+    case FocusRule::NotK:
+        return !isK(row);
+    case FocusRule::NotKNoStt:
+        return !isK(row) && textOf(row, "stt").empty();
+    }
+    return true;
+}
+
+bool RowPresentation::canFocusCell(const ColumnSpec& column, const TWzKbmMemTable::RowView& row) {
+    return column.focusIfField.empty() || textOf(row, column.focusIfField) == column.focusIfValue;
 }
 
 RowStyle RowPresentation::style(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
@@ -40,6 +52,10 @@ RowStyle RowPresentation::style(const RowRules& rules, const TWzKbmMemTable::Row
         return isK(row) ? RowStyle::Shaded : RowStyle::Normal;
     case ShadingRule::ByCode:
         if (isGrandLine(row))
+            return RowStyle::Heading;
+        return isK(row) ? RowStyle::Shaded : RowStyle::Normal;
+    case ShadingRule::ByNumbering:
+        if (row.value("ma_hieu").isNull() || !textOf(row, "stt").empty())
             return RowStyle::Heading;
         return isK(row) ? RowStyle::Shaded : RowStyle::Normal;
     case ShadingRule::ByNumberedHeading: {
@@ -57,6 +73,8 @@ RowStyle RowPresentation::style(const RowRules& rules, const TWzKbmMemTable::Row
 
 Align RowPresentation::captionAlign(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
     if (rules.captionAlign == CaptionAlignRule::CentreUncodedAnd50And80 && isGrandLine(row))
+        return Align::Centre;
+    if (rules.captionAlign == CaptionAlignRule::CentreUncoded && row.value("ma_hieu").isNull())
         return Align::Centre;
     return Align::Left;
 }

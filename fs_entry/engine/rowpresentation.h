@@ -9,6 +9,8 @@ enum class RowStyle { Normal, Shaded, Heading }; // cxStyle4, cxStyle2, cxStyle3
 class RowPresentation {
 public:
     static bool canFocus(const RowRules& rules, const TWzKbmMemTable::RowView& row);
+    // Whether a column's cell of the line may take the focus (its own condition only, not the line's).
+    static bool canFocusCell(const ColumnSpec& column, const TWzKbmMemTable::RowView& row);
     static RowStyle style(const RowRules& rules, const TWzKbmMemTable::RowView& row);
     static Align captionAlign(const RowRules& rules, const TWzKbmMemTable::RowView& row);
     // Whether a column refuses the focus in the given quarter.

@@ -47,12 +47,18 @@ struct ColumnSpec {
     bool zeroAsEmpty = true; // amounts only
     bool frozen = false;     // stays at the left while the rest scrolls
     bool focusable = true;   // false: the cursor never enters the column
+    // When set, the column takes the focus only on lines whose `focusIfField` holds exactly `focusIfValue`
+    // (the worksheet's sum is keyed in only where the template allows it).
+    std::string focusIfField;
+    std::string focusIfValue;
 };
 
 // Which lines take the focus and how they look.
-enum class FocusRule { All, NotK }; // NotK: chitiet "K" lines are skipped
-enum class ShadingRule { None, ByCode, ByNumberedHeading, KLines };
-enum class CaptionAlignRule { Left, CentreUncodedAnd50And80 };
+// NotK: chitiet "K" lines are skipped; NotKNoStt: so are lines that carry an stt (numbered note headings).
+enum class FocusRule { All, NotK, NotKNoStt };
+// ByNumbering: lines without a code or with an stt as headings, other K lines shaded.
+enum class ShadingRule { None, ByCode, ByNumberedHeading, KLines, ByNumbering };
+enum class CaptionAlignRule { Left, CentreUncodedAnd50And80, CentreUncoded };
 
 struct RowRules {
     FocusRule focus = FocusRule::NotK;
@@ -113,10 +119,15 @@ struct CellRule {
     int onlyBelowQuarter = 5;         // the rule applies only while the quarter is below this
 };
 
-enum class ActionKind { Recompute, FetchMerge, Export };
+// Consolidate: has the server take the lines again from the units' statements (the creation call with
+// ptinh_sl 1), after a confirmation, then reads them again and runs the formula pass.
+enum class ActionKind { Recompute, FetchMerge, Export, Consolidate };
 
 // FetchMerge: asks, runs `fill` then `read` in one request behind the wait form, optionally shows the rows,
 // copies them into the lines (FetchMergeAction) and, when `recompute`, runs the formula pass.
+// With `choices`, the user picks which columns to take in the worksheet's dialog (TLayS02BTHForm) instead of
+// confirming; `read` empty: `fill` returns the rows itself. The profile's cell rules run on every copied
+// line.
 struct FetchSpec {
     StatementName fill{};
     StatementName read{};
@@ -125,6 +136,8 @@ struct FetchSpec {
     std::vector<std::string> skipKeys;
     bool browse = false;
     bool recompute = true;
+    std::vector<std::vector<std::string>> choices; // columns copied per choice, in the dialog's order
+    int presetChoice = 0;
 };
 
 struct Action {
@@ -152,12 +165,14 @@ struct StatementProfile {
     std::string keyFields;
     Shape shape;
     std::vector<ColumnSpec> columns;
-    int headerHeight = 30; // of the column captions, in pixels
+    int headerHeight = 30;  // of the column captions, in pixels
+    bool wrapLines = false; // a line grows with its wrapped caption (the notes' long captions)
     RowRules rows;
     FormulaSpec formula;
     std::vector<CellRule> cellRules;
     std::vector<Action> actions;
     SavePolicy save;
+    std::string note; // rich text (HTML) under the bottom bar; empty: none
 
     std::string launcherName() const { return id.substr(0, id.find('/')); }
     std::string editorName() const {

@@ -1,12 +1,18 @@
+#include "datamodulereceivesource.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
+#include "sessiontestsupport.h"
 #include "statements.h"
 #include "testappserver.h"
 #include "testcluster.h"
+#include "tthdmdf.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +39,17 @@ protected:
     std::string call(const std::string& sql) {
         return app.scalar("SELECT " + sql + " AS rcc").value_or("NULL");
     }
+    // The call's answer, then the codes it summed ("kind standard<originals" per code), read in its
+    // transaction.
+    std::string merged(const std::string& sql) {
+        app.exec("BEGIN");
+        std::string out = call(sql) + ":";
+        out += app.scalar("SELECT string_agg(loai_ma || ' ' || ma_chuan || '<' || ma_goc, '; ' "
+                          "ORDER BY loai_ma, ma_chuan) FROM tmpnhangop")
+                   .value_or("");
+        app.exec("COMMIT");
+        return out;
+    }
     std::string failure(const std::string& sql) {
         try {
             call(sql);
@@ -47,6 +64,7 @@ protected:
 };
 
 TEST_F(ReceiveFunctionsTest, AccountsCheckedMappedAndSummedOnTheirStandardAccount) {
+    EXPECT_EQ(merged("kveth.pnhancdtk('T1', 2025, 0, 'DV1')"), "0:"); // nothing imported: nothing summed
     app.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, ten_tk, du_no1, ps_no) VALUES "
              "('DV1', 2025, '111', 'Tiền mặt', 10, 1), ('DV1', 2025, '1111', 'Tiền Việt Nam', 20, 2), "
              "('DV1', 2025, '1112', 'Ngoại tệ', 30, 3), ('DV1', 2024, '9999', 'Năm khác', 1, 1)");
@@ -62,7 +80,7 @@ TEST_F(ReceiveFunctionsTest, AccountsCheckedMappedAndSummedOnTheirStandardAccoun
     EXPECT_EQ(count("expdv.tk_map WHERE ma_dv = 'DV1' AND rcount IS NULL AND ma_chuan = '111'"), 2);
     call("expdv.pchuantk('DV1', 2025)");
     for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(call("kveth.pnhancdtk('T1', 2025, 0, 'DV1')"), "1");
+        EXPECT_EQ(merged("kveth.pnhancdtk('T1', 2025, 0, 'DV1')"), "1:TK 111<111, 1111, 1112");
         EXPECT_EQ(value("SELECT du_no1 || '/' || ps_no FROM kveth.cdtk WHERE ma_dv = 'DV1' AND qui = 0 AND "
                         "tk = '111'"),
                   "60.00/6.00");
@@ -77,11 +95,16 @@ TEST_F(ReceiveFunctionsTest, StandardisingTwiceStartsFromTheUnitsOwnCode) {
     app.exec(
         "INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES ('DV1', 2025, '1111', '112'), "
         "('DV1', 2025, '112', '211')");
+    const std::string working =
+        "SELECT string_agg(tk_dv || '>' || coalesce(tk, tk_dv), ',' ORDER BY tk_dv) FROM expdv.ecdtk";
     for (int run = 0; run < 2; ++run) {
         call("expdv.pchuantk('DV1', 2025)");
-        EXPECT_EQ(value("SELECT string_agg(tk_dv || '>' || tk, ',' ORDER BY tk_dv) FROM expdv.ecdtk"),
-                  "1111>112,112>211");
+        EXPECT_EQ(value(working), "1111>112,112>211");
     }
+    // A map row emptied again gives the unit's own account back.
+    app.exec("UPDATE expdv.tk_map SET ma_chuan = ' ' WHERE ma_hieu_dv = '112'");
+    EXPECT_EQ(call("expdv.pchuantk('DV1', 2025)"), "1");
+    EXPECT_EQ(value(working), "1111>112,112>112");
 }
 
 TEST_F(ReceiveFunctionsTest, StatementReceivedWholeTwiceAsOnceOrNotAtAll) {
@@ -119,6 +142,36 @@ TEST_F(ReceiveFunctionsTest, StatementReceivedWholeTwiceAsOnceOrNotAtAll) {
     }
 }
 
+TEST_F(ReceiveFunctionsTest, EachStatementIsReceivedFromItsOwnImportTable) {
+    struct Report {
+        const char* call;
+        const char* maBc;
+        const char* source;
+    };
+    const std::vector<Report> reports = {
+        {"pnhanb01tc", "B01TC", "eb01tc"},  {"pnhanb02tc", "B02TC", "eb02tc"},
+        {"pnhanb03tc", "B03TC", "eb03atc"}, {"pnhanb03btc", "B03BTC", "eb03btc"},
+        {"pnhanb04tc", "B04TC", "eb04tc"},  {"pnhanb04atc", "B04ATC", "eb04atc"},
+        {"pnhanb05tc", "B05TC", "eb05tc"},
+    };
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const std::string first = value(
+            std::string("SELECT min(ma_ct) FROM kveth.dmmaubctc WHERE ma_bc = '") + reports[i].maBc + "'");
+        app.exec(std::string("INSERT INTO expdv.") + reports[i].source +
+                     "(ma_dv, nam, ma_ct, so_cuoi) VALUES ('DV1', 2025, $1, $2)",
+                 {first, std::to_string(i + 1)});
+    }
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(reports[i].call);
+        call(std::string("kveth.") + reports[i].call + "('T1', 2025, 'DV1')");
+        EXPECT_EQ(
+            value(std::string("SELECT string_agg(so_cuoi::text, ',') FROM kveth.b0tc WHERE so_cuoi IS NOT "
+                              "NULL AND ma_bc = '") +
+                  reports[i].maBc + "'"),
+            std::to_string(i + 1) + ".00");
+    }
+}
+
 TEST_F(ReceiveFunctionsTest, AUnitOutsideTheCatalogueIsRefused) {
     for (const char* sql : {"kveth.pnhanb02tc('T1', 2025, 'DV9')", "expdv.pchecknotlk('T1', 2025, 'DV9')",
                             "kveth.pnhancdtk('T1', 2025, 0, 'DV9')", "kveth.pnhanb01tc('T2', 2025, 'DV1')"}) {
@@ -143,11 +196,15 @@ TEST_F(ReceiveFunctionsTest, SettlementReportsTakeTheMappedClassificationsAndIte
     app.exec("UPDATE expdv.muc_map SET ma_chuan = CASE ma_hieu_dv WHEN 'M60' THEN '6000' ELSE '6001' END");
     EXPECT_EQ(call("expdv.pchecknotlk('T1', 2025, 'DV1')"), "0");
     EXPECT_EQ(call("expdv.pchecknotmuc('T1', 2025, 'DV1')"), "0");
+    // The first run rewrites every line (their working codes are empty), a repeated one nothing.
+    EXPECT_EQ(call("expdv.pchuanlk('DV1', 2025)"), "5");
+    EXPECT_EQ(call("expdv.pchuanlk('DV1', 2025)"), "0");
     for (int run = 0; run < 2; ++run) {
         call("expdv.pchuanlk('DV1', 2025)");
         call("expdv.pchuanmuc('DV1', 2025)");
-        EXPECT_EQ(call("kveth.pnhanb01qt('T1', 2025, 'DV1')"), "1");
-        EXPECT_EQ(call("kveth.pnhanf0101qt('T1', 2025, 'DV1')"), "1");
+        EXPECT_EQ(merged("kveth.pnhanb01qt('T1', 2025, 'DV1')"), "1:LK 070071<070071, LK9");
+        EXPECT_EQ(merged("kveth.pnhanf0101qt('T1', 2025, 'DV1')"),
+                  "1:MUC 6000<6000, M60; TIEUMUC 6001<6001, M6001, X1");
     }
     EXPECT_EQ(value("SELECT loai || '/' || khoan || '/' || tien FROM kveth.b01qt"), "070/071/105.00");
     EXPECT_EQ(
@@ -188,6 +245,38 @@ TEST_F(ReceiveFunctionsTest, AMapRowOfAUnitOutsideTheSessionsUnitsIsRefused) {
     EXPECT_EQ(value("SELECT string_agg(ma_dv || '=' || coalesce(ma_chuan, '-'), ',' ORDER BY ma_dv) FROM "
                     "expdv.tk_map"),
               "DV1=111,DV9=-");
+}
+
+TEST(ReceiveSourceTest, TheTrialBalanceReceiptAnswersTheAccountsItSummed) {
+    ProgramFolder folder;
+    UnitServer unit;
+    const std::string year = std::to_string(QDate::currentDate().year());
+    PgConnection admin(unit.db.superuserConninfo());
+    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV1', $1, 'U1')", {year});
+    admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, loai_tk) VALUES ('DV1', $1, '111', 'C')",
+               {year});
+    admin.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('U1', $1, '1111', 1), "
+               "('U1', $1, '1112', 2)",
+               {year});
+    admin.exec("INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES ('U1', $1, '1111', '111'), "
+               "('U1', $1, '1112', '111')",
+               {year});
+    folder.writeServerFile("SERVERIP:127.0.0.1\n");
+    unit.start();
+    TTHDMDF dm(folder.path());
+    dm.M_PortLan = unit.port();
+    {
+        MsgBoxRecorder quiet;
+        ASSERT_TRUE(dm.Logon("", "DV1", "KT", "đúng"));
+    }
+    DataModuleReceiveSource source(dm);
+    EXPECT_TRUE(source.call(ReceiveCall::StandardiseAccounts, "U1").empty());
+    const auto merges = source.call(ReceiveCall::TrialBalance, "U1");
+    ASSERT_EQ(merges.size(), 1u);
+    EXPECT_EQ(merges[0].kind, "TK");
+    EXPECT_EQ(merges[0].standard, "111");
+    EXPECT_EQ(merges[0].originals, "1111, 1112");
+    EXPECT_EQ(admin.scalar("SELECT du_no1 FROM kveth.cdtk WHERE ma_dv = 'U1'").value_or(""), "3.00");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -28,9 +29,11 @@ struct Fakes : ReceiveServer, ReceiveUi {
             throw std::runtime_error("hỏng");
     }
     void reopenCatalogues(const std::string& unit) override { EXPECT_EQ(unit, "DV1"); }
-    void call(ReceiveCall call, const std::string& unit) override {
+    std::vector<ReceiveMerge> call(ReceiveCall call, const std::string& unit) override {
         EXPECT_EQ(unit, "DV1");
         record(callName(call));
+        auto found = merges.find(call);
+        return found == merges.end() ? std::vector<ReceiveMerge>{} : found->second;
     }
     bool openMap(ReceiveMap map, const std::string&) override {
         record(std::string("open-") + mapName(map));
@@ -50,6 +53,7 @@ struct Fakes : ReceiveServer, ReceiveUi {
     bool logged(const std::string& line) const { return std::count(lines.begin(), lines.end(), line) == 1; }
 
     std::set<std::string> needsUser, cancels;
+    std::map<ReceiveCall, std::vector<ReceiveMerge>> merges;
     std::string failOn, trace;
     std::vector<std::string> lines, shown, waits;
 };
@@ -191,6 +195,28 @@ TEST(ReceiveRunTest, NoBoxTickedLogsOnlyTheB04aReportLine) {
               (std::vector<std::string>{
                   "Đang nhận Báo cáo lưu chuyển tiền tệ (B03b/BCTC)...",
                   "Thuyết minh chi tiết số liệu tài sản kết cấu hạ tầng đơn vị (Mẫu B04a/BCTC)..."}));
+}
+
+TEST(ReceiveRunTest, TheLogNamesTheCodesEachReceiptSummed) {
+    Fakes fakes;
+    fakes.merges[ReceiveCall::TrialBalance] = {{"TK", "111", "1111, 1112"}};
+    fakes.merges[ReceiveCall::B01qt] = {{"LK", "070071", "070071, LK9"}};
+    fakes.merges[ReceiveCall::F0101qt] = {{"MUC", "6000", "6000, M60"}, {"TIEUMUC", "6001", "6001, X1"}};
+    ASSERT_EQ(ReceiveRun(fakes, fakes).run("DV1", {}), ReceiveRun::Outcome::Done);
+    const std::vector<std::string> expected = {
+        "Bảng cân đối tài khoản: tài khoản 1111, 1112 của đơn vị được cộng vào tài khoản chuẩn 111",
+        "B01/BCQT: loại khoản 070071, LK9 của đơn vị được cộng vào loại khoản chuẩn 070071",
+        "F01-01/BCQT: mục 6000, M60 của đơn vị được cộng vào mục chuẩn 6000",
+        "F01-01/BCQT: tiểu mục 6001, X1 của đơn vị được cộng vào tiểu mục chuẩn 6001",
+    };
+    for (const auto& line : expected)
+        EXPECT_TRUE(fakes.logged(line)) << line;
+    // Each after its own report's wait, before the next report's line.
+    const auto at = [&](const std::string& line) {
+        return std::find(fakes.lines.begin(), fakes.lines.end(), line) - fakes.lines.begin();
+    };
+    EXPECT_LT(at(expected[0]), at("Đang nhận Báo cáo tình hình tài chính (Mẫu B01/BCTC)..."));
+    EXPECT_LT(at(expected[3]), at("Đã thực hiện xong!"));
 }
 
 TEST(ReceiveRunTest, AnEmptyUnitCallsNothing) {

@@ -31,11 +31,14 @@ struct FakeSource : ReceiveSource {
                        {{"111", "Tiền mặt"}});
     }
     void reopenCatalogues(const std::string&) override {}
-    void call(ReceiveCall call, const std::string& unit) override {
+    std::vector<ReceiveMerge> call(ReceiveCall call, const std::string& unit) override {
         EXPECT_EQ(unit, "DV1");
         calls.push_back(call);
         if (call == failOn)
             throw std::runtime_error("hỏng");
+        if (call == ReceiveCall::TrialBalance)
+            return {{"TK", "111", "1111, 1112"}};
+        return {};
     }
     bool openMap(ReceiveMap map, const std::string&) override { return map == ReceiveMap::Accounts; }
     void resolveMap(ReceiveMap map) override { resolved.push_back(map); }
@@ -113,6 +116,8 @@ TEST(TNHANDLFormTest, ACompleteRunMapsAccountsAndClosesWithTheMessage) {
     EXPECT_EQ(messages.requests[0].dialogType, MsgType::Information);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(form.mLog->toPlainText().endsWith("Đã thực hiện xong!"));
+    EXPECT_TRUE(form.mLog->toPlainText().contains(
+        "Bảng cân đối tài khoản: tài khoản 1111, 1112 của đơn vị được cộng vào tài khoản chuẩn 111"));
 }
 
 TEST(TNHANDLFormTest, AnErrorInAStepIsLoggedAndTheFormStaysOpen) {

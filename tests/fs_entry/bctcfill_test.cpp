@@ -57,12 +57,41 @@ protected:
 };
 
 TEST_F(BctcFillTest, FillsEqualHandComputedFigures) {
+    // An account prefix is a prefix, not a pattern: "4_1" names no account.
+    PgConnection(db.superuserConninfo())
+        .exec("INSERT INTO kveth.dmquytac_lay VALUES ('B05TC', '0100', 'tk413', 'CDTK', 'CDTK', '4_1', "
+              "'du_co1', 1)");
     EXPECT_EQ(fill("SELECT * FROM kveth.playb05tc('T1', 2025, 'DV1')",
                    "SELECT ma_ct, tk411, tk413, tk421 FROM tmpb05tc ORDER BY ma_ct"),
               std::vector<std::string>{"0100|150.40|-|25.00"});
     EXPECT_EQ(fill("SELECT * FROM kveth.pb03b2tc(2025, 0, 'T1', 'DV1', NULL)",
                    "SELECT ma_ct, ma_hieu, so_dau, so_cuoi FROM tmpb01tc1 ORDER BY 1"),
               (std::vector<std::string>{"0101|601|-|19.00", "0105|605|0|-"}));
+}
+
+TEST_F(BctcFillTest, TheB03bFillSumsTheUnitsOfABlock) {
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ma_khoi) VALUES ('T1', 2025, 'DV3', 'K2')");
+    admin.exec("UPDATE kveth.dmdv SET ma_khoi = 'K1' WHERE ma_hieu IN ('DV1', 'DV2')");
+    admin.exec(
+        "INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, so_cuoi) VALUES "
+        "('T1', 2025, 0, 'DV2', 'B02TC', '4000', '01', 100), ('T1', 2025, 0, 'DV3', 'B02TC', '4000', '01', "
+        "1000), ('T2', 2025, 0, 'DV2', 'B02TC', '4000', '01', 5000)");
+    struct Case {
+        const char* unit;
+        const char* block;
+        const char* line0101; // so_cuoi of line 0101, "" when the fill leaves no row
+    };
+    for (const Case& c :
+         {Case{"'DV1'", "NULL", "19.00"}, Case{"NULL", "'K1'", "119.00"}, Case{"'DV1'", "'K1'", "19.00"},
+          Case{"'DV1'", "'K2'", ""}, Case{"NULL", "'K2'", "1000.00"}, Case{"NULL", "NULL", "1119.00"},
+          Case{"' '", "' '", "1119.00"}}) {
+        SCOPED_TRACE(std::string(c.unit) + "/" + c.block);
+        const auto rows =
+            fill(std::string("SELECT * FROM kveth.pb03b2tc(2025, 0, 'T1', ") + c.unit + ", " + c.block + ")",
+                 "SELECT so_cuoi FROM tmpb01tc1 WHERE ma_ct = '0101'");
+        EXPECT_EQ(rows.empty() ? "" : rows[0], c.line0101);
+    }
 }
 
 TEST_F(BctcFillTest, NoSourceDataFillsNothingAndBadRulesAreRefused) {

@@ -20,6 +20,9 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,19 @@ protected:
         auto* table = qobject_cast<QTableView*>(ed.GrdBaseDmView());
         return !table->isColumnHidden(ed.IndexOf(0, field).column());
     }
+    // The line band and the amount band of the notes grid: the widths of their shown columns together.
+    static std::pair<int, int> bandWidths(TStatementEditor& ed) {
+        auto* table = qobject_cast<QTableView*>(ed.GrdBaseDmView());
+        auto sum = [&](std::initializer_list<const char*> fields) {
+            int width = 0;
+            for (const char* f : fields)
+                if (shown(ed, f))
+                    width += table->columnWidth(ed.IndexOf(0, f).column());
+            return width;
+        };
+        return {sum({"stt", "ten_hieu", "tong_cong", "ma_kh", "ten_kh"}),
+                sum({"so_cuoi", "so_dau", "cot1", "cot2", "cot3", "cot4", "cot5", "cot6", "cot7"})};
+    }
     static std::string caption(TStatementEditor& ed, const char* field) {
         return ed.GrdBaseDmView()
             ->model()
@@ -104,15 +120,18 @@ TEST_F(NotesEditorTest, B04SectionsChangeColumnsAndCaptionsAndTheEngineRuns) {
         EXPECT_TRUE(shown(ed, "cot1"));
         EXPECT_FALSE(shown(ed, "so_cuoi"));
         EXPECT_EQ(caption(ed, "cot1"), "Số cuối năm - Giá trị ghi sổ");
+        EXPECT_EQ(bandWidths(ed), std::make_pair(600, 4 * 140 + 20));
         ed.GoToRow(rowOf(ed, "ma_ct", "3081010"));
         EXPECT_EQ(caption(ed, "cot3"), "Số đầu năm - Giá gôc");
         EXPECT_FALSE(shown(ed, "ma_kh"));
         ed.GoToRow(rowOf(ed, "ma_ct", "304005"));
         EXPECT_TRUE(shown(ed, "ma_kh"));
+        EXPECT_EQ(bandWidths(ed), std::make_pair(1000, 4 * 140 + 20));
         ed.GoToRow(rowOf(ed, "ma_ct", "30911010"));
         EXPECT_TRUE(shown(ed, "tong_cong"));
         EXPECT_TRUE(shown(ed, "cot6"));
         EXPECT_EQ(caption(ed, "cot1"), "Nhà, công trình xây dựng");
+        EXPECT_EQ(bandWidths(ed), std::make_pair(600, 7 * 140 + 20));
         screenshot(ed, "b04.png");
 
         ed.cxButton3->click();
@@ -124,6 +143,9 @@ TEST_F(NotesEditorTest, B04SectionsChangeColumnsAndCaptionsAndTheEngineRuns) {
         EXPECT_TRUE(shown(ed, "so_cuoi"));
         EXPECT_FALSE(shown(ed, "tong_cong"));
         EXPECT_EQ(caption(ed, "cot1"), "Nhà, công trình xây dựng") << "captions stay until set again";
+        EXPECT_EQ(bandWidths(ed), std::make_pair(1000, 2 * 140 + 20));
+        ed.GoToRow(rowOf(ed, "ma_ct", "302010"));
+        EXPECT_EQ(bandWidths(ed), std::make_pair(600, 4 * 140 + 20)) << "the bands do not grow on each move";
         MsgBoxRecorder messages;
         ed.btChapNhan->click();
     });
@@ -176,6 +198,39 @@ TEST_F(NotesEditorTest, B03bExportWritesANumberFormattedWorkbook) {
     sql("UPDATE kveth.b0tc SET so_cuoi = 1234567 WHERE ma_ct = '0101'");
     QTemporaryDir dir;
     openFromLauncher("B03BTC", [&](TStatementEditor& ed) {
+        ASSERT_NE(ed.Note, nullptr);
+        EXPECT_EQ(
+            ed.Note->toPlainText().split('\n'),
+            QStringList({"Chú ý:  các chỉ tiêu sau phải lấy từ số liệu từ đơn vị cấp dưới",
+                         "Chỉ tiêu Lãi/lỗ chênh lệch tỷ giá:  bằng  (Số PS bên Nợ TK 413 đối ứng với bên Có "
+                         "515) trừ đi (-) (Số PS bên Có TK 413 đối ứng với bên Nợ 515)",
+                         "Chỉ tiêu Thu khác từ hoạt động chính: Lấy số phát sinh Nợ TK 111, 112, 113 đối "
+                         "ứng với bên Có TK 431"}));
+        // The format of the first and the last character of a piece of the note: b(old) i(talic)
+        // u(nderlined).
+        auto format = [&](const QString& piece) {
+            QTextCursor found = ed.Note->document()->find(piece);
+            std::string out;
+            for (int at : {found.selectionStart() + 1, found.selectionEnd()}) {
+                QTextCursor c(ed.Note->document());
+                c.setPosition(at);
+                const QTextCharFormat f = c.charFormat();
+                out += std::string(f.fontWeight() >= QFont::Bold ? "b" : "") + (f.fontItalic() ? "i" : "") +
+                       (f.fontUnderline() ? "u" : "") + "/";
+            }
+            return out;
+        };
+        EXPECT_EQ(format("Chú ý:  các chỉ tiêu"), "b/b/");
+        EXPECT_EQ(format("Chỉ tiêu Lãi/lỗ chênh lệch tỷ giá:"), "bi/bi/");
+        EXPECT_EQ(format("Nợ TK 413"), "b/b/");
+        EXPECT_EQ(format("Có 515"), "b/b/");
+        EXPECT_EQ(format("trừ đi (-)"), "u/u/");
+        EXPECT_EQ(format("đối ứng với bên Có 515"), "/b/");
+        EXPECT_EQ(format("Chỉ tiêu Thu khác từ hoạt động chính:"), "bi/bi/");
+        EXPECT_EQ(format("Nợ TK 111, 112, 113"), "b/b/");
+        EXPECT_EQ(format("Có TK 431"), "b/b/");
+        EXPECT_EQ(ed.Note->height(), 78);
+        screenshot(ed, "b03b.png");
         ASSERT_NE(ed.cxButton2, nullptr);
         EXPECT_EQ(ed.ExportTo(dir.filePath("b03b.XLSX")), dir.filePath("b03b.XLSX"));
         EXPECT_EQ(ed.ExportTo(dir.filePath("b03b.csv")), dir.filePath("b03b.csv.xlsx"));

@@ -8,11 +8,6 @@ select *  from kveth.PCDTK2(:PMA_DV2, :PNAM, :PQUI, :PMA_KHOI, :PMA_DV) PCD  whe
 -- @name qF0101QTMLFunction: F01-01/BCQT by budget item
 select * from kveth.pf0101qtml(:pnam, :pqui, :pma_dv2, :pma_dv, :ptinh_tiet, :pma_khoi)
 
--- @name qB04TCDVFunction: B04/BCTC sent up by intermediate units
-select * from kveth.PB04TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
-
--- @name qB04TCTH2Function: consolidated B04/BCTC
-select * from kveth.PB04TCTH2(:PNAM, :PMA_DV2)
 
 -- @name qDCSL2Function: reconciliation of consolidated figures
 select * from kveth.PDCSL2(:PNAM, :PQUI, :PMA_DV2, :PMA_BC)
