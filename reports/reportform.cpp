@@ -1,7 +1,9 @@
 #include "reportform.h"
 
 #include "crosstab.h"
+#include "gridworkbookexport.h"
 #include "msgbox.h"
+#include "outputfolder.h"
 #include "reportheadings.h"
 #include "reportparams.h"
 #include "reportstatements.h"
@@ -11,9 +13,12 @@
 #include "twait.h"
 #include "twzcodeboxlink.h"
 #include "twzlookup.h"
+#include "twzmemtablemodel.h"
 #include "uppercasevalidator.h"
+#include "wzfiles.h"
 #include "wztext.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +97,7 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         TWait wait(QStringLiteral("Đang thực hiện ....."));
         return wait.Start1([&] { THDMDF().qMDS.GetMultiQueryData(tables); });
     };
+    DeveloperMarker = [] { return QFileInfo::exists(GetAppFolder() + QStringLiteral("main.pas")); };
     if (spec.setup)
         spec.setup(*this);
 }
@@ -208,6 +214,16 @@ void ReportForm::cmdChap_NhanClick() {
         XlsDs = result;
         if (!named)
             rpData.dataSets["P1"] = result;
+        if (spec_.developerXlsx && Session.developer && DeveloperMarker && DeveloperMarker()) {
+            // A developer aid: a workbook that cannot be written is no reason to withhold the report.
+            try {
+                TWzMemTableModel model;
+                model.SetDataSet(result);
+                GridWorkbookExport::Export(model, OutputFolder::Path() + QString::fromLatin1(spec_.developerXlsx));
+                model.SetDataSet(nullptr);
+            } catch (const std::exception&) {
+            }
+        }
         ShowRp();
     }
     for (const auto& s : statements_)

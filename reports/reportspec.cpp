@@ -20,15 +20,18 @@ const std::vector<ReportSpec>& ReportSpecs() {
         ReportSpec b02tc{"TB02TCFORM", {{"pdKetQua", "qB02TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
         b02tc.unitNamesUpper = true;
         b02tc.setsTenCq1Variable = true;
+        b02tc.developerXlsx = "B02TCTH.XLSX";
         ReportSpec b03atc{"TB03ATCFORM", {{"pdKetQua", "qB03TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
         b03atc.unitNamesUpper = true;
         b03atc.setsTenCq1Variable = true;
         b03atc.beforeBind = FinancialStatementHooks::CashFlow;
         ReportSpec b04atc{"TB04ATCFORM", {{"pdKetQua", "qB04ATCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
         b04atc.unitNamesUpper = true;
+        b04atc.developerXlsx = "B04ATC.XLSX";
         ReportSpec b05tc{"TB05TCFORM", {{"pdKetQua", "qB05TCFunction"}, {"qdKetQUa", "qB05TCLines"}}};
         b05tc.unitNamesUpper = true;
         b05tc.beforeBind = FinancialStatementHooks::NetAssets;
+        b05tc.developerXlsx = "B05TC.XLSX";
         ReportSpec b01bstt{"TB01BSTTFORM",
                            {{"pdKetQua", "qB011BSTTFunction"},
                             {"qdKetQua", "qB01TCLines", "P1"},

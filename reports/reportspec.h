@@ -36,6 +36,9 @@ struct ReportSpec {
     // Runs after the layout is loaded and headed, before the statements are bound: parameters of the form's
     // own and changes to the loaded layout.
     void (*beforeBind)(ReportForm&, ReportBindInputs&) = nullptr;
+    // A developer (marker file main.pas in the program folder) also gets the result rows as this workbook in
+    // the output folder.
+    const char* developerXlsx = nullptr;
     // Forms with an accept of their own (documents filled from Word templates): run once the form is built,
     // and in place of the standard accept.
     void (*setup)(ReportForm&) = nullptr;

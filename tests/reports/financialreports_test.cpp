@@ -3,6 +3,7 @@
 // two blocks of three units whose amounts the test makes and sums itself.
 #include "linepass.h"
 #include "msgboxrecorder.h"
+#include "outputfolder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
 #include "producedfiles.h"
@@ -13,6 +14,8 @@
 #include "testappserver.h"
 #include "twzmultiqueryclient.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -436,6 +439,32 @@ TEST_F(FinancialReportsTest, B05ConsolidatedAddsTheSevenColumnsOfEveryUnit) {
         EXPECT_GE(findLine(r.text, pattern), 0) << pattern.toStdString() << "\n" << r.text.toStdString();
     }
     EXPECT_TRUE(r.text.contains("Vốn góp"));
+}
+
+TEST_F(FinancialReportsTest, OnlyADeveloperWithTheMarkerFileGetsTheRowsAsAWorkbook) {
+    struct Case {
+        bool developer, marker, written;
+    };
+    Decimal first;
+    for (int u : kAllUnits)
+        first += amount(u, "B05TC", templates_["B05TC"].front().maCt, 0);
+    const QString file = OutputFolder::Path() + "B05TC.XLSX";
+    for (const Case& c : std::vector<Case>{{false, true, false}, {true, false, false}, {true, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.developer) + std::to_string(c.marker));
+        QFile::remove(file);
+        auto f = form(50092, true);
+        f->Session.developer = c.developer;
+        f->DeveloperMarker = [&c] { return c.marker; };
+        run(*f);
+        ASSERT_EQ(QFileInfo::exists(file), c.written);
+        if (c.written) {
+            bool found = false;
+            for (const auto& [ref, value] : xlsxCells(file))
+                found = found || value == "#" + QString::fromStdString(first.toString());
+            EXPECT_TRUE(found) << "the first line's contributed capital as a number";
+        }
+    }
+    QFile::remove(file);
 }
 
 TEST_F(FinancialReportsTest, ConsolidatedB01TakesTheWorksheetWhereItHasTheLine) {
