@@ -34,10 +34,13 @@ void NetAssets(ReportForm& form, ReportBindInputs& inputs) {
 
 void SupplementaryInformation(ReportForm& form, ReportBindInputs&) {
     const ReportSession& session = form.Session;
-    const auto sysvar = [&](const char* name) { return session.sysvar ? session.sysvar(QString::fromLatin1(name)) : QString(); };
+    const auto sysvar = [&](const char* name) {
+        return session.sysvar ? session.sysvar(QString::fromLatin1(name)) : QString();
+    };
     const int level = session.sysvarInt ? session.sysvarInt(QStringLiteral("LOAIDVX")) : 0;
     form.rp.SetText(QStringLiteral("txtCHUONG"), QStringLiteral("Mã chương: ") + sysvar("MCHUONG_BC"));
-    for (const auto& [memo, text] : ReportHeadings::LevelLines(level, session.ten1, session.ten2, sysvar("TEN_DV_CAP1")))
+    for (const auto& [memo, text] :
+         ReportHeadings::LevelLines(level, session.ten1, session.ten2, sysvar("TEN_DV_CAP1")))
         form.rp.SetText(memo, text);
 }
 

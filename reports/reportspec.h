@@ -10,8 +10,9 @@ class ReportForm;
 // dispatch may replace a statement's text by table name.
 struct ReportStatement {
     const char* table;
-    const char* statement;          // name in the statement catalogue
-    const char* dataSet = nullptr;  // the layout's data set it fills ("P1", "P2"); none: the second statement is "P1"
+    const char* statement; // name in the statement catalogue
+    // The layout's data set it fills ("P1", "P2"); when no statement names one, the second is "P1".
+    const char* dataSet = nullptr;
 };
 
 struct ReportBindInputs;

@@ -47,7 +47,9 @@ QString shown(const Decimal& amount) {
     return QString::fromStdString(amount.toDisplay(format));
 }
 
-std::string unitCode(int n) { return "DV" + std::to_string(n); }
+std::string unitCode(int n) {
+    return "DV" + std::to_string(n);
+}
 
 // A stored amount of a unit's line: distinct per unit, statement, line and column; every second column
 // negative.
@@ -64,9 +66,9 @@ struct TemplateLine {
 };
 
 // Every line of the report once the client's formula pass has run over the entered lines' amounts.
-std::map<std::string, std::vector<Decimal>> withFormulas(const std::vector<TemplateLine>& lines,
-                                                         const std::map<std::string, std::vector<Decimal>>& amounts,
-                                                         std::size_t columns) {
+std::map<std::string, std::vector<Decimal>>
+withFormulas(const std::vector<TemplateLine>& lines,
+             const std::map<std::string, std::vector<Decimal>>& amounts, std::size_t columns) {
     std::vector<FieldDef> fields = {field("ma_ct", ValueType::Text), field("ma_hieu", ValueType::Text),
                                     field("chitiet", ValueType::Text), field("congthuc", ValueType::Text)};
     FormulaSpec spec;
@@ -92,8 +94,8 @@ std::map<std::string, std::vector<Decimal>> withFormulas(const std::vector<Templ
         const auto row = table.RowAt(r);
         auto& values = result[row[0].toText()];
         for (std::size_t c = 0; c < columns; ++c)
-            values.push_back(row[static_cast<int>(4 + c)].isNull() ? Decimal()
-                                                                    : row[static_cast<int>(4 + c)].asDecimal());
+            values.push_back(
+                row[static_cast<int>(4 + c)].isNull() ? Decimal() : row[static_cast<int>(4 + c)].asDecimal());
     }
     return result;
 }
@@ -116,17 +118,20 @@ protected:
     void SetUp() override {
         ensureQtApp();
         PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('TH01', 'Sở Tài chính', 'Phòng Kế hoạch')");
+        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('TH01', 'Sở Tài chính', 'Phòng "
+                   "Kế hoạch')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
                    "('TH01', 'KT', 'Nguyễn Văn Lập', 0, $1), ('TH01', 'QT', 'Trần Quản Trị', 1, $1)",
                    {PasswordHasher::hash(kPassword)});
         admin.exec("INSERT INTO kveth.dmkhoi(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
                    "('TH01', 2025, 'K1', 'Khối giáo dục'), ('TH01', 2025, 'K2', 'Khối y tế')");
         for (int u : kAllUnits)
-            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', 2025, $1, $2, $3)",
+            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', "
+                       "2025, $1, $2, $3)",
                        {unitCode(u), "Đơn vị số " + std::to_string(u), u <= 3 ? "K1" : "K2"});
         // Nothing sends B01/BSTT yet: its two parts' lines as a unit would have them.
-        admin.exec("INSERT INTO kveth.dmmaubctc (ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, khongin) VALUES "
+        admin.exec("INSERT INTO kveth.dmmaubctc (ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, "
+                   "khongin) VALUES "
                    "('B01BSTT1', '0100', '1', 'Tài sản cố định hữu hình', '01', 'C', NULL, false), "
                    "('B01BSTT1', '0200', '2', 'Tài sản cố định vô hình', '02', 'C', NULL, false), "
                    "('B01BSTT1', '0300', NULL, 'Cộng (03 = 01 + 02)', '03', 'K', '+01;+02;', false), "
@@ -155,24 +160,29 @@ protected:
                     values += "," + amount(u, "B05TC", l.maCt, c).toString();
                 values += ")";
             }
-        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, tk411, tk413, tk421, tk4311, tk4318, "
-                   "tk4681, tk4688) SELECT 'TH01', 2025, 0, v.ma_dv, 'B05TC', v.ma_ct, v.a, v.b, v.c, v.d, v.e, v.f, v.g "
-                   "FROM (VALUES " + values + ") v(ma_dv, ma_ct, a, b, c, d, e, f, g)");
+        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, tk411, tk413, tk421, "
+                   "tk4311, tk4318, "
+                   "tk4681, tk4688) SELECT 'TH01', 2025, 0, v.ma_dv, 'B05TC', v.ma_ct, v.a, v.b, v.c, v.d, "
+                   "v.e, v.f, v.g "
+                   "FROM (VALUES " +
+                   values + ") v(ma_dv, ma_ct, a, b, c, d, e, f, g)");
 
         // The worksheet of the year replaces two B01 lines by what remains after the eliminations.
         for (std::size_t i = 0; i < 2; ++i) {
             const TemplateLine& l = entered("S02BTH", i);
             worksheet_[l.maCt] = {Decimal::fromInt64(9000000 + static_cast<long long>(i)),
                                   Decimal::fromInt64(120000 + static_cast<long long>(i) * 5)};
-            admin.exec("INSERT INTO kveth.s02bth(ma_dv2, nam, qui, ma_ct, ma_hieu, chitiet, so_cong, so_tru) "
-                       "VALUES ('TH01', 2025, 0, $1, $2, 'C', $3, $4)",
-                       {l.maCt, l.maHieu, worksheet_[l.maCt][0].toString(), worksheet_[l.maCt][1].toString()});
+            admin.exec(
+                "INSERT INTO kveth.s02bth(ma_dv2, nam, qui, ma_ct, ma_hieu, chitiet, so_cong, so_tru) "
+                "VALUES ('TH01', 2025, 0, $1, $2, 'C', $3, $4)",
+                {l.maCt, l.maHieu, worksheet_[l.maCt][0].toString(), worksheet_[l.maCt][1].toString()});
         }
         app_ = std::make_unique<TestAppServer>(db_);
 
         auto catalogue = [](std::vector<TWzKbmMemTable::RowValues> rows) {
             auto table = std::make_unique<TWzKbmMemTable>();
-            table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)}, std::move(rows));
+            table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)},
+                            std::move(rows));
             return table;
         };
         blocks_ = catalogue({{"K1", "Khối giáo dục"}, {"K2", "Khối y tế"}});
@@ -183,13 +193,14 @@ protected:
     }
 
     std::vector<TemplateLine> lines(PgConnection& admin, const std::string& maBc) {
-        auto rows = admin.exec("SELECT ma_ct, coalesce(stt, ''), coalesce(ma_hieu, ''), ten_hieu, coalesce(chitiet, ''), "
-                               "coalesce(congthuc, '') FROM kveth.dmmaubctc WHERE ma_bc = $1 ORDER BY ma_ct COLLATE \"C\"",
-                               {maBc});
+        auto rows = admin.exec(
+            "SELECT ma_ct, coalesce(stt, ''), coalesce(ma_hieu, ''), ten_hieu, coalesce(chitiet, ''), "
+            "coalesce(congthuc, '') FROM kveth.dmmaubctc WHERE ma_bc = $1 ORDER BY ma_ct COLLATE \"C\"",
+            {maBc});
         std::vector<TemplateLine> out;
         for (int r = 0; r < rows.rows(); ++r)
-            out.push_back({rows.value(r, 0), rows.value(r, 1), rows.value(r, 2), rows.value(r, 3), rows.value(r, 4),
-                           rows.value(r, 5)});
+            out.push_back({rows.value(r, 0), rows.value(r, 1), rows.value(r, 2), rows.value(r, 3),
+                           rows.value(r, 4), rows.value(r, 5)});
         return out;
     }
 
@@ -202,18 +213,21 @@ protected:
         throw std::runtime_error("no such line");
     }
 
-    void store(PgConnection& admin, const std::string& maMau, const std::string& maBc, bool computedAsStored) {
+    void store(PgConnection& admin, const std::string& maMau, const std::string& maBc,
+               bool computedAsStored) {
         std::string values;
         for (int u : kAllUnits)
             for (const TemplateLine& l : templates_[maMau]) {
                 const bool stale = l.chitiet == "K" && !computedAsStored;
-                values += std::string(values.empty() ? "" : ",") + "('" + unitCode(u) + "','" + l.maCt + "'," +
-                          (l.maHieu.empty() ? "NULL" : "'" + l.maHieu + "'") + ",'" + l.chitiet + "'," +
-                          (stale ? "999999" : amount(u, maBc, l.maCt, 0).toString()) + "," +
+                values += std::string(values.empty() ? "" : ",") + "('" + unitCode(u) + "','" + l.maCt +
+                          "'," + (l.maHieu.empty() ? "NULL" : "'" + l.maHieu + "'") + ",'" + l.chitiet +
+                          "'," + (stale ? "999999" : amount(u, maBc, l.maCt, 0).toString()) + "," +
                           (stale ? "-1" : amount(u, maBc, l.maCt, 1).toString()) + ")";
             }
-        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau) "
-                   "SELECT 'TH01', 2025, 0, v.ma_dv, $1, v.ma_ct, v.ma_hieu, v.chitiet, v.so_cuoi, v.so_dau FROM (VALUES " +
+        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, "
+                   "so_dau) "
+                   "SELECT 'TH01', 2025, 0, v.ma_dv, $1, v.ma_ct, v.ma_hieu, v.chitiet, v.so_cuoi, v.so_dau "
+                   "FROM (VALUES " +
                        values + ") v(ma_dv, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau)",
                    {maBc});
     }
@@ -235,14 +249,16 @@ protected:
 
     void grant(int rid) {
         PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('TH01', 'KT', $1)", {std::to_string(rid)});
+        admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('TH01', 'KT', $1)",
+                   {std::to_string(rid)});
     }
 
     CatalogueRow catalogueRow(int rid) {
         PgConnection admin(db_.superuserConninfo());
-        auto r = admin.exec("SELECT rname, rtitle, coalesce(reporttmp, ''), coalesce(mau_bc, ''), coalesce(mau_so, '') "
-                            "FROM kveth.baocao WHERE rid = $1",
-                            {std::to_string(rid)});
+        auto r = admin.exec(
+            "SELECT rname, rtitle, coalesce(reporttmp, ''), coalesce(mau_bc, ''), coalesce(mau_so, '') "
+            "FROM kveth.baocao WHERE rid = $1",
+            {std::to_string(rid)});
         EXPECT_EQ(r.rows(), 1) << rid;
         CatalogueRow row;
         row.rid = rid;
@@ -303,7 +319,8 @@ protected:
         };
         MsgBoxRecorder boxes;
         f.cmdChap_Nhan->click();
-        EXPECT_EQ(boxes.requests.size(), 0u) << (boxes.requests.empty() ? "" : boxes.requests[0].text.toStdString());
+        EXPECT_EQ(boxes.requests.size(), 0u)
+            << (boxes.requests.empty() ? "" : boxes.requests[0].text.toStdString());
         EXPECT_FALSE(result.pdf.isEmpty());
         if (!result.pdf.isEmpty())
             result.text = pdfText(result.pdf);
@@ -338,13 +355,20 @@ TEST_F(FinancialReportsTest, EveryVariantRunsItsFunctionAndShowsTheWholeYear) {
         bool upper = true; // unit names in upper case; else the level lines
     };
     const std::vector<Case> cases = {
-        {150070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG"}, {40070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG TỔNG HỢP"},
-        {50070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG TỔNG HỢP"}, {150080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ"},
-        {150085, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ"}, {40080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ TỔNG HỢP"},
-        {50080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ TỔNG HỢP"}, {50090, "THUYẾT MINH TÀI SẢN KẾT CẤU HẠ TẦNG"},
-        {50092, "BÁO CÁO NHỮNG THAY ĐỔI VỀ TÀI SẢN THUẦN"}, {150090, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH", false},
-        {40090, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH", false}, {50100, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH TỔNG HỢP", false},
-        {50060, "BÁO CÁO TÌNH HÌNH TÀI CHÍNH TỔNG HỢP"}, {50105, "BẢNG TỔNG HỢP CÁC CHỈ TIÊU BÁO CÁO TÀI CHÍNH"},
+        {150070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG"},
+        {40070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG TỔNG HỢP"},
+        {50070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG TỔNG HỢP"},
+        {150080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ"},
+        {150085, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ"},
+        {40080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ TỔNG HỢP"},
+        {50080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ TỔNG HỢP"},
+        {50090, "THUYẾT MINH TÀI SẢN KẾT CẤU HẠ TẦNG"},
+        {50092, "BÁO CÁO NHỮNG THAY ĐỔI VỀ TÀI SẢN THUẦN"},
+        {150090, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH", false},
+        {40090, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH", false},
+        {50100, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH TỔNG HỢP", false},
+        {50060, "BÁO CÁO TÌNH HÌNH TÀI CHÍNH TỔNG HỢP"},
+        {50105, "BẢNG TỔNG HỢP CÁC CHỈ TIÊU BÁO CÁO TÀI CHÍNH"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rid);
@@ -354,7 +378,8 @@ TEST_F(FinancialReportsTest, EveryVariantRunsItsFunctionAndShowsTheWholeYear) {
         const Run r = run(*f);
         EXPECT_TRUE(r.text.contains(c.title)) << r.text.toStdString();
         EXPECT_TRUE(r.text.contains("Năm: 2025"));
-        EXPECT_TRUE(r.text.contains(c.upper ? "SỞ TÀI CHÍNH" : "ĐƠN VỊ DỰ TOÁN CẤP 1: SỞ TÀI CHÍNH")) << r.text.toStdString();
+        EXPECT_TRUE(r.text.contains(c.upper ? "SỞ TÀI CHÍNH" : "ĐƠN VỊ DỰ TOÁN CẤP 1: SỞ TÀI CHÍNH"))
+            << r.text.toStdString();
         if (!c.upper) {
             EXPECT_TRUE(r.text.contains("ĐƠN VỊ KT TRUNG GIAN 1: PHÒNG KẾ HOẠCH"));
         }
