@@ -367,6 +367,73 @@ void benchServer(const QTemporaryDir& dir) {
     std::filesystem::remove_all(root);
 }
 
+// (d) The consolidated B01/BCTC over 2,000 units of the real template, each with its B01 (every tenth also its
+// B01/BCTC-TH, which then counts instead) and a worksheet replacing some lines: function + fetch + layout + PDF.
+void benchConsolidatedB01(const QTemporaryDir& dir) {
+    std::string root;
+    auto options = TestCluster::throwawayOptions("zared4-reportbench-th-", root);
+    LocalCluster cluster(options);
+    try {
+        cluster.create();
+        cluster.start();
+        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        {
+            PgConnection admin(cluster.conninfo("bench"));
+            admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
+            admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
+                       "('DV1', 'KT', 'Kế Toán', 1, $1)",
+                       {PasswordHasher::hash("x")});
+            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, 'U' || u, "
+                       "'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
+            for (const char* maBc : {"B01TC", "B01TCTH"})
+                admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau) "
+                           "SELECT 'DV1', 2025, 0, 'U' || u, $1::varchar, m.ma_ct, m.ma_hieu, m.chitiet, u * 1000 + length(m.ma_ct), "
+                           "-(u * 10 + length(m.ma_ct)) FROM kveth.dmmaubctc m, generate_series(1, 2000) u "
+                           "WHERE m.ma_bc = 'B01TC' AND ($1::varchar = 'B01TC' OR u % 10 = 0)",
+                           {std::string(maBc)});
+            admin.exec("INSERT INTO kveth.s02bth(ma_dv2, nam, qui, ma_ct, ma_hieu, chitiet, so_cong, so_tru) "
+                       "SELECT 'DV1', 2025, 0, m.ma_ct, m.ma_hieu, m.chitiet, 5000000, 1000 FROM kveth.dmmaubctc m "
+                       "WHERE m.ma_bc = 'B01TC' AND m.chitiet = 'C' AND m.ma_hieu IS NOT NULL LIMIT 5");
+            admin.exec("ANALYZE");
+        }
+        ApplicationServerOptions o;
+        o.port = 0;
+        o.passPhrase = "bench";
+        o.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
+        ApplicationServer server(o);
+        server.start();
+        AppServerConnection connection;
+        connection.connect({"127.0.0.1", server.port(), "bench"});
+        connection.logon("DV1", "KT", "x");
+        TWzMultiQueryClient client;
+        client.Client = &connection;
+
+        const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
+        int lines = 0;
+        std::vector<double> fetches;
+        const double ms = medianMs([&] {
+            QElapsedTimer fetch;
+            fetch.start();
+            auto tables = statements({Statements::qB01TCTHFunction, Statements::qB01TCLines});
+            client.GetMultiQueryData(raw(tables));
+            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
+            lines = tables[1]->RecordCount();
+            ReportData data;
+            data.dataSets["P1"] = tables[1].get();
+            ReportRenderer::WritePdf(ReportRenderer::Render(b01tc, data), dir.filePath("server-b01tcth.pdf"));
+        });
+        report(qPrintable(QStringLiteral("(d) server: consolidated B01 of 2,000 units, %1 lines + PDF").arg(lines)), ms,
+               1000);
+        std::sort(fetches.begin(), fetches.end());
+        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
+        server.stop();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+    }
+    cluster.stop();
+    std::filesystem::remove_all(root);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -374,8 +441,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--client")))
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--client"))) {
         benchServer(dir);
+        benchConsolidatedB01(dir);
+    }
 
     // (a) 10,000 statement lines through the B01/BCTC layout to PDF.
     TWzKbmMemTable lines;

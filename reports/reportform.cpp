@@ -1,7 +1,9 @@
 #include "reportform.h"
 
 #include "crosstab.h"
+#include "gridworkbookexport.h"
 #include "msgbox.h"
+#include "outputfolder.h"
 #include "reportheadings.h"
 #include "reportparams.h"
 #include "reportstatements.h"
@@ -11,9 +13,12 @@
 #include "twait.h"
 #include "twzcodeboxlink.h"
 #include "twzlookup.h"
+#include "twzmemtablemodel.h"
 #include "uppercasevalidator.h"
+#include "wzfiles.h"
 #include "wztext.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +97,7 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         TWait wait(QStringLiteral("Đang thực hiện ....."));
         return wait.Start1([&] { THDMDF().qMDS.GetMultiQueryData(tables); });
     };
+    DeveloperMarker = [] { return QFileInfo::exists(GetAppFolder() + QStringLiteral("main.pas")); };
     if (spec.setup)
         spec.setup(*this);
 }
@@ -211,7 +217,9 @@ void ReportForm::cmdChap_NhanClick() {
             (QStringLiteral("Thiếu file : ") + TemplateLocator::Find(TemplateLocator::kReports, QString())).toStdString());
     RunTemplatePipeline();
 
-    const ReportBindInputs inputs{Session.unit2, Session.year, lLoai_Bc, spnQui->value(), block, unit, {}};
+    ReportBindInputs inputs{Session.unit2, Session.year, lLoai_Bc, spnQui->value(), block, unit, {}};
+    if (spec_.beforeBind)
+        spec_.beforeBind(*this, inputs);
     for (const auto& s : statements_)
         BindReportParams(*s, inputs);
     if (!Fetch(Statements()))
@@ -221,8 +229,27 @@ void ReportForm::cmdChap_NhanClick() {
         showCrossTab();
     } else {
         TWzKbmMemTable* result = statements_.size() > 1 ? statements_[1].get() : statements_[0].get();
+        bool named = false;
+        for (std::size_t i = 0; i < statements_.size(); ++i)
+            if (const char* dataSet = spec_.statements[i].dataSet) {
+                if (!named)
+                    result = statements_[i].get();
+                named = true;
+                rpData.dataSets[QString::fromLatin1(dataSet)] = statements_[i].get();
+            }
         XlsDs = result;
-        rpData.dataSets[spec_.dataSetName] = result;
+        if (!named)
+            rpData.dataSets[spec_.dataSetName] = result;
+        if (spec_.developerXlsx && Session.developer && DeveloperMarker && DeveloperMarker()) {
+            // A developer aid: a workbook that cannot be written is no reason to withhold the report.
+            try {
+                TWzMemTableModel model;
+                model.SetDataSet(result);
+                GridWorkbookExport::Export(model, OutputFolder::Path() + QString::fromLatin1(spec_.developerXlsx));
+                model.SetDataSet(nullptr);
+            } catch (const std::exception&) {
+            }
+        }
         ShowRp();
     }
     for (const auto& s : statements_)

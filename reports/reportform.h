@@ -51,6 +51,8 @@ public:
     // Sends the statements in one request; the default asks the data module's multi-query client behind
     // the wait dialog. False when the fetch failed (already shown to the user).
     std::function<bool(const std::vector<TWzKbmMemTable*>&)> Fetch;
+    // True when the program folder holds the developers' marker file main.pas.
+    std::function<bool()> DeveloperMarker;
     // The last cross-tab built (cross-tab forms).
     const CrossTab* LastCrossTab() const { return crossTab_.get(); }
 

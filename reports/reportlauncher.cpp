@@ -49,6 +49,9 @@ void ApplyDispatch(ReportForm& form, const DispatchRow& row, const CatalogueRow&
     if (copies & Copy::RId)
         form.rId = values.rid;
     form.lLoai_Bc = row.loaiBc;
+    // Fields of the form's own ("pMa_Bc"), read by its hooks.
+    for (const DispatchSetting& s : row.settings)
+        form.setProperty(s.name, QString::fromUtf8(s.value));
     for (const StatementOverride& s : row.statements)
         if (TWzKbmMemTable* statement = form.Statement(QString::fromLatin1(s.table)))
             ReportStatements::Assign(*statement, s.statement);

@@ -1,5 +1,6 @@
 #include "reportspec.h"
 
+#include "financialstatementhooks.h"
 #include "notesdocumentreport.h"
 #include "trialbalancereports.h"
 
@@ -15,6 +16,30 @@ const std::vector<ReportSpec>& ReportSpecs() {
                           {"qdChiTieu", "qB01QTLines"}}};
         b01qt.output = ReportOutput::CrossTab;
         b01qt.columnListViewer = true;
+
+        // The financial statements B02 to B05 and the supplementary information B01/BSTT.
+        ReportSpec b02tc{"TB02TCFORM", {{"pdKetQua", "qB02TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
+        b02tc.unitNamesUpper = true;
+        b02tc.setsTenCq1Variable = true;
+        b02tc.developerXlsx = "B02TCTH.XLSX";
+        ReportSpec b03atc{"TB03ATCFORM", {{"pdKetQua", "qB03TCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
+        b03atc.unitNamesUpper = true;
+        b03atc.setsTenCq1Variable = true;
+        b03atc.beforeBind = FinancialStatementHooks::CashFlow;
+        ReportSpec b04atc{"TB04ATCFORM", {{"pdKetQua", "qB04ATCFunction"}, {"qdKetQUa", "qB01TCLines"}}};
+        b04atc.unitNamesUpper = true;
+        b04atc.developerXlsx = "B04ATC.XLSX";
+        ReportSpec b05tc{"TB05TCFORM", {{"pdKetQua", "qB05TCFunction"}, {"qdKetQUa", "qB05TCLines"}}};
+        b05tc.unitNamesUpper = true;
+        b05tc.beforeBind = FinancialStatementHooks::NetAssets;
+        b05tc.developerXlsx = "B05TC.XLSX";
+        ReportSpec b01bstt{"TB01BSTTFORM",
+                           {{"pdKetQua", "qB011BSTTFunction"},
+                            {"qdKetQua", "qB01TCLines", "P1"},
+                            {"pdKetQua2", "qB012BSTTFunction"},
+                            {"qdKetQua2", "qB01BSTT2Lines", "P2"}}};
+        b01bstt.beforeBind = FinancialStatementHooks::SupplementaryInformation;
+
         // The notes documents, filled from Word templates.
         ReportSpec b04tc{"TB04TCFORM",
                          {{"pKetQua", "qB04TCFunction"}, {"ToTalScan", "qB04TCSections"}, {"dbLines", "qB04NotesLines"}}};
@@ -48,7 +73,8 @@ const std::vector<ReportSpec>& ReportSpecs() {
         checkCdtk2.setup = TrialBalanceReports::SetUpCheck;
         checkCdtk2.headings = TrialBalanceReports::CheckHeadings;
 
-        return std::vector<ReportSpec>{b01tc, b01qt, b04tc, b04tcth, c08, cdtk, b1tk, checkCdtk2};
+        return std::vector<ReportSpec>{b01tc, b01qt,   b02tc, b03atc, b04atc, b05tc,
+                                       b01bstt, b04tc, b04tcth, c08,   cdtk,   b1tk,  checkCdtk2};
     }();
     return specs;
 }

@@ -11,7 +11,11 @@ class ReportForm;
 struct ReportStatement {
     const char* table;
     const char* statement; // name in the statement catalogue
+    // The layout's data set it fills ("P1", "P2"); when no statement names one, the second is "P1".
+    const char* dataSet = nullptr;
 };
+
+struct ReportBindInputs;
 
 enum class ReportOutput {
     Preview,  // the layout filled from "P1" (the second statement)
@@ -30,6 +34,12 @@ struct ReportSpec {
     bool columnListViewer = false; // developers see the column list before the cross-tab
     int crossFirst = 4;
     int crossFurther = 4;
+    // Runs after the layout is loaded and headed, before the statements are bound: parameters of the form's
+    // own and changes to the loaded layout.
+    void (*beforeBind)(ReportForm&, ReportBindInputs&) = nullptr;
+    // A developer (marker file main.pas in the program folder) also gets the result rows as this workbook in
+    // the output folder.
+    const char* developerXlsx = nullptr;
     // Forms with an accept of their own (documents filled from Word templates): run once the form is built,
     // and in place of the standard accept.
     void (*setup)(ReportForm&) = nullptr;

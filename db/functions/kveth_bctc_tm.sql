@@ -60,12 +60,25 @@ BEGIN
         ma_ct varchar(30), ma_hieu varchar(30), stt varchar(30), ten_hieu varchar(500), thuyet_minh varchar(30),
         kieuin varchar(3), chitiet varchar(1), so_dau numeric, so_cuoi numeric,
         cot1 numeric, cot2 numeric, cot3 numeric, cot4 numeric, cot5 numeric, cot6 numeric, cot7 numeric,
-        cot8 numeric, cot9 numeric, tong_cong numeric
+        cot8 numeric, cot9 numeric, tong_cong numeric,
+        so_cong numeric, so_tru numeric, con_lai numeric
     ) ON COMMIT DROP;
     TRUNCATE tmpb01tc1;
 END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpb01tc1() IS 'Tạo (hoặc làm trống) bảng tạm tmpb01tc1 của giao dịch';
+
+CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpb01tc3() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    -- the second part of a two-part statement (B01/BSTT), lines as tmpb01tc1
+    CREATE TEMP TABLE IF NOT EXISTS tmpb01tc3 (
+        ma_ct varchar(30), ma_hieu varchar(30), stt varchar(30), ten_hieu varchar(500), thuyet_minh varchar(30),
+        kieuin varchar(3), chitiet varchar(1), so_dau numeric, so_cuoi numeric
+    ) ON COMMIT DROP;
+    TRUNCATE tmpb01tc3;
+END
+$$;
+COMMENT ON FUNCTION kveth.ptao_tmp_tmpb01tc3() IS 'Tạo (hoặc làm trống) bảng tạm tmpb01tc3 của giao dịch';
 
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpb04tc() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
@@ -111,6 +124,7 @@ CREATE OR REPLACE FUNCTION kveth.ptao_tmp_bctc() RETURNS void LANGUAGE plpgsql A
 BEGIN
     -- every report temporary table of the financial statements, empty
     PERFORM kveth.ptao_tmp_tmpb01tc1();
+    PERFORM kveth.ptao_tmp_tmpb01tc3();
     PERFORM kveth.ptao_tmp_tmpb04tc();
     PERFORM kveth.ptao_tmp_tmpb05tc();
     PERFORM kveth.ptao_tmp_tmpc08();

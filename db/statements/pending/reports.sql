@@ -2,29 +2,10 @@
 -- forms find them here by name until this file moves up into db/statements/ with the functions (the names
 -- stay, so the forms need no change).
 
--- @name qB01TCTHFunction: consolidated B01/BCTC into tmpb01tc1
-select * from kveth.PB01TCTH(:PNAM, :PMA_DV2)
-
--- @name qS02BTHFunction: S02/BTH worksheet into tmpb01tc1
-select * from kveth.PS02BTH(:PNAM, :PMA_DV2)
 
 -- @name qF0101QTMLFunction: F01-01/BCQT by budget item
 select * from kveth.pf0101qtml(:pnam, :pqui, :pma_dv2, :pma_dv, :ptinh_tiet, :pma_khoi)
 
--- @name qB02TCDVFunction: B02/BCTC sent up by intermediate units
-select * from kveth.PB02TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
-
--- @name qB02TCTHFunction: consolidated B02/BCTC
-select * from kveth.PB02TCTH(:PNAM, :PMA_DV2)
-
--- @name qB03BTCTHFunction: consolidated B03/BCTC
-select * from kveth.pb03btcth(:PNAM, :PMA_DV2)
-
--- @name qS01BTHFunction: S01/BTH worksheet
-select * from kveth.PS01BTH(:PNAM, :PMA_DV2)
-
--- @name qB012BSTTTHFunction: consolidated supplementary information
-select * from kveth.PB012BSTTTH(:PNAM, :PMA_DV2)
 
 -- @name qDCSL2Function: reconciliation of consolidated figures
 select * from kveth.PDCSL2(:PNAM, :PQUI, :PMA_DV2, :PMA_BC)

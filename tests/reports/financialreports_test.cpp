@@ -1,0 +1,555 @@
+// The financial-statement reports B01 (consolidated and worksheet), B02 to B05 and B01/BSTT end to end:
+// the report forms fetch through the real application server from the report functions, on a fixture of
+// two blocks of three units whose amounts the test makes and sums itself.
+#include "linepass.h"
+#include "msgboxrecorder.h"
+#include "outputfolder.h"
+#include "passwordhasher.h"
+#include "pgconnection.h"
+#include "producedfiles.h"
+#include "qtapp.h"
+#include "reportdispatch.h"
+#include "reportform.h"
+#include "reportlauncher.h"
+#include "testappserver.h"
+#include "twzmultiqueryclient.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr const char* kUnit2 = "TH01";
+constexpr int kYear = 2025;
+constexpr const char* kPassword = "mật khẩu";
+const std::set<int> kAllUnits = {1, 2, 3, 4, 5, 6};
+
+FieldDef field(const char* name, ValueType type) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+QString shown(const Decimal& amount) {
+    Decimal::DisplayFormat format;
+    format.decimals = 0;
+    format.negativeInParentheses = true;
+    return QString::fromStdString(amount.toDisplay(format));
+}
+
+std::string unitCode(int n) {
+    return "DV" + std::to_string(n);
+}
+
+// A stored amount of a unit's line: distinct per unit, statement, line and column; every second column
+// negative.
+Decimal amount(int unit, const std::string& maBc, const std::string& maCt, int column) {
+    long long code = 0;
+    for (char c : maBc)
+        code = (code * 7 + c) % 97;
+    const long long v = unit * 1000000LL + std::stoll(maCt) * 7 + code * 11 + column * 3;
+    return Decimal::fromInt64(column % 2 ? -v : v);
+}
+
+struct TemplateLine {
+    std::string maCt, stt, maHieu, tenHieu, chitiet, congthuc;
+};
+
+// Every line of the report once the client's formula pass has run over the entered lines' amounts.
+std::map<std::string, std::vector<Decimal>>
+withFormulas(const std::vector<TemplateLine>& lines,
+             const std::map<std::string, std::vector<Decimal>>& amounts, std::size_t columns) {
+    std::vector<FieldDef> fields = {field("ma_ct", ValueType::Text), field("ma_hieu", ValueType::Text),
+                                    field("chitiet", ValueType::Text), field("congthuc", ValueType::Text)};
+    FormulaSpec spec;
+    spec.enabled = true;
+    for (std::size_t c = 0; c < columns; ++c) {
+        spec.columns.push_back("c" + std::to_string(c));
+        fields.push_back(field(spec.columns.back().c_str(), ValueType::Decimal));
+    }
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    for (const TemplateLine& l : lines) {
+        TWzKbmMemTable::RowValues row = {l.maCt, l.maHieu.empty() ? Value() : Value(l.maHieu), l.chitiet,
+                                         l.congthuc.empty() ? Value() : Value(l.congthuc)};
+        const auto found = amounts.find(l.maCt);
+        for (std::size_t c = 0; c < columns; ++c)
+            row.push_back(found != amounts.end() && l.chitiet != "K" ? Value(found->second[c]) : Value());
+        rows.push_back(std::move(row));
+    }
+    TWzKbmMemTable table;
+    table.LoadRows(std::move(fields), std::move(rows));
+    EXPECT_TRUE(LinePass::run(table, spec).ok());
+    std::map<std::string, std::vector<Decimal>> result;
+    for (int r = 0; r < table.RecordCount(); ++r) {
+        const auto row = table.RowAt(r);
+        auto& values = result[row[0].toText()];
+        for (std::size_t c = 0; c < columns; ++c)
+            values.push_back(
+                row[static_cast<int>(4 + c)].isNull() ? Decimal() : row[static_cast<int>(4 + c)].asDecimal());
+    }
+    return result;
+}
+
+// "<space>code<space>amount..." as the PDF text shows a line; zero amounts print empty.
+QString linePattern(const std::string& maHieu, const std::vector<Decimal>& amounts) {
+    QString pattern = "(^|\\s)" + QRegularExpression::escape(QString::fromStdString(maHieu));
+    for (const Decimal& a : amounts)
+        if (a != Decimal())
+            pattern += "\\s+" + QRegularExpression::escape(shown(a));
+    return pattern + "(\\s|$)";
+}
+
+int findLine(const QString& text, const QString& pattern) {
+    return static_cast<int>(text.indexOf(QRegularExpression(pattern, QRegularExpression::MultilineOption)));
+}
+
+class FinancialReportsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApp();
+        PgConnection admin(db_.superuserConninfo());
+        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('TH01', 'Sở Tài chính', 'Phòng "
+                   "Kế hoạch')");
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
+                   "('TH01', 'KT', 'Nguyễn Văn Lập', 0, $1), ('TH01', 'QT', 'Trần Quản Trị', 1, $1)",
+                   {PasswordHasher::hash(kPassword)});
+        admin.exec("INSERT INTO kveth.dmkhoi(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
+                   "('TH01', 2025, 'K1', 'Khối giáo dục'), ('TH01', 2025, 'K2', 'Khối y tế')");
+        for (int u : kAllUnits)
+            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', "
+                       "2025, $1, $2, $3)",
+                       {unitCode(u), "Đơn vị số " + std::to_string(u), u <= 3 ? "K1" : "K2"});
+        // Nothing sends B01/BSTT yet: its two parts' lines as a unit would have them.
+        admin.exec("INSERT INTO kveth.dmmaubctc (ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, "
+                   "khongin) VALUES "
+                   "('B01BSTT1', '0100', '1', 'Tài sản cố định hữu hình', '01', 'C', NULL, false), "
+                   "('B01BSTT1', '0200', '2', 'Tài sản cố định vô hình', '02', 'C', NULL, false), "
+                   "('B01BSTT1', '0300', NULL, 'Cộng (03 = 01 + 02)', '03', 'K', '+01;+02;', false), "
+                   "('B01BSTT2', '0100', '1', 'Các khoản phải thu nội bộ', '41', 'C', NULL, false), "
+                   "('B01BSTT2', '0200', '2', 'Các khoản phải trả nội bộ', '42', 'C', NULL, false)");
+
+        for (const char* maBc : {"B01TC", "B02TC", "B03TC", "B05TC", "S02BTH", "B01BSTT1", "B01BSTT2"})
+            templates_[maBc] = lines(admin, maBc);
+        ASSERT_GT(templates_["B02TC"].size(), 20u);
+        ASSERT_GT(templates_["B03TC"].size(), 20u);
+
+        // Stale amounts on the computed lines of B02/B03 that the report must not take; B01 and B05 are
+        // summed as stored, computed lines included.
+        store(admin, "B01TC", "B01TC", true);
+        store(admin, "B02TC", "B02TC", false);
+        store(admin, "B02TC", "B02TCTH", false);
+        store(admin, "B03TC", "B03TC", false);
+        store(admin, "B03TC", "B03TCTH", false);
+        store(admin, "B01BSTT1", "B01BSTT1", false);
+        store(admin, "B01BSTT2", "B01BSTT2", false);
+        std::string values;
+        for (int u : kAllUnits)
+            for (const TemplateLine& l : templates_["B05TC"]) {
+                values += std::string(values.empty() ? "" : ",") + "('" + unitCode(u) + "','" + l.maCt + "'";
+                for (int c = 0; c < 7; ++c)
+                    values += "," + amount(u, "B05TC", l.maCt, c).toString();
+                values += ")";
+            }
+        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, tk411, tk413, tk421, "
+                   "tk4311, tk4318, "
+                   "tk4681, tk4688) SELECT 'TH01', 2025, 0, v.ma_dv, 'B05TC', v.ma_ct, v.a, v.b, v.c, v.d, "
+                   "v.e, v.f, v.g "
+                   "FROM (VALUES " +
+                   values + ") v(ma_dv, ma_ct, a, b, c, d, e, f, g)");
+
+        // The worksheet of the year replaces two B01 lines by what remains after the eliminations.
+        for (std::size_t i = 0; i < 2; ++i) {
+            const TemplateLine& l = entered("S02BTH", i);
+            worksheet_[l.maCt] = {Decimal::fromInt64(9000000 + static_cast<long long>(i)),
+                                  Decimal::fromInt64(120000 + static_cast<long long>(i) * 5)};
+            admin.exec(
+                "INSERT INTO kveth.s02bth(ma_dv2, nam, qui, ma_ct, ma_hieu, chitiet, so_cong, so_tru) "
+                "VALUES ('TH01', 2025, 0, $1, $2, 'C', $3, $4)",
+                {l.maCt, l.maHieu, worksheet_[l.maCt][0].toString(), worksheet_[l.maCt][1].toString()});
+        }
+        app_ = std::make_unique<TestAppServer>(db_);
+
+        auto catalogue = [](std::vector<TWzKbmMemTable::RowValues> rows) {
+            auto table = std::make_unique<TWzKbmMemTable>();
+            table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)},
+                            std::move(rows));
+            return table;
+        };
+        blocks_ = catalogue({{"K1", "Khối giáo dục"}, {"K2", "Khối y tế"}});
+        std::vector<TWzKbmMemTable::RowValues> units;
+        for (int u : kAllUnits)
+            units.push_back({unitCode(u), "Đơn vị số " + std::to_string(u)});
+        units_ = catalogue(std::move(units));
+    }
+
+    std::vector<TemplateLine> lines(PgConnection& admin, const std::string& maBc) {
+        auto rows = admin.exec(
+            "SELECT ma_ct, coalesce(stt, ''), coalesce(ma_hieu, ''), ten_hieu, coalesce(chitiet, ''), "
+            "coalesce(congthuc, '') FROM kveth.dmmaubctc WHERE ma_bc = $1 ORDER BY ma_ct COLLATE \"C\"",
+            {maBc});
+        std::vector<TemplateLine> out;
+        for (int r = 0; r < rows.rows(); ++r)
+            out.push_back({rows.value(r, 0), rows.value(r, 1), rows.value(r, 2), rows.value(r, 3),
+                           rows.value(r, 4), rows.value(r, 5)});
+        return out;
+    }
+
+    // The i-th entered line with a code of a template.
+    const TemplateLine& entered(const std::string& maBc, std::size_t i) {
+        std::size_t seen = 0;
+        for (const TemplateLine& l : templates_[maBc])
+            if (l.chitiet != "K" && !l.maHieu.empty() && seen++ == i)
+                return l;
+        throw std::runtime_error("no such line");
+    }
+
+    void store(PgConnection& admin, const std::string& maMau, const std::string& maBc,
+               bool computedAsStored) {
+        std::string values;
+        for (int u : kAllUnits)
+            for (const TemplateLine& l : templates_[maMau]) {
+                const bool stale = l.chitiet == "K" && !computedAsStored;
+                values += std::string(values.empty() ? "" : ",") + "('" + unitCode(u) + "','" + l.maCt +
+                          "'," + (l.maHieu.empty() ? "NULL" : "'" + l.maHieu + "'") + ",'" + l.chitiet +
+                          "'," + (stale ? "999999" : amount(u, maBc, l.maCt, 0).toString()) + "," +
+                          (stale ? "-1" : amount(u, maBc, l.maCt, 1).toString()) + ")";
+            }
+        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, "
+                   "so_dau) "
+                   "SELECT 'TH01', 2025, 0, v.ma_dv, $1, v.ma_ct, v.ma_hieu, v.chitiet, v.so_cuoi, v.so_dau "
+                   "FROM (VALUES " +
+                       values + ") v(ma_dv, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau)",
+                   {maBc});
+    }
+
+    // The sums over `units` of the stored statement maBc on the lines of template maMau, formulas applied.
+    std::map<std::string, std::vector<Decimal>> expected(const std::string& maMau, const std::string& maBc,
+                                                         const std::set<int>& units) {
+        std::map<std::string, std::vector<Decimal>> sums;
+        for (const TemplateLine& l : templates_[maMau]) {
+            std::vector<Decimal> s(2);
+            for (int u : units) {
+                s[0] += amount(u, maBc, l.maCt, 0);
+                s[1] += amount(u, maBc, l.maCt, 1);
+            }
+            sums[l.maCt] = s;
+        }
+        return withFormulas(templates_[maMau], sums, 2);
+    }
+
+    void grant(int rid) {
+        PgConnection admin(db_.superuserConninfo());
+        admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('TH01', 'KT', $1)",
+                   {std::to_string(rid)});
+    }
+
+    CatalogueRow catalogueRow(int rid) {
+        PgConnection admin(db_.superuserConninfo());
+        auto r = admin.exec(
+            "SELECT rname, rtitle, coalesce(reporttmp, ''), coalesce(mau_bc, ''), coalesce(mau_so, '') "
+            "FROM kveth.baocao WHERE rid = $1",
+            {std::to_string(rid)});
+        EXPECT_EQ(r.rows(), 1) << rid;
+        CatalogueRow row;
+        row.rid = rid;
+        if (r.rows() == 1) {
+            row.rname = QString::fromStdString(r.value(0, 0));
+            row.rtitle = QString::fromStdString(r.value(0, 1));
+            row.reportTmp = QString::fromStdString(r.value(0, 2));
+            row.mauBc = QString::fromStdString(r.value(0, 3));
+            row.mauSo = QString::fromStdString(r.value(0, 4));
+        }
+        return row;
+    }
+
+    ReportSession session(bool administrator) const {
+        ReportSession s;
+        s.unit2 = kUnit2;
+        s.year = kYear;
+        s.userName = administrator ? "QT" : "KT";
+        s.userFullName = administrator ? "Trần Quản Trị" : "Nguyễn Văn Lập";
+        s.administrator = administrator;
+        s.ten1 = "Sở Tài chính";
+        s.ten2 = "Phòng Kế hoạch";
+        s.sysvar = [](const QString&) { return QString(); };
+        s.sysvarInt = [](const QString& name) { return name == "LOAIDVX" ? 2 : 0; };
+        return s;
+    }
+
+    // The form the chooser opens for catalogue row `rid`, fetching through the real server.
+    std::unique_ptr<ReportForm> form(int rid, bool administrator) {
+        const DispatchRow* dispatch = FindDispatch(rid);
+        EXPECT_NE(dispatch, nullptr);
+        const ReportSpec* spec = FindReportSpec(QString::fromLatin1(dispatch->formClass));
+        EXPECT_NE(spec, nullptr) << dispatch->formClass;
+        auto f = std::make_unique<ReportForm>(*spec, session(administrator),
+                                              ReportForm::Catalogues{units_.get(), blocks_.get()});
+        ApplyDispatch(*f, *dispatch, catalogueRow(rid));
+        connection_ = app_->logOn(kUnit2, administrator ? "QT" : "KT", kPassword);
+        f->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
+            TWzMultiQueryClient client;
+            client.Client = connection_.get();
+            return client.GetMultiQueryData(tables);
+        };
+        return f;
+    }
+
+    struct Run {
+        QString pdf, text;
+        RenderedDocument rendered;
+    };
+
+    Run run(ReportForm& f, const char* unit = "", const char* block = "") {
+        f.txtMA_DV->setText(unit);
+        f.txtMA_KHOI->setText(block);
+        Run result;
+        f.PreviewHook = [&](const RenderedDocument& document, const QString& file) {
+            result.pdf = file;
+            result.rendered = document;
+        };
+        MsgBoxRecorder boxes;
+        f.cmdChap_Nhan->click();
+        EXPECT_EQ(boxes.requests.size(), 0u)
+            << (boxes.requests.empty() ? "" : boxes.requests[0].text.toStdString());
+        EXPECT_FALSE(result.pdf.isEmpty());
+        if (!result.pdf.isEmpty())
+            result.text = pdfText(result.pdf);
+        return result;
+    }
+
+    void expectLines(const QString& text, const std::vector<TemplateLine>& lines,
+                     const std::map<std::string, std::vector<Decimal>>& amounts) {
+        int checked = 0;
+        for (const TemplateLine& l : lines) {
+            if (l.maHieu.empty())
+                continue;
+            ++checked;
+            const QString pattern = linePattern(l.maHieu, amounts.at(l.maCt));
+            EXPECT_GE(findLine(text, pattern), 0) << pattern.toStdString() << "\n" << text.toStdString();
+        }
+        EXPECT_GT(checked, 0);
+    }
+
+    TestDatabase db_;
+    std::unique_ptr<TestAppServer> app_;
+    std::unique_ptr<AppServerConnection> connection_;
+    std::unique_ptr<TWzKbmMemTable> units_, blocks_;
+    std::map<std::string, std::vector<TemplateLine>> templates_;
+    std::map<std::string, std::vector<Decimal>> worksheet_;
+};
+
+TEST_F(FinancialReportsTest, EveryVariantRunsItsFunctionAndShowsTheWholeYear) {
+    struct Case {
+        int rid;
+        const char* title;
+        bool upper = true; // unit names in upper case; else the level lines
+    };
+    const std::vector<Case> cases = {
+        {150070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG"},
+        {40070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG TỔNG HỢP"},
+        {50070, "BÁO CÁO KẾT QUẢ HOẠT ĐỘNG TỔNG HỢP"},
+        {150080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ"},
+        {150085, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ"},
+        {40080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ TỔNG HỢP"},
+        {50080, "BÁO CÁO LƯU CHUYỂN TIỀN TỆ TỔNG HỢP"},
+        {50090, "THUYẾT MINH TÀI SẢN KẾT CẤU HẠ TẦNG"},
+        {50092, "BÁO CÁO NHỮNG THAY ĐỔI VỀ TÀI SẢN THUẦN"},
+        {150090, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH", false},
+        {40090, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH", false},
+        {50100, "BÁO CÁO BỔ SUNG THÔNG TIN TÀI CHÍNH TỔNG HỢP", false},
+        {50060, "BÁO CÁO TÌNH HÌNH TÀI CHÍNH TỔNG HỢP"},
+        {50105, "BẢNG TỔNG HỢP CÁC CHỈ TIÊU BÁO CÁO TÀI CHÍNH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rid);
+        auto f = form(c.rid, true);
+        EXPECT_EQ(f->spnQui->value(), 0);
+        EXPECT_FALSE(f->spnQui->isEnabled());
+        const Run r = run(*f);
+        EXPECT_TRUE(r.text.contains(c.title)) << r.text.toStdString();
+        EXPECT_TRUE(r.text.contains("Năm: 2025"));
+        EXPECT_TRUE(r.text.contains(c.upper ? "SỞ TÀI CHÍNH" : "ĐƠN VỊ DỰ TOÁN CẤP 1: SỞ TÀI CHÍNH"))
+            << r.text.toStdString();
+        if (!c.upper) {
+            EXPECT_TRUE(r.text.contains("ĐƠN VỊ KT TRUNG GIAN 1: PHÒNG KẾ HOẠCH"));
+        }
+    }
+}
+
+TEST_F(FinancialReportsTest, B02SumsTheChosenUnitsAndComputesItsTotals) {
+    struct Case {
+        int rid;
+        bool admin;
+        const char* unit;
+        const char* block;
+        const char* stored;
+        std::set<int> units;
+    };
+    const std::vector<Case> cases = {
+        {150070, true, "", "", "B02TC", kAllUnits},
+        {150070, true, "", "K2", "B02TC", {4, 5, 6}},
+        {150070, false, "DV2", "", "B02TC", {2}},
+        {40070, false, "DV5", "", "B02TCTH", {5}},
+    };
+    grant(150070);
+    grant(40070);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rid) + " " + c.unit + c.block);
+        auto f = form(c.rid, c.admin);
+        const Run r = run(*f, c.unit, c.block);
+        expectLines(r.text, templates_["B02TC"], expected("B02TC", c.stored, c.units));
+        const TWzKbmMemTable* function = f->Statement("pdKetQua");
+        ASSERT_NE(function, nullptr);
+        const Param* khoi = const_cast<TWzKbmMemTable*>(function)->Params().find("pma_khoi");
+        ASSERT_NE(khoi, nullptr);
+        EXPECT_EQ(khoi->isNull(), !*c.block) << "an empty block box goes as NULL";
+    }
+}
+
+TEST_F(FinancialReportsTest, B03VariantsPassTheirCodeAndOnlyB03BoldsItsFormNumber) {
+    struct Case {
+        int rid;
+        const char* code; // the report code the function gets; null for NULL (the statement sent up)
+        const char* formNumber;
+        bool bold;
+    };
+    const std::vector<Case> cases = {
+        {150080, "B03TC", "Mẫu số B03/BCTC", true},
+        {150085, "B03ATC", "Mẫu số B03a/BCTC", true},
+        {40080, nullptr, "Mẫu số B03/BCTC", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rid);
+        auto f = form(c.rid, true);
+        const Run r = run(*f, "DV3");
+        Param* code = f->Statement("pdKetQua")->Params().find("pma_bc");
+        ASSERT_NE(code, nullptr);
+        if (c.code)
+            EXPECT_EQ(code->value.toText(), c.code);
+        else
+            EXPECT_TRUE(code->isNull());
+        const PlacedItem* number = nullptr;
+        for (const PlacedItem& item : r.rendered.pages.at(0).items)
+            if (item.text.startsWith("Mẫu số"))
+                number = &item;
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->text, c.formNumber);
+        EXPECT_EQ(r.rendered.styles.at(static_cast<std::size_t>(number->style)).bold, c.bold);
+        expectLines(r.text, templates_["B03TC"], expected("B03TC", c.code ? "B03TC" : "B03TCTH", {3}));
+    }
+}
+
+TEST_F(FinancialReportsTest, B05ConsolidatedAddsTheSevenColumnsOfEveryUnit) {
+    auto f = form(50092, false);
+    grant(50092);
+    const Run r = run(*f, "DV1");
+    EXPECT_EQ(f->Statement("pdKetQua")->Params().find("ploai_bc")->value.toText(), "1");
+    EXPECT_TRUE(f->Statement("pdKetQua")->Params().find("pma_dv")->isNull()) << "the unit box is not read";
+    for (const TemplateLine& l : templates_["B05TC"]) {
+        std::vector<Decimal> sums(7);
+        for (int u : kAllUnits)
+            for (int c = 0; c < 7; ++c)
+                sums[static_cast<std::size_t>(c)] += amount(u, "B05TC", l.maCt, c);
+        const QString pattern = linePattern(l.maHieu, sums);
+        EXPECT_GE(findLine(r.text, pattern), 0) << pattern.toStdString() << "\n" << r.text.toStdString();
+    }
+    EXPECT_TRUE(r.text.contains("Vốn góp"));
+}
+
+TEST_F(FinancialReportsTest, OnlyADeveloperWithTheMarkerFileGetsTheRowsAsAWorkbook) {
+    struct Case {
+        bool developer, marker, written;
+    };
+    Decimal first;
+    for (int u : kAllUnits)
+        first += amount(u, "B05TC", templates_["B05TC"].front().maCt, 0);
+    const QString file = OutputFolder::Path() + "B05TC.XLSX";
+    for (const Case& c : std::vector<Case>{{false, true, false}, {true, false, false}, {true, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.developer) + std::to_string(c.marker));
+        QFile::remove(file);
+        auto f = form(50092, true);
+        f->Session.developer = c.developer;
+        f->DeveloperMarker = [&c] { return c.marker; };
+        run(*f);
+        ASSERT_EQ(QFileInfo::exists(file), c.written);
+        if (c.written) {
+            bool found = false;
+            for (const auto& [ref, value] : xlsxCells(file))
+                found = found || value == "#" + QString::fromStdString(first.toString());
+            EXPECT_TRUE(found) << "the first line's contributed capital as a number";
+        }
+    }
+    QFile::remove(file);
+}
+
+TEST_F(FinancialReportsTest, ConsolidatedB01TakesTheWorksheetWhereItHasTheLine) {
+    std::map<std::string, std::vector<Decimal>> amounts;
+    for (const TemplateLine& l : templates_["B01TC"]) {
+        std::vector<Decimal> v(2);
+        if (!l.maHieu.empty())
+            for (int u : kAllUnits) {
+                v[0] += amount(u, "B01TC", l.maCt, 0);
+                v[1] += amount(u, "B01TC", l.maCt, 1);
+            }
+        if (auto w = worksheet_.find(l.maCt); w != worksheet_.end())
+            v[0] = w->second[0] - w->second[1];
+        amounts[l.maCt] = v;
+    }
+    grant(50060);
+    auto f = form(50060, false);
+    EXPECT_FALSE(f->txtMA_DV->isEnabled());
+    const Run r = run(*f);
+    expectLines(r.text, templates_["B01TC"], amounts);
+
+    // The worksheet itself: what was kept, the eliminations and what remains, totals by their formulas.
+    std::map<std::string, std::vector<Decimal>> kept;
+    for (const auto& [maCt, w] : worksheet_)
+        kept[maCt] = w;
+    auto sheet = withFormulas(templates_["S02BTH"], kept, 2);
+    for (auto& [maCt, v] : sheet)
+        v.push_back(v[0] - v[1]);
+    auto worksheet = form(50105, true);
+    const Run w = run(*worksheet);
+    expectLines(w.text, templates_["S02BTH"], sheet);
+}
+
+TEST_F(FinancialReportsTest, B01BSTTPrintsPartOneThenPartTwo) {
+    struct Case {
+        int rid;
+        bool admin;
+        const char* unit;
+        std::set<int> units;
+    };
+    grant(150090);
+    grant(50100);
+    for (const Case& c : std::vector<Case>{{150090, false, "DV3", {3}}, {50100, false, "DV3", kAllUnits}}) {
+        SCOPED_TRACE(c.rid);
+        auto f = form(c.rid, c.admin);
+        const Run r = run(*f, c.unit);
+        const auto part1 = expected("B01BSTT1", "B01BSTT1", c.units);
+        const auto part2 = expected("B01BSTT2", "B01BSTT2", c.units);
+        expectLines(r.text, templates_["B01BSTT1"], part1);
+        expectLines(r.text, templates_["B01BSTT2"], part2);
+        const int heading1 = findLine(r.text, "PHẦN I\\s*$");
+        const int total = findLine(r.text, linePattern("03", part1.at("0300")));
+        const int heading2 = static_cast<int>(r.text.indexOf("PHẦN II"));
+        const int last = findLine(r.text, linePattern("42", part2.at("0200")));
+        EXPECT_LT(heading1, total);
+        EXPECT_LT(total, heading2);
+        EXPECT_LT(heading2, last);
+        for (const char* table : {"pdKetQua", "qdKetQua", "pdKetQua2", "qdKetQua2"})
+            EXPECT_FALSE(f->Statement(table)->Active()) << table << " closed after the preview";
+    }
+}
+
+} // namespace
