@@ -6,7 +6,6 @@
 #include "applicationserver.h"
 #include "appserverconnection.h"
 #include "databasemigrator.h"
-#include "databasesetup.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
@@ -92,14 +91,10 @@ void collectNotice(void* arg, const char* message) { static_cast<std::string*>(a
 } // namespace
 
 int main() {
-    std::string root;
-    auto o = TestCluster::throwawayOptions("zared4-consbench-", root);
-    LocalCluster cluster(o);
     int rc = 0;
     try {
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-consbench-");
+        LocalCluster& cluster = bench.cluster();
         PgConnection admin(cluster.conninfo("bench"));
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'ĐƠN VỊ THỬ')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'KT', $1)",
@@ -204,7 +199,5 @@ int main() {
         std::cerr << e.what() << "\n";
         rc = 1;
     }
-    cluster.stop();
-    fs::remove_all(root);
     return rc;
 }

@@ -5,7 +5,6 @@
 // run and from the median unit, the time of each step, and medians.
 // Run it pinned (taskset -c 0,1) on an otherwise quiet machine: receive_bench [units].
 #include "databasemigrator.h"
-#include "databasesetup.h"
 #include "localcluster.h"
 #include "pgconnection.h"
 #include "pgcopy.h"
@@ -49,14 +48,10 @@ void receive(PgConnection& app, const std::string& unit, double* spent = nullptr
 int main(int argc, char** argv) {
     const int units = argc > 1 ? std::max(1, std::stoi(argv[1])) : 2000;
     constexpr int kLines = 250;
-    std::string root;
-    auto o = TestCluster::throwawayOptions("zared4-recvbench-", root);
-    LocalCluster cluster(o);
     int rc = 0;
     try {
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-recvbench-");
+        LocalCluster& cluster = bench.cluster();
         PgConnection admin(cluster.conninfo("bench"));
         admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) SELECT 'T1', 2025, 'U' || g FROM "
                    "generate_series(1, " +
@@ -127,7 +122,5 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         rc = 1;
     }
-    cluster.stop();
-    std::filesystem::remove_all(root);
     return rc;
 }

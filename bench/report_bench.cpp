@@ -11,7 +11,6 @@
 #include "appserverconnection.h"
 #include "crosstab.h"
 #include "databasemigrator.h"
-#include "databasesetup.h"
 #include "docxtemplate.h"
 #include "gridworkbookexport.h"
 #include "localcluster.h"
@@ -96,12 +95,9 @@ PgResult runStatement(PgConnection& connection, const char* name,
 // function and its rows, then the header and the template fill. On a throwaway cluster of its own.
 void benchTrialBalance(const QTemporaryDir& dir) {
     constexpr int kUnits = 2000;
-    std::string root;
-    LocalCluster cluster(TestCluster::throwawayOptions("zared4-tbbench-", root));
     try {
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-tbbench-");
+        LocalCluster& cluster = bench.cluster();
         PgConnection admin(cluster.conninfo("bench"));
         admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) SELECT 'T1', 2025, 'U' || lpad(g::text, 4, '0'), "
                    "'Đơn vị số ' || g FROM generate_series(1, " + std::to_string(kUnits) + ") g");
@@ -169,8 +165,6 @@ void benchTrialBalance(const QTemporaryDir& dir) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "trial balance: %s\n", e.what());
     }
-    cluster.stop();
-    std::filesystem::remove_all(root);
 }
 
 // (d) The notes document B04/BCTC: 5,000 lines cut into the shipped template's 79 sections and filled.
@@ -281,13 +275,9 @@ void fillServerData(PgConnection& admin) {
 
 // (a) and (b) through the real functions and the application server.
 void benchServer(const QTemporaryDir& dir) {
-    std::string root;
-    auto options = TestCluster::throwawayOptions("zared4-reportbench-", root);
-    LocalCluster cluster(options);
     try {
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-reportbench-");
+        LocalCluster& cluster = bench.cluster();
         {
             PgConnection admin(cluster.conninfo("bench"));
             fillServerData(admin);
@@ -363,20 +353,14 @@ void benchServer(const QTemporaryDir& dir) {
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
     }
-    cluster.stop();
-    std::filesystem::remove_all(root);
 }
 
 // (d) The consolidated B01/BCTC over 2,000 units of the real template, each with its B01 (every tenth also its
 // B01/BCTC-TH, which then counts instead) and a worksheet replacing some lines: function + fetch + layout + PDF.
 void benchConsolidatedB01(const QTemporaryDir& dir) {
-    std::string root;
-    auto options = TestCluster::throwawayOptions("zared4-reportbench-th-", root);
-    LocalCluster cluster(options);
     try {
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-reportbench-th-");
+        LocalCluster& cluster = bench.cluster();
         {
             PgConnection admin(cluster.conninfo("bench"));
             admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
@@ -430,8 +414,6 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
     }
-    cluster.stop();
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "databasebackup.h"
 #include "databasemigrator.h"
 #include "databaserestore.h"
-#include "databasesetup.h"
 #include "localcluster.h"
 #include "pgconnection.h"
 #include "testcluster.h"
@@ -40,14 +39,10 @@ int main() {
     if (sched_setaffinity(0, sizeof cpus, &cpus) != 0)
         std::cerr << "cannot pin to two cores; timing on all cores\n";
 
-    std::string root;
-    auto o = TestCluster::throwawayOptions("zared4-restore-bench-", root);
-    LocalCluster cluster(o);
     int rc = 0;
     try {
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-restore-bench-");
+        LocalCluster& cluster = bench.cluster();
         {
             PgConnection admin(cluster.conninfo("bench"));
             admin.exec(
@@ -59,7 +54,7 @@ int main() {
                 "FROM generate_series(1, " +
                 std::to_string(kRows) + ") g");
         }
-        fs::path work = fs::path(root) / "work";
+        fs::path work = fs::path(bench.root()) / "work";
         fs::create_directories(work);
         PgServerAccount account = PgServerAccount::superuserOf(cluster);
 
@@ -97,7 +92,5 @@ int main() {
         std::cerr << "restore_bench: " << e.what() << "\n";
         rc = 1;
     }
-    cluster.stop();
-    fs::remove_all(root);
     return rc;
 }

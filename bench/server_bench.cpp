@@ -9,7 +9,6 @@
 #include "applicationserver.h"
 #include "appserverconnection.h"
 #include "databasemigrator.h"
-#include "databasesetup.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
 #include "testcluster.h"
@@ -217,14 +216,10 @@ int main(int argc, char** argv) {
         rowCounts.push_back(std::stoi(argv[i]));
     if (rowCounts.empty())
         rowCounts.push_back(200000);
-    std::string root;
-    auto o = TestCluster::throwawayOptions("zared4-bench-", root);
-    LocalCluster cluster(o);
     int rc = 0;
     try {
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-bench-");
+        LocalCluster& cluster = bench.cluster();
         {
             PgConnection admin(cluster.conninfo("bench"));
             admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
@@ -255,7 +250,5 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         rc = 1;
     }
-    cluster.stop();
-    fs::remove_all(root);
     return rc;
 }

@@ -9,7 +9,6 @@
 #include "bctcprofiles.h"
 #include "bctcthprofiles.h"
 #include "databasemigrator.h"
-#include "databasesetup.h"
 #include "gridworkbookexport.h"
 #include "linepass.h"
 #include "localcluster.h"
@@ -105,9 +104,6 @@ double exportMs() {
 
 int main() {
     ensureQtApp();
-    std::string root;
-    auto o = TestCluster::throwawayOptions("zared4-stmtbench-", root);
-    LocalCluster cluster(o);
     int rc = 0;
     try {
         const double exported = exportMs();
@@ -152,9 +148,8 @@ int main() {
         if (!error.empty())
             throw std::runtime_error(error);
 
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-stmtbench-");
+        LocalCluster& cluster = bench.cluster();
         PgConnection admin(cluster.conninfo("bench"));
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
@@ -291,7 +286,5 @@ int main() {
         std::cerr << e.what() << "\n";
         rc = 1;
     }
-    cluster.stop();
-    fs::remove_all(root);
     return rc;
 }

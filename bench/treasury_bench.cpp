@@ -6,7 +6,6 @@
 // -c 0,1) on an otherwise quiet machine.
 #include "applicationserver.h"
 #include "databasemigrator.h"
-#include "databasesetup.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
 #include "pgcopy.h"
@@ -92,14 +91,10 @@ void copyIn(PgConnection& db, const std::string& copy, const std::string& data) 
 } // namespace
 
 int main() {
-    std::string root;
-    auto o = TestCluster::throwawayOptions("zared4-treasurybench-", root);
-    LocalCluster cluster(o);
     int rc = 0;
     try {
-        cluster.create();
-        cluster.start();
-        DatabaseSetup::ensureDatabase(cluster, "bench", DatabaseMigrator::defaultDbDir());
+        ThrowawayDatabase bench("zared4-treasurybench-");
+        LocalCluster& cluster = bench.cluster();
         PgConnection admin(cluster.conninfo("bench"));
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
@@ -185,7 +180,7 @@ int main() {
 
         const TktRules rules = generatedRules();
         const TktCipher cipher("0123456789abcdefghijABCDEFGHIJ!@#$%^&*()");
-        const fs::path out = fs::path(root) / "XML";
+        const fs::path out = fs::path(bench.root()) / "XML";
         fs::create_directories(out);
 
         TreasuryHeader header;
@@ -304,7 +299,5 @@ int main() {
         std::cerr << e.what() << "\n";
         rc = 1;
     }
-    cluster.stop();
-    fs::remove_all(root);
     return rc;
 }

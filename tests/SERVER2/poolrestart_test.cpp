@@ -2,7 +2,6 @@
 #include "applicationserver.h"
 #include "appserverconnection.h"
 #include "databasemigrator.h"
-#include "databasesetup.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
@@ -12,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -25,11 +23,8 @@ SELECT ten_cq2, pg_sleep(0.2) FROM public.dmdv WHERE ma_dv2 = :pma_dv2
 )";
 
 TEST(PoolAfterDatabaseRestart, StaleConnectionsAreDroppedAndTheNextRequestWorks) {
-    std::string root;
-    LocalCluster cluster(TestCluster::throwawayOptions("zared4-restart-", root));
-    cluster.create();
-    cluster.start();
-    DatabaseSetup::ensureDatabase(cluster, "zared4", DatabaseMigrator::defaultDbDir());
+    ThrowawayDatabase database("zared4-restart-", "zared4");
+    LocalCluster& cluster = database.cluster();
     {
         PgConnection admin(cluster.conninfo("zared4"));
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'Sở Tài chính')");
@@ -80,8 +75,6 @@ TEST(PoolAfterDatabaseRestart, StaleConnectionsAreDroppedAndTheNextRequestWorks)
     }
     EXPECT_LE(failures, 1);
     server.stop();
-    cluster.stop();
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

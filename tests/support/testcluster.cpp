@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -91,4 +92,35 @@ std::string TestDatabase::superuserConninfo() const { return TestCluster::instan
 
 std::string TestDatabase::appConninfo() const {
     return TestCluster::instance().cluster().conninfo(name_, DatabaseMigrator::kAppRole);
+}
+
+ThrowawayDatabase::ThrowawayDatabase(const std::string& prefix, std::string database)
+    : database_(std::move(database)) {
+    cluster_ = std::make_unique<LocalCluster>(TestCluster::throwawayOptions(prefix, root_));
+    try {
+        cluster_->create();
+        cluster_->start();
+        DatabaseSetup::ensureDatabase(*cluster_, database_, DatabaseMigrator::defaultDbDir());
+    } catch (...) {
+        remove();
+        throw;
+    }
+}
+
+ThrowawayDatabase::~ThrowawayDatabase() { remove(); }
+
+void ThrowawayDatabase::remove() {
+    try {
+        cluster_->stop();
+    } catch (const std::exception&) {
+        // Not started, or already gone: the folder goes all the same.
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string ThrowawayDatabase::superuserConninfo() const { return cluster_->conninfo(database_); }
+
+std::string ThrowawayDatabase::appConninfo() const {
+    return cluster_->conninfo(database_, DatabaseMigrator::kAppRole);
 }

@@ -43,3 +43,25 @@ public:
 private:
     std::string name_;
 };
+
+// A cluster of its own, started in a fresh private folder, with the program's database `database` on it — for
+// benchmarks and tests that stop and start PostgreSQL. Stopped and removed when it goes.
+class ThrowawayDatabase {
+public:
+    explicit ThrowawayDatabase(const std::string& prefix, std::string database = "bench");
+    ~ThrowawayDatabase();
+    ThrowawayDatabase(const ThrowawayDatabase&) = delete;
+    ThrowawayDatabase& operator=(const ThrowawayDatabase&) = delete;
+
+    LocalCluster& cluster() { return *cluster_; }
+    const std::string& root() const { return root_; } // the private folder, for the caller's own files
+    std::string superuserConninfo() const;
+    std::string appConninfo() const;
+
+private:
+    void remove();
+
+    std::string root_;
+    std::string database_;
+    std::unique_ptr<LocalCluster> cluster_;
+};
