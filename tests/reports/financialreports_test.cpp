@@ -1,7 +1,6 @@
 // The financial-statement reports B01 (consolidated and worksheet), B02 to B05 and B01/BSTT end to end:
 // the report forms fetch through the real application server from the report functions, on a fixture of
 // two blocks of three units whose amounts the test makes and sums itself.
-#include "linepass.h"
 #include "msgboxrecorder.h"
 #include "outputfolder.h"
 #include "passwordhasher.h"
@@ -9,6 +8,7 @@
 #include "producedfiles.h"
 #include "qtapp.h"
 #include "reportdispatch.h"
+#include "reportexpectations.h"
 #include "reportform.h"
 #include "reportlauncher.h"
 #include "testappserver.h"
@@ -40,13 +40,6 @@ FieldDef field(const char* name, ValueType type) {
     return f;
 }
 
-QString shown(const Decimal& amount) {
-    Decimal::DisplayFormat format;
-    format.decimals = 0;
-    format.negativeInParentheses = true;
-    return QString::fromStdString(amount.toDisplay(format));
-}
-
 std::string unitCode(int n) {
     return "DV" + std::to_string(n);
 }
@@ -59,54 +52,6 @@ Decimal amount(int unit, const std::string& maBc, const std::string& maCt, int c
         code = (code * 7 + c) % 97;
     const long long v = unit * 1000000LL + std::stoll(maCt) * 7 + code * 11 + column * 3;
     return Decimal::fromInt64(column % 2 ? -v : v);
-}
-
-struct TemplateLine {
-    std::string maCt, stt, maHieu, tenHieu, chitiet, congthuc;
-};
-
-// Every line of the report once the client's formula pass has run over the entered lines' amounts.
-std::map<std::string, std::vector<Decimal>>
-withFormulas(const std::vector<TemplateLine>& lines,
-             const std::map<std::string, std::vector<Decimal>>& amounts, std::size_t columns) {
-    std::vector<FieldDef> fields = {field("ma_ct", ValueType::Text), field("ma_hieu", ValueType::Text),
-                                    field("chitiet", ValueType::Text), field("congthuc", ValueType::Text)};
-    FormulaSpec spec;
-    spec.enabled = true;
-    for (std::size_t c = 0; c < columns; ++c) {
-        spec.columns.push_back("c" + std::to_string(c));
-        fields.push_back(field(spec.columns.back().c_str(), ValueType::Decimal));
-    }
-    std::vector<TWzKbmMemTable::RowValues> rows;
-    for (const TemplateLine& l : lines) {
-        TWzKbmMemTable::RowValues row = {l.maCt, l.maHieu.empty() ? Value() : Value(l.maHieu), l.chitiet,
-                                         l.congthuc.empty() ? Value() : Value(l.congthuc)};
-        const auto found = amounts.find(l.maCt);
-        for (std::size_t c = 0; c < columns; ++c)
-            row.push_back(found != amounts.end() && l.chitiet != "K" ? Value(found->second[c]) : Value());
-        rows.push_back(std::move(row));
-    }
-    TWzKbmMemTable table;
-    table.LoadRows(std::move(fields), std::move(rows));
-    EXPECT_TRUE(LinePass::run(table, spec).ok());
-    std::map<std::string, std::vector<Decimal>> result;
-    for (int r = 0; r < table.RecordCount(); ++r) {
-        const auto row = table.RowAt(r);
-        auto& values = result[row[0].toText()];
-        for (std::size_t c = 0; c < columns; ++c)
-            values.push_back(
-                row[static_cast<int>(4 + c)].isNull() ? Decimal() : row[static_cast<int>(4 + c)].asDecimal());
-    }
-    return result;
-}
-
-// "<space>code<space>amount..." as the PDF text shows a line; zero amounts print empty.
-QString linePattern(const std::string& maHieu, const std::vector<Decimal>& amounts) {
-    QString pattern = "(^|\\s)" + QRegularExpression::escape(QString::fromStdString(maHieu));
-    for (const Decimal& a : amounts)
-        if (a != Decimal())
-            pattern += "\\s+" + QRegularExpression::escape(shown(a));
-    return pattern + "(\\s|$)";
 }
 
 int findLine(const QString& text, const QString& pattern) {

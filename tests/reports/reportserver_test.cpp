@@ -2,7 +2,6 @@
 // report functions of the database, on a fixture of two blocks of three units whose amounts the test makes
 // and sums itself; computed lines are checked against the client's own formula pass.
 #include "crosstab.h"
-#include "linepass.h"
 #include "msgboxrecorder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
@@ -10,6 +9,7 @@
 #include "qtapp.h"
 #include "remoteerror.h"
 #include "reportdispatch.h"
+#include "reportexpectations.h"
 #include "reportform.h"
 #include "reportlauncher.h"
 #include "statements.h"
@@ -39,13 +39,6 @@ FieldDef field(const char* name, ValueType type) {
     return f;
 }
 
-QString shown(const Decimal& amount) {
-    Decimal::DisplayFormat format;
-    format.decimals = 0;
-    format.negativeInParentheses = true;
-    return QString::fromStdString(amount.toDisplay(format));
-}
-
 std::string unitCode(int n) {
     return "DV" + std::to_string(n);
 }
@@ -69,55 +62,6 @@ Decimal tien(int unit, std::size_t line, std::size_t cls) {
     const long long v =
         unit * 100000LL + static_cast<long long>(line) * 1000 + static_cast<long long>(cls) * 10 + 1;
     return Decimal::fromInt64(line == 3 ? -v : v);
-}
-
-struct TemplateLine {
-    std::string maCt, stt, maHieu, tenHieu, chitiet, congthuc;
-};
-
-// Runs the client's formula pass over template lines whose entered lines carry `amounts` (one value per
-// column; missing lines stay null): what every line of the report must show.
-std::map<std::string, std::vector<Decimal>>
-withFormulas(const std::vector<TemplateLine>& lines,
-             const std::map<std::string, std::vector<Decimal>>& amounts, std::size_t columns) {
-    std::vector<FieldDef> fields = {field("ma_ct", ValueType::Text), field("ma_hieu", ValueType::Text),
-                                    field("chitiet", ValueType::Text), field("congthuc", ValueType::Text)};
-    FormulaSpec spec;
-    spec.enabled = true;
-    for (std::size_t c = 0; c < columns; ++c) {
-        spec.columns.push_back("c" + std::to_string(c));
-        fields.push_back(field(spec.columns.back().c_str(), ValueType::Decimal));
-    }
-    std::vector<TWzKbmMemTable::RowValues> rows;
-    for (const TemplateLine& l : lines) {
-        TWzKbmMemTable::RowValues row = {l.maCt, l.maHieu.empty() ? Value() : Value(l.maHieu), l.chitiet,
-                                         l.congthuc.empty() ? Value() : Value(l.congthuc)};
-        const auto found = amounts.find(l.maCt);
-        for (std::size_t c = 0; c < columns; ++c)
-            row.push_back(found != amounts.end() && l.chitiet != "K" ? Value(found->second[c]) : Value());
-        rows.push_back(std::move(row));
-    }
-    TWzKbmMemTable table;
-    table.LoadRows(std::move(fields), std::move(rows));
-    EXPECT_TRUE(LinePass::run(table, spec).ok());
-    std::map<std::string, std::vector<Decimal>> result;
-    for (int r = 0; r < table.RecordCount(); ++r) {
-        const auto row = table.RowAt(r);
-        auto& values = result[row[0].toText()];
-        for (std::size_t c = 0; c < columns; ++c)
-            values.push_back(
-                row[static_cast<int>(4 + c)].isNull() ? Decimal() : row[static_cast<int>(4 + c)].asDecimal());
-    }
-    return result;
-}
-
-// "<space>code<space>amount<space>amount" as the PDF text shows a line; zero amounts print empty.
-QString linePattern(const std::string& maHieu, const std::vector<Decimal>& amounts) {
-    QString pattern = "(^|\\s)" + QRegularExpression::escape(QString::fromStdString(maHieu));
-    for (const Decimal& a : amounts)
-        if (a != Decimal())
-            pattern += "\\s+" + QRegularExpression::escape(shown(a));
-    return pattern + "(\\s|$)";
 }
 
 class ReportServerTest : public ::testing::Test {
