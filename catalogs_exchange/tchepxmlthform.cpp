@@ -1,6 +1,6 @@
 #include "tchepxmlthform.h"
 
-#include "gridworkbookexport.h"
+#include "developerworkbook.h"
 #include "installationsettings.h"
 #include "msgbox.h"
 #include "programdatafolder.h"
@@ -10,14 +10,12 @@
 #include "treasurylinecodes.h"
 #include "tthdmdf.h"
 #include "twait.h"
-#include "twzmemtablemodel.h"
 #include "uppercasevalidator.h"
 #include "wzfiles.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,7 +105,7 @@ TChepXMLTHForm::TChepXMLTHForm(QWidget* parent) : TBaseForm(parent) {
     AskReason = [this](int warnings, const std::string& lines) {
         return TLyDoChapNhanBCF::ask(warnings, lines, this);
     };
-    DeveloperMarker = [] { return QFile::exists(GetAppFolder() + QStringLiteral("main.pas")); };
+    DeveloperMarker = [] { return DeveloperMarkerPresent(); };
     Cipher = [] {
         const InstallationSettings settings;
         return TktCipher::fromSettings(&settings);
@@ -231,18 +229,10 @@ void TChepXMLTHForm::btChapNhanClick() {
 }
 
 void TChepXMLTHForm::WriteDumps(TreasuryExport& work) {
-    if (work.DumpsToWrite().empty())
-        return;
-    const QString folder = ProgramDataFolder::Folder(QString::fromLatin1(ProgramDataFolder::kOut));
     for (TreasuryExport::Dump& dump : work.DumpsToWrite()) {
-        const QString name = folder + QString::fromStdString(dump.file);
+        const QString name = QString::fromStdString(dump.file);
         try {
-            if (folder.isEmpty())
-                throw WorkbookWriteError("Không tạo được thư mục out");
-            TWzMemTableModel model;
-            model.SetDataSet(dump.lines.get());
-            GridWorkbookExport::Export(model, name, nullptr, QStringLiteral("sheet1"));
-            model.SetDataSet(nullptr);
+            WriteDeveloperWorkbook(*dump.lines, name, QStringLiteral("sheet1"));
         } catch (const std::exception& e) {
             Log(QStringLiteral("Không ghi được %1: %2").arg(name, QString::fromUtf8(e.what())));
         }

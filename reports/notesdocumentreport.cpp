@@ -1,8 +1,8 @@
 #include "notesdocumentreport.h"
 
 #include "documentconverter.h"
+#include "developerworkbook.h"
 #include "docxtemplate.h"
-#include "gridworkbookexport.h"
 #include "msgbox.h"
 #include "notessections.h"
 #include "outputfolder.h"
@@ -12,7 +12,6 @@
 #include "treportpreviewform.h"
 #include "tviewdoc2f.h"
 #include "twait.h"
-#include "twzmemtablemodel.h"
 #include "wzfiles.h"
 
 #include <QDesktopServices>
@@ -136,12 +135,8 @@ QString templateFile(const Kind& kind, bool& failed) {
 // The developers' dump of every line fetched, beside the documents.
 void dumpLines(ReportForm& form) {
     TWzKbmMemTable* all = form.Statement(QStringLiteral("qdKetQUa"));
-    if (!all || !form.Session.developer || !QFileInfo::exists(GetAppFolder() + QStringLiteral("main.pas")))
-        return;
-    TWzMemTableModel model;
-    model.SetDataSet(all);
-    GridWorkbookExport::Export(model, OutputFolder::Path() + QStringLiteral("B04TCTH.XLSX"));
-    model.SetDataSet(nullptr);
+    if (all && form.Session.developer && form.DeveloperMarker && form.DeveloperMarker())
+        WriteDeveloperWorkbook(*all, QStringLiteral("B04TCTH.XLSX"));
 }
 
 void showDocument(const QString& file, const QString& caption) {

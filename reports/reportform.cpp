@@ -1,9 +1,8 @@
 #include "reportform.h"
 
 #include "crosstab.h"
-#include "gridworkbookexport.h"
+#include "developerworkbook.h"
 #include "msgbox.h"
-#include "outputfolder.h"
 #include "reportheadings.h"
 #include "reportparams.h"
 #include "reportstatements.h"
@@ -13,12 +12,10 @@
 #include "twait.h"
 #include "twzcodeboxlink.h"
 #include "twzlookup.h"
-#include "twzmemtablemodel.h"
 #include "uppercasevalidator.h"
 #include "wzfiles.h"
 #include "wztext.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +94,7 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         TWait wait(QStringLiteral("Đang thực hiện ....."));
         return wait.Start1([&] { THDMDF().qMDS.GetMultiQueryData(tables); });
     };
-    DeveloperMarker = [] { return QFileInfo::exists(GetAppFolder() + QStringLiteral("main.pas")); };
+    DeveloperMarker = [] { return DeveloperMarkerPresent(); };
     if (spec.setup)
         spec.setup(*this);
 }
@@ -243,10 +240,7 @@ void ReportForm::cmdChap_NhanClick() {
         if (spec_.developerXlsx && Session.developer && DeveloperMarker && DeveloperMarker()) {
             // A developer aid: a workbook that cannot be written is no reason to withhold the report.
             try {
-                TWzMemTableModel model;
-                model.SetDataSet(result);
-                GridWorkbookExport::Export(model, OutputFolder::Path() + QString::fromLatin1(spec_.developerXlsx));
-                model.SetDataSet(nullptr);
+                WriteDeveloperWorkbook(*result, QString::fromLatin1(spec_.developerXlsx));
             } catch (const std::exception&) {
             }
         }

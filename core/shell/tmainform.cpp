@@ -315,7 +315,7 @@ void TMainForm::FormCreate() {
 }
 
 bool TMainForm::IsDeveloperMode() const {
-    return QFile::exists(dm_.appPath + kDeveloperMarker);
+    return DeveloperMarkerPresent(dm_.appPath);
 }
 
 QAction* TMainForm::MenuAction(qint64 id) const {

@@ -37,7 +37,6 @@ class TMainForm : public QMainWindow {
 public:
     // The caption before the start-up: the title and the program's version as "major.minor".
     static QString DesignCaption();
-    static constexpr const char* kDeveloperMarker = "main.pas";
     static constexpr QEvent::Type kStartUpEvent = static_cast<QEvent::Type>(QEvent::User + 300);
     TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* parent = nullptr);
     ~TMainForm() override;

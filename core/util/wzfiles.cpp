@@ -48,6 +48,10 @@ QString GetAppFolder() {
     return ExtractFolder(programFile());
 }
 
+bool DeveloperMarkerPresent(const QString& folder) {
+    return QFileInfo::exists(folder + QString::fromLatin1(kDeveloperMarkerFile));
+}
+
 QString GetTempFolder() {
     return NormalizeFolder(QDir::tempPath());
 }

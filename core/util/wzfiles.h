@@ -5,6 +5,9 @@
 
 // The folder of the running program file, with a trailing "/".
 QString GetAppFolder();
+// Developer mode: a file main.pas in the program folder (`folder`, the running program's by default).
+inline constexpr const char* kDeveloperMarkerFile = "main.pas";
+bool DeveloperMarkerPresent(const QString& folder = GetAppFolder());
 // The system's temporary folder, with a trailing "/".
 QString GetTempFolder();
 // The text trimmed, with "/" appended when it does not end in one; an empty text stays empty.

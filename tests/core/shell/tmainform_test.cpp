@@ -7,6 +7,7 @@
 #include "tchonnamform.h"
 #include "tmainform.h"
 #include "tthdmdf.h"
+#include "wzfiles.h"
 #include "useradminclient.h"
 #include "wzversion.h"
 
@@ -79,7 +80,7 @@ protected:
                              .value(0, 0));
     }
     void developerMode(bool on) {
-        const QString marker = folder_.path() + "/" + TMainForm::kDeveloperMarker;
+        const QString marker = folder_.path() + "/" + kDeveloperMarkerFile;
         if (on)
             writeFile(marker, "");
         else
