@@ -181,6 +181,7 @@ TEST_F(ConsolidatedEditorsTest, FetchingTheEliminationsKeepsTheSumsAndAFailedSav
                 poll->deleteLater();
                 ++asked;
                 EXPECT_EQ(form->Choice(), 2) << "preset to both";
+                screenshot(*form, "tlays02bthform.png");
                 form->SetChoice(choice);
                 (accept ? form->btChapNhan : form->btHuyBo)->click();
             });
