@@ -1,16 +1,10 @@
 #pragma once
+#include "maintenanceresults.h"
 #include "pgserveraccount.h"
 
 #include <chrono>
 #include <ctime>
 #include <string>
-
-// The outcome of a backup: the archive's full path, or a Vietnamese message saying why there is none.
-struct BackupResult {
-    std::string path;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
 
 // Backs a database up into the program's backup archive: a ZIP named "DULIEU_ZARED4_yyyy_mm_dd_hh_nn_ss.zip"
 // with one AES-256 encrypted entry "zared4.sql", the pg_dump plain SQL script (UTF-8, data as INSERTs).

@@ -1,15 +1,9 @@
 #pragma once
+#include "maintenanceresults.h"
 #include "pgserveraccount.h"
 
 #include <ctime>
 #include <string>
-
-// The outcome of a restore step: empty error on success, else a Vietnamese message for the user.
-struct RestoreResult {
-    std::string error;
-    bool wrongPassword = false; // the archive holds our entry but it does not open with the password given
-    bool ok() const { return error.empty(); }
-};
 
 // Loads a backup archive (see DatabaseBackup) into a database of our PostgreSQL cluster. Only an archive
 // whose entry is encrypted and opens with the password is taken (AES or, for the old program's archives,

@@ -17,15 +17,21 @@ namespace {
 
 constexpr const char* kServiceUser = "postgres";
 
-bool isRoot() { return geteuid() == 0; }
+bool isRoot() {
+    return geteuid() == 0;
+}
 
 } // namespace
 
 LocalCluster::LocalCluster(Options options) : options_(std::move(options)) {}
 
-std::string LocalCluster::runAsUser() const { return isRoot() ? kServiceUser : std::string(); }
+std::string LocalCluster::runAsUser() const {
+    return isRoot() ? kServiceUser : std::string();
+}
 
-bool LocalCluster::exists() const { return fs::exists(fs::path(options_.dataDir) / "PG_VERSION"); }
+bool LocalCluster::exists() const {
+    return fs::exists(fs::path(options_.dataDir) / "PG_VERSION");
+}
 
 std::string LocalCluster::logFile() const {
     return (fs::path(options_.dataDir).parent_path() / "postgresql.log").string();
@@ -34,7 +40,8 @@ std::string LocalCluster::logFile() const {
 void LocalCluster::prepareFolder(const std::string& path) const {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (ec) throw ClusterError("Không tạo được thư mục " + path + ": " + ec.message());
+    if (ec)
+        throw ClusterError("Không tạo được thư mục " + path + ": " + ec.message());
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
     if (isRoot()) {
         if (passwd* pw = getpwnam(kServiceUser)) {
@@ -55,7 +62,8 @@ void LocalCluster::create() {
                                 {"-D", options_.dataDir, "-U", options_.superuser, "-E", "UTF8",
                                  "--locale=C.UTF-8", "--auth-local=trust", "--auth-host=scram-sha-256"},
                                 runAsUser());
-    if (r.exitCode != 0) throw ClusterError("initdb thất bại: " + r.output);
+    if (r.exitCode != 0)
+        throw ClusterError("initdb thất bại: " + r.output);
     writeSettings();
 }
 
@@ -82,35 +90,40 @@ void LocalCluster::writeSettings() const {
 }
 
 bool LocalCluster::isRunning() const {
-    if (!exists()) return false;
+    if (!exists())
+        return false;
     auto r = ProcessRunner::run(tool("pg_ctl"), {"status", "-D", options_.dataDir}, runAsUser());
     return r.exitCode == 0;
 }
 
 void LocalCluster::start() {
-    if (isRunning()) return;
+    if (isRunning())
+        return;
     prepareFolder(options_.socketDir);
-    auto r = ProcessRunner::run(tool("pg_ctl"),
-                                {"start", "-w", "-t", "60", "-D", options_.dataDir, "-l", logFile()},
-                                runAsUser());
+    auto r = ProcessRunner::run(
+        tool("pg_ctl"), {"start", "-w", "-t", "60", "-D", options_.dataDir, "-l", logFile()}, runAsUser());
     if (r.exitCode != 0) {
         std::string log;
         std::ifstream in(logFile());
         std::string line;
-        while (std::getline(in, line)) log += line + "\n";
+        while (std::getline(in, line))
+            log += line + "\n";
         throw ClusterError("Không khởi động được máy chủ dữ liệu: " + r.output + log);
     }
 }
 
 void LocalCluster::stop() {
-    if (!isRunning()) return;
-    auto r = ProcessRunner::run(tool("pg_ctl"), {"stop", "-w", "-m", "fast", "-D", options_.dataDir},
-                                runAsUser());
-    if (r.exitCode != 0) throw ClusterError("Không dừng được máy chủ dữ liệu: " + r.output);
+    if (!isRunning())
+        return;
+    auto r =
+        ProcessRunner::run(tool("pg_ctl"), {"stop", "-w", "-m", "fast", "-D", options_.dataDir}, runAsUser());
+    if (r.exitCode != 0)
+        throw ClusterError("Không dừng được máy chủ dữ liệu: " + r.output);
 }
 
 void LocalCluster::ensureRunning() {
-    if (!exists()) create();
+    if (!exists())
+        create();
     start();
 }
 
@@ -122,25 +135,10 @@ std::string LocalCluster::conninfo(const std::string& database, const std::strin
                        {"connect_timeout", "10"}});
 }
 
-std::string LocalCluster::defaultDataRoot() {
-    if (isRoot()) return "/var/lib/zared4";
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zared4";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.local/share/zared4";
-}
-
-LocalCluster::Options LocalCluster::defaultOptions() {
-    Options o;
-    std::string root = defaultDataRoot();
-    o.dataDir = root + "/pgdata";
-    o.socketDir = root + "/run";
-    if (const char* port = std::getenv("ZARED4_PGPORT"); port && *port) o.port = std::atoi(port);
-    return o;
-}
-
 int LocalCluster::freePort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) throw ClusterError("socket() failed");
+    if (fd < 0)
+        throw ClusterError("socket() failed");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

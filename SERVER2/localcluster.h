@@ -1,4 +1,6 @@
 #pragma once
+#include "privateclusteroptions.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -8,33 +10,24 @@
 // unprivileged `postgres` system user, which then owns its folders.
 class LocalCluster {
 public:
-    struct Options {
-        std::string dataDir;                               // the cluster's files (PG_VERSION lives here)
-        std::string socketDir;                             // private socket folder, 0700
-        int port = 5433;
-        std::string binDir = "/usr/lib/postgresql/15/bin";
-        std::string superuser = "postgres";                // the cluster's bootstrap role
-        bool durable = true;                               // false only for throwaway test clusters
-    };
+    using Options = PrivateClusterOptions;
 
     explicit LocalCluster(Options options);
 
-    bool exists() const;                 // initdb has run in dataDir
+    bool exists() const; // initdb has run in dataDir
     bool isRunning() const;
-    void create();                       // initdb; throws ClusterError
-    void start();                        // no-op when running; throws ClusterError
-    void stop();                         // fast shutdown; no-op when stopped
-    void ensureRunning();                // create when missing, then start
+    void create();        // initdb; throws ClusterError
+    void start();         // no-op when running; throws ClusterError
+    void stop();          // fast shutdown; no-op when stopped
+    void ensureRunning(); // create when missing, then start
 
     // libpq connection string for `role` on `database` through the private socket.
     std::string conninfo(const std::string& database, const std::string& role = {}) const;
     const Options& options() const { return options_; }
     std::string logFile() const;
 
-    // The folder for the program's data: $XDG_DATA_HOME/zared4 (or ~/.local/share/zared4);
-    // as root /var/lib/zared4, where the postgres system user can reach the cluster.
-    static std::string defaultDataRoot();
-    static Options defaultOptions();
+    static std::string defaultDataRoot() { return PrivateClusterOptions::defaultDataRoot(); }
+    static Options defaultOptions() { return PrivateClusterOptions::defaults(); }
     // A TCP port on 127.0.0.1 that nothing listens on now.
     static int freePort();
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "structureupdatesteps.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -34,15 +36,6 @@ struct SchemaSnapshot {
     // Reads the snapshot; leaves the connection's search path empty.
     static SchemaSnapshot read(PgConnection& conn);
     bool operator==(const SchemaSnapshot&) const = default;
-};
-
-// What makes a live structure like the standard one: the additive repairs (missing tables, columns,
-// defaults, not-null marks, constraints, indexes, sequences and views, each as the standard defines it)
-// in an order that can run as one script, and the differences that would need a drop or a type change,
-// which are only reported.
-struct SchemaDifference {
-    std::vector<std::string> repairs;
-    std::vector<std::string> notApplied;
 };
 
 SchemaDifference CompareSchemas(const SchemaSnapshot& standard, const SchemaSnapshot& live);

@@ -1,6 +1,7 @@
 #pragma once
 #include "pgserveraccount.h"
 #include "schemacompare.h"
+#include "structureupdatesteps.h"
 
 #include <functional>
 #include <stdexcept>
@@ -15,7 +16,7 @@
 // one transaction; finally kveth.pcheckchuan adds the standard catalogue rows the working unit's year
 // lacks. Each step throws StructureUpdateError with the script or repair and the database's text; what
 // an earlier step committed stays. Blocks the calling thread; one thread at a time.
-class StructureUpdate {
+class StructureUpdate : public StructureUpdateSteps {
 public:
     struct Options {
         PgServerAccount account; // the cluster's superuser
@@ -30,21 +31,21 @@ public:
 
     explicit StructureUpdate(Options options);
 
-    std::string loadOrderPath() const;
+    std::string loadOrderPath() const override;
     // False when LOADORDER is missing (the form says "Thiếu file: " and the path).
-    bool scriptsPresent() const;
+    bool scriptsPresent() const override;
     // False when the server does not answer (the form says "Có lỗi kết nối đến PostgreSQL").
-    bool serverReachable() const;
+    bool serverReachable() const override;
 
-    std::vector<std::string> migrateLive();
-    void buildStandard();
+    std::vector<std::string> migrateLive() override;
+    void buildStandard() override;
     // Writes khac.sql (empty when the structures match) and runs it; returns the comparison.
-    SchemaDifference compareAndRepair();
+    SchemaDifference compareAndRepair() override;
     // Returns the functions it dropped.
-    std::vector<std::string> replaceFunctions();
-    int checkStandardCatalogues();
+    std::vector<std::string> replaceFunctions() override;
+    int checkStandardCatalogues() override;
 
-    std::string changeScriptPath() const;
+    std::string changeScriptPath() const override;
 
 private:
     void log(const std::string& text) const;

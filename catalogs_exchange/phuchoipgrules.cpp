@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 
-#include <filesystem>
-
 namespace {
 
 void tell(const std::string& text, int type) {
@@ -21,23 +19,12 @@ void tell(const std::string& text, int type) {
     MsgBox(MsgDefault::Ok, message, type, MsgButtons::Ok);
 }
 
-DatabaseRestore localRestore(const std::string& password) {
-    DatabaseRestore::Options options;
-    options.account = LocalMaintenance::Superuser();
-    options.archivePassword = password;
-    return DatabaseRestore(options);
-}
-
 } // namespace
 
 PhucHoiPgRules::Machine PhucHoiPgRules::LocalMachine() {
     Machine m;
-    m.PostgresInstalled = [] {
-        std::error_code ec;
-        const std::string bin = LocalMaintenance::ClusterOptions().binDir;
-        return std::filesystem::exists(bin + "/pg_ctl", ec) && std::filesystem::exists(bin + "/psql", ec);
-    };
-    m.StartCluster = [] { LocalCluster(LocalMaintenance::ClusterOptions()).ensureRunning(); };
+    m.PostgresInstalled = [] { return LocalMaintenance::PostgresInstalled(THDMDF().Local); };
+    m.StartCluster = [] { LocalMaintenance::StartCluster(THDMDF().Local); };
     m.ArchivePassword = &LocalMaintenance::ArchivePassword;
     m.AskPassword = []() -> std::optional<std::string> {
         bool ok = false;
@@ -49,10 +36,10 @@ PhucHoiPgRules::Machine PhucHoiPgRules::LocalMachine() {
         return typed.toStdString();
     };
     m.CheckArchive = [](const std::string& archive, const std::string& password) {
-        return localRestore(password).checkArchive(archive);
+        return LocalMaintenance::CheckArchive(THDMDF().Local, archive, password);
     };
     m.Replace = [](const std::string& archive, const std::string& password) {
-        return localRestore(password).replace(archive, LocalMaintenance::DatabaseName());
+        return LocalMaintenance::Replace(THDMDF().Local, archive, password);
     };
     m.StopServer = [] {
         THDMDF().CnnPool.disconnect();

@@ -1,5 +1,5 @@
 #pragma once
-#include "databaserestore.h"
+#include "maintenanceresults.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "localmaintenance.h"
 #include "msgbox.h"
+#include "tthdmdf.h"
 #include "twait.h"
 #include "xorrisoburner.h"
 
@@ -17,7 +18,8 @@
 #include <QTemporaryDir>
 
 TBackupCDForm::TBackupCDForm(QWidget* parent, std::unique_ptr<DiscBurner> burner)
-    : TBaseForm(parent), BackupPg(&LocalMaintenance::BackupPg),
+    : TBaseForm(parent),
+      BackupPg([](const std::string& folder) { return LocalMaintenance::BackupPg(THDMDF().Local, folder); }),
       burner_(burner ? std::move(burner) : std::make_unique<XorrisoBurner>()) {
     setObjectName(QStringLiteral("BackupCDForm"));
     setWindowTitle(QStringLiteral("Sao lưu và phục hồi dữ liệu"));

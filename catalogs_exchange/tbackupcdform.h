@@ -1,6 +1,6 @@
 #pragma once
-#include "databasebackup.h"
 #include "discburner.h"
+#include "maintenanceresults.h"
 #include "tbaseform.h"
 
 #include <QDateTime>

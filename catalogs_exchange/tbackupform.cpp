@@ -2,6 +2,7 @@
 
 #include "localmaintenance.h"
 #include "msgbox.h"
+#include "tthdmdf.h"
 #include "twait.h"
 #include "twzeditfolder.h"
 
@@ -9,7 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-TBackupForm::TBackupForm(QWidget* parent) : TBaseForm(parent), BackupPg(&LocalMaintenance::BackupPg) {
+TBackupForm::TBackupForm(QWidget* parent)
+    : TBaseForm(parent),
+      BackupPg([](const std::string& folder) { return LocalMaintenance::BackupPg(THDMDF().Local, folder); }) {
     setObjectName(QStringLiteral("BackupForm"));
     setWindowTitle(QStringLiteral("Sao lưu dữ liệu"));
     btChapNhan->setText(QStringLiteral("&Sao lưu"));

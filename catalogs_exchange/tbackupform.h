@@ -1,5 +1,5 @@
 #pragma once
-#include "databasebackup.h"
+#include "maintenanceresults.h"
 #include "tbaseform.h"
 
 #include <functional>

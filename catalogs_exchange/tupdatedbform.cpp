@@ -1,6 +1,5 @@
 #include "tupdatedbform.h"
 
-#include "databasemigrator.h"
 #include "localmaintenance.h"
 #include "msgbox.h"
 #include "tthdmdf.h"
@@ -15,20 +14,14 @@
 
 namespace {
 
-StructureUpdate::Options localOptions() {
-    StructureUpdate::Options o;
-    o.account = LocalMaintenance::Superuser();
-    o.liveDatabase = LocalMaintenance::DatabaseName();
-    o.dbDir = DatabaseMigrator::defaultDbDir();
-    o.scriptFolder = LocalMaintenance::LogFolder();
-    o.unit = THDMDF().M_MA_DV2.toStdString();
-    o.year = THDMDF().M_Nam;
-    return o;
+std::unique_ptr<StructureUpdateSteps> localSteps(std::function<void(const std::string&)> log) {
+    return LocalMaintenance::StructureUpdateOf(THDMDF().Local, THDMDF().M_MA_DV2.toStdString(),
+                                               THDMDF().M_Nam, std::move(log));
 }
 
 } // namespace
 
-TUpdateDbForm::TUpdateDbForm(QWidget* parent) : TBaseForm(parent), Options(&localOptions) {
+TUpdateDbForm::TUpdateDbForm(QWidget* parent) : TBaseForm(parent), Steps(&localSteps) {
     setObjectName(QStringLiteral("UpdateDbForm"));
     setWindowTitle(QStringLiteral("Cập nhật cấu trúc dữ liệu"));
     resize(640, 420);
@@ -73,13 +66,12 @@ void TUpdateDbForm::AddLog(const QString& line) {
 }
 
 bool TUpdateDbForm::DoCheck() {
-    StructureUpdate::Options options = Options();
     // The worker hands its lines to the user-interface thread.
-    options.log = [this](const std::string& line) {
+    const std::unique_ptr<StructureUpdateSteps> steps = Steps([this](const std::string& line) {
         QMetaObject::invokeMethod(
             this, [this, text = QString::fromStdString(line)] { AddLog(text); }, Qt::QueuedConnection);
-    };
-    StructureUpdate update(options);
+    });
+    StructureUpdateSteps& update = *steps;
     if (!update.scriptsPresent()) {
         MsgBox(MsgDefault::Ok,
                QStringLiteral("Thiếu file: ") + QString::fromStdString(update.loadOrderPath()),

@@ -1,8 +1,10 @@
 #pragma once
-#include "structureupdate.h"
+#include "structureupdatesteps.h"
 #include "tbaseform.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
 class QPlainTextEdit;
 
@@ -16,8 +18,9 @@ public:
 
     bool Checknew = false;
     QPlainTextEdit* mLog;
-    // Where the update works; the program's own cluster and database unless a caller gives another.
-    std::function<StructureUpdate::Options()> Options;
+    // The update's steps, logging to `log`; on the program's own cluster and database unless a caller
+    // gives another.
+    std::function<std::unique_ptr<StructureUpdateSteps>(std::function<void(const std::string&)> log)> Steps;
 
     // The update; true when every step ran.
     bool DoCheck();

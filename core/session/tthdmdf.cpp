@@ -1,21 +1,17 @@
 #include "tthdmdf.h"
 
 #include "adminbootstrap.h"
-#include "applicationserver.h"
 #include "asciitext.h"
 #include "crandom.h"
 #include "dailylog.h"
-#include "databasemigrator.h"
 #include "dataerror.h"
-#include "fileservice.h"
+#include "inprocessserver.h"
 #include "installationsettings.h"
-#include "localdatabase.h"
 #include "msgbox.h"
 #include "remoteerror.h"
 #include "serverfile.h"
 #include "statements.h"
 #include "twait.h"
-#include "useradminservice.h"
 #include "wztext.h"
 
 #include <QDate>
@@ -272,31 +268,20 @@ bool TTHDMDF::ConnectSrv(const QString& fServerAdress) {
 bool TTHDMDF::startLocalServer() {
     if (localServer_ && localServer_->isRunning())
         return true;
-    localServer_.reset();
+    localServer_ = std::make_unique<InProcessServer>(
+        Local, settings_->secret(InstallationSettings::kWirePassPhrase), appPath.toStdString());
 
     WriteLog("Start Service PostgreSQL...");
-    std::string appConninfo;
-    QString failure = runBehindWait("Đang start Service PostgreSQL...", [&] {
-        LocalDatabase::bringUp(Local.cluster, Local.database);
-        appConninfo = LocalCluster(Local.cluster).conninfo(Local.database, DatabaseMigrator::kAppRole);
-    });
+    QString failure =
+        runBehindWait("Đang start Service PostgreSQL...", [&] { localServer_->bringUpDatabase(); });
     if (!failure.isEmpty()) {
+        localServer_.reset();
         lastConnectError_ = "Có lỗi khởi tạo PostgreSQl\r" + failure;
         return false;
     }
-
-    ApplicationServerOptions options;
-    options.bindAddress = ConnectionPlan::kLocalHost;
-    options.port = Local.serverPort;
-    options.passPhrase = settings_->secret(InstallationSettings::kWirePassPhrase);
-    options.databaseConninfo = appConninfo;
-    failure = runBehindWait("Đang khởi động máy chủ ứng dụng...", [&] {
-        auto server = std::make_unique<ApplicationServer>(options);
-        FileService(server->pool(), {appPath.toStdString()}).registerWith(*server);
-        server->start();
-        localServer_ = std::move(server);
-    });
+    failure = runBehindWait("Đang khởi động máy chủ ứng dụng...", [&] { localServer_->startServer(); });
     if (!failure.isEmpty()) {
+        localServer_.reset();
         lastConnectError_ = "Không khởi động được máy chủ ứng dụng\r" + failure;
         return false;
     }
@@ -309,15 +294,13 @@ bool TTHDMDF::SingleMachineDefault() const {
 }
 
 bool TTHDMDF::LocalDatabaseExists() const {
-    return LocalCluster(Local.cluster).exists();
+    return InProcessServer::DatabaseExists(Local);
 }
 
 bool TTHDMDF::localDatabaseHasNoUser() {
     bool none = false;
-    const QString failure = runBehindWait(QStringLiteral("Đang đăng nhập..."), [&] {
-        auto conn = localServer_->pool().acquire(ApplicationServer::kQueryPoolWait);
-        none = UserAdminService::needsFirstAdministrator(*conn);
-    });
+    const QString failure = runBehindWait(QStringLiteral("Đang đăng nhập..."),
+                                          [&] { none = localServer_->needsFirstAdministrator(); });
     if (!failure.isEmpty())
         throw std::runtime_error(failure.toStdString());
     return none;
@@ -327,9 +310,8 @@ QString TTHDMDF::CreateFirstAdministrator(const QString& password) {
     if (!startLocalServer())
         return lastConnectError_;
     const QString failure = runBehindWait(QStringLiteral("Đang tạo người quản trị..."), [&] {
-        auto conn = localServer_->pool().acquire(ApplicationServer::kQueryPoolWait);
-        UserAdminService::createFirstAdministrator(*conn, AdminBootstrap::kUnit, AdminBootstrap::kUserName,
-                                                   AdminBootstrap::kFullName, password.toStdString());
+        localServer_->createFirstAdministrator(AdminBootstrap::kUnit, AdminBootstrap::kUserName,
+                                               AdminBootstrap::kFullName, password.toStdString());
     });
     if (failure.isEmpty()) {
         firstStartPending_ = false;
@@ -340,8 +322,6 @@ QString TTHDMDF::CreateFirstAdministrator(const QString& password) {
 }
 
 void TTHDMDF::StopLocalServer() {
-    if (localServer_)
-        localServer_->stop();
     localServer_.reset();
 }
 

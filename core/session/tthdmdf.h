@@ -1,7 +1,7 @@
 #pragma once
 #include "appserverconnection.h"
 #include "connectionplan.h"
-#include "localcluster.h"
+#include "singlemachinesetup.h"
 #include "twzclientquery.h"
 #include "twzmultiqueryclient.h"
 #include "wzfiles.h"
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class ApplicationServer;
+class InProcessServer;
 class InstallationSettings;
 
 // The client data module: one object for the whole run (create it before the main window, reach it through
@@ -28,12 +28,7 @@ class InstallationSettings;
 // Connecting and logging on run behind the wait dialog, so the windows keep painting meanwhile.
 class TTHDMDF {
 public:
-    // Where the single-machine default keeps its database and where its in-process server listens.
-    struct LocalSetup {
-        LocalCluster::Options cluster = LocalCluster::defaultOptions();
-        std::string database = "zared4";
-        std::uint16_t serverPort = 6161;
-    };
+    using LocalSetup = SingleMachineSetup;
 
     // Reads server.txt in appFolder; an unusable one is reported and QuitRequested() turns true.
     explicit TTHDMDF(const QString& appFolder = GetAppFolder());
@@ -117,7 +112,7 @@ public:
 
     // The in-process server of the single-machine default, or null. StopLocalServer before the database is
     // replaced (restore); the next ConnectSrv starts it again.
-    ApplicationServer* LocalServer() const { return localServer_.get(); }
+    InProcessServer* LocalServer() const { return localServer_.get(); }
     void StopLocalServer();
 
     // Writes s to the daily log unless it mentions pg_dump (whose command line carries a connection string).
@@ -158,7 +153,7 @@ private:
     void openSysvarIfClosed();
 
     std::unique_ptr<InstallationSettings> settings_;
-    std::unique_ptr<ApplicationServer> localServer_;
+    std::unique_ptr<InProcessServer> localServer_;
     std::vector<TWzClientQuery*> queries_;
     QString lastConnectError_;
     bool quitRequested_ = false;

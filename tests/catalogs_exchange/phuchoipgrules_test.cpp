@@ -1,6 +1,7 @@
 #include "databasebackup.h"
 #include "msgboxrecorder.h"
 #include "pgconnection.h"
+#include "databaserestore.h"
 #include "phuchoipgrules.h"
 #include "privatetempfolder.h"
 #include "qtapp.h"

@@ -3,6 +3,7 @@
 #include "msgboxrecorder.h"
 #include "pgconnection.h"
 #include "privatetempfolder.h"
+#include "structureupdate.h"
 #include "testcluster.h"
 #include "tupdatedbform.h"
 
@@ -22,7 +23,14 @@ protected:
         PgConnection admin(TestCluster::instance().cluster().conninfo("postgres"));
         admin.exec("DROP DATABASE IF EXISTS " + standard + " WITH (FORCE)");
     }
-    StructureUpdate::Options options(const std::string& dbDir) {
+    // The update of the test's own database, as the form would make it.
+    auto steps(const std::string& dbDir) {
+        return [this, dbDir](std::function<void(const std::string&)> log) {
+            return std::unique_ptr<StructureUpdateSteps>(
+                std::make_unique<StructureUpdate>(options(dbDir, log)));
+        };
+    }
+    StructureUpdate::Options options(const std::string& dbDir, std::function<void(const std::string&)> log) {
         StructureUpdate::Options o;
         o.account = PgServerAccount::superuserOf(TestCluster::instance().cluster());
         o.liveDatabase = db.name();
@@ -31,6 +39,7 @@ protected:
         o.scriptFolder = logFolder.path();
         o.unit = "DEMO";
         o.year = 2025;
+        o.log = std::move(log);
         return o;
     }
 
@@ -46,7 +55,7 @@ TEST_F(TUpdateDbFormTest, FromTheMenuItRunsAtOnceAndClosesWithoutAWord) {
     TUpdateDbForm form;
     EXPECT_EQ(form.windowTitle(), "Cập nhật cấu trúc dữ liệu");
     form.Checknew = true;
-    form.Options = [&] { return options(DatabaseMigrator::defaultDbDir()); };
+    form.Steps = steps(DatabaseMigrator::defaultDbDir());
     MsgBoxRecorder box;
     bool buttonsOffWhileRunning = false;
     form.show();
@@ -70,13 +79,13 @@ TEST_F(TUpdateDbFormTest, SaysWhatIsMissingOrThatItIsDone) {
     PrivateTempFolder empty;
     TUpdateDbForm form;
     {
-        form.Options = [&] { return options(empty.path()); };
+        form.Steps = steps(empty.path());
         MsgBoxRecorder box;
         EXPECT_FALSE(form.DoCheck());
         ASSERT_EQ(box.requests.size(), 1u);
         EXPECT_EQ(box.requests[0].text, QString::fromStdString("Thiếu file: " + empty.path() + "/LOADORDER"));
     }
-    form.Options = [&] { return options(DatabaseMigrator::defaultDbDir()); };
+    form.Steps = steps(DatabaseMigrator::defaultDbDir());
     MsgBoxRecorder box;
     EXPECT_TRUE(form.DoCheck());
     ASSERT_EQ(box.requests.size(), 1u);

@@ -2,6 +2,7 @@
 #include "pgconnection.h"
 #include "sessiontestsupport.h"
 #include "statementcatalogue.h"
+#include "inprocessserver.h"
 #include "tthdmdf.h"
 
 #include <QDate>

@@ -6,8 +6,8 @@
 // Standard output and error are captured together. Thread-safe; blocks the caller. The program is killed
 // when the calling process dies, so nothing it writes (a plain dump) goes on without its owner.
 struct ProcessResult {
-    int exitCode = -1;     // -1 when the program could not be started or was killed by a signal
-    std::string output;    // standard output and error, interleaved
+    int exitCode = -1;  // -1 when the program could not be started or was killed by a signal
+    std::string output; // standard output and error, interleaved
 };
 
 class ProcessRunner {
