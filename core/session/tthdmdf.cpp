@@ -8,6 +8,7 @@
 #include "inprocessserver.h"
 #include "installationsettings.h"
 #include "msgbox.h"
+#include "programdatafolder.h"
 #include "remoteerror.h"
 #include "serverfile.h"
 #include "statements.h"
@@ -197,7 +198,7 @@ ConnectionPlan::Inputs TTHDMDF::planInputs(const QString& requestedAddress) cons
     in.lanPort = M_PortLan;
     in.internetServers = internetServers();
     in.requestedAddress = requestedAddress.toStdString();
-    in.localPort = Local.serverPort;
+    in.localSocket = Local.serverSocket;
     return in;
 }
 
@@ -268,12 +269,13 @@ bool TTHDMDF::ConnectSrv(const QString& fServerAdress) {
 bool TTHDMDF::startLocalServer() {
     if (localServer_ && localServer_->isRunning())
         return true;
+    const QString dataFolder = ProgramDataFolder::Root();
     localServer_ = std::make_unique<InProcessServer>(
-        Local, settings_->secret(InstallationSettings::kWirePassPhrase), appPath.toStdString());
+        Local, settings_->secret(InstallationSettings::kWirePassPhrase), dataFolder.toStdString());
 
-    WriteLog("Start Service PostgreSQL...");
-    QString failure =
-        runBehindWait("Đang start Service PostgreSQL...", [&] { localServer_->bringUpDatabase(); });
+    WriteLog("Khởi động cơ sở dữ liệu PostgreSQL...");
+    QString failure = runBehindWait("Đang khởi động cơ sở dữ liệu PostgreSQL...",
+                                    [&] { localServer_->bringUpDatabase(); });
     if (!failure.isEmpty()) {
         localServer_.reset();
         lastConnectError_ = "Có lỗi khởi tạo PostgreSQl\r" + failure;
@@ -339,8 +341,7 @@ bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const 
         WriteLog("Connect server:" + endpoint.host + ":" + std::to_string(endpoint.port));
         WriteLog("Logon " + fMa_Dv2.toStdString() + "/" + fUserName.toStdString());
         // Nobody could log on to a new database: its administrator comes first (the caller asks for him).
-        if (localServer_ && endpoint.host == ConnectionPlan::kLocalHost &&
-            endpoint.port == Local.serverPort && localDatabaseHasNoUser()) {
+        if (localServer_ && endpoint.host == Local.serverSocket && localDatabaseHasNoUser()) {
             firstStartPending_ = true;
             return false;
         }

@@ -302,7 +302,7 @@ protected:
         local_.cluster.socketDir = root_ + "/run";
         local_.cluster.port = LocalCluster::freePort();
         local_.cluster.durable = false;
-        local_.serverPort = static_cast<std::uint16_t>(LocalCluster::freePort());
+        local_.serverSocket = root_ + "/wire/appserver.sock";
     }
     void TearDown() override {
         qunsetenv(AdminBootstrap::kPasswordVariable);
@@ -350,9 +350,8 @@ TEST_F(SingleMachineStart, ANewDatabaseWantsItsAdministratorFirstThenLogsOnWithH
         EXPECT_TRUE(dm->M_UserAdmin);
         EXPECT_EQ(dm->M_TEN1, "ỦY BAN NHÂN DÂN TỈNH MẪU");
         EXPECT_EQ(dm->M_TEN2, "SỞ GIÁO DỤC VÀ ĐÀO TẠO TỈNH MẪU");
-        EXPECT_EQ(dm->CnnPool.endpoint().host, "127.0.0.1");
-        EXPECT_EQ(dm->CnnPool.endpoint().port, local_.serverPort);
-        EXPECT_GE(folder_.logLinesStartingWith("Start Service PostgreSQL..."), 1);
+        EXPECT_EQ(dm->CnnPool.endpoint().host, local_.serverSocket);
+        EXPECT_GE(folder_.logLinesStartingWith("Khởi động cơ sở dữ liệu PostgreSQL..."), 1);
         // A second creation finds the administrator there.
         EXPECT_TRUE(
             dm->CreateFirstAdministrator("Mật khẩu khác nữa").contains("Chương trình đã có người quản trị"));

@@ -170,7 +170,7 @@ class FirstStart : public ::testing::Test {
 protected:
     void SetUp() override {
         local_.cluster = TestCluster::throwawayOptions("zared4-firststart-", root_);
-        local_.serverPort = static_cast<std::uint16_t>(LocalCluster::freePort());
+        local_.serverSocket = root_ + "/wire/appserver.sock";
         qunsetenv(AdminBootstrap::kPasswordVariable);
         dm_ = std::make_unique<TTHDMDF>(folder_.path());
         dm_->Local = local_;

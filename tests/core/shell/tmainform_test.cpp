@@ -101,6 +101,7 @@ protected:
     }
     void logOnAs(const QString& user, const QString& password) {
         window_->ShowLogonDialog = [this, user, password] {
+            ++logonDialogs_;
             return !user.isEmpty() && dm_->Logon({}, "DV1", user, password);
         };
     }
@@ -124,6 +125,7 @@ protected:
     std::unique_ptr<TTHDMDF> dm_;
     std::unique_ptr<TMainForm> window_;
     int quitRequests_ = 0;
+    int logonDialogs_ = 0;
 };
 
 TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
@@ -221,7 +223,7 @@ TEST_F(MainWindowStartUp, TheHelpItemsOpenTheirFilesOrSayWhatIsMissing) {
     EXPECT_EQ(messages_.requests.size(), 1u);
 }
 
-TEST_F(MainWindowStartUp, AtTheEndOfTheSessionOpenFormsCloseThroughTheirSaveQuestionFirst) {
+TEST_F(MainWindowStartUp, AtTheEndOfTheSessionOpenFormsCloseThroughTheirSaveQuestionThenTheLogOnComesBack) {
     addYears({kToday});
     developerMode(false);
     startAs("NV", "mật");
@@ -269,7 +271,11 @@ TEST_F(MainWindowStartUp, AtTheEndOfTheSessionOpenFormsCloseThroughTheirSaveQues
 
     EXPECT_EQ(window_->SessionLimit(), 30);
     EXPECT_EQ(step, 2);
-    EXPECT_EQ(quitRequests_, 1);
+    // She is logged off and asked to log on again; the program goes on.
+    EXPECT_EQ(quitRequests_, 0);
+    EXPECT_EQ(logonDialogs_, 2);
+    EXPECT_TRUE(window_->LoggedOn());
+    EXPECT_FALSE(window_->EndingSession());
     EXPECT_EQ(table->FieldByName("TEN_HIEU").asText(), "Sở Tài chính tỉnh");
     EXPECT_EQ(table->State(), DataSetState::Browse);
     ASSERT_EQ(answers->requests.size(), 1u);
