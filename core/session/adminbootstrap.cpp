@@ -8,3 +8,9 @@ std::optional<QString> AdminBootstrap::PasswordFromEnvironment() {
         return std::nullopt;
     return password;
 }
+
+QString AdminBootstrap::LengthRefusal(const QString& password) {
+    if (TrimText(password).toUcs4().size() >= kMinimumLength)
+        return {};
+    return QStringLiteral("Mật khẩu phải dài ít nhất %1 ký tự").arg(kMinimumLength);
+}

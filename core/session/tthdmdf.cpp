@@ -16,6 +16,7 @@
 #include "wztext.h"
 
 #include <QDate>
+#include <QFile>
 
 #include <set>
 #include <stdexcept>
@@ -308,7 +309,23 @@ bool TTHDMDF::localDatabaseHasNoUser() {
     return none;
 }
 
+QString TTHDMDF::markFirstStart() {
+    const QString marker = ProgramDataFolder::Folder(QString()) + kFirstStartMarker;
+    QFile file(marker);
+    if (!file.open(QIODevice::WriteOnly))
+        WriteLog("Không ghi được " + marker.toStdString());
+    return marker;
+}
+
+bool TTHDMDF::FirstStartDue() const {
+    return SingleMachineDefault() &&
+           (!LocalDatabaseExists() || QFile::exists(ProgramDataFolder::Root() + kFirstStartMarker));
+}
+
 QString TTHDMDF::CreateFirstAdministrator(const QString& password) {
+    if (const QString refusal = AdminBootstrap::LengthRefusal(password); !refusal.isEmpty())
+        return refusal;
+    const QString marker = markFirstStart();
     if (!startLocalServer())
         return lastConnectError_;
     const QString failure = runBehindWait(QStringLiteral("Đang tạo người quản trị..."), [&] {
@@ -317,6 +334,7 @@ QString TTHDMDF::CreateFirstAdministrator(const QString& password) {
     });
     if (failure.isEmpty()) {
         firstStartPending_ = false;
+        QFile::remove(marker);
         WriteLog(std::string("Đã tạo người quản trị ") + AdminBootstrap::kUserName + " của đơn vị " +
                  AdminBootstrap::kUnit);
     }
@@ -343,6 +361,7 @@ bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const 
         // Nobody could log on to a new database: its administrator comes first (the caller asks for him).
         if (localServer_ && endpoint.host == Local.serverSocket && localDatabaseHasNoUser()) {
             firstStartPending_ = true;
+            markFirstStart();
             return false;
         }
 

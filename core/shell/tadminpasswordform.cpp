@@ -56,6 +56,15 @@ TAdminPasswordForm::TAdminPasswordForm(Create create, QWidget* parent)
     txtMatKhau->setFocus();
 }
 
+bool TAdminPasswordForm::FormKeyDown(QKeyEvent* event) {
+    // The password typed again is the last thing to fill in: Enter creates the administrator.
+    if (PressesEnterIn(event, txtNhapLai)) {
+        btChapNhan->click();
+        return true;
+    }
+    return TBaseForm::FormKeyDown(event);
+}
+
 QString TAdminPasswordForm::Password() const {
     return TrimText(txtMatKhau->text());
 }

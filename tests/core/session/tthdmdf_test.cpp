@@ -328,11 +328,22 @@ TEST_F(SingleMachineStart, ANewDatabaseWantsItsAdministratorFirstThenLogsOnWithH
         auto dm = dataModule();
         EXPECT_TRUE(dm->SingleMachineDefault());
         EXPECT_FALSE(dm->LocalDatabaseExists());
+        EXPECT_TRUE(dm->FirstStartDue());
+        // Too short for the demo unit's policy: said at once, before any database is made.
+        EXPECT_EQ(dm->CreateFirstAdministrator("ngắn  "), "Mật khẩu phải dài ít nhất 8 ký tự");
+        EXPECT_FALSE(dm->LocalDatabaseExists());
         // Whatever was typed, nobody can be checked yet: no message, the caller asks for the password.
         EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "gõ trước"));
         EXPECT_TRUE(dm->FirstStartPending());
         EXPECT_TRUE(messages.requests.empty());
         EXPECT_TRUE(dm->LocalDatabaseExists());
+    }
+    {
+        // The program was left at the administrator's password: the next start asks it first again.
+        auto dm = dataModule();
+        EXPECT_TRUE(dm->FirstStartDue());
+        EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "gõ trước"));
+        EXPECT_TRUE(dm->FirstStartPending());
         ASSERT_NE(dm->LocalServer(), nullptr);
         EXPECT_TRUE(dm->LocalServer()->isRunning());
 
@@ -340,6 +351,7 @@ TEST_F(SingleMachineStart, ANewDatabaseWantsItsAdministratorFirstThenLogsOnWithH
         EXPECT_EQ(dm->CreateFirstAdministrator("ngắn"), "Mật khẩu phải dài ít nhất 8 ký tự");
         EXPECT_EQ(dm->CreateFirstAdministrator("  Mật khẩu đầu tiên "), "");
         EXPECT_FALSE(dm->FirstStartPending());
+        EXPECT_FALSE(dm->FirstStartDue());
         EXPECT_EQ(folder_.logLinesStartingWith("Đã tạo người quản trị ADMIN của đơn vị DEMO"), 1);
 
         EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "gõ trước"));

@@ -153,8 +153,11 @@ TEST_F(LogonDialog, ASuccessfulLogOnPutsUnitAndUserAtTheHeadOfTheRecentLists) {
     EXPECT_EQ(userList(), "(none)");
     EXPECT_TRUE(form_->isVisible());
 
+    // Enter in the password box logs on at once.
     type("DV1 ", "KT", "  đúng ");
-    accept();
+    showActive(*form_);
+    form_->txtMatKhau->setFocus();
+    pressKey(*form_, Qt::Key_Return);
     EXPECT_EQ(messages.requests.size(), 1u);
     EXPECT_EQ(form_->result(), QDialog::Accepted);
     EXPECT_FALSE(form_->isVisible());
