@@ -211,8 +211,11 @@ TEST_F(FirstStart, AsksTheAdministratorsPasswordBeforeAnyLogOnAndLogsOnWithIt) {
         typeKeys(form->txtMatKhau, typed[step].first);
         QTest::keyClick(form->txtMatKhau, Qt::Key_Tab);
         typeKeys(form->txtNhapLai, typed[step].second);
+        // A password the policy refuses is refused at once: no database has been made for it.
+        EXPECT_FALSE(std::filesystem::exists(local_.cluster.dataDir + "/PG_VERSION"));
         ++step;
-        form->btChapNhan->click();
+        // Enter in the last box is the accept button's.
+        QTest::keyClick(form->txtNhapLai, Qt::Key_Return);
     });
     driver.start(20);
     TLogonForm logon(*dm_);
