@@ -19,6 +19,7 @@
 #include "useraction.h"
 #include "workingyear.h"
 #include "wzfiles.h"
+#include "wztext.h"
 #include "wzversion.h"
 
 #include <QAbstractItemView>
@@ -592,6 +593,12 @@ void TMainForm::ShowSearchHits(const QString& text) {
         item->setData(hit.node->row.id, kIdRole);
         item->setToolTip(pathText(hit.path));
         searchHits_->appendRow(item);
+    }
+    if (searchHits_->rowCount() == 0 && !TrimText(text).isEmpty()) {
+        auto* none =
+            new QStandardItem(QStringLiteral("Không tìm thấy chức năng nào có \"%1\"").arg(TrimText(text)));
+        none->setFlags(Qt::NoItemFlags);
+        searchHits_->appendRow(none);
     }
     // The box opens its own list once this handler is done, as narrow as the box: place it after that.
     if (searchHits_->rowCount() > 0)

@@ -196,6 +196,12 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     EXPECT_GT(popup->width(), widest);
     EXPECT_GT(popup->width(), window_->edTimChucNang->width());
     EXPECT_LE(popup->width(), window_->width());
+    // A search that finds nothing says so, in a line that runs nothing.
+    window_->edTimChucNang->clear();
+    QTest::keyClicks(window_->edTimChucNang, "xyz");
+    ASSERT_EQ(hits->rowCount(), 1);
+    EXPECT_EQ(hits->index(0, 0).data().toString(), "Không tìm thấy chức năng nào có \"xyz\"");
+    EXPECT_EQ(hits->flags(hits->index(0, 0)), Qt::NoItemFlags);
     EXPECT_TRUE(messages_.requests.empty());
     EXPECT_EQ(quitRequests_, 0);
 }
@@ -297,15 +303,16 @@ TEST_F(MainWindowStartUp, AnOrdinaryUserSeesTheOpenItemsAndHerGrants) {
     for (int i = 0; i < window_->dxNavBar1->topLevelItemCount(); ++i)
         groups << window_->dxNavBar1->topLevelItem(i)->text(0);
     EXPECT_EQ(groups, QStringList({"Hệ thống", "Báo cáo tài chính", "Danh mục", "Trợ giúp"}));
-    EXPECT_EQ(subMenuOf(100000), QStringList({"Vào chương trình", "Ra khỏi chương trình", "Năm làm việc",
-                                              "Kiểm tra phiên bản mới", "-", "Kết thúc làm việc"}));
-    EXPECT_EQ(subMenuOf(108000), QStringList({"Chọn năm làm việc"}));
+    // The working year and the update check need a right like the other commands.
+    EXPECT_EQ(subMenuOf(100000),
+              QStringList({"Vào chương trình", "Ra khỏi chương trình", "-", "Kết thúc làm việc"}));
+    EXPECT_EQ(window_->MenuAction(108000), nullptr);
+    EXPECT_EQ(window_->MenuAction(113000), nullptr);
     // Her item's sub-menu comes along with it, without its other items.
     EXPECT_EQ(subMenuOf(200000), QStringList({"Báo cáo tài chính đơn vị"}));
     EXPECT_EQ(subMenuOf(202000), QStringList({"Báo cáo tình hình tài chính (B01/BCTC)"}));
     EXPECT_EQ(subMenuOf(400000), QStringList({"Danh mục đơn vị"}));
-    EXPECT_EQ(captions(window_->Bar2->actions()),
-              QStringList({"Chọn năm làm việc", "Báo cáo tình hình tài chính (B01/BCTC)"}));
+    EXPECT_EQ(captions(window_->Bar2->actions()), QStringList({"Báo cáo tình hình tài chính (B01/BCTC)"}));
     EXPECT_EQ(window_->SessionLimit(), 45);
 }
 
@@ -408,7 +415,7 @@ TEST_F(MainWindowStartUp, LogOutEmptiesTheMenuAndLogOnRebuildsItForTheNewUser) {
     window_->htLogonClick();
     EXPECT_TRUE(window_->LoggedOn());
     EXPECT_EQ(window_->MenuAction(103000), nullptr);
-    EXPECT_NE(window_->MenuAction(108010), nullptr);
+    EXPECT_NE(window_->MenuAction(114000), nullptr);
     EXPECT_EQ(dm_->M_Nam, kToday - 1);
     EXPECT_EQ(window_->windowTitle(), caption);
 
@@ -447,7 +454,7 @@ TEST_F(MainWindowStartUp, ADuePasswordIsChangedBeforeAnythingElse) {
     startAs("NV", "mật");
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(window_->LoggedOn());
-    EXPECT_NE(window_->MenuAction(108010), nullptr);
+    EXPECT_NE(window_->MenuAction(114000), nullptr);
 }
 
 TEST_F(MainWindowStartUp, AnUnreachableUpdateBaseIsLoggedAndTheProgramGoesOn) {
