@@ -4,7 +4,6 @@
 // Qt's own texts in the program's windows (file dialogs, standard buttons, edit menus) in Vietnamese. Debian
 // ships no Vietnamese translation of Qt, so the program carries these few itself.
 class VietnameseQtTexts : public QTranslator {
-    Q_OBJECT
 public:
     using QTranslator::QTranslator;
     QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,

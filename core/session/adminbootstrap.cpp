@@ -2,6 +2,8 @@
 
 #include "wztext.h"
 
+#include <QList>
+
 std::optional<QString> AdminBootstrap::PasswordFromEnvironment() {
     const QString password = TrimText(qEnvironmentVariable(kPasswordVariable));
     if (password.isEmpty())

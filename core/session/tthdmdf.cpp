@@ -275,8 +275,8 @@ bool TTHDMDF::startLocalServer() {
         Local, settings_->secret(InstallationSettings::kWirePassPhrase), dataFolder.toStdString());
 
     WriteLog("Khởi động cơ sở dữ liệu PostgreSQL...");
-    QString failure = runBehindWait("Đang khởi động cơ sở dữ liệu PostgreSQL...",
-                                    [&] { localServer_->bringUpDatabase(); });
+    QString failure =
+        runBehindWait("Đang khởi động cơ sở dữ liệu PostgreSQL...", [&] { localServer_->bringUpDatabase(); });
     if (!failure.isEmpty()) {
         localServer_.reset();
         lastConnectError_ = "Có lỗi khởi tạo PostgreSQl\r" + failure;

@@ -8,7 +8,13 @@
 namespace {
 
 // The shared queries of the data module are the sources of every catalogue list and pick list.
-class PickerCaptions : public CatalogueSession {};
+class PickerCaptions : public CatalogueSession {
+protected:
+    void seed() override {
+        exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ten_rg, ma_khoi, loai_dv) VALUES "
+             "('DV1', $1, 'DV3', 'BỆNH VIỆN TỈNH', 'BVT', 'K2', 2)");
+    }
+};
 
 } // namespace
 

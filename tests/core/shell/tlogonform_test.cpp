@@ -1,4 +1,5 @@
 #include "adminbootstrap.h"
+#include "formtesting.h"
 #include "localdatabase.h"
 #include "sessiontestsupport.h"
 #include "tadminpasswordform.h"

@@ -7,8 +7,8 @@
 #include "tchonnamform.h"
 #include "tmainform.h"
 #include "tthdmdf.h"
-#include "wzfiles.h"
 #include "useradminclient.h"
+#include "wzfiles.h"
 #include "wzversion.h"
 
 #include <QAbstractItemView>
