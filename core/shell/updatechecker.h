@@ -40,6 +40,7 @@ public:
     using Draw = std::function<std::int64_t()>;
     using LineHandler = std::function<void(const std::string&)>;
 
+
     // Picks the first base at random: entry |draw()| modulo the number of bases.
     UpdateChecker(std::vector<std::string> bases, const Draw& draw, LineHandler lines = {});
 

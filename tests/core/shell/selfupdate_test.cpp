@@ -1,5 +1,5 @@
-#include "connectionplan.h"
 #include "packagesignature.h"
+#include "connectionplan.h"
 #include "rtftext.h"
 #include "updatechecker.h"
 #include "updatefixture.h"
