@@ -167,8 +167,11 @@ void TTHDMDF::defineQueries() {
     setDisplay(qdDMKHOI, {{"MA_HIEU", "Mã khối"}, {"TEN_HIEU", "Tên khối", 80}}, unitAndYear);
     setDisplay(qdDMLK, {{"MA_HIEU", "Mã LK"}, {"TEN_HIEU", "Tên LK", 80}}, {"MA_ME", "MA_DV2", "NAM"});
     setDisplay(qdDMNV, {{"MA_HIEU", "Mã nguồn"}, {"TEN_HIEU", "Tên nguồn", 80}}, unitAndYear);
-    setDisplay(qdDMNKPK, {{"MA_HIEU", "Mã NKP"}, {"TEN_HIEU", "Tên nguồn kinh phí", 80}, {"CHITIET", "C", 5}},
-               unitAndYear);
+    // The catalogue form's query of the same table shows as its lookups do.
+    for (TWzClientQuery* sources : {&qdDMNKPK, &qdDMNKPK2})
+        setDisplay(*sources,
+                   {{"MA_HIEU", "Mã NKP"}, {"TEN_HIEU", "Tên nguồn kinh phí", 80}, {"CHITIET", "C", 5}},
+                   unitAndYear);
     for (TWzClientQuery* items : {&qdDMMUCCHI, &qdDMMUCTHU, &qdDMPLP, &qdDMPLP2})
         setDisplay(
             *items,

@@ -216,6 +216,8 @@ TEST_F(FirstStart, AsksTheAdministratorsPasswordBeforeAnyLogOnAndLogsOnWithIt) {
         EXPECT_FALSE(std::filesystem::exists(local_.cluster.dataDir + "/PG_VERSION"));
         ++step;
         // Enter in the last box is the accept button's.
+        QApplication::setActiveWindow(form);
+        form->txtNhapLai->setFocus();
         QTest::keyClick(form->txtNhapLai, Qt::Key_Return);
     });
     driver.start(20);
