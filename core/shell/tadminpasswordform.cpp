@@ -51,6 +51,8 @@ TAdminPasswordForm::TAdminPasswordForm(Create create, QWidget* parent)
     layout->addLayout(fields);
     layout->addStretch();
     setMinimumWidth(460);
+    // As high as its few lines need, not the base dialog's size.
+    resize(540, 200);
     setTabOrder(txtMatKhau, txtNhapLai);
     setTabOrder(txtNhapLai, btChapNhan);
     txtMatKhau->setFocus();
