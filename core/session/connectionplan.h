@@ -27,7 +27,7 @@ public:
         int lanPort = 6262;
         std::vector<std::string> internetServers; // installation setting; may be empty
         std::string requestedAddress;             // what the log-on passes
-        std::string localSocket;                  // the in-process server's socket file
+        std::string localSocket = {};             // the in-process server's socket file
     };
 
     // Draws for the random choices; RandomInt64 in the program, fixed sequences in tests.
