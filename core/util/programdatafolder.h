@@ -13,7 +13,6 @@ public:
     static constexpr const char* kXmlPdf = "XML/PDF";       // PDFs beside the treasury XML
     static constexpr const char* kWordExcel = "WORD_EXCEL"; // Word and Excel output
     static constexpr const char* kUpdate = "UPDATE";        // downloaded updates
-    static constexpr const char* kBkrm = "BKRM";            // the in-process server's file service
     static constexpr const char* kRootVariable = "ZARED4_STATE_DIR";
 
     // The root as the environment names it, with a trailing "/"; not created.
