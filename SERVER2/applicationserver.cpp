@@ -2,6 +2,7 @@
 
 #include "dailylog.h"
 #include "serverlog.h"
+#include "sessionlimitrule.h"
 #include "dataerror.h"
 #include "useradminpolicy.h"
 #include "useradminservice.h"
@@ -119,7 +120,8 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         // A new log-on on this connection ends the session it had.
         if (auto previous = sessionOf(context)) sessions_.end(*previous);
         auto session = sessions_.create(std::move(info));
-        if (minutes > 0) session->expiresAt = ServerSession::Clock::now() + std::chrono::minutes(minutes);
+        if (minutes > 0)
+            session->expiresAt = ServerSession::Clock::now() + SessionLimitRule::ServerLifetime(minutes);
         context.session = session;
         return toString(encode(session->info));
     }

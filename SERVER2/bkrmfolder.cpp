@@ -1,5 +1,6 @@
 #include "bkrmfolder.h"
 
+#include "systemerrortext.h"
 #include "textfold.h"
 
 #include <openssl/rand.h>
@@ -93,7 +94,7 @@ BkrmFolder::BkrmFolder(const std::string& programFolder) {
     std::error_code ec;
     fs::create_directories(root, ec);
     if (ec)
-        throw std::runtime_error("Không tạo được thư mục " + root.string() + ": " + ec.message());
+        throw std::runtime_error("Không tạo được thư mục " + root.string() + ": " + SystemErrorText(ec));
     root_ = fs::canonical(root);
 }
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// The file service's work folder "BKRM" in the program folder and the files in it: every path a request names
-// is taken relative to it and must stay inside it, also after following symbolic links. Failures raise
-// std::runtime_error with a Vietnamese text. Copyable; thread-safe (holds no state but the folder's path).
+// The file service's work folder "BKRM" (in the data folder it is given) and the files in it: every path a
+// request names is taken relative to it and must stay inside it, also after following symbolic links.
+// Failures raise std::runtime_error with a Vietnamese text. Copyable; thread-safe (holds no state but the
+// folder's path).
 class BkrmFolder {
 public:
     static constexpr const char* kName = "BKRM";

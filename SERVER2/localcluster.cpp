@@ -2,6 +2,8 @@
 
 #include "pgconnection.h"
 #include "processrunner.h"
+#include "searchgrant.h"
+#include "systemerrortext.h"
 
 #include <arpa/inet.h>
 #include <filesystem>
@@ -41,12 +43,18 @@ void LocalCluster::prepareFolder(const std::string& path) const {
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec)
-        throw ClusterError("Không tạo được thư mục " + path + ": " + ec.message());
+        throw ClusterError("Không tạo được thư mục " + path + ": " + SystemErrorText(ec));
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
     if (isRoot()) {
         if (passwd* pw = getpwnam(kServiceUser)) {
             if (chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
                 throw ClusterError("Không đổi được chủ sở hữu thư mục " + path);
+            // Root keeps the cluster in its own (XDG) folders: the cluster's account must pass through them.
+            try {
+                GrantSearchOnPath(fs::path(path).parent_path().string(), pw->pw_uid);
+            } catch (const std::runtime_error& e) {
+                throw ClusterError(e.what());
+            }
         } else {
             throw ClusterError("Không có người dùng hệ thống postgres");
         }
@@ -72,7 +80,7 @@ void LocalCluster::writeSettings() const {
     std::ofstream conf(options_.dataDir + "/postgresql.conf", std::ios::app);
     conf << "\n# ZARED4 private cluster\n"
          << "port = " << options_.port << "\n"
-         << "listen_addresses = '127.0.0.1'\n"
+         << "listen_addresses = '" << (options_.loopback ? "127.0.0.1" : "") << "'\n"
          << "unix_socket_directories = '" << options_.socketDir << "'\n"
          << "unix_socket_permissions = 0700\n"
          << "password_encryption = 'scram-sha-256'\n"
@@ -100,8 +108,11 @@ void LocalCluster::start() {
     if (isRunning())
         return;
     prepareFolder(options_.socketDir);
-    auto r = ProcessRunner::run(
-        tool("pg_ctl"), {"start", "-w", "-t", "60", "-D", options_.dataDir, "-l", logFile()}, runAsUser());
+    std::vector<std::string> arguments = {"start", "-w", "-t", "60", "-D", options_.dataDir, "-l", logFile()};
+    // A cluster made before it kept to its socket must not take the port that another user's cluster uses.
+    if (!options_.loopback)
+        arguments.insert(arguments.end(), {"-o", "-c listen_addresses="});
+    auto r = ProcessRunner::run(tool("pg_ctl"), arguments, runAsUser());
     if (r.exitCode != 0) {
         std::string log;
         std::ifstream in(logFile());

@@ -5,8 +5,8 @@
 #include <string>
 
 // A private PostgreSQL 15 cluster that the program owns: created with initdb, started and stopped with
-// pg_ctl, listening on 127.0.0.1 and on a private socket folder. Used for the single-machine install and,
-// on a free port in a temporary folder, for the tests. When the process is root the cluster runs as the
+// pg_ctl, listening on a private socket folder (and on 127.0.0.1 unless its options say otherwise). Used for
+// the single-machine install and, on a free port in a temporary folder, for the tests. When the process is root the cluster runs as the
 // unprivileged `postgres` system user, which then owns its folders.
 class LocalCluster {
 public:

@@ -18,7 +18,8 @@ struct ServerSession {
     ServerMessages::SessionInfo info;
     // Until the user changes an expired password, the session may do nothing else.
     mutable std::atomic<bool> passwordChangeDue{false};
-    // The unit's longest session (usercfg.apptimeout); the epoch means no limit.
+    // The end of the unit's longest session (usercfg.apptimeout, as SessionLimitRule gives it to the server);
+    // the epoch means no limit.
     Clock::time_point expiresAt{};
     // Set once when the session ends (log-out, idle time-out, last connection gone); never cleared.
     mutable std::atomic<bool> ended{false};

@@ -8,6 +8,7 @@
 #include "maintenancecommands.h"
 #include "msgbox.h"
 #include "programdatafolder.h"
+#include "programdialogs.h"
 #include "receivingcommands.h"
 #include "reportcommands.h"
 #include "singleinstance.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
                                   ProgramDataFolder::Folder(ProgramDataFolder::kLog).toStdString());
     AppFormats::Apply();
     Skins::Apply(app, Skins::kMcSkin);
+    InstallProgramDialogs(app);
 
     // A second copy of the same program file brings the first to the front and ends before any window.
     SingleInstance instance(QCoreApplication::applicationFilePath());

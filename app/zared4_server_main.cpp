@@ -40,6 +40,11 @@ ServerDbFile readServerDb(const InstallationSettings& settings, const fs::path& 
     return ServerDbFile::read((program.parent_path() / "serverdb.txt").string());
 }
 
+// The service's own folder; a client run as root keeps to its XDG folders, so the two never share one.
+fs::path serviceStateFolder() {
+    return ::geteuid() == 0 ? fs::path("/var/lib/zared4") : fs::path(LocalCluster::defaultDataRoot());
+}
+
 std::optional<std::string> readHidden(const char* prompt) {
     std::cerr << prompt << std::flush;
     termios saved{};
@@ -143,7 +148,7 @@ int main(int argc, char** argv) {
     const fs::path program = fs::absolute(argv[0]);
     const std::string mode = argc > 1 ? argv[1] : "";
     try {
-        const fs::path state = folderFromEnvironment("STATE_DIRECTORY", LocalCluster::defaultDataRoot());
+        const fs::path state = folderFromEnvironment("STATE_DIRECTORY", serviceStateFolder());
         const fs::path logs = folderFromEnvironment("LOGS_DIRECTORY", state);
         fs::create_directories(logs);
         DailyLog::instance().switchOn((logs / program.filename()).string());

@@ -292,6 +292,7 @@ void TCatalogueEditForm::DBWZNavigator1BtnDelete() {
 
 void TCatalogueEditForm::DBWZNavigator1BtnList() {
     TViewTimForm list(this);
+    list.setWindowTitle(windowTitle());
     list.Grd2->hide();
     list.dsSrc1->SetDataSet(&query_);
     list.GrdView1->ApplyFieldColumns();

@@ -2,8 +2,10 @@
 
 #include "localmaintenance.h"
 #include "msgbox.h"
+#include "statements.h"
 #include "tthdmdf.h"
 #include "twait.h"
+#include "twzclientquery.h"
 #include "useraction.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<StructureUpdateSteps> localSteps(std::function<void(const std::string&)> log) {
@@ -19,9 +23,21 @@ std::unique_ptr<StructureUpdateSteps> localSteps(std::function<void(const std::s
                                                THDMDF().M_Nam, std::move(log));
 }
 
+int serverFunctionCount() {
+    TWzClientQuery count(&THDMDF().CnnPool);
+    count.SetStatement(Statements::qApplicationFunctionCount);
+    count.Fetch();
+    return static_cast<int>(count.Fields(0).asInt());
+}
+
+const QString kQuestion = QStringLiteral(
+    "Cập nhật cấu trúc dữ liệu theo chuẩn của chương trình?\rCác bảng, cột và hàm còn thiếu sẽ được thêm vào "
+    "cơ sở dữ liệu; nên sao lưu dữ liệu trước.");
+
 } // namespace
 
-TUpdateDbForm::TUpdateDbForm(QWidget* parent) : TBaseForm(parent), Steps(&localSteps) {
+TUpdateDbForm::TUpdateDbForm(QWidget* parent)
+    : TBaseForm(parent), Steps(&localSteps), FunctionCount(&serverFunctionCount) {
     setObjectName(QStringLiteral("UpdateDbForm"));
     setWindowTitle(QStringLiteral("Cập nhật cấu trúc dữ liệu"));
     resize(640, 420);
@@ -44,6 +60,11 @@ void TUpdateDbForm::FormShow() {
     QTimer::singleShot(0, this, [this] {
         if (!Checknew)
             return;
+        // It changes the database: only when the user says so.
+        if (MsgBox(MsgDefault::No, kQuestion, MsgType::Confirmation, MsgButtons::YesNo) != MsgResult::Yes) {
+            close();
+            return;
+        }
         btChapNhan->setEnabled(false);
         btHuyBo->setEnabled(false);
         bool done = false;
@@ -84,22 +105,49 @@ bool TUpdateDbForm::DoCheck() {
         return false;
     }
     TWait wait(QStringLiteral("Đang thực hiện cập nhật Database..."));
+    Summary summary;
     const bool ran = wait.Start1([&] {
+        const int functionsBefore = FunctionCount();
         update.migrateLive();
         wait.SetContent(QStringLiteral("Đang thực hiện tạo bảng DB Chuan ....."));
         update.buildStandard();
         wait.SetContent(QStringLiteral("Đang thực hiện update Database..."));
-        update.compareAndRepair();
+        const SchemaDifference difference = update.compareAndRepair();
         wait.SetContent(QStringLiteral("Đang thực hiện tạo Function ..."));
         update.replaceFunctions();
         wait.SetContent(QStringLiteral("Đang thực hiện Cập nhật danh mục chuẩn..."));
         update.checkStandardCatalogues();
+        summary = Summarise(difference, functionsBefore, FunctionCount());
     });
     QCoreApplication::processEvents(); // the worker's last lines
     if (!ran)
         return false;
-    if (!Checknew)
-        MsgBox(MsgDefault::Ok, QStringLiteral("Đã kiểm tra cấu trúc các bảng xong"), MsgType::Information,
-               MsgButtons::Ok);
+    AddLog(SummaryText(summary));
+    const QString done = Checknew
+                             ? SummaryText(summary)
+                             : QStringLiteral("Đã kiểm tra cấu trúc các bảng xong\r") + SummaryText(summary);
+    MsgBox(MsgDefault::Ok, done, MsgType::Information, MsgButtons::Ok);
     return true;
+}
+
+TUpdateDbForm::Summary TUpdateDbForm::Summarise(const SchemaDifference& difference, int functionsBefore,
+                                                int functionsAfter) {
+    Summary summary;
+    for (const std::string& repair : difference.repairs) {
+        if (repair.starts_with("CREATE TABLE "))
+            ++summary.tables;
+        else if (repair.starts_with("ALTER TABLE ") && repair.find(" ADD COLUMN ") != std::string::npos)
+            ++summary.columns;
+    }
+    summary.functions = std::max(0, functionsAfter - functionsBefore);
+    return summary;
+}
+
+QString TUpdateDbForm::SummaryText(const Summary& summary) {
+    if (summary.tables == 0 && summary.columns == 0 && summary.functions == 0)
+        return QStringLiteral("Không phải thêm bảng, cột hay hàm nào.");
+    return QStringLiteral("Đã thêm %1 bảng, %2 cột và %3 hàm.")
+        .arg(summary.tables)
+        .arg(summary.columns)
+        .arg(summary.functions);
 }

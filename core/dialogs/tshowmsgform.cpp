@@ -3,7 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr int kButtonWidth = 63;
 constexpr int kButtonHeight = 31;
 constexpr int kSpacerWidth = 11;
 constexpr int kIconSize = 48;
+constexpr int kTextMargin = 16;
 
 QFont tahoma(int pixelSize, bool bold) {
     QFont font(QStringLiteral("Tahoma"));
@@ -152,11 +156,15 @@ void TShowMsgForm::SetIcon(int dialogType) {
 void TShowMsgForm::fitToText(const QString& text) {
     const QFontMetrics metrics(message_->font());
     int width = kMessageWidth;
+    // Room on both sides of the longest line, so that no letter touches the edge; a line wider than the
+    // screen wraps instead of leaving the window.
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int widest = screen.width() - kMessageLeft - 2 * kTextMargin;
     // A line break at the very end adds an empty line.
     for (const QString& line : text.split(u'\n')) {
-        const int lineWidth = metrics.horizontalAdvance(line);
-        if (lineWidth + 4 > width)
-            width = lineWidth + 4;
+        const int lineWidth = std::min(metrics.horizontalAdvance(line), widest);
+        if (lineWidth + 2 * kTextMargin > width)
+            width = lineWidth + 2 * kTextMargin;
     }
     const int clientWidth = kClientWidth + (width - kMessageWidth);
     const int textHeight =

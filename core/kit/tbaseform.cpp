@@ -66,6 +66,11 @@ void TBaseForm::btHuyBoClick() {
     close();
 }
 
+bool TBaseForm::PressesEnterIn(const QKeyEvent* event, const QWidget* field) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && field->hasFocus();
+}
+
 bool TBaseForm::FormKeyDown(QKeyEvent* event) {
     const FormKeyAction action =
         DecideFormKey(FormKeyKind::Dialog, event->key(), event->modifiers(), CurrentFocusPlace());

@@ -29,6 +29,10 @@ protected:
     // The dialog key rule; a descendant that handles keys of its own calls it for the rest.
     bool FormKeyDown(QKeyEvent* event) override;
 
+    // Enter (either key, no modifier) pressed while `field` has the focus: the dialog's last field, where
+    // Enter accepts instead of moving on.
+    static bool PressesEnterIn(const QKeyEvent* event, const QWidget* field);
+
 private:
     QWidget* clientArea_;
 };

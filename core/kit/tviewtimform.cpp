@@ -23,7 +23,8 @@ TWzGrid* listGrid(const QString& name, TWzMemTableModel* source, QWidget* parent
 
 TViewTimForm::TViewTimForm(QWidget* parent) : TBaseForm(parent) {
     setObjectName(QStringLiteral("ViewTimForm"));
-    setWindowTitle(QString());
+    // Its caller names the list; an unnamed one still says what it is.
+    setWindowTitle(QStringLiteral("Danh sách"));
     btChapNhan->hide();
 
     dsSrc1 = new TWzMemTableModel(this);

@@ -1,5 +1,6 @@
 #include "twzdblookupform.h"
 
+#include "fieldcaptions.h"
 #include "msgbox.h"
 #include "tdbwznavigator.h"
 #include "tdmcteditoneform.h"
@@ -163,9 +164,7 @@ void TWzDbLookupForm::prepareFromLookup() {
     int searchIndex = 0;
     for (int i = 0; i < table.FieldCount(); ++i) {
         const FieldDef& field = table.FieldDefs()[static_cast<std::size_t>(i)];
-        CboField->addItem(
-            QString::fromStdString(field.displayLabel.empty() ? field.name : field.displayLabel),
-            QString::fromStdString(field.name));
+        CboField->addItem(FieldCaption(field), QString::fromStdString(field.name));
         if (field.nameIs(searchField_.toStdString()))
             searchIndex = i;
     }

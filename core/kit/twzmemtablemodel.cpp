@@ -1,5 +1,6 @@
 #include "twzmemtablemodel.h"
 
+#include "fieldcaptions.h"
 #include "fieldtext.h"
 #include "msgbox.h"
 
@@ -199,8 +200,7 @@ QVariant TWzMemTableModel::headerData(int section, Qt::Orientation orientation, 
         return section == CurrentRow() ? indicatorFor(State()) : QString();
     if (!table_ || section < 0 || section >= columns_)
         return {};
-    const FieldDef& field = Field(section);
-    return QString::fromStdString(field.displayLabel.empty() ? field.name : field.displayLabel);
+    return FieldCaption(Field(section));
 }
 
 Qt::ItemFlags TWzMemTableModel::flags(const QModelIndex& index) const {

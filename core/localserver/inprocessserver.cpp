@@ -7,10 +7,11 @@
 #include "localdatabase.h"
 #include "useradminservice.h"
 
+#include <filesystem>
 #include <stdexcept>
 
-InProcessServer::InProcessServer(SingleMachineSetup setup, std::string passPhrase, std::string appFolder)
-    : setup_(std::move(setup)), passPhrase_(std::move(passPhrase)), appFolder_(std::move(appFolder)) {}
+InProcessServer::InProcessServer(SingleMachineSetup setup, std::string passPhrase, std::string dataFolder)
+    : setup_(std::move(setup)), passPhrase_(std::move(passPhrase)), dataFolder_(std::move(dataFolder)) {}
 
 InProcessServer::~InProcessServer() {
     stop();
@@ -28,13 +29,14 @@ void InProcessServer::bringUpDatabase() {
 void InProcessServer::startServer() {
     if (appConninfo_.empty())
         throw std::logic_error("The database of the in-process server has not been brought up");
+    UserRuntimeFolder::Prepare(std::filesystem::path(setup_.serverSocket).parent_path().string());
     ApplicationServerOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.port = setup_.serverPort;
+    options.bindAddress = setup_.serverSocket;
+    options.port = 0;
     options.passPhrase = passPhrase_;
     options.databaseConninfo = appConninfo_;
     auto server = std::make_unique<ApplicationServer>(options);
-    FileService(server->pool(), {appFolder_}).registerWith(*server);
+    FileService(server->pool(), {dataFolder_}).registerWith(*server);
     server->start();
     server_ = std::move(server);
 }

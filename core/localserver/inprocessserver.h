@@ -6,14 +6,15 @@
 
 class ApplicationServer;
 
-// The application server run inside the single-machine client, on 127.0.0.1, over the program's own
-// cluster and database. The client starts and stops it here and otherwise speaks to it over the wire, as to
-// any server. Every call blocks (run it behind the wait dialog) and throws std::exception with a message for
-// the user. One thread at a time.
+// The application server run inside the single-machine client, on the user's own socket, over the program's
+// own cluster and database. The client starts and stops it here and otherwise speaks to it over the wire, as
+// to any server. Every call blocks (run it behind the wait dialog) and throws std::exception with a message
+// for the user. One thread at a time.
 class InProcessServer {
 public:
-    // passPhrase: the wire key the client connects with; appFolder: the folder the file service serves.
-    InProcessServer(SingleMachineSetup setup, std::string passPhrase, std::string appFolder);
+    // passPhrase: the wire key the client connects with; dataFolder: the program's data folder, where the
+    // file service keeps its folder BKRM (the program folder may be read-only).
+    InProcessServer(SingleMachineSetup setup, std::string passPhrase, std::string dataFolder);
     ~InProcessServer();
     InProcessServer(const InProcessServer&) = delete;
     InProcessServer& operator=(const InProcessServer&) = delete;
@@ -36,7 +37,7 @@ public:
 private:
     SingleMachineSetup setup_;
     std::string passPhrase_;
-    std::string appFolder_;
+    std::string dataFolder_;
     std::string appConninfo_;
     std::unique_ptr<ApplicationServer> server_;
 };

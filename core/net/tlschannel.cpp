@@ -16,6 +16,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -173,7 +174,37 @@ int finishConnect(int socket, Deadline deadline) {
     }
 }
 
+// The in-process server's socket file: the host is its path.
+int connectLocal(const std::string& path, Deadline deadline) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        throw WireError(WireError::Kind::ConnectFailed, "Đường dẫn ổ cắm quá dài: " + path);
+    path.copy(address.sun_path, path.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        throw WireError(WireError::Kind::ConnectFailed,
+                        "Không mở được kết nối (" + std::string(std::strerror(errno)) + ").");
+    int error = 0;
+    try {
+        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            error = errno == EINPROGRESS || errno == EAGAIN ? finishConnect(socket, deadline) : errno;
+    } catch (...) {
+        ::close(socket);
+        throw;
+    }
+    if (error == 0)
+        return socket;
+    ::close(socket);
+    if (error == ECONNREFUSED || error == ENOENT)
+        throw WireError(WireError::Kind::ConnectFailed, "Máy chủ từ chối kết nối.");
+    throw WireError(WireError::Kind::ConnectFailed,
+                    "Không mở được kết nối (" + std::string(std::strerror(error)) + ").");
+}
+
 int connectTcp(const std::string& host, std::uint16_t port, Deadline deadline) {
+    if (!host.empty() && host.front() == '/')
+        return connectLocal(host, deadline);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -443,5 +474,7 @@ std::string TlsChannel::peerAddressOf(int socket) {
         ::inet_ntop(AF_INET6, &ipv6->sin6_addr, host, sizeof host);
         return "[" + std::string(host) + "]:" + std::to_string(ntohs(ipv6->sin6_port));
     }
+    if (address.ss_family == AF_UNIX)
+        return "local";
     return {};
 }

@@ -18,7 +18,8 @@ using Deadline = std::chrono::steady_clock::time_point;
 // once, except shutdownSocket(). A channel that raised stays broken: the owner should drop it.
 class TlsChannel {
 public:
-    // TCP connect (every address the host resolves to, in turn) and TLS handshake as the client.
+    // TCP connect (every address the host resolves to, in turn), or a local socket when the host is a path
+    // starting with "/", and TLS handshake as the client.
     static std::unique_ptr<TlsChannel> connect(const std::string& host, std::uint16_t port,
                                                const TlsContext& context, Deadline deadline);
     // Takes over a socket the server accepted; handshake() must follow.
@@ -53,7 +54,7 @@ public:
     // Wakes any call blocked on this channel from another thread; the calls then fail.
     void shutdownSocket();
 
-    // "address:port" of a connected socket's peer, "" when unknown.
+    // "address:port" of a connected socket's peer, "local" for a local socket, "" when unknown.
     static std::string peerAddressOf(int socket);
 
     // What the socket layer under TLS reports back to the channel.

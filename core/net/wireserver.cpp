@@ -12,6 +12,8 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,6 +95,8 @@ void WireServer::start() {
 }
 
 void WireServer::openListener() {
+    if (isLocalSocket(options_.bindAddress))
+        return openLocalListener();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -138,6 +142,32 @@ void WireServer::openListener() {
                                                        std::string(std::strerror(lastError)) + ").");
 }
 
+// A socket file of this user's (its folder keeps other users out): no port to share with another user.
+void WireServer::openLocalListener() {
+    const std::string& path = options_.bindAddress;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        throw WireError(WireError::Kind::ListenFailed, "Đường dẫn ổ cắm quá dài: " + path);
+    path.copy(address.sun_path, path.size());
+    // One left by a copy that ended without closing it answers nobody.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode))
+        ::unlink(path.c_str());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::chmod(path.c_str(), 0600) == 0 && ::listen(socket, SOMAXCONN) == 0) {
+        listenSocket_ = socket;
+        boundPort_ = 0;
+        return;
+    }
+    const int error = errno;
+    if (socket >= 0)
+        ::close(socket);
+    throw WireError(WireError::Kind::ListenFailed,
+                    "Không mở được ổ cắm " + path + " để nhận kết nối (" + std::strerror(error) + ").");
+}
+
 void WireServer::stop() {
     std::lock_guard lifecycle(lifecycle_);
     if (!running_)
@@ -154,6 +184,8 @@ void WireServer::stop() {
     acceptor_.join();
     ::close(listenSocket_);
     listenSocket_ = -1;
+    if (isLocalSocket(options_.bindAddress))
+        ::unlink(options_.bindAddress.c_str());
 
     {
         std::unique_lock lock(mutex_);

@@ -20,7 +20,8 @@ class TlsContext;
 class WorkerPool;
 
 struct WireServerOptions {
-    // "127.0.0.1" for the in-process server; "0.0.0.0" (or "") listens on every address.
+    // An address ("0.0.0.0" or "" listens on every address), or the path of a local socket (starting with
+    // "/"), made for its owner alone: the in-process server's, one per user.
     std::string bindAddress = "127.0.0.1";
     // 0 takes a free port; port() tells which.
     std::uint16_t port = 0;
@@ -75,13 +76,16 @@ public:
     void stop();
 
     bool isRunning() const { return running_; }
+    // The port listened on; 0 for a local socket.
     std::uint16_t port() const { return boundPort_; }
+    static bool isLocalSocket(const std::string& address) { return !address.empty() && address.front() == '/'; }
 
 private:
     struct Connection;
     using ConnectionPtr = std::shared_ptr<Connection>;
 
     void openListener();
+    void openLocalListener();
     void acceptorLoop();
     void acceptPending();
     void submit(std::function<void()> task);

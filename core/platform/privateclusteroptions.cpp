@@ -1,11 +1,8 @@
 #include "privateclusteroptions.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 std::string PrivateClusterOptions::defaultDataRoot() {
-    if (geteuid() == 0)
-        return "/var/lib/zared4";
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::string(xdg) + "/zared4";
     const char* home = std::getenv("HOME");
@@ -17,6 +14,7 @@ PrivateClusterOptions PrivateClusterOptions::defaults() {
     const std::string root = defaultDataRoot();
     o.dataDir = root + "/pgdata";
     o.socketDir = root + "/run";
+    o.loopback = false;
     if (const char* port = std::getenv("ZARED4_PGPORT"); port && *port)
         o.port = std::atoi(port);
     return o;

@@ -14,6 +14,12 @@ public:
     static constexpr const char* kFullName = "Quản trị hệ thống";
     static constexpr const char* kPasswordVariable = "ZARED4_ADMIN_PASSWORD";
 
+    // The length the demo unit's policy asks of a password (its seeded account policy).
+    static constexpr int kMinimumLength = 8;
+
     // The trimmed password of ZARED4_ADMIN_PASSWORD; nullopt when it is unset or blank.
     static std::optional<QString> PasswordFromEnvironment();
+    // Why the demo unit's policy refuses `password` by its length, as the server words it; empty when it is
+    // long enough. Checked before the database is made, so that nobody waits for a refusal.
+    static QString LengthRefusal(const QString& password);
 };

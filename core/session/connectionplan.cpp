@@ -16,7 +16,6 @@ std::size_t drawIndex(const ConnectionPlan::Draw& draw, std::size_t n) {
 
 } // namespace
 
-
 std::vector<std::string> ConnectionPlan::SplitList(const std::string& commaSeparated) {
     std::vector<std::string> entries;
     std::istringstream in(commaSeparated);
@@ -70,7 +69,7 @@ ConnectionPlan ConnectionPlan::Make(const Inputs& inputs, const Draw& draw) {
     }
     if (requested.empty() || requested == kLocalHost || !internetAvailable) {
         plan.kind = Kind::SingleMachine;
-        plan.first = {kLocalHost, inputs.localPort, kLocalTries};
+        plan.first = {inputs.localSocket, 0, kLocalTries};
         if (internetAvailable)
             plan.second = internetAttempt(true, {});
         return plan;

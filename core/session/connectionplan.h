@@ -8,8 +8,8 @@
 // Which application server the client tries, on which port, how often, and where it goes when that fails:
 // the LAN server of server.txt on 6262 (no second try); otherwise, when the log-on names an internet server,
 // a random one of the installation's internet servers on a random port 6161-6165, then once the other
-// server on another port; otherwise the in-process server on 127.0.0.1 (single machine). Plain logic, so
-// the choice can be tested without a network.
+// server on another port; otherwise the in-process server on the user's own socket (single machine). Plain
+// logic, so the choice can be tested without a network.
 class ConnectionPlan {
 public:
     enum class Kind { Lan, Internet, SingleMachine };
@@ -27,7 +27,7 @@ public:
         int lanPort = 6262;
         std::vector<std::string> internetServers; // installation setting; may be empty
         std::string requestedAddress;             // what the log-on passes
-        std::uint16_t localPort = 6161;           // the in-process server
+        std::string localSocket = {};             // the in-process server's socket file
     };
 
     // Draws for the random choices; RandomInt64 in the program, fixed sequences in tests.
@@ -36,6 +36,7 @@ public:
     static constexpr std::uint16_t kFirstInternetPort = 6161;
     static constexpr int kInternetPortCount = 5;
     static constexpr int kLocalTries = 5;
+    // A log-on that names this address asks for the single-machine default.
     static constexpr const char* kLocalHost = "127.0.0.1";
 
     static ConnectionPlan Make(const Inputs& inputs, const Draw& draw);

@@ -1,4 +1,6 @@
 #pragma once
+#include "sessionlimitrule.h"
+
 #include <QString>
 
 // The rule of the session timer, which looks once a minute at how long the user has been logged on. The
@@ -6,12 +8,12 @@
 // (marker file main.pas) there is never one.
 class SessionTimeout {
 public:
-    static constexpr int kGraceMinutes = 5;
+    static constexpr int kGraceMinutes = SessionLimitRule::kGraceMinutes;
 
     enum class Action {
         None,
         Warn, // past the limit while a dialog is open: the user has the grace minutes to finish
-        End,  // tell the user, then end the program
+        End,  // tell the user, close the open forms through their save question, then log off
     };
 
     static Action Decide(bool developerMode, int timeoutMinutes, bool loggedOn, double elapsedMinutes,

@@ -8,6 +8,7 @@
 #include "inprocessserver.h"
 #include "installationsettings.h"
 #include "msgbox.h"
+#include "programdatafolder.h"
 #include "remoteerror.h"
 #include "serverfile.h"
 #include "statements.h"
@@ -15,6 +16,7 @@
 #include "wztext.h"
 
 #include <QDate>
+#include <QFile>
 
 #include <set>
 #include <stdexcept>
@@ -165,8 +167,11 @@ void TTHDMDF::defineQueries() {
     setDisplay(qdDMKHOI, {{"MA_HIEU", "Mã khối"}, {"TEN_HIEU", "Tên khối", 80}}, unitAndYear);
     setDisplay(qdDMLK, {{"MA_HIEU", "Mã LK"}, {"TEN_HIEU", "Tên LK", 80}}, {"MA_ME", "MA_DV2", "NAM"});
     setDisplay(qdDMNV, {{"MA_HIEU", "Mã nguồn"}, {"TEN_HIEU", "Tên nguồn", 80}}, unitAndYear);
-    setDisplay(qdDMNKPK, {{"MA_HIEU", "Mã NKP"}, {"TEN_HIEU", "Tên nguồn kinh phí", 80}, {"CHITIET", "C", 5}},
-               unitAndYear);
+    // The catalogue form's query of the same table shows as its lookups do.
+    for (TWzClientQuery* sources : {&qdDMNKPK, &qdDMNKPK2})
+        setDisplay(*sources,
+                   {{"MA_HIEU", "Mã NKP"}, {"TEN_HIEU", "Tên nguồn kinh phí", 80}, {"CHITIET", "C", 5}},
+                   unitAndYear);
     for (TWzClientQuery* items : {&qdDMMUCCHI, &qdDMMUCTHU, &qdDMPLP, &qdDMPLP2})
         setDisplay(
             *items,
@@ -197,7 +202,7 @@ ConnectionPlan::Inputs TTHDMDF::planInputs(const QString& requestedAddress) cons
     in.lanPort = M_PortLan;
     in.internetServers = internetServers();
     in.requestedAddress = requestedAddress.toStdString();
-    in.localPort = Local.serverPort;
+    in.localSocket = Local.serverSocket;
     return in;
 }
 
@@ -268,12 +273,13 @@ bool TTHDMDF::ConnectSrv(const QString& fServerAdress) {
 bool TTHDMDF::startLocalServer() {
     if (localServer_ && localServer_->isRunning())
         return true;
+    const QString dataFolder = ProgramDataFolder::Root();
     localServer_ = std::make_unique<InProcessServer>(
-        Local, settings_->secret(InstallationSettings::kWirePassPhrase), appPath.toStdString());
+        Local, settings_->secret(InstallationSettings::kWirePassPhrase), dataFolder.toStdString());
 
-    WriteLog("Start Service PostgreSQL...");
+    WriteLog("Khởi động cơ sở dữ liệu PostgreSQL...");
     QString failure =
-        runBehindWait("Đang start Service PostgreSQL...", [&] { localServer_->bringUpDatabase(); });
+        runBehindWait("Đang khởi động cơ sở dữ liệu PostgreSQL...", [&] { localServer_->bringUpDatabase(); });
     if (!failure.isEmpty()) {
         localServer_.reset();
         lastConnectError_ = "Có lỗi khởi tạo PostgreSQl\r" + failure;
@@ -306,7 +312,23 @@ bool TTHDMDF::localDatabaseHasNoUser() {
     return none;
 }
 
+QString TTHDMDF::markFirstStart() {
+    const QString marker = ProgramDataFolder::Folder(QString()) + kFirstStartMarker;
+    QFile file(marker);
+    if (!file.open(QIODevice::WriteOnly))
+        WriteLog("Không ghi được " + marker.toStdString());
+    return marker;
+}
+
+bool TTHDMDF::FirstStartDue() const {
+    return SingleMachineDefault() &&
+           (!LocalDatabaseExists() || QFile::exists(ProgramDataFolder::Root() + kFirstStartMarker));
+}
+
 QString TTHDMDF::CreateFirstAdministrator(const QString& password) {
+    if (const QString refusal = AdminBootstrap::LengthRefusal(password); !refusal.isEmpty())
+        return refusal;
+    const QString marker = markFirstStart();
     if (!startLocalServer())
         return lastConnectError_;
     const QString failure = runBehindWait(QStringLiteral("Đang tạo người quản trị..."), [&] {
@@ -315,6 +337,7 @@ QString TTHDMDF::CreateFirstAdministrator(const QString& password) {
     });
     if (failure.isEmpty()) {
         firstStartPending_ = false;
+        QFile::remove(marker);
         WriteLog(std::string("Đã tạo người quản trị ") + AdminBootstrap::kUserName + " của đơn vị " +
                  AdminBootstrap::kUnit);
     }
@@ -339,9 +362,9 @@ bool TTHDMDF::Logon(const QString& fServerAdress, const QString& fMa_Dv2, const 
         WriteLog("Connect server:" + endpoint.host + ":" + std::to_string(endpoint.port));
         WriteLog("Logon " + fMa_Dv2.toStdString() + "/" + fUserName.toStdString());
         // Nobody could log on to a new database: its administrator comes first (the caller asks for him).
-        if (localServer_ && endpoint.host == ConnectionPlan::kLocalHost &&
-            endpoint.port == Local.serverPort && localDatabaseHasNoUser()) {
+        if (localServer_ && endpoint.host == Local.serverSocket && localDatabaseHasNoUser()) {
             firstStartPending_ = true;
+            markFirstStart();
             return false;
         }
 

@@ -105,9 +105,14 @@ public:
     bool LocalDatabaseExists() const;
     // The last Logon found a database without any user: the administrator must be created first.
     bool FirstStartPending() const { return firstStartPending_; }
+    // The single-machine default whose first start has not ended with its administrator yet (never made, or
+    // a first start that failed or was given up): the administrator's password comes before the log-on.
+    bool FirstStartDue() const;
+    // Marks, in the data folder, a first start begun and not yet ended.
+    static constexpr const char* kFirstStartMarker = "FIRSTSTART";
     // Brings up the single-machine default and creates its first administrator (AdminBootstrap) with the
-    // password, which the demo unit's policy must accept; runs behind the wait dialog. Empty when created,
-    // else the reason to show.
+    // password, which the demo unit's policy must accept (its length is checked before anything is made);
+    // runs behind the wait dialog. Empty when created, else the reason to show.
     QString CreateFirstAdministrator(const QString& password);
 
     // The in-process server of the single-machine default, or null. StopLocalServer before the database is
@@ -150,6 +155,8 @@ private:
     bool connectOnce(const std::string& host, std::uint16_t port, int tries, const std::string& passPhrase);
     bool startLocalServer();
     bool localDatabaseHasNoUser();
+    // Writes the first-start marker; returns its path.
+    static QString markFirstStart();
     void openSysvarIfClosed();
 
     std::unique_ptr<InstallationSettings> settings_;

@@ -1,13 +1,19 @@
 #include "singleinstance.h"
 
 #include "dailylog.h"
+#include "restartprogram.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
+#include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +52,7 @@ QString SingleInstance::SocketFor(const QString& programFile) {
 bool SingleInstance::Claim() {
     if (server_)
         return true;
+    waitForPredecessor();
     if (handOver())
         return false;
     auto* server = new QLocalServer(this);
@@ -66,6 +73,43 @@ bool SingleInstance::Claim() {
     server_ = server;
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::serveHandOver);
     return true;
+}
+
+namespace {
+
+// A process that has ended but whose parent has not collected it yet counts as ended.
+bool processRuns(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) != "Z";
+}
+
+} // namespace
+
+void SingleInstance::waitForPredecessor() {
+    const QByteArray named = qgetenv(kRestartedFromVariable);
+    if (named.isEmpty())
+        return;
+    // Once read it is spent: a copy this one starts must not wait for the old one again.
+    qunsetenv(kRestartedFromVariable);
+    bool ok = false;
+    const pid_t predecessor = named.toInt(&ok);
+    if (!ok || predecessor <= 0 || predecessor == ::getpid())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (processRuns(predecessor)) {
+        if (waited.elapsed() > kPredecessorWaitMs) {
+            WriteLog("Bản chương trình cũ (" + named.toStdString() + ") chưa kết thúc, không chờ nữa");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 bool SingleInstance::handOver() {

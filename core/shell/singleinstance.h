@@ -19,8 +19,11 @@ public:
     ~SingleInstance() override;
 
     // True when this is the only copy (it now holds the claim); false when another copy runs and has been
-    // asked to come to the front.
+    // asked to come to the front. A copy started anew by the running one (its process id in
+    // ZARED4_RESTARTED_FROM, see RestartProgram) first waits, up to kPredecessorWaitMs, for that one to
+    // end, and then takes over.
     bool Claim();
+    static constexpr int kPredecessorWaitMs = 60000;
     bool IsClaimed() const { return server_ != nullptr; }
     // The local socket name for a program file, and where that socket lives.
     static QString KeyFor(const QString& programFile);
@@ -31,6 +34,7 @@ signals:
     void ActivationRequested();
 
 private:
+    static void waitForPredecessor();
     bool handOver();
     void serveHandOver();
 

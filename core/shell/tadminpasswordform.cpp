@@ -51,9 +51,20 @@ TAdminPasswordForm::TAdminPasswordForm(Create create, QWidget* parent)
     layout->addLayout(fields);
     layout->addStretch();
     setMinimumWidth(460);
+    // As high as its few lines need, not the base dialog's size.
+    resize(540, 200);
     setTabOrder(txtMatKhau, txtNhapLai);
     setTabOrder(txtNhapLai, btChapNhan);
     txtMatKhau->setFocus();
+}
+
+bool TAdminPasswordForm::FormKeyDown(QKeyEvent* event) {
+    // The password typed again is the last thing to fill in: Enter creates the administrator.
+    if (PressesEnterIn(event, txtNhapLai)) {
+        btChapNhan->click();
+        return true;
+    }
+    return TBaseForm::FormKeyDown(event);
 }
 
 QString TAdminPasswordForm::Password() const {

@@ -26,6 +26,7 @@ public:
 
 protected:
     void btChapNhanClick() override;
+    bool FormKeyDown(QKeyEvent* event) override;
 
 private:
     Create create_;

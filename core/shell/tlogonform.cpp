@@ -186,8 +186,9 @@ void TLogonForm::FormShow() {
                              : txtMatKhau;
         if (first->isEnabled() && first->isVisible())
             first->setFocus();
-        // A new installation has nobody to log on as: its administrator comes first.
-        if (dataModule_.SingleMachineDefault() && !dataModule_.LocalDatabaseExists())
+        // A new installation has nobody to log on as: its administrator comes first, also after a first
+        // start that did not end.
+        if (dataModule_.FirstStartDue())
             RunFirstStart();
     });
 }
@@ -254,4 +255,13 @@ bool TLogonForm::RunFirstStart() {
 
 void TLogonForm::btHuyBoClick() {
     reject();
+}
+
+bool TLogonForm::FormKeyDown(QKeyEvent* event) {
+    // With the password typed there is nothing left to fill in: Enter logs on.
+    if (PressesEnterIn(event, txtMatKhau)) {
+        btChapNhan->click();
+        return true;
+    }
+    return TBaseForm::FormKeyDown(event);
 }

@@ -47,6 +47,7 @@ protected:
     void btChapNhanClick() override;
     void btHuyBoClick() override;
     void FormShow() override;
+    bool FormKeyDown(QKeyEvent* event) override;
 
 private:
     QWidget* widgetOf(Field field) const;

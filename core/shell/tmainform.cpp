@@ -19,6 +19,7 @@
 #include "useraction.h"
 #include "workingyear.h"
 #include "wzfiles.h"
+#include "wztext.h"
 #include "wzversion.h"
 
 #include <QAbstractItemView>
@@ -285,7 +286,8 @@ void TMainForm::registerOwnCommands() {
     };
     for (const auto& [name, handler] : standIns)
         if (!commands_.Contains(name))
-            commands_.Register(name, [this, handler = handler](const CommandContext&) { (this->*handler)(); });
+            commands_.Register(name,
+                               [this, handler = handler](const CommandContext&) { (this->*handler)(); });
     commands_.Register("dxBarButton28Click", [](const CommandContext& context) {
         TUpd2Form update(context.owner);
         update.exec();
@@ -592,6 +594,12 @@ void TMainForm::ShowSearchHits(const QString& text) {
         item->setToolTip(pathText(hit.path));
         searchHits_->appendRow(item);
     }
+    if (searchHits_->rowCount() == 0 && !TrimText(text).isEmpty()) {
+        auto* none =
+            new QStandardItem(QStringLiteral("Không tìm thấy chức năng nào có \"%1\"").arg(TrimText(text)));
+        none->setFlags(Qt::NoItemFlags);
+        searchHits_->appendRow(none);
+    }
     // The box opens its own list once this handler is done, as narrow as the box: place it after that.
     if (searchHits_->rowCount() > 0)
         QTimer::singleShot(0, this, &TMainForm::placeSearchList);
@@ -681,7 +689,7 @@ void TMainForm::Timer1Timer() {
     if (timerBusy_ || !loggedOn_ || IsDeveloperMode())
         return;
     if (endingSession_)
-        return CloseFormsThenQuit();
+        return CloseFormsThenLogOn();
     timerBusy_ = true;
     // The limit as the unit holds it now, read off the user-interface thread.
     auto limit = std::make_shared<std::optional<int>>();
@@ -722,13 +730,13 @@ void TMainForm::CheckSessionTime() {
     WriteLog("Hết thời gian phiên làm việc của " + dm_.M_UserName.toStdString());
     MsgBox(MsgDefault::Ok, SessionTimeout::EndText(sessionLimit_), MsgType::Information, MsgButtons::Ok);
     endingSession_ = true;
-    CloseFormsThenQuit();
+    CloseFormsThenLogOn();
 }
 
-void TMainForm::CloseFormsThenQuit() {
+void TMainForm::CloseFormsThenLogOn() {
     QWidget* form = QApplication::activeModalWidget();
     if (!form) {
-        RequestQuit();
+        EndSession();
         return;
     }
     // Each form's own way out: the navigator's Close where the form has one (an editor with a pending
@@ -748,7 +756,21 @@ void TMainForm::CloseFormsThenQuit() {
         return;
     }
     // The form's own loop ends once this handler returns; the next form is closed from the loop below it.
-    QTimer::singleShot(0, this, &TMainForm::CloseFormsThenQuit);
+    QTimer::singleShot(0, this, &TMainForm::CloseFormsThenLogOn);
+}
+
+void TMainForm::EndSession() {
+    endingSession_ = false;
+    WriteLog("Đóng phiên làm việc của " + dm_.M_UserName.toStdString());
+    try {
+        dm_.CnnPool.logout();
+    } catch (const std::exception& e) {
+        WriteLog(std::string("Đăng xuất: ") + e.what());
+    }
+    DoLogout();
+    // Back to the log-on, as at the start: giving it up ends the program.
+    if (DoLogon(true))
+        ShowCaption();
 }
 
 void TMainForm::CheckNewVersion() {

@@ -74,7 +74,7 @@ public:
     double SessionMinutes() const;
     // Counts the session as begun `minutes` earlier than it did.
     void SetSessionStartEarlier(double minutes) { sessionHeadStart_ += minutes; }
-    // True from the moment the session has run out until the program ends or a form refused to close.
+    // True from the moment the session has run out until its forms are closed and the log-on is asked again.
     bool EndingSession() const { return endingSession_; }
 
 public slots:
@@ -111,10 +111,12 @@ private:
     void CheckNewVersion();
     // The session timer's verdict for the limit now known.
     void CheckSessionTime();
-    // Ends the program without losing work: the open forms close one by one, top first, each through its
+    // Ends the session without losing work: the open forms close one by one, top first, each through its
     // own close path (its navigator's Close, else Esc), which asks "Có ghi lại không?" where a change waits;
-    // then the program ends. A form the user keeps open stops the ending until the next tick.
-    void CloseFormsThenQuit();
+    // then EndSession. A form the user keeps open stops the ending until the next tick.
+    void CloseFormsThenLogOn();
+    // Logs off on the server and here, and asks for a log-on again (giving it up ends the program).
+    void EndSession();
     void SendSessionToQueries();
     void ShowCaption();
 

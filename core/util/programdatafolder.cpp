@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace {
 
 QString withSlash(QString folder) {
@@ -30,9 +28,7 @@ bool makePrivate(const QString& folder) {
 
 } // namespace
 
-QString ProgramDataFolder::RootFor(bool asRoot, const QString& stateHome, const QString& homeFolder) {
-    if (asRoot)
-        return QStringLiteral("/var/lib/zared4/");
+QString ProgramDataFolder::RootFor(const QString& stateHome, const QString& homeFolder) {
     if (!stateHome.isEmpty() && QDir::isAbsolutePath(stateHome))
         return withSlash(stateHome) + QStringLiteral("zared4/");
     return withSlash(homeFolder) + QStringLiteral(".local/state/zared4/");
@@ -50,7 +46,7 @@ QString ProgramDataFolder::Root() {
     const QString chosen = qEnvironmentVariable(kRootVariable);
     if (!chosen.isEmpty() && QDir::isAbsolutePath(chosen))
         return withSlash(QDir::cleanPath(chosen));
-    return RootFor(geteuid() == 0, qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
+    return RootFor(qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
 }
 
 QString ProgramDataFolder::Folder(const QString& name) {

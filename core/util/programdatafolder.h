@@ -2,8 +2,8 @@
 #include <QString>
 
 // The one folder the program writes into (the program folder may be read-only): $XDG_STATE_HOME/zared4,
-// else ~/.local/state/zared4, and /var/lib/zared4 when run as root. Its named sub-folders are made on first
-// use, readable by their owner only. The private database cluster is not kept here. ZARED4_STATE_DIR, when
+// else ~/.local/state/zared4, for root too (/var/lib/zared4 is the office service's). Its named sub-folders
+// are made on first use, readable by their owner only. The private database cluster is not kept here. ZARED4_STATE_DIR, when
 // set, names another root (tests and scripted runs keep their files apart with it).
 class ProgramDataFolder {
 public:
@@ -22,6 +22,6 @@ public:
     static QString Folder(const QString& name);
 
     // The rules behind Root and Folder, for any user and root folder.
-    static QString RootFor(bool asRoot, const QString& stateHome, const QString& homeFolder);
+    static QString RootFor(const QString& stateHome, const QString& homeFolder);
     static QString FolderIn(const QString& root, const QString& name);
 };

@@ -1,6 +1,9 @@
 -- @name qNextId: next id of the program sequence G_ID
 SELECT nextval('kveth.g_id') as id
 
+-- @name qApplicationFunctionCount: how many functions the application's schemas hold (the structure update's summary)
+SELECT count(*) AS n FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace s ON s.oid = p.pronamespace WHERE s.nspname IN ('kveth', 'expdv')
+
 -- @name qdDMDV: subordinate units of the working unit and year
 select DMDV.* from kveth.DMDV  WHERE DMDV.NAM=:PNAM AND DMDV.MA_DV2=:PMA_DV2 order by MA_HIEU
 

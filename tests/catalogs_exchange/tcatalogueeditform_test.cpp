@@ -334,3 +334,36 @@ TEST_F(BlockCatalogue, TheListRunsOnTheCatalogueItselfSoItsRowBecomesTheFormsRec
     EXPECT_EQ(box(form, "MA_HIEU")->text(), "K2");
     EXPECT_TRUE(box(form, "MA_HIEU")->isEnabled());
 }
+
+// The funding sources the demo unit starts with, as this unit's catalogue.
+class FundingSourceCatalogue : public CatalogueSession {
+protected:
+    void seed() override {
+        exec("INSERT INTO kveth.dmnkpk(ma_dv2, nam, ma_hieu, ten_hieu, chitiet) "
+             "SELECT 'DV1', nam, ma_hieu, ten_hieu, chitiet FROM kveth.dmnkpk WHERE ma_dv2 = 'DEMO'");
+    }
+};
+
+TEST_F(FundingSourceCatalogue, ShowsItsRowsAndADuplicateCodeGetsTheRefusalWithTheRowKept) {
+    EXPECT_EQ(stored("SELECT count(*) FROM kveth.dmnkpk WHERE ma_dv2 = 'DEMO' AND nam = " + year_), "8");
+    TDMNKPForm form;
+    showActive(form);
+    EXPECT_EQ(box(form, "MA_HIEU")->text(), "10");
+    for (TWZNavigateBtn button : {nbNext, nbLast, nbList, nbInsert, nbEdit})
+        EXPECT_TRUE(form.DBWZNavigator1->GetButtons(button)->isEnabled()) << static_cast<int>(button);
+    form.DBWZNavigator1->GetButtons(nbLast)->click();
+    EXPECT_EQ(box(form, "MA_HIEU")->text(), "40");
+
+    pressKey(form, Qt::Key_F4);
+    typeInto(box(form, "MA_HIEU"), "11");
+    typeInto(box(form, "TEN_HIEU"), "Nguồn trùng mã");
+    MsgBoxRecorder messages;
+    pressKey(form, Qt::Key_F2);
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_TRUE(messages.requests[0].text.startsWith("Lỗi: Dữ liệu bị trùng"))
+        << messages.requests[0].text.toStdString();
+    EXPECT_NE(dm_->qdDMNKPK2.State(), DataSetState::Browse);
+    EXPECT_EQ(box(form, "TEN_HIEU")->text(), "Nguồn trùng mã");
+    EXPECT_EQ(stored("SELECT ten_hieu FROM kveth.dmnkpk WHERE ma_dv2 = 'DV1' AND ma_hieu = '11'"),
+              "Kinh phí giao tự chủ");
+}

@@ -43,6 +43,16 @@ protected:
         return o;
     }
 
+    // The functions of the application's schemas, counted as the form's summary counts them.
+    std::function<int()> functionCount() {
+        return [this] {
+            return std::stoi(PgConnection(db.superuserConninfo())
+                                 .exec("SELECT count(*) FROM pg_proc p JOIN pg_namespace s ON s.oid = "
+                                       "p.pronamespace WHERE s.nspname IN ('kveth', 'expdv')")
+                                 .value(0, 0));
+        };
+    }
+
     TestDatabase db;
     std::string standard = "zared4_chuan_form_" + std::to_string(getpid());
     PrivateTempFolder logFolder;
@@ -50,20 +60,41 @@ protected:
 
 } // namespace
 
-TEST_F(TUpdateDbFormTest, FromTheMenuItRunsAtOnceAndClosesWithoutAWord) {
-    PgConnection(db.superuserConninfo()).exec("ALTER TABLE kveth.dmhdsn ALTER COLUMN id DROP DEFAULT");
+TEST_F(TUpdateDbFormTest, FromTheMenuItAsksFirstThenRunsAndEndsWithWhatItAdded) {
+    PgConnection live(db.superuserConninfo());
+    live.exec("ALTER TABLE kveth.dmhdsn ALTER COLUMN id DROP DEFAULT");
+    live.exec("ALTER TABLE kveth.dmnkpk DROP COLUMN chitiet");
+    live.exec("DROP TABLE kveth.kbnkp");
+    live.exec("DROP FUNCTION " +
+              live.exec("SELECT oid::regprocedure FROM pg_proc WHERE proname = 'pnammoi'").value(0, 0));
+    {
+        // Answered No: nothing runs and the form goes.
+        TUpdateDbForm form;
+        form.Checknew = true;
+        form.Steps = steps(DatabaseMigrator::defaultDbDir());
+        form.FunctionCount = functionCount();
+        MsgBoxRecorder no(MsgResult::No);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000));
+        ASSERT_EQ(no.requests.size(), 1u);
+        EXPECT_EQ(no.requests[0].dialogType, MsgType::Confirmation);
+        EXPECT_TRUE(form.mLog->toPlainText().isEmpty());
+    }
     TUpdateDbForm form;
     EXPECT_EQ(form.windowTitle(), "Cập nhật cấu trúc dữ liệu");
     form.Checknew = true;
     form.Steps = steps(DatabaseMigrator::defaultDbDir());
-    MsgBoxRecorder box;
+    form.FunctionCount = functionCount();
+    MsgBoxRecorder box(MsgResult::Yes);
     bool buttonsOffWhileRunning = false;
     form.show();
     QTimer::singleShot(
         50, [&] { buttonsOffWhileRunning = !form.btChapNhan->isEnabled() && !form.btHuyBo->isEnabled(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 120000));
     EXPECT_TRUE(buttonsOffWhileRunning);
-    EXPECT_TRUE(box.requests.empty()) << box.requests.front().text.toStdString();
+    ASSERT_EQ(box.requests.size(), 2u);
+    EXPECT_EQ(box.requests[0].dialogType, MsgType::Confirmation);
+    EXPECT_EQ(box.requests[1].text, "Đã thêm 1 bảng, 1 cột và 1 hàm.");
     const QString log = form.mLog->toPlainText();
     for (const char* line :
          {"Bắt đầu cài đặt Database chuan...", "Compare..", "Tạo Function....", "Cập nhật danh mục chuẩn..."})
@@ -87,8 +118,10 @@ TEST_F(TUpdateDbFormTest, SaysWhatIsMissingOrThatItIsDone) {
     }
     form.Steps = steps(DatabaseMigrator::defaultDbDir());
     MsgBoxRecorder box;
+    form.FunctionCount = functionCount();
     EXPECT_TRUE(form.DoCheck());
     ASSERT_EQ(box.requests.size(), 1u);
-    EXPECT_EQ(box.requests[0].text, "Đã kiểm tra cấu trúc các bảng xong");
+    EXPECT_EQ(box.requests[0].text,
+              "Đã kiểm tra cấu trúc các bảng xong\rKhông phải thêm bảng, cột hay hàm nào.");
     EXPECT_EQ(std::filesystem::file_size(logFolder.file("khac.sql")), 0u) << "nothing differs";
 }

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,15 @@ TEST(MsgBox, FormGrowsWithTheTextAndCentresTheButtons) {
     wide.Prepare({MsgDefault::Ok, "Dòng ngắn\r" + QString("Một dòng rất dài không thể ngắt ").repeated(4),
                   MsgType::Warning, MsgButtons::Ok, "Chú ý"});
     EXPECT_GT(wide.width(), 457);
+    // The longest line keeps room on both sides; one wider than the screen wraps inside it.
+    TShowMsgForm roomy;
+    const QString longest = QString("Một dòng khá dài ").repeated(3);
+    roomy.Prepare({MsgDefault::Ok, "Dòng ngắn\r" + longest, MsgType::Warning, MsgButtons::Ok, "Chú ý"});
+    const auto* message = roomy.findChild<QLabel*>("msg");
+    EXPECT_GE(message->width(), QFontMetrics(message->font()).horizontalAdvance(longest) + 24);
+    TShowMsgForm huge;
+    huge.Prepare({MsgDefault::Ok, QString("chữ ").repeated(500), MsgType::Warning, MsgButtons::Ok, "Chú ý"});
+    EXPECT_LE(huge.width(), huge.screen()->availableGeometry().width());
 
     TShowMsgForm tall;
     tall.Prepare({MsgDefault::Ok, QString("Dòng\r").repeated(12), MsgType::Warning, MsgButtons::Ok, "Chú ý"});

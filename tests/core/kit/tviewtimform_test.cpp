@@ -30,7 +30,8 @@ TEST(TViewTimForm, ListsTheCallersDataSetReadOnlyAndLeavesItOnTheFocusedRow) {
     TViewTimForm list;
     list.Grd2->hide();
     list.dsSrc1->SetDataSet(table.get());
-    EXPECT_TRUE(list.windowTitle().isEmpty());
+    // Never the program's name: a list its caller does not name still says what it is.
+    EXPECT_EQ(list.windowTitle(), "Danh sách");
     EXPECT_TRUE(list.btChapNhan->isHidden());
     EXPECT_TRUE(list.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(list.Grd1->FindPanel()->placeholderText(), "Nhập vào đây để tìm kiếm");

@@ -302,7 +302,7 @@ protected:
         local_.cluster.socketDir = root_ + "/run";
         local_.cluster.port = LocalCluster::freePort();
         local_.cluster.durable = false;
-        local_.serverPort = static_cast<std::uint16_t>(LocalCluster::freePort());
+        local_.serverSocket = root_ + "/wire/appserver.sock";
     }
     void TearDown() override {
         qunsetenv(AdminBootstrap::kPasswordVariable);
@@ -328,11 +328,22 @@ TEST_F(SingleMachineStart, ANewDatabaseWantsItsAdministratorFirstThenLogsOnWithH
         auto dm = dataModule();
         EXPECT_TRUE(dm->SingleMachineDefault());
         EXPECT_FALSE(dm->LocalDatabaseExists());
+        EXPECT_TRUE(dm->FirstStartDue());
+        // Too short for the demo unit's policy: said at once, before any database is made.
+        EXPECT_EQ(dm->CreateFirstAdministrator("ngắn  "), "Mật khẩu phải dài ít nhất 8 ký tự");
+        EXPECT_FALSE(dm->LocalDatabaseExists());
         // Whatever was typed, nobody can be checked yet: no message, the caller asks for the password.
         EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "gõ trước"));
         EXPECT_TRUE(dm->FirstStartPending());
         EXPECT_TRUE(messages.requests.empty());
         EXPECT_TRUE(dm->LocalDatabaseExists());
+    }
+    {
+        // The program was left at the administrator's password: the next start asks it first again.
+        auto dm = dataModule();
+        EXPECT_TRUE(dm->FirstStartDue());
+        EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "gõ trước"));
+        EXPECT_TRUE(dm->FirstStartPending());
         ASSERT_NE(dm->LocalServer(), nullptr);
         EXPECT_TRUE(dm->LocalServer()->isRunning());
 
@@ -340,6 +351,7 @@ TEST_F(SingleMachineStart, ANewDatabaseWantsItsAdministratorFirstThenLogsOnWithH
         EXPECT_EQ(dm->CreateFirstAdministrator("ngắn"), "Mật khẩu phải dài ít nhất 8 ký tự");
         EXPECT_EQ(dm->CreateFirstAdministrator("  Mật khẩu đầu tiên "), "");
         EXPECT_FALSE(dm->FirstStartPending());
+        EXPECT_FALSE(dm->FirstStartDue());
         EXPECT_EQ(folder_.logLinesStartingWith("Đã tạo người quản trị ADMIN của đơn vị DEMO"), 1);
 
         EXPECT_FALSE(dm->Logon("", "DEMO", "ADMIN", "gõ trước"));
@@ -350,9 +362,8 @@ TEST_F(SingleMachineStart, ANewDatabaseWantsItsAdministratorFirstThenLogsOnWithH
         EXPECT_TRUE(dm->M_UserAdmin);
         EXPECT_EQ(dm->M_TEN1, "ỦY BAN NHÂN DÂN TỈNH MẪU");
         EXPECT_EQ(dm->M_TEN2, "SỞ GIÁO DỤC VÀ ĐÀO TẠO TỈNH MẪU");
-        EXPECT_EQ(dm->CnnPool.endpoint().host, "127.0.0.1");
-        EXPECT_EQ(dm->CnnPool.endpoint().port, local_.serverPort);
-        EXPECT_GE(folder_.logLinesStartingWith("Start Service PostgreSQL..."), 1);
+        EXPECT_EQ(dm->CnnPool.endpoint().host, local_.serverSocket);
+        EXPECT_GE(folder_.logLinesStartingWith("Khởi động cơ sở dữ liệu PostgreSQL..."), 1);
         // A second creation finds the administrator there.
         EXPECT_TRUE(
             dm->CreateFirstAdministrator("Mật khẩu khác nữa").contains("Chương trình đã có người quản trị"));

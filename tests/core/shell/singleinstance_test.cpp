@@ -1,4 +1,5 @@
 #include "qtapp.h"
+#include "restartprogram.h"
 #include "singleinstance.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -64,6 +66,43 @@ TEST(SingleInstance, ASocketLeftByACrashedCopyIsTakenOver) {
 
     SingleInstance copy(programIn(dir));
     EXPECT_TRUE(copy.Claim());
+}
+
+// A copy started anew after a restore (RestartProgram) finds the old copy still holding the claim while it
+// ends: it waits for that process and takes over, instead of handing over to it and ending.
+TEST(SingleInstance, ACopyRestartedByTheRunningOneWaitsForItAndTakesOver) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    const QByteArray path = SingleInstance::SocketFor(programIn(dir)).toLocal8Bit();
+    const pid_t old = ::fork();
+    if (old == 0) {
+        // The old copy: still listening for a while as it shuts down.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(1);
+        ::usleep(1500 * 1000);
+        ::_exit(0);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(QString::fromLocal8Bit(path)); }, 5000));
+    qputenv(kRestartedFromVariable, QByteArray::number(old));
+    QElapsedTimer clock;
+    clock.start();
+    SingleInstance restarted(programIn(dir));
+    EXPECT_TRUE(restarted.Claim());
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(kRestartedFromVariable)) << "spent once read";
+    ::waitpid(old, nullptr, 0);
+
+    // A copy started by hand while this one runs still hands over to it.
+    bool secondClaimed = true;
+    std::thread second([&] { secondClaimed = SingleInstance(programIn(dir)).Claim(); });
+    QSignalSpy activations(&restarted, &SingleInstance::ActivationRequested);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 1; }, 5000));
+    second.join();
+    EXPECT_FALSE(secondClaimed);
 }
 
 // The real program, started while a copy of it runs: it hands over and ends with code 0 before any window.

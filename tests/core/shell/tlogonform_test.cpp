@@ -1,4 +1,5 @@
 #include "adminbootstrap.h"
+#include "formtesting.h"
 #include "localdatabase.h"
 #include "sessiontestsupport.h"
 #include "tadminpasswordform.h"
@@ -153,8 +154,11 @@ TEST_F(LogonDialog, ASuccessfulLogOnPutsUnitAndUserAtTheHeadOfTheRecentLists) {
     EXPECT_EQ(userList(), "(none)");
     EXPECT_TRUE(form_->isVisible());
 
+    // Enter in the password box logs on at once.
     type("DV1 ", "KT", "  đúng ");
-    accept();
+    showActive(*form_);
+    form_->txtMatKhau->setFocus();
+    pressKey(*form_, Qt::Key_Return);
     EXPECT_EQ(messages.requests.size(), 1u);
     EXPECT_EQ(form_->result(), QDialog::Accepted);
     EXPECT_FALSE(form_->isVisible());
@@ -170,7 +174,7 @@ class FirstStart : public ::testing::Test {
 protected:
     void SetUp() override {
         local_.cluster = TestCluster::throwawayOptions("zared4-firststart-", root_);
-        local_.serverPort = static_cast<std::uint16_t>(LocalCluster::freePort());
+        local_.serverSocket = root_ + "/wire/appserver.sock";
         qunsetenv(AdminBootstrap::kPasswordVariable);
         dm_ = std::make_unique<TTHDMDF>(folder_.path());
         dm_->Local = local_;
@@ -208,8 +212,13 @@ TEST_F(FirstStart, AsksTheAdministratorsPasswordBeforeAnyLogOnAndLogsOnWithIt) {
         typeKeys(form->txtMatKhau, typed[step].first);
         QTest::keyClick(form->txtMatKhau, Qt::Key_Tab);
         typeKeys(form->txtNhapLai, typed[step].second);
+        // A password the policy refuses is refused at once: no database has been made for it.
+        EXPECT_FALSE(std::filesystem::exists(local_.cluster.dataDir + "/PG_VERSION"));
         ++step;
-        form->btChapNhan->click();
+        // Enter in the last box is the accept button's.
+        QApplication::setActiveWindow(form);
+        form->txtNhapLai->setFocus();
+        QTest::keyClick(form->txtNhapLai, Qt::Key_Return);
     });
     driver.start(20);
     TLogonForm logon(*dm_);

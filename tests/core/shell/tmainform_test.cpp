@@ -7,8 +7,8 @@
 #include "tchonnamform.h"
 #include "tmainform.h"
 #include "tthdmdf.h"
-#include "wzfiles.h"
 #include "useradminclient.h"
+#include "wzfiles.h"
 #include "wzversion.h"
 
 #include <QAbstractItemView>
@@ -101,6 +101,7 @@ protected:
     }
     void logOnAs(const QString& user, const QString& password) {
         window_->ShowLogonDialog = [this, user, password] {
+            ++logonDialogs_;
             return !user.isEmpty() && dm_->Logon({}, "DV1", user, password);
         };
     }
@@ -124,6 +125,7 @@ protected:
     std::unique_ptr<TTHDMDF> dm_;
     std::unique_ptr<TMainForm> window_;
     int quitRequests_ = 0;
+    int logonDialogs_ = 0;
 };
 
 TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
@@ -194,6 +196,12 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     EXPECT_GT(popup->width(), widest);
     EXPECT_GT(popup->width(), window_->edTimChucNang->width());
     EXPECT_LE(popup->width(), window_->width());
+    // A search that finds nothing says so, in a line that runs nothing.
+    window_->edTimChucNang->clear();
+    QTest::keyClicks(window_->edTimChucNang, "xyz");
+    ASSERT_EQ(hits->rowCount(), 1);
+    EXPECT_EQ(hits->index(0, 0).data().toString(), "Không tìm thấy chức năng nào có \"xyz\"");
+    EXPECT_EQ(hits->flags(hits->index(0, 0)), Qt::NoItemFlags);
     EXPECT_TRUE(messages_.requests.empty());
     EXPECT_EQ(quitRequests_, 0);
 }
@@ -221,7 +229,7 @@ TEST_F(MainWindowStartUp, TheHelpItemsOpenTheirFilesOrSayWhatIsMissing) {
     EXPECT_EQ(messages_.requests.size(), 1u);
 }
 
-TEST_F(MainWindowStartUp, AtTheEndOfTheSessionOpenFormsCloseThroughTheirSaveQuestionFirst) {
+TEST_F(MainWindowStartUp, AtTheEndOfTheSessionOpenFormsCloseThroughTheirSaveQuestionThenTheLogOnComesBack) {
     addYears({kToday});
     developerMode(false);
     startAs("NV", "mật");
@@ -269,7 +277,11 @@ TEST_F(MainWindowStartUp, AtTheEndOfTheSessionOpenFormsCloseThroughTheirSaveQues
 
     EXPECT_EQ(window_->SessionLimit(), 30);
     EXPECT_EQ(step, 2);
-    EXPECT_EQ(quitRequests_, 1);
+    // She is logged off and asked to log on again; the program goes on.
+    EXPECT_EQ(quitRequests_, 0);
+    EXPECT_EQ(logonDialogs_, 2);
+    EXPECT_TRUE(window_->LoggedOn());
+    EXPECT_FALSE(window_->EndingSession());
     EXPECT_EQ(table->FieldByName("TEN_HIEU").asText(), "Sở Tài chính tỉnh");
     EXPECT_EQ(table->State(), DataSetState::Browse);
     ASSERT_EQ(answers->requests.size(), 1u);
@@ -291,15 +303,16 @@ TEST_F(MainWindowStartUp, AnOrdinaryUserSeesTheOpenItemsAndHerGrants) {
     for (int i = 0; i < window_->dxNavBar1->topLevelItemCount(); ++i)
         groups << window_->dxNavBar1->topLevelItem(i)->text(0);
     EXPECT_EQ(groups, QStringList({"Hệ thống", "Báo cáo tài chính", "Danh mục", "Trợ giúp"}));
-    EXPECT_EQ(subMenuOf(100000), QStringList({"Vào chương trình", "Ra khỏi chương trình", "Năm làm việc",
-                                              "Kiểm tra phiên bản mới", "-", "Kết thúc làm việc"}));
-    EXPECT_EQ(subMenuOf(108000), QStringList({"Chọn năm làm việc"}));
+    // The working year and the update check need a right like the other commands.
+    EXPECT_EQ(subMenuOf(100000),
+              QStringList({"Vào chương trình", "Ra khỏi chương trình", "-", "Kết thúc làm việc"}));
+    EXPECT_EQ(window_->MenuAction(108000), nullptr);
+    EXPECT_EQ(window_->MenuAction(113000), nullptr);
     // Her item's sub-menu comes along with it, without its other items.
     EXPECT_EQ(subMenuOf(200000), QStringList({"Báo cáo tài chính đơn vị"}));
     EXPECT_EQ(subMenuOf(202000), QStringList({"Báo cáo tình hình tài chính (B01/BCTC)"}));
     EXPECT_EQ(subMenuOf(400000), QStringList({"Danh mục đơn vị"}));
-    EXPECT_EQ(captions(window_->Bar2->actions()),
-              QStringList({"Chọn năm làm việc", "Báo cáo tình hình tài chính (B01/BCTC)"}));
+    EXPECT_EQ(captions(window_->Bar2->actions()), QStringList({"Báo cáo tình hình tài chính (B01/BCTC)"}));
     EXPECT_EQ(window_->SessionLimit(), 45);
 }
 
@@ -402,7 +415,7 @@ TEST_F(MainWindowStartUp, LogOutEmptiesTheMenuAndLogOnRebuildsItForTheNewUser) {
     window_->htLogonClick();
     EXPECT_TRUE(window_->LoggedOn());
     EXPECT_EQ(window_->MenuAction(103000), nullptr);
-    EXPECT_NE(window_->MenuAction(108010), nullptr);
+    EXPECT_NE(window_->MenuAction(114000), nullptr);
     EXPECT_EQ(dm_->M_Nam, kToday - 1);
     EXPECT_EQ(window_->windowTitle(), caption);
 
@@ -441,7 +454,7 @@ TEST_F(MainWindowStartUp, ADuePasswordIsChangedBeforeAnythingElse) {
     startAs("NV", "mật");
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(window_->LoggedOn());
-    EXPECT_NE(window_->MenuAction(108010), nullptr);
+    EXPECT_NE(window_->MenuAction(114000), nullptr);
 }
 
 TEST_F(MainWindowStartUp, AnUnreachableUpdateBaseIsLoggedAndTheProgramGoesOn) {

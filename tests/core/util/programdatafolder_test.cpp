@@ -9,20 +9,21 @@
 
 TEST(ProgramDataFolder, TheRootFollowsTheUserAndTheStateHome) {
     struct Case {
-        bool asRoot;
         QString stateHome;
+        QString home;
         QString expected;
     };
+    // Root is a user like any other: /var/lib/zared4 is the office service's.
     const std::vector<Case> cases = {
-        {false, "/home/kt/.state", "/home/kt/.state/zared4/"},
-        {false, "/home/kt/.state/", "/home/kt/.state/zared4/"},
-        {false, "", "/home/kt/.local/state/zared4/"},
-        {false, "relative/state", "/home/kt/.local/state/zared4/"},
-        {true, "/root/.state", "/var/lib/zared4/"},
+        {"/home/kt/.state", "/home/kt", "/home/kt/.state/zared4/"},
+        {"/home/kt/.state/", "/home/kt", "/home/kt/.state/zared4/"},
+        {"", "/home/kt", "/home/kt/.local/state/zared4/"},
+        {"relative/state", "/home/kt", "/home/kt/.local/state/zared4/"},
+        {"/root/.state", "/root", "/root/.state/zared4/"},
+        {"", "/root", "/root/.local/state/zared4/"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProgramDataFolder::RootFor(c.asRoot, c.stateHome, "/home/kt"), c.expected)
-            << c.stateHome.toStdString();
+        EXPECT_EQ(ProgramDataFolder::RootFor(c.stateHome, c.home), c.expected) << c.stateHome.toStdString();
 }
 
 TEST(ProgramDataFolder, SubFoldersAreMadeOnDemandForTheOwnerAlone) {
