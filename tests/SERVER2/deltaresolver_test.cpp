@@ -144,7 +144,8 @@ TEST_F(DeltaResolverTest, NoAllowListedTableLetsAUnitChangeOrDeleteAnotherUnitsR
     EXPECT_GE(tested, 10);
 }
 
-TEST_F(DeltaResolverTest, TheUnitListIsWrittenByAnAdministratorForHisUnitAndTheUnitsBelowItOnly) {
+TEST_F(DeltaResolverTest,
+       TheUnitListIsWrittenByAnAdministratorOnlyForUnitsHisUnitAloneListsAndNoOneLogsOnTo) {
     auto rename = [](const std::string& unit, const std::string& oldName, const std::string& newName,
                      const std::string& keyFields) {
         ResolverDelta delta;
@@ -157,21 +158,32 @@ TEST_F(DeltaResolverTest, TheUnitListIsWrittenByAnAdministratorForHisUnitAndTheU
             {RowStatus::Modified, {Value(unit), Value(oldName)}, {Value(unit), Value(newName)}});
         return delta;
     };
+    admin_.exec("INSERT INTO kveth.users(ma_dv2, username) VALUES ('DV1', 'KT'), ('DV2', 'KT')");
     const std::string other = rowsOf("public.dmdv", "DV2");
+    const std::string own = rowsOf("public.dmdv", "DV1");
 
     EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI", "ma_dv2")),
               "Chỉ người quản trị hệ thống được ghi vào bảng public.dmdv");
     session_.info.admin = true;
-    EXPECT_EQ(resolve(rename("DV1", "SỞ B", "SỞ B MỚI", "ma_dv2")), "");
     EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI", "ma_dv2")), "");
-    EXPECT_EQ(admin_.scalar("SELECT string_agg(ten_cq2, ',' ORDER BY ma_dv2) FROM public.dmdv WHERE ma_dv2 "
-                            "IN ('DV1', 'DV3')"),
-              "SỞ B MỚI,PHÒNG E MỚI");
+    EXPECT_EQ(admin_.scalar("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV3'"), "PHÒNG E MỚI");
 
-    // DV2 is neither the session's unit nor listed below it, whatever key the client names.
+    // His own unit and DV2 have users of their own; DV2 is not even listed below DV1.
+    EXPECT_NE(resolve(rename("DV1", "SỞ B", "SỞ B MỚI", "ma_dv2")), "");
+    EXPECT_NE(resolve(rename("DV2", "SỞ D", "BỊ ĐỔI", "ma_dv2")), "");
+    admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV1', 2025, 'DV2')");
     EXPECT_NE(resolve(rename("DV2", "SỞ D", "BỊ ĐỔI", "ma_dv2")), "");
     resolve(rename("DV1", "SỞ D", "BỊ ĐỔI", "ten_cq2"));
     EXPECT_EQ(rowsOf("public.dmdv", "DV2"), other);
+    EXPECT_EQ(rowsOf("public.dmdv", "DV1"), own);
+
+    // Once another unit lists DV3 too, or DV3 has a user, its row is no longer DV1's to change.
+    admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV2', 2025, 'DV3')");
+    EXPECT_NE(resolve(rename("DV3", "PHÒNG E MỚI", "LẠI ĐỔI", "ma_dv2")), "");
+    admin_.exec("DELETE FROM kveth.dmdv WHERE ma_dv2 = 'DV2'");
+    admin_.exec("INSERT INTO kveth.users(ma_dv2, username) VALUES ('DV3', 'KT')");
+    EXPECT_NE(resolve(rename("DV3", "PHÒNG E MỚI", "LẠI ĐỔI", "ma_dv2")), "");
+    EXPECT_EQ(admin_.scalar("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV3'"), "PHÒNG E MỚI");
 
     ResolverDelta add = rename("DV9", "", "", "ma_dv2");
     add.rows[0] = {RowStatus::Inserted, {}, {Value("DV9"), Value("MỚI")}};

@@ -151,8 +151,8 @@ TEST_F(ServerOverWireTest, LogOutEndsTheSessionOnEveryConnectionAndAClosedOnesTo
 TEST_F(ServerOverWireTest, CountsThatThePayloadCannotHoldAllocateNothing) {
     auto c = connect();
     logOn(*c);
-    // Statement counts as large as the payload.
-    for (std::uint32_t size : {4u << 20, 12u << 20}) {
+    // Statement counts as large as the payload, within what a MULTI_QUERY may send.
+    for (std::uint32_t size : {256u << 10, 1000u << 10}) {
         std::string payload(size, '\0');
         const std::uint32_t count = size - 4;
         for (int i = 0; i < 4; ++i)
