@@ -51,6 +51,7 @@ public:
     const std::vector<Statement>& statements() const { return statements_; }
     // nullptr when the table may not be written through RESOLVE.
     const ResolvableTable* resolvableTable(std::string_view qualifiedName) const;
+    const std::vector<ResolvableTable>& resolvableTables() const { return tables_; }
     std::size_t size() const { return statements_.size(); }
 
     // The names of the program's statements that reach report figures (a report function, a report's
