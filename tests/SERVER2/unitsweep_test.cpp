@@ -51,9 +51,16 @@ class UnitWorld {
 public:
     explicit UnitWorld(bool variant) : variant_(variant) {
         seed();
-        server_ = std::make_unique<TestAppServer>(db_);
-        ordinary_ = server_->logOn("A", "KT", "đúng");
-        administrator_ = server_->logOn("A", "QT", "đúng");
+        // Few database connections: four sweeps of two twins run beside the rest of the suite.
+        ApplicationServerOptions options;
+        options.port = 0;
+        options.passPhrase = TestAppServer::kPassPhrase;
+        options.databaseConninfo = db_.appConninfo();
+        options.poolSize = 3;
+        server_ = std::make_unique<ApplicationServer>(options);
+        server_->start();
+        ordinary_ = logOn("KT");
+        administrator_ = logOn("QT");
         // The log-ons stamped A's users; nothing of the sweep may differ between the twins but B's data.
         admin_.exec(
             "UPDATE kveth.users SET ngay_doimk = TIMESTAMPTZ '2025-01-01 00:00+07' WHERE ma_dv2 = 'A'");
@@ -92,6 +99,13 @@ public:
     }
 
 private:
+    std::unique_ptr<AppServerConnection> logOn(const std::string& user) {
+        auto c = std::make_unique<AppServerConnection>();
+        c->connect({"127.0.0.1", server_->port(), TestAppServer::kPassPhrase});
+        c->logon("A", user, "đúng");
+        return c;
+    }
+
     void seed() {
         const std::string year = std::to_string(kYear);
         admin_.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('A', 'BỘ A', 'SỞ A'), "
@@ -230,7 +244,7 @@ private:
     bool variant_;
     TestDatabase db_;
     PgConnection admin_{db_.superuserConninfo()};
-    std::unique_ptr<TestAppServer> server_;
+    std::unique_ptr<ApplicationServer> server_;
     std::unique_ptr<AppServerConnection> ordinary_;
     std::unique_ptr<AppServerConnection> administrator_;
 };
