@@ -1,5 +1,6 @@
 #include "deltaresolver.h"
 #include "pgconnection.h"
+#include "requiredcolumns.h"
 #include "serversession.h"
 #include "statementcatalogue.h"
 #include "testcluster.h"
@@ -37,24 +38,8 @@ protected:
             .value_or("");
     }
 
-    // A row for `unit` that fills every column which must have a value.
     void insertRow(const std::string& table, const std::string& unit) {
-        auto dot = table.find('.');
-        auto columns = admin_.exec(
-            "SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = $1 AND "
-            "table_name = $2 AND is_nullable = 'NO' AND column_default IS NULL AND column_name <> 'ma_dv2' "
-            "ORDER BY ordinal_position",
-            {table.substr(0, dot), table.substr(dot + 1)});
-        std::string names = "ma_dv2", values = "$1";
-        for (int i = 0; i < columns.rows(); ++i) {
-            const std::string type = columns.value(i, 1);
-            names += ", " + admin_.quoteIdentifier(columns.value(i, 0));
-            values += type.find("char") != std::string::npos || type == "text" ? ", 'K1'"
-                      : type == "date"                                         ? ", DATE '2025-01-01'"
-                      : type == "boolean"                                      ? ", false"
-                                                                               : ", 7";
-        }
-        admin_.exec("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")", {unit});
+        insertRequiredColumns(admin_, table, unit);
     }
 
     // A delta over every column of `unit`'s row of `table` whose original claims the session's unit.

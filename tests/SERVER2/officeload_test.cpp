@@ -4,6 +4,7 @@
 #include "framecodec.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
+#include "processmemory.h"
 #include "servermessages.h"
 #include "testappserver.h"
 #include "testcluster.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -38,23 +38,6 @@ protected:
 void putLe(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// The most memory this process has held since the last reset, in MiB.
-long peakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6)) / 1024;
-    return -1;
-}
-
-long residentMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6)) / 1024;
-    return -1;
 }
 
 } // namespace
@@ -107,8 +90,8 @@ TEST_F(OfficeLoadTest, AOneMegabyteFrameClaimingTheWholeCapCostsUnderSixtyFourMe
     putLe(frame, claimed, 4);
     frame += block;
 
-    const long before = residentMiB();
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const long before = memoryMiB();
+    resetPeakMemory();
     bool answered = false;
     try {
         channel->sendEncoded(frame, std::chrono::steady_clock::now() + 5s);
@@ -117,5 +100,5 @@ TEST_F(OfficeLoadTest, AOneMegabyteFrameClaimingTheWholeCapCostsUnderSixtyFourMe
         // the server hung up during the send
     }
     EXPECT_FALSE(answered) << "the server hangs up on such a frame";
-    EXPECT_LT(peakResidentMiB() - before, 64);
+    EXPECT_LT(peakMemoryMiB() - before, 64);
 }

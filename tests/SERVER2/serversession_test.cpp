@@ -2,6 +2,7 @@
 #include "dailylog.h"
 #include "passwordhasher.h"
 #include "privatetempfolder.h"
+#include "processmemory.h"
 #include "remoteerror.h"
 #include "serversession.h"
 #include "sessionstore.h"
@@ -225,12 +226,7 @@ TEST_F(ServerOverWireTest, CountsThatThePayloadCannotHoldAllocateNothing) {
             payload[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
         EXPECT_THROW(c->call(WireOp::MultiQuery, payload, 20000ms), RemoteError);
     }
-    long peak = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            peak = std::stol(line.substr(6)) / 1024;
-    EXPECT_LT(peak, 100);
+    EXPECT_LT(peakMemoryMiB(), 100);
     EXPECT_EQ(work(*c), "");
 }
 

@@ -11,6 +11,7 @@
 #include "passwordhasher.h"
 #include "pgconnection.h"
 #include "remoteerror.h"
+#include "requiredcolumns.h"
 #include "servermessages.h"
 #include "statementcatalogue.h"
 #include "testappserver.h"
@@ -124,7 +125,7 @@ private:
                         "AND c.table_name NOT IN ('users', 'phienlv') ORDER BY 1");
         for (int i = 0; i < tables.rows(); ++i)
             for (int copy = 1; copy <= (variant_ ? 2 : 1); ++copy)
-                insertRow(tables.value(i, 0), "B", copy);
+                insertRequiredColumns(admin_, tables.value(i, 0), "B", copy);
         // Catalogues, statements, a trial balance, deposits and map sets that the functions really read.
         for (const char* unit : {"A", "B"}) {
             admin_.exec(
@@ -156,29 +157,6 @@ private:
             varyB();
         // Ids the sweep takes come from the same point in both twins.
         admin_.exec("SELECT setval('kveth.g_id', 900000)");
-    }
-
-    // A row of `table` for `unit` that fills every column which must have a value; `copy` makes it another.
-    void insertRow(const std::string& table, const std::string& unit, int copy) {
-        const auto dot = table.find('.');
-        auto columns = admin_.exec(
-            "SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = $1 AND "
-            "table_name = $2 AND is_nullable = 'NO' AND column_default IS NULL AND column_name <> 'ma_dv2' "
-            "ORDER BY ordinal_position",
-            {table.substr(0, dot), table.substr(dot + 1)});
-        std::string names = "ma_dv2", values = "$1";
-        for (int i = 0; i < columns.rows(); ++i) {
-            const std::string type = columns.value(i, 1);
-            names += ", " + admin_.quoteIdentifier(columns.value(i, 0));
-            values += type.find("char") != std::string::npos || type == "text"
-                          ? ", 'K" + std::to_string(copy) + "'"
-                      : type == "date"    ? ", DATE '2025-01-0" + std::to_string(copy) + "'"
-                      : type == "boolean" ? ", false"
-                                          : ", " + std::to_string(copy);
-        }
-        admin_.exec("INSERT INTO " + table + " (" + names + ") VALUES (" + values +
-                        ") ON CONFLICT DO NOTHING",
-                    {unit});
     }
 
     // What `sender` deposited for `receiver`: a trial-balance account, the first line of each statement, a
