@@ -2,7 +2,6 @@
 // malformed frame, which must not cost the server more than its operation can need.
 #include "appserverconnection.h"
 #include "framecodec.h"
-#include "passwordhasher.h"
 #include "pgconnection.h"
 #include "processmemory.h"
 #include "servermessages.h"
@@ -22,13 +21,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// "đúng" as Argon2id at its least cost (m=8 KiB, t=1): the burst measures the wire and the log-on, not how
+// long fifty hashes of the program's own cost take on a machine that runs the rest of the suite beside it.
+constexpr const char* kCheapHash =
+    "$argon2id$v=19$m=8,t=1,p=1$VHcswhOVv0k/h7bY8zlNDg$Pe3WzZoEvbUYBc2eIoMK4SIO5pAdKSaav0oar3ZzRL0";
+
 class OfficeLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PgConnection admin(db_.superuserConninfo());
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'SỞ A')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
-                   {PasswordHasher::hash("đúng")});
+                   {kCheapHash});
     }
 
     TestDatabase db_;
