@@ -1,9 +1,9 @@
 #include "applicationserver.h"
 
 #include "dailylog.h"
+#include "dataerror.h"
 #include "serverlog.h"
 #include "sessionlimitrule.h"
-#include "dataerror.h"
 #include "useradminpolicy.h"
 #include "useradminservice.h"
 #include "usererrortext.h"
@@ -13,10 +13,10 @@ ApplicationServer::ApplicationServer(ApplicationServerOptions options)
       catalogue_(options_.catalogue ? *options_.catalogue : StatementCatalogue::instance()),
       pool_(options_.databaseConninfo, options_.poolSize, sessionOptions(options_)),
       sessions_({options_.sessionGrace, options_.sessionIdleTimeout}),
-      logonService_(throttleByAddress_, throttleByAccount_),
-      runner_(catalogue_),
-      resolver_(catalogue_) {
+      sessionStore_(pool_, options_.sessionIdleTimeout),
+      logonService_(throttleByAddress_, throttleByAccount_), runner_(catalogue_), resolver_(catalogue_) {
     UserAdminService::registerOperations(*this);
+    sessions_.setEndedCallback([this](const std::string& token) { sessionStore_.remove(token); });
 }
 
 ApplicationServer::~ApplicationServer() {
@@ -35,6 +35,25 @@ std::string ApplicationServer::sessionOptions(const ApplicationServerOptions& op
            " -c application_name=zared4-server";
 }
 
+FrameLimits ApplicationServer::requestLimits() {
+    constexpr std::size_t KiB = 1024, MiB = 1024 * KiB;
+    // A frame costs its bytes plus, when compressed, the payload it unpacks to: 2 × 24 MiB at most.
+    FrameLimits limits(24 * MiB); // files put on the server, and whatever comes later
+    for (WireOp op :
+         {WireOp::Hello, WireOp::Logon, WireOp::Logout, WireOp::Ping, WireOp::Attach, WireOp::Cancel,
+          WireOp::FileList, WireOp::FileGet, WireOp::FileDelete, WireOp::FileTableExport,
+          WireOp::FileTableImport, WireOp::UserSave, WireOp::UserDelete, WireOp::PasswordChange,
+          WireOp::PasswordSet, WireOp::GroupSave, WireOp::GroupDelete, WireOp::PolicySave, WireOp::PolicyGet})
+        limits.set(op, 64 * KiB);
+    // Names and parameters of up to kMaxStatements statements; every right of a user or group; a server
+    // function's arguments.
+    for (WireOp op : {WireOp::Query, WireOp::MultiQuery, WireOp::RightsSave, WireOp::Call})
+        limits.set(op, 1 * MiB);
+    // The changed rows of one table, old and new values: a whole edited statement many times over.
+    limits.set(WireOp::Resolve, 8 * MiB);
+    return limits;
+}
+
 void ApplicationServer::addOperation(WireOp op, Operation operation) {
     operations_[op] = std::move(operation);
 }
@@ -48,11 +67,14 @@ void ApplicationServer::start() {
     wire.port = options_.port;
     wire.passPhrase = options_.passPhrase;
     wire.workerCount = options_.workers;
-    wire_ = std::make_unique<WireServer>(wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
+    wire.sessionFrameLimits = requestLimits();
+    wire_ = std::make_unique<WireServer>(
+        wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
     wire_->setLogCallback([](const std::string& line) { WriteServerLog(line); });
     wire_->setCloseCallback([this](ConnectionContext& c) { sessions_.detach(sessionOf(c)); });
     wire_->start();
-    WriteServerLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" + std::to_string(wire_->port()));
+    WriteServerLog("Máy chủ ứng dụng chạy trên " + options_.bindAddress + ":" +
+                   std::to_string(wire_->port()));
 }
 
 void ApplicationServer::stop() {
@@ -77,7 +99,8 @@ std::shared_ptr<ServerSession> ApplicationServer::sessionOf(const ConnectionCont
 }
 
 const ServerSession& ApplicationServer::requireSession(ConnectionContext& context, WireOp op) {
-    if (!context.session) throw std::runtime_error("Chưa đăng nhập hệ thống");
+    if (!context.session)
+        throw std::runtime_error("Chưa đăng nhập hệ thống");
     const auto& session = *sessionOf(context);
     if (session.hasExpired()) {
         sessions_.end(session);
@@ -88,9 +111,28 @@ const ServerSession& ApplicationServer::requireSession(ConnectionContext& contex
         context.session.reset();
         throw std::runtime_error("Phiên làm việc đã kết thúc, hãy đăng nhập lại");
     }
+    sessionStore_.touch(session);
     if (session.passwordChangeDue && op != WireOp::PasswordChange && op != WireOp::PolicyGet)
         throw std::runtime_error("Mật khẩu đã hết hạn, hãy đổi mật khẩu trước khi làm việc tiếp");
     return session;
+}
+
+std::string
+ApplicationServer::onFreshConnection(WireOp op, const ServerSession& session, std::chrono::milliseconds wait,
+                                     const std::function<std::string(PgConnectionPool::Lease&)>& work) {
+    auto conn = pool_.acquire(wait);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            RunningStatements::Registration running(running_, session.info.token, conn->raw());
+            return work(conn);
+        } catch (const LostBeforeCommit& lost) {
+            // A database restart left this connection dead; nothing was kept, so once more on a new one.
+            WriteServerLog(wireOpName(op) + ": " + lost.what() + "; thử lại trên kết nối mới");
+            if (attempt == 2)
+                throw PgError(lost.what(), "08006");
+            conn.Reconnect();
+        }
+    }
 }
 
 Frame ApplicationServer::handle(ConnectionContext& context, const Frame& request) {
@@ -118,10 +160,12 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         auto info = logonService_.logon(*conn, logon, context.peerAddress);
         int minutes = UserAdminPolicy::load(*conn, info.unit).sessionMinutes;
         // A new log-on on this connection ends the session it had.
-        if (auto previous = sessionOf(context)) sessions_.end(*previous);
+        if (auto previous = sessionOf(context))
+            sessions_.end(*previous);
         auto session = sessions_.create(std::move(info));
         if (minutes > 0)
             session->expiresAt = ServerSession::Clock::now() + SessionLimitRule::ServerLifetime(minutes);
+        sessionStore_.save(*conn, *session);
         context.session = session;
         return toString(encode(session->info));
     }
@@ -129,12 +173,19 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         sessions_.detach(sessionOf(context));
         context.session.reset();
         auto session = sessions_.attach(request.payload);
-        if (!session) throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
+        // A session of an earlier run of this server (a restart) is taken back from the database.
+        if (!session)
+            if (auto stored = sessionStore_.resume(request.payload))
+                session = sessions_.adopt(std::move(stored->info), stored->expiresAt, stored->lastRequest,
+                                          stored->passwordChangeDue);
+        if (!session)
+            throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
         context.session = session;
         return toString(encode(session->info));
     }
     case WireOp::Logout:
-        if (auto session = sessionOf(context)) sessions_.end(*session);
+        if (auto session = sessionOf(context))
+            sessions_.end(*session);
         context.session.reset();
         return {};
     case WireOp::Query:
@@ -143,34 +194,26 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         auto statements = decodeStatements(request.payload);
         if (statements.empty())
             throw DataError("Yêu cầu không có câu lệnh nào");
-        auto conn = pool_.acquire(request.op == WireOp::Query ? kQueryPoolWait : kMultiQueryPoolWait);
-        for (int attempt = 1;; ++attempt) {
-            try {
-                RunningStatements::Registration running(running_, session.info.token, conn->raw());
-                ByteWriter out;
-                if (runner_.runAll(*conn, session, statements, out).plainReads)
-                    conn.MarkClean();
-                return toString(out.bytes());
-            } catch (const StatementRunner::LostBeforeCommit& lost) {
-                // A database restart left this connection dead; nothing was kept, so once more on a new one.
-                WriteServerLog(wireOpName(request.op) + ": " + lost.what() + "; thử lại trên kết nối mới");
-                if (attempt == 2)
-                    throw PgError("Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút");
-                conn.Reconnect();
-            }
-        }
+        return onFreshConnection(request.op, session,
+                                 request.op == WireOp::Query ? kQueryPoolWait : kMultiQueryPoolWait,
+                                 [&](PgConnectionPool::Lease& conn) {
+                                     ByteWriter out;
+                                     if (runner_.runAll(*conn, session, statements, out).plainReads)
+                                         conn.MarkClean();
+                                     return toString(out.bytes());
+                                 });
     }
     case WireOp::Resolve: {
         const auto& session = requireSession(context, request.op);
         auto delta = decodeResolveRequest(request.payload);
-        auto conn = pool_.acquire(kQueryPoolWait);
-        RunningStatements::Registration running(running_, session.info.token, conn->raw());
-        return toString(encodeStoredInserts(resolver_.resolve(*conn, session, delta)));
+        return onFreshConnection(request.op, session, kQueryPoolWait, [&](PgConnectionPool::Lease& conn) {
+            return toString(encodeStoredInserts(resolver_.resolve(*conn, session, delta)));
+        });
     }
     case WireOp::Cancel: {
         const auto& session = requireSession(context, request.op);
         WriteServerLog("CANCEL từ " + context.peerAddress + ": " +
-                 std::to_string(running_.cancel(session.info.token)) + " câu lệnh");
+                       std::to_string(running_.cancel(session.info.token)) + " câu lệnh");
         return {};
     }
     default:
@@ -181,7 +224,7 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         throw std::runtime_error("Máy chủ không hỗ trợ thao tác " + wireOpName(request.op));
     const auto& session = requireSession(context, request.op);
     auto reply = it->second(session, request.payload);
-    if (request.op == WireOp::PasswordChange)
-        session.passwordChangeDue = false;
+    if (request.op == WireOp::PasswordChange && session.passwordChangeDue.exchange(false))
+        sessionStore_.touch(session, true);
     return reply;
 }

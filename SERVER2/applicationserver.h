@@ -4,6 +4,7 @@
 #include "pgconnectionpool.h"
 #include "runningstatements.h"
 #include "serversession.h"
+#include "sessionstore.h"
 #include "statementcatalogue.h"
 #include "statementrunner.h"
 #include "wireserver.h"
@@ -22,7 +23,7 @@ struct ApplicationServerOptions {
     std::string timeZone = "Asia/Ho_Chi_Minh";  // of the timestamps the program shows
     std::chrono::seconds statementTimeout{900}; // a statement running longer is stopped by the database
     std::size_t workers = 16;
-    const StatementCatalogue* catalogue = nullptr;   // the program's own when null
+    const StatementCatalogue* catalogue = nullptr; // the program's own when null
     // A session without any request for this long ends (the unit's apptimeout is the client's own rule).
     std::chrono::seconds sessionIdleTimeout{std::chrono::hours(8)};
     // How long a session whose last connection closed waits for its client to reconnect.
@@ -31,7 +32,8 @@ struct ApplicationServerOptions {
 
 // The application server: the query service ("KVE_QUERY": QUERY, MULTI_QUERY, RESOLVE, CANCEL), log-on and
 // sessions, over the wire, with a pool of database connections. Nothing but HELLO, LOGON and ATTACH runs
-// without a session. Runs in the client process (single machine) or in the zared4-server daemon.
+// without a session; sessions are kept in the database too, so that after a restart a client's ATTACH takes
+// its session back. Runs in the client process (single machine) or in the zared4-server daemon.
 class ApplicationServer {
 public:
     // A further operation (the file service) served for logged-on sessions only.
@@ -43,6 +45,8 @@ public:
     // What every pooled connection is pinned to when it opens, so that a server or database configured
     // otherwise cannot change how dates and numbers travel.
     static std::string sessionOptions(const ApplicationServerOptions& options);
+    // The largest request each operation may send once logged on (see FrameLimits).
+    static FrameLimits requestLimits();
 
     explicit ApplicationServer(ApplicationServerOptions options);
     ~ApplicationServer();
@@ -63,11 +67,16 @@ private:
     // its password must be changed (only the change itself and the policy may run then).
     const ServerSession& requireSession(ConnectionContext& context, WireOp op);
     static std::shared_ptr<ServerSession> sessionOf(const ConnectionContext& context);
+    // Runs a request's database work on a pooled connection; when the connection turns out dead before
+    // anything was kept, once more on a new one.
+    std::string onFreshConnection(WireOp op, const ServerSession& session, std::chrono::milliseconds wait,
+                                  const std::function<std::string(PgConnectionPool::Lease&)>& work);
 
     ApplicationServerOptions options_;
     const StatementCatalogue& catalogue_;
     PgConnectionPool pool_;
     SessionRegistry sessions_;
+    SessionStore sessionStore_;
     // An office may share an address: it gets more tries than one user.
     LogonThrottle throttleByAddress_{20};
     LogonThrottle throttleByAccount_{5};

@@ -2,6 +2,7 @@
 
 #include "asciitext.h"
 #include "pgconnection.h"
+#include "pgtransaction.h"
 
 #include "hexdigest.h"
 #include "installationlayout.h"
@@ -19,13 +20,16 @@ namespace {
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw MigrationError("Không đọc được tệp " + path.string());
+    if (!in)
+        throw MigrationError("Không đọc được tệp " + path.string());
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-bool isRepeatable(const std::string& script) { return script.rfind("functions/", 0) == 0; }
+bool isRepeatable(const std::string& script) {
+    return script.rfind("functions/", 0) == 0;
+}
 
 } // namespace
 
@@ -37,7 +41,8 @@ std::vector<std::string> DatabaseMigrator::loadOrder() const {
     std::string line;
     while (std::getline(in, line)) {
         line = trimBlanks(line);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         if (line.find("..") != std::string::npos || line[0] == '/')
             throw MigrationError("LOADORDER: đường dẫn không hợp lệ " + line);
         scripts.push_back(line);
@@ -58,12 +63,15 @@ std::vector<std::string> DatabaseMigrator::unknownScripts(PgConnection& conn) co
 }
 
 std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
-    // A restore lends the live database to the superuser while it loads; one that was cut short gives it back here.
+    // A restore lends the live database to the superuser while it loads; one that was cut short gives it back
+    // here.
     conn.exec(std::string("DO $$ BEGIN IF (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) AND "
                           "(SELECT r.rolsuper FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
                           "WHERE d.datname = current_database()) THEN "
-                          "EXECUTE format('ALTER DATABASE %I OWNER TO ") + kOwnerRole + "', current_database()); "
-                          "END IF; END $$");
+                          "EXECUTE format('ALTER DATABASE %I OWNER TO ") +
+              kOwnerRole +
+              "', current_database()); "
+              "END IF; END $$");
     conn.exec(std::string("SET ROLE ") + kOwnerRole);
     conn.exec("SET client_min_messages = warning");
     conn.exec("CREATE SCHEMA IF NOT EXISTS zared4_meta");
@@ -73,7 +81,8 @@ std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
 
     std::map<std::string, std::string> applied;
     auto rows = conn.exec("SELECT script, checksum FROM zared4_meta.applied_script");
-    for (int i = 0; i < rows.rows(); ++i) applied[rows.value(i, 0)] = rows.value(i, 1);
+    for (int i = 0; i < rows.rows(); ++i)
+        applied[rows.value(i, 0)] = rows.value(i, 1);
 
     std::vector<std::string> done;
     for (const auto& script : loadOrder()) {
@@ -81,20 +90,21 @@ std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
         std::string checksum = digestHex(EVP_sha256(), text);
         auto it = applied.find(script);
         if (it != applied.end()) {
-            if (it->second == checksum) continue;
+            if (it->second == checksum)
+                continue;
             if (!isRepeatable(script))
-                throw MigrationError("Tệp " + script +
-                                     " đã được áp dụng nhưng nội dung đã thay đổi; hãy thêm tệp mới thay vì sửa tệp cũ");
+                throw MigrationError(
+                    "Tệp " + script +
+                    " đã được áp dụng nhưng nội dung đã thay đổi; hãy thêm tệp mới thay vì sửa tệp cũ");
         }
         try {
-            conn.exec("BEGIN");
+            PgTransaction transaction(conn);
             conn.exec(text);
             conn.exec("INSERT INTO zared4_meta.applied_script(script, checksum) VALUES ($1, $2) "
                       "ON CONFLICT (script) DO UPDATE SET checksum = excluded.checksum, applied_at = now()",
                       {script, checksum});
-            conn.exec("COMMIT");
+            transaction.commit();
         } catch (const PgError& e) {
-            conn.exec("ROLLBACK");
             throw MigrationError("Lỗi khi áp dụng " + script + ": " + e.what());
         }
         done.push_back(script);
@@ -104,6 +114,7 @@ std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
 }
 
 std::string DatabaseMigrator::defaultDbDir() {
-    if (const char* env = std::getenv("ZARED4_DB_DIR"); env && *env) return env;
+    if (const char* env = std::getenv("ZARED4_DB_DIR"); env && *env)
+        return env;
     return (InstallationLayout::dataRoot() / "db").string();
 }

@@ -1,7 +1,9 @@
 #include "deltaresolver.h"
 
 #include "asciitext.h"
+#include "lostconnection.h"
 #include "pgresultwriter.h"
+#include "pgtransaction.h"
 
 #include <algorithm>
 #include <map>
@@ -10,8 +12,7 @@
 
 namespace {
 
-// The unit list of the whole country: each row is a unit, so an administrator writes only his own unit's row
-// and those of the units his unit lists below it.
+// The unit list of the whole country: each row is a unit (see ownedByUnit).
 constexpr const char* kUnitList = "public.dmdv";
 
 // One table as the resolver writes it: its quoted name, its real columns and which delta field is which.
@@ -25,7 +26,6 @@ struct Target {
     std::vector<int> keyFields; // delta field indexes of the table's own key, without ma_dv2
     std::vector<std::string> quotedKeyColumns;
     int unitField = -1;
-    int sendingUnitField = -1; // expdv tables keyed by the sending unit: its ma_dv field
 };
 
 // The table's keys as the schema declares them: the primary key first, then unique indexes over columns
@@ -122,13 +122,6 @@ Target describe(PgConnection& conn, const std::string& table, const ResolverDelt
         throw PgError("Dữ liệu ghi vào " + table + " thiếu trường khóa của bảng");
     if (t.hasUnit && t.unitField < 0)
         throw PgError("Dữ liệu ghi vào " + table + " thiếu mã đơn vị");
-    // The import schema's tables belong to sending units, which only their consolidating unit may write.
-    if (schema == "expdv" && !t.hasUnit && position.count("ma_dv")) {
-        auto it = fieldOf.find("ma_dv");
-        if (it == fieldOf.end())
-            throw PgError("Dữ liệu ghi vào " + table + " thiếu mã đơn vị");
-        t.sendingUnitField = it->second;
-    }
     return t;
 }
 
@@ -142,37 +135,32 @@ void checkUnit(const Target& t, const std::vector<Value>& row, const ServerSessi
         throw PgError(kOtherUnit);
 }
 
-// A sending unit's row needs the unit in the session unit's catalogue of units (any year).
-void checkSendingUnit(PgConnection& conn, const Target& t, const std::vector<Value>& row,
-                      const ServerSession& session) {
-    if (t.sendingUnitField < 0)
-        return;
-    const Value& unit = row[static_cast<std::size_t>(t.sendingUnitField)];
-    if (unit.isNull() || conn.scalar("SELECT 1 FROM kveth.dmdv WHERE ma_dv2 = $1 AND ma_hieu = $2 LIMIT 1",
-                                     {session.info.unit, unit.toText()}) != "1")
-        throw PgError(kOtherUnit);
+// A unit's national row is his unit's to keep when his unit lists the unit below it, no other unit lists it,
+// and it has no users of its own on this server; `code` and `unit` are SQL expressions.
+std::string ownedByUnit(const std::string& code, const std::string& unit) {
+    return "(" + code + " IN (SELECT d.ma_hieu FROM kveth.dmdv d WHERE d.ma_dv2 = " + unit +
+           ") AND NOT EXISTS (SELECT 1 FROM kveth.dmdv o WHERE o.ma_hieu = " + code + " AND o.ma_dv2 <> " +
+           unit + ") AND NOT EXISTS (SELECT 1 FROM kveth.users u WHERE u.ma_dv2 = " + code + "))";
 }
 
-// "ma_dv2 = $n" for the session's unit; in the unit list, the unit itself or one it lists below it.
+// "ma_dv2 = $n" for the session's unit; in the unit list, a unit that is the session unit's to keep.
 std::string unitCondition(const Target& t, const ServerSession& session,
                           std::vector<std::optional<std::string>>& params) {
     params.push_back(session.info.unit);
     const std::string unit = "$" + std::to_string(params.size());
     if (!t.isUnitList)
         return "ma_dv2 = " + unit;
-    return "(ma_dv2 = " + unit + " OR ma_dv2 IN (SELECT ma_hieu FROM kveth.dmdv WHERE ma_dv2 = " + unit +
-           "))";
+    return ownedByUnit(t.quotedName + ".ma_dv2", unit);
 }
 
-// A unit-list row may name only the session's unit or one that it lists below it.
+// A unit-list row may name only a unit that is the session unit's to keep.
 void checkListedUnit(PgConnection& conn, const Target& t, const std::vector<Value>& row,
                      const ServerSession& session) {
     if (!t.isUnitList)
         return;
     const Value& unit = row[static_cast<std::size_t>(t.unitField)];
     if (unit.isNull() ||
-        conn.scalar("SELECT 1 WHERE $1 = $2 OR $1 IN (SELECT ma_hieu FROM kveth.dmdv WHERE ma_dv2 = $2)",
-                    {unit.toText(), session.info.unit}) != "1")
+        conn.scalar("SELECT 1 WHERE " + ownedByUnit("$1", "$2"), {unit.toText(), session.info.unit}) != "1")
         throw PgError(kOtherUnit);
 }
 
@@ -214,22 +202,20 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
         throw PgError("Chỉ người quản trị hệ thống được ghi vào bảng " + delta.tableName);
 
     std::vector<std::vector<Value>> stored;
-    conn.exec("BEGIN");
+    bool mayHaveKept = false;
     try {
+        PgTransaction transaction(conn);
         Target t = describe(conn, table, delta);
         for (const auto& row : delta.rows) {
             std::vector<std::optional<std::string>> params;
             if (row.status == RowStatus::Deleted) {
                 checkUnit(t, row.original, session);
-                checkSendingUnit(conn, t, row.original, session);
                 std::string where = keyCondition(t, row.original, session, params);
                 requireOneRow(conn.execOne("DELETE FROM " + t.quotedName + " WHERE " + where, params), table);
             } else if (row.status == RowStatus::Modified) {
                 checkUnit(t, row.original, session);
                 checkUnit(t, row.current, session);
                 checkListedUnit(conn, t, row.current, session);
-                checkSendingUnit(conn, t, row.original, session);
-                checkSendingUnit(conn, t, row.current, session);
                 std::string set;
                 for (std::size_t f = 0; f < delta.fields.size(); ++f) {
                     if (t.fieldColumn[f] < 0 || row.current[f] == row.original[f])
@@ -253,7 +239,6 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
                     current[static_cast<std::size_t>(t.unitField)] = Value(session.info.unit);
                 checkUnit(t, current, session);
                 checkListedUnit(conn, t, current, session);
-                checkSendingUnit(conn, t, current, session);
                 std::string columns, placeholders;
                 for (std::size_t f = 0; f < delta.fields.size(); ++f) {
                     // Null fields are left to the column's default (ids from the sequence).
@@ -283,11 +268,10 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
                 stored.push_back(std::move(values));
             }
         }
-        conn.exec("COMMIT");
-    } catch (...) {
-        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
-            conn.exec("ROLLBACK");
-        throw;
+        mayHaveKept = true;
+        transaction.commit();
+    } catch (const PgError& e) {
+        rethrowRequestFailure(conn, e, mayHaveKept);
     }
     return stored;
 }

@@ -1,8 +1,8 @@
 #include "logonservice.h"
 
 #include "dailylog.h"
-#include "serverlog.h"
 #include "passwordhasher.h"
+#include "serverlog.h"
 #include "useradminpolicy.h"
 
 ServerMessages::SessionInfo LogonService::logon(PgConnection& conn,
@@ -16,11 +16,13 @@ ServerMessages::SessionInfo LogonService::logon(PgConnection& conn,
         byAddress_.recordFailure(address);
         byAccount_.recordFailure(account);
         WriteServerLog("Đăng nhập không thành công: " + request.unit + "/" + request.userName + " từ " +
-                 peerAddress);
+                       peerAddress);
         throw LogonError(message);
     };
 
-    auto unit = conn.execOne("SELECT ten_cq1, ten_cq2 FROM public.dmdv WHERE ma_dv2 = $1", {request.unit});
+    // A blank code names no unit: deposits addressed to no unit carry it.
+    auto unit = conn.execOne(
+        "SELECT ten_cq1, ten_cq2 FROM public.dmdv WHERE ma_dv2 = $1 AND btrim(ma_dv2) <> ''", {request.unit});
     if (unit.rows() == 0)
         fail("Đơn vị " + request.unit + " không có");
     // A password's age is unknown until its first log-on under this server, which starts the count.

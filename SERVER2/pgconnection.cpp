@@ -47,8 +47,24 @@ PgResult PgConnection::execOne(const std::string& sql,
     values.reserve(params.size());
     for (const auto& p : params)
         values.push_back(p ? p->c_str() : nullptr);
-    return checked(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(params.size()), nullptr,
-                                values.data(), nullptr, nullptr, 0));
+    if (!PQsendQueryParams(conn_.get(), sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                           nullptr, nullptr, 0)) {
+        std::string text = resultError(nullptr, conn_.get());
+        if (PQstatus(conn_.get()) != CONNECTION_OK)
+            throw PgNotSent(text, "08006");
+        throw PgError(text);
+    }
+    // One statement gives one result; like PQexec, the first error is the one that counts.
+    PGresult* kept = nullptr;
+    while (PGresult* r = PQgetResult(conn_.get())) {
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+    }
+    return checked(kept);
 }
 
 PgResult PgConnection::checked(PGresult* r) {

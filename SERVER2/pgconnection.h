@@ -25,6 +25,12 @@ private:
     std::string constraint_;
 };
 
+// The statement never left for the server: the connection was gone before it was sent, so nothing of it ran.
+class PgNotSent : public PgError {
+public:
+    using PgError::PgError;
+};
+
 // A finished statement's result; owns the PGresult.
 class PgResult {
 public:
@@ -52,7 +58,8 @@ public:
 
     // Without parameters the text may hold several statements (scripts); with them, exactly one.
     PgResult exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {});
-    // Exactly one statement, always through the extended protocol.
+    // Exactly one statement, always through the extended protocol. Raises PgNotSent when the connection was
+    // found gone while sending.
     PgResult execOne(const std::string& sql, const std::vector<std::optional<std::string>>& params);
     // The first column of the first row, or nullopt when there is no row or it is NULL.
     std::optional<std::string> scalar(const std::string& sql,

@@ -1,5 +1,7 @@
 #include "pgconnectionpool.h"
 
+#include <poll.h>
+
 PgConnectionPool::PgConnectionPool(std::string conninfo, int maxSize, std::string sessionOptions)
     : conninfo_(std::move(conninfo)), sessionOptions_(std::move(sessionOptions)), maxSize_(maxSize),
       resetter_([this] { resetLoop(); }) {}
@@ -20,6 +22,10 @@ PgConnectionPool::Lease::~Lease() {
 }
 
 void PgConnectionPool::Lease::Reconnect() {
+    {
+        std::lock_guard lock(pool_->mutex_);
+        pool_->suspectIdleLocked();
+    }
     conn_ = pool_->open();
     clean_ = false;
 }
@@ -28,12 +34,32 @@ bool PgConnectionPool::isConnectionLost(const PgConnection& conn) {
     return PQstatus(conn.raw()) != CONNECTION_OK;
 }
 
+void PgConnectionPool::suspectIdleLocked() {
+    for (auto& idle : idle_)
+        idle.suspect = true;
+}
+
+bool PgConnectionPool::isAlive(const Idle& idle) {
+    // Between requests the server has nothing to say; a message or an end of stream waiting on the socket is
+    // its last word before it went (a restart tells every backend to go).
+    pollfd socket{PQsocket(idle.conn->raw()), POLLIN, 0};
+    if (isConnectionLost(*idle.conn) || ::poll(&socket, 1, 0) != 0)
+        return false;
+    if (!idle.suspect)
+        return true;
+    try {
+        idle.conn->exec("");
+        return true;
+    } catch (const PgError&) {
+        return false;
+    }
+}
+
 std::unique_ptr<PgConnection> PgConnectionPool::open() {
     try {
         return std::make_unique<PgConnection>(conninfo_, sessionOptions_);
     } catch (const PgError& e) {
-        throw PgError("Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút\r" + std::string(e.what()),
-                      "08006");
+        throw PgError(e.what(), "08006");
     }
 }
 
@@ -44,13 +70,15 @@ PgConnectionPool::Lease PgConnectionPool::acquire(std::chrono::milliseconds wait
         if (closed_)
             throw PgError("Máy chủ ứng dụng đang dừng");
         while (!idle_.empty()) {
-            auto conn = std::move(idle_.back());
+            Idle idle = std::move(idle_.back());
             idle_.pop_back();
-            // An idle connection learns of a server restart only when it reads what the server said.
-            PQconsumeInput(conn->raw());
-            if (!isConnectionLost(*conn))
-                return Lease(this, std::move(conn));
+            lock.unlock();
+            const bool alive = isAlive(idle);
+            lock.lock();
+            if (alive)
+                return Lease(this, std::move(idle.conn));
             --open_;
+            suspectIdleLocked();
         }
         if (open_ < maxSize_) {
             ++open_;
@@ -74,13 +102,15 @@ void PgConnectionPool::giveBack(std::unique_ptr<PgConnection> conn, bool clean) 
     std::lock_guard lock(mutex_);
     const bool usable = conn->isOk() && !closed_;
     if (usable && clean && PQtransactionStatus(conn->raw()) == PQTRANS_IDLE) {
-        idle_.push_back(std::move(conn));
+        idle_.push_back({std::move(conn)});
         available_.notify_one();
     } else if (usable) {
         dirty_.push_back(std::move(conn));
         dirtyWaiting_.notify_one();
     } else {
         --open_;
+        if (!closed_)
+            suspectIdleLocked();
         available_.notify_one();
     }
 }
@@ -104,7 +134,7 @@ void PgConnectionPool::resetLoop() {
         }
         lock.lock();
         if (reusable && !closed_) {
-            idle_.push_back(std::move(conn));
+            idle_.push_back({std::move(conn)});
         } else {
             --open_;
             conn.reset();
@@ -114,7 +144,7 @@ void PgConnectionPool::resetLoop() {
 }
 
 void PgConnectionPool::close() {
-    std::vector<std::unique_ptr<PgConnection>> closing;
+    std::vector<Idle> closing;
     std::deque<std::unique_ptr<PgConnection>> closingDirty;
     std::lock_guard lock(mutex_);
     closed_ = true;

@@ -8,24 +8,57 @@ std::shared_ptr<ServerSession> SessionRegistry::create(ServerMessages::SessionIn
     auto session = std::make_shared<ServerSession>();
     session->info = std::move(info);
     session->passwordChangeDue = session->info.mustChangePassword;
-    std::lock_guard lock(mutex_);
-    sweepLocked(now);
-    sessions_[session->info.token] = Entry{session, 1, now, {}};
+    {
+        std::lock_guard lock(mutex_);
+        sweepLocked(now);
+        sessions_[session->info.token] = Entry{session, 1, now, {}};
+    }
+    reportEnded();
+    return session;
+}
+
+std::shared_ptr<ServerSession> SessionRegistry::adopt(ServerMessages::SessionInfo info,
+                                                      Clock::time_point expiresAt,
+                                                      Clock::time_point lastRequest, bool passwordChangeDue,
+                                                      Clock::time_point now) {
+    std::shared_ptr<ServerSession> session;
+    {
+        std::lock_guard lock(mutex_);
+        sweepLocked(now);
+        auto it = sessions_.find(info.token);
+        if (it != sessions_.end()) {
+            ++it->second.connections;
+            session = it->second.session;
+        } else {
+            session = std::make_shared<ServerSession>();
+            session->info = std::move(info);
+            session->expiresAt = expiresAt;
+            session->passwordChangeDue = passwordChangeDue;
+            session->storedAt = now.time_since_epoch().count();
+            sessions_[session->info.token] = Entry{session, 1, lastRequest, {}};
+        }
+    }
+    reportEnded();
     return session;
 }
 
 std::shared_ptr<ServerSession> SessionRegistry::attach(const std::string& token, Clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    sweepLocked(now);
-    auto it = sessions_.find(token);
-    if (it == sessions_.end())
-        return nullptr;
-    if (isOverLocked(it->second, now)) {
-        endLocked(token);
-        return nullptr;
+    std::shared_ptr<ServerSession> session;
+    {
+        std::lock_guard lock(mutex_);
+        sweepLocked(now);
+        auto it = sessions_.find(token);
+        if (it != sessions_.end()) {
+            if (isOverLocked(it->second, now)) {
+                endLocked(token);
+            } else {
+                ++it->second.connections;
+                session = it->second.session;
+            }
+        }
     }
-    ++it->second.connections;
-    return it->second.session;
+    reportEnded();
+    return session;
 }
 
 void SessionRegistry::detach(const std::shared_ptr<ServerSession>& session, Clock::time_point now) {
@@ -41,32 +74,43 @@ void SessionRegistry::detach(const std::shared_ptr<ServerSession>& session, Cloc
 
 void SessionRegistry::end(const ServerSession& session) {
     session.ended = true;
-    std::lock_guard lock(mutex_);
-    auto it = sessions_.find(session.info.token);
-    if (it != sessions_.end() && it->second.session.get() == &session)
-        endLocked(session.info.token);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sessions_.find(session.info.token);
+        if (it != sessions_.end() && it->second.session.get() == &session)
+            endLocked(session.info.token);
+    }
+    reportEnded();
 }
 
 bool SessionRegistry::touch(const ServerSession& session, Clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    auto it = sessions_.find(session.info.token);
-    if (session.ended || it == sessions_.end() || it->second.session.get() != &session) {
-        session.ended = true;
-        return false;
+    bool live = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sessions_.find(session.info.token);
+        if (session.ended || it == sessions_.end() || it->second.session.get() != &session) {
+            session.ended = true;
+        } else if (isOverLocked(it->second, now)) {
+            endLocked(session.info.token);
+        } else {
+            it->second.lastRequest = now;
+            live = true;
+        }
     }
-    if (isOverLocked(it->second, now)) {
-        endLocked(session.info.token);
-        return false;
-    }
-    it->second.lastRequest = now;
-    return true;
+    reportEnded();
+    return live;
 }
 
 std::size_t SessionRegistry::size(Clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    lastSweep_ = {};
-    sweepLocked(now);
-    return sessions_.size();
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        lastSweep_ = {};
+        sweepLocked(now);
+        count = sessions_.size();
+    }
+    reportEnded();
+    return count;
 }
 
 std::vector<std::shared_ptr<ServerSession>> SessionRegistry::all() const {
@@ -87,6 +131,7 @@ void SessionRegistry::endLocked(const std::string& token) {
     if (it == sessions_.end())
         return;
     it->second.session->ended = true;
+    ended_.push_back(token);
     sessions_.erase(it);
 }
 
@@ -98,9 +143,21 @@ void SessionRegistry::sweepLocked(Clock::time_point now) {
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         if (isOverLocked(it->second, now)) {
             it->second.session->ended = true;
+            ended_.push_back(it->first);
             it = sessions_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void SessionRegistry::reportEnded() {
+    std::vector<std::string> tokens;
+    {
+        std::lock_guard lock(mutex_);
+        tokens.swap(ended_);
+    }
+    if (onEnded_)
+        for (const auto& token : tokens)
+            onEnded_(token);
 }

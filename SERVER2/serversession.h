@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,8 @@ struct ServerSession {
     Clock::time_point expiresAt{};
     // Set once when the session ends (log-out, idle time-out, last connection gone); never cleared.
     mutable std::atomic<bool> ended{false};
+    // When the stored copy (SessionStore) last recorded a request, as Clock ticks.
+    mutable std::atomic<Clock::rep> storedAt{0};
 
     bool isAdmin() const { return info.admin || info.dev; }
     bool hasExpired(Clock::time_point now = Clock::now()) const {
@@ -38,18 +41,29 @@ struct SessionLimits {
 // The sessions of the running server, found by token in constant time. A session lives while connections
 // are attached to it and requests keep coming: it ends at log-out (for all its connections at once), when it
 // has had no request for `idleTimeout`, or `grace` after its last connection closed (time for a client to
-// reconnect). Thread-safe; `now` is for tests.
+// reconnect). The ended callback hears of every session that ends, outside the registry's lock. Thread-safe;
+// `now` is for tests.
 class SessionRegistry {
 public:
     using Clock = ServerSession::Clock;
 
     using Limits = SessionLimits;
 
+    using EndedCallback = std::function<void(const std::string& token)>;
+
     explicit SessionRegistry(Limits limits = {}) : limits_(limits) {}
+
+    // Set before any session is made.
+    void setEndedCallback(EndedCallback callback) { onEnded_ = std::move(callback); }
 
     // A new session with a fresh token, attached to the connection that logged on.
     std::shared_ptr<ServerSession> create(ServerMessages::SessionInfo info,
                                           Clock::time_point now = Clock::now());
+    // Takes back a session of an earlier run of the server (its token in `info`), attached to the connection
+    // that asked; the live one when another connection took it back first.
+    std::shared_ptr<ServerSession> adopt(ServerMessages::SessionInfo info, Clock::time_point expiresAt,
+                                         Clock::time_point lastRequest, bool passwordChangeDue,
+                                         Clock::time_point now = Clock::now());
     // Attaches one more connection; nullptr when no live session has the token.
     std::shared_ptr<ServerSession> attach(const std::string& token, Clock::time_point now = Clock::now());
     // A connection of the session closed or left it.
@@ -74,8 +88,12 @@ private:
     bool isOverLocked(const Entry& entry, Clock::time_point now) const;
     void endLocked(const std::string& token);
     void sweepLocked(Clock::time_point now);
+    // Tells the callback of the sessions that ended meanwhile; call without holding the lock.
+    void reportEnded();
 
     Limits limits_;
+    EndedCallback onEnded_;
+    std::vector<std::string> ended_; // guarded by mutex_
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Entry> sessions_;
     Clock::time_point lastSweep_{};

@@ -1,6 +1,8 @@
 #include "statementrunner.h"
 
 #include "pgresultwriter.h"
+#include "pgtransaction.h"
+#include "statementguard.h"
 
 #include <optional>
 
@@ -27,80 +29,55 @@ std::vector<std::optional<std::string>> bindValues(const SqlParameterScanner::Re
             values[static_cast<std::size_t>(index)] = PgResultWriter::parameterText(p.value);
         }
     }
-    // The working unit is the session's, whatever the client sent.
+    // The working unit and the acting user are the session's, whatever the client sent.
     if (int unit = indexOf("pma_dv2"); unit >= 0)
         values[static_cast<std::size_t>(unit)] = session.info.unit;
+    if (int actor = indexOf("pactor"); actor >= 0)
+        values[static_cast<std::size_t>(actor)] = session.info.userName;
     return values;
 }
 
-// "{150060,40060}": the ids as a PostgreSQL array literal, for one parameter.
-std::string reportIdArray(const std::vector<long long>& ids) {
-    std::string text = "{";
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        text += (i ? "," : "") + std::to_string(ids[i]);
-    return text + "}";
-}
-
 } // namespace
-
-void StatementRunner::checkReportRight(PgConnection& conn, const ServerSession& session,
-                                       const StatementCatalogue::Statement& statement) const {
-    if (statement.reportIds.empty() || session.isAdmin())
-        return;
-    const auto granted = conn.scalar("SELECT 1 FROM kveth.ubaocao WHERE ma_dv2 = $1 AND username = $2 "
-                                     "AND rid = ANY ($3::bigint[]) LIMIT 1",
-                                     {session.info.unit, session.info.userName, reportIdArray(statement.reportIds)});
-    if (!granted)
-        throw PgError("Người sử dụng không có quyền xem báo cáo này");
-}
-
-void StatementRunner::run(PgConnection& conn, const ServerSession& session,
-                          const ServerMessages::Statement& statement, ByteWriter& out) const {
-    const auto* known = catalogue_.find(statement.name);
-    auto result = conn.execOne(known->scanned.sql, bindValues(known->scanned, statement.params, session));
-    if (statement.flag != 0) {
-        ServerMessages::writeNoResult(out);
-        return;
-    }
-    ServerMessages::writeResultStart(out);
-    PgResultWriter::write(conn, result, out);
-}
 
 StatementRunner::Outcome StatementRunner::runAll(PgConnection& conn, const ServerSession& session,
                                                  const std::vector<ServerMessages::Statement>& statements,
                                                  ByteWriter& out) const {
     Outcome outcome{true};
+    std::vector<StatementGuard::Bound> request;
+    request.reserve(statements.size());
     for (const auto& s : statements) {
         const auto* known = catalogue_.find(s.name);
         if (!known)
             throw PgError("Máy chủ từ chối câu lệnh không có trong danh mục câu lệnh của chương trình");
         outcome.plainReads = outcome.plainReads && known->plainRead;
+        request.push_back({known, bindValues(known->scanned, s.params, session)});
     }
-    for (const auto& s : statements)
-        checkReportRight(conn, session, *catalogue_.find(s.name));
     // A lone statement is its own transaction: no BEGIN and COMMIT round trips.
     const bool block = statements.size() > 1;
-    bool committing = false;
+    bool mayHaveKept = false; // a write may have reached the database for good
     try {
+        StatementGuard::check(conn, session, request);
+        std::optional<PgTransaction> transaction;
         if (block)
-            conn.exec("BEGIN");
+            transaction.emplace(conn);
         ServerMessages::writeResultCount(out, static_cast<std::uint32_t>(statements.size()));
-        for (const auto& s : statements)
-            run(conn, session, s, out);
-        committing = true;
-        if (block)
-            conn.exec("COMMIT");
-    } catch (const PgError& e) {
-        if (PgConnectionPool::isConnectionLost(conn)) {
-            // Before COMMIT nothing was kept; a lone read keeps nothing either way.
-            if ((block && !committing) || outcome.plainReads)
-                throw LostBeforeCommit(e.what(), e.sqlState());
-            throw PgError("Mất kết nối đến cơ sở dữ liệu trong khi ghi; hãy kiểm tra lại số liệu vừa ghi\r" +
-                          std::string(e.what()));
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            mayHaveKept = !block;
+            auto result = conn.execOne(request[i].statement->scanned.sql, request[i].values);
+            if (statements[i].flag != 0) {
+                ServerMessages::writeNoResult(out);
+                continue;
+            }
+            ServerMessages::writeResultStart(out);
+            PgResultWriter::write(conn, result, out);
         }
-        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
-            conn.exec("ROLLBACK");
-        throw;
+        if (transaction) {
+            mayHaveKept = true;
+            transaction->commit();
+        }
+    } catch (const PgError& e) {
+        // A lone read keeps nothing, lost or not.
+        rethrowRequestFailure(conn, e, mayHaveKept && !outcome.plainReads);
     }
     return outcome;
 }

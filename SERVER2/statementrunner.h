@@ -1,7 +1,7 @@
 #pragma once
 #include "bytewriter.h"
+#include "lostconnection.h"
 #include "pgconnection.h"
-#include "pgconnectionpool.h"
 #include "servermessages.h"
 #include "serversession.h"
 #include "statementcatalogue.h"
@@ -9,18 +9,12 @@
 #include <vector>
 
 // Runs the statements of one QUERY or MULTI_QUERY request for a session: only texts of the statement
-// catalogue, every value a parameter, `pma_dv2` always the session's unit, report functions only with the
-// right to one of their reports. All statements run on the one connection in one transaction (a lone
-// statement in its own, without a transaction block); any error rolls everything back and is raised with the
-// database's text.
+// catalogue, every value a parameter, `pma_dv2` always the session's unit and `pactor` its user, and nothing
+// before StatementGuard has admitted every statement. All statements run on the one connection in one
+// transaction (a lone statement in its own, without a transaction block); any error rolls everything back and
+// is raised with the database's text; a lost connection as rethrowRequestFailure says.
 class StatementRunner {
 public:
-    // The connection was lost before anything of the request could have been kept: the request may run again
-    // on a new connection.
-    class LostBeforeCommit : public PgError {
-    public:
-        using PgError::PgError;
-    };
     struct Outcome {
         bool plainReads = false; // every statement a plain read: the connection needs no reset
     };
@@ -32,12 +26,5 @@ public:
                    const std::vector<ServerMessages::Statement>& statements, ByteWriter& out) const;
 
 private:
-    // A report function runs only for administrators, developers and users with the right to one of its
-    // reports; the check reads kveth.ubaocao before anything of the request runs.
-    void checkReportRight(PgConnection& conn, const ServerSession& session,
-                          const StatementCatalogue::Statement& statement) const;
-    void run(PgConnection& conn, const ServerSession& session, const ServerMessages::Statement& statement,
-             ByteWriter& out) const;
-
     const StatementCatalogue& catalogue_;
 };

@@ -4,6 +4,7 @@
 #include "databasemigrator.h"
 #include "databasesetup.h"
 #include "pgconnection.h"
+#include "pgtransaction.h"
 
 #include <filesystem>
 #include <fstream>
@@ -39,27 +40,14 @@ std::set<std::string> applicationFunctions(PgConnection& conn) {
 // One transaction as the owner role, which owns everything it makes; rolled back unless committed.
 class OwnerTransaction {
 public:
-    explicit OwnerTransaction(PgConnection& conn) : conn_(conn) {
-        conn_.exec("BEGIN");
-        conn_.exec(std::string("SET LOCAL ROLE ") + DatabaseMigrator::kOwnerRole);
-        conn_.exec("SET LOCAL client_min_messages = warning");
+    explicit OwnerTransaction(PgConnection& conn) : transaction_(conn) {
+        conn.exec(std::string("SET LOCAL ROLE ") + DatabaseMigrator::kOwnerRole);
+        conn.exec("SET LOCAL client_min_messages = warning");
     }
-    ~OwnerTransaction() {
-        if (!done_) {
-            try {
-                conn_.exec("ROLLBACK");
-            } catch (const PgError&) {
-            }
-        }
-    }
-    void commit() {
-        conn_.exec("COMMIT");
-        done_ = true;
-    }
+    void commit() { transaction_.commit(); }
 
 private:
-    PgConnection& conn_;
-    bool done_ = false;
+    PgTransaction transaction_;
 };
 
 } // namespace

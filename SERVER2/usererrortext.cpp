@@ -22,10 +22,11 @@ std::string userErrorText(const PgError& error) {
         if (c >= 0x80)
             return text;
     std::string lead;
-    // libpq's own failures carry no state: a lost connection (a database restart) reads like one.
-    if (error.sqlState().rfind("08", 0) == 0 ||
+    // libpq's own failures carry no state: a lost connection (a database restart) reads like one. Its
+    // English text is for the log only.
+    if (error.sqlState().rfind("08", 0) == 0 || error.sqlState() == "57P01" ||
         (error.sqlState().empty() && text.find("connection") != std::string::npos))
-        return "Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút\r" + text;
+        return "Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút";
     if (error.sqlState() == "57014") {
         // Stopped by the user (CANCEL) or by the statement time-out: nothing of the request was kept.
         return text.find("timeout") != std::string::npos ? "Câu lệnh chạy quá thời gian cho phép, đã dừng"

@@ -28,7 +28,7 @@ double msSince(Clock::time_point start) {
 // The receive steps of one unit, each as the program sends it; `spent` sums each step's time.
 const char* const kSteps[] = {
     "SELECT expdv.pchecknottk('T1', 2025, $1)",
-    "SELECT expdv.pchuantk($1, 2025)",
+    "SELECT expdv.pchuantk('T1', $1, 2025)",
     "SELECT kveth.pnhancdtk('T1', 2025, 0, $1)",
     "SELECT kveth.pnhanb01tc('T1', 2025, $1)",
 };

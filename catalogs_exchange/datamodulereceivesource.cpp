@@ -12,7 +12,7 @@ DataModuleReceiveSource::DataModuleReceiveSource(TTHDMDF& dm) : dm_(dm) {
     qMUC_MAP.SetStatement(Statements::ReceiveItemMap);
     qMUC_MAP.SetTableName("expdv.muc_map");
     for (TWzClientQuery* map : {&qLk_Map, &qTK_MAP, &qMUC_MAP})
-        map->SetKeyFields("ma_dv;nam;ma_hieu_dv");
+        map->SetKeyFields("ma_dv2;ma_dv;nam;ma_hieu_dv");
 }
 
 void DataModuleReceiveSource::reopenCatalogues(const std::string&) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 std::vector<std::string_view> embeddedStatementFiles();
+std::vector<std::string_view> embeddedFigureStatements();
 
 namespace {
 
@@ -32,8 +33,9 @@ std::vector<long long> parseReportIds(const std::string& list) {
     std::string item;
     while (std::getline(items, item, ',')) {
         item = trimBlanks(item);
-        if (item.empty() || item.size() > 12 ||
-            !std::all_of(item.begin(), item.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        if (item.empty() || item.size() > 12 || !std::all_of(item.begin(), item.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            }))
             throw std::invalid_argument("Mã báo cáo không hợp lệ trong dòng @rid: " + list);
         ids.push_back(std::stoll(item));
     }
@@ -42,7 +44,28 @@ std::vector<long long> parseReportIds(const std::string& list) {
     return ids;
 }
 
+// "dxBarButton62Click, KiemTraSL" → {"dxBarButton62Click", "KiemTraSL"}.
+std::vector<std::string> parseMenuCommands(const std::string& list) {
+    std::vector<std::string> methods;
+    std::istringstream items(list);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        item = trimBlanks(item);
+        if (!isIdentifier(item))
+            throw std::invalid_argument("Lệnh thực đơn không hợp lệ trong dòng @menu: " + list);
+        methods.push_back(item);
+    }
+    if (methods.empty())
+        throw std::invalid_argument("Dòng @menu không có lệnh thực đơn");
+    return methods;
+}
+
 } // namespace
+
+const std::vector<std::string_view>& StatementCatalogue::reachingFigures() {
+    static const std::vector<std::string_view> names = embeddedFigureStatements();
+    return names;
+}
 
 const StatementCatalogue& StatementCatalogue::instance() {
     static const StatementCatalogue catalogue(embeddedStatementFiles());
@@ -95,6 +118,10 @@ StatementCatalogue::StatementCatalogue(const std::vector<std::string_view>& file
                 if (!open || !trimBlanks(text).empty() || !open->reportIds.empty())
                     throw std::invalid_argument("Dòng @rid phải đứng ngay sau tên câu lệnh: " + line);
                 open->reportIds = parseReportIds(line.substr(8));
+            } else if (startsWith(line, "-- @menu ")) {
+                if (!open || !trimBlanks(text).empty() || !open->menuCommands.empty())
+                    throw std::invalid_argument("Dòng @menu phải đứng ngay sau tên câu lệnh: " + line);
+                open->menuCommands = parseMenuCommands(line.substr(9));
             } else if (startsWith(line, "-- @")) {
                 throw std::invalid_argument("Dòng danh mục câu lệnh không hợp lệ: " + line);
             } else if (open) {

@@ -12,9 +12,11 @@
 //
 // File format: a statement starts with a line "-- @name <Identifier>: <description>" and runs to the next
 // "-- @" line; a line "-- @table <schema.table>" (optionally followed by "admin") allows RESOLVE on that
-// table; a line "-- @rid <id>[,<id>...]" after a statement's name marks it as the report function of those
-// report ids, which a user may run only with the right to one of them. Other comment lines before a
-// statement's text are kept with it. A name must be a C++ identifier and unique.
+// table. Right after a statement's name, a line "-- @rid <id>[,<id>...]" and a line "-- @menu <method>[,...]"
+// name the reports and the menu commands (methods of kveth.menud) that use it: a statement that reaches a
+// report's figures carries at least one of them, and a user who is neither administrator nor developer may
+// run it only with the right to one of them. Other comment lines before a statement's text are kept with it.
+// A name must be a C++ identifier and unique.
 class StatementCatalogue {
 public:
     struct Statement {
@@ -25,9 +27,12 @@ public:
         // A SELECT that calls only the built-in functions isPlainRead knows: it cannot leave temporary
         // objects or changed settings on its connection.
         bool plainRead = false;
-        // The report ids whose right lets a user who is neither administrator nor developer run it; empty for
-        // every statement that is not a report function.
+        // The reports and menu commands whose right lets a user who is neither administrator nor developer
+        // run it; both empty for a statement that reaches no report figures.
         std::vector<long long> reportIds;
+        std::vector<std::string> menuCommands;
+
+        bool isGuarded() const { return !reportIds.empty() || !menuCommands.empty(); }
     };
     struct ResolvableTable {
         std::string name; // schema-qualified, lower case
@@ -46,7 +51,12 @@ public:
     const std::vector<Statement>& statements() const { return statements_; }
     // nullptr when the table may not be written through RESOLVE.
     const ResolvableTable* resolvableTable(std::string_view qualifiedName) const;
+    const std::vector<ResolvableTable>& resolvableTables() const { return tables_; }
     std::size_t size() const { return statements_.size(); }
+
+    // The names of the program's statements that reach report figures (a report function, a report's
+    // temporary table, the stored statement lines), as the catalogue build found them.
+    static const std::vector<std::string_view>& reachingFigures();
 
     static std::string foldWhiteSpace(std::string_view sql);
     static bool isPlainRead(std::string_view sql);

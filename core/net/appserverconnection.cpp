@@ -15,13 +15,18 @@ AppServerConnection::~AppServerConnection() {
 }
 
 std::unique_ptr<WireClient> AppServerConnection::newClient(int retries) {
-    auto client = std::make_unique<WireClient>();
-    client->connect(endpoint_.host, endpoint_.port, endpoint_.passPhrase, timeouts_.connect, retries);
     std::string token;
+    ServerEndpoint endpoint;
     {
         std::lock_guard lock(mutex_);
         token = token_;
+        endpoint = endpoint_;
     }
+    auto client = std::make_unique<WireClient>();
+    // A logged-on client whose server went away waits for it to come back (a restart of the service), then
+    // joins its session again: the server keeps sessions across restarts.
+    client->connect(endpoint.host, endpoint.port, endpoint.passPhrase, timeouts_.connect, retries,
+                    !token.empty());
     if (!token.empty())
         client->call(WireOp::Attach, token, timeouts_.request);
     return client;
@@ -72,7 +77,8 @@ AppServerConnection::Lease AppServerConnection::take() {
         if (!idle_.empty()) {
             auto client = std::move(idle_.back());
             idle_.pop_back();
-            if (client->isConnected())
+            // A connection the server closed meanwhile (a restart) is replaced before anything is sent on it.
+            if (client->isAlive())
                 return {std::move(client), generation_};
             --open_;
             continue;

@@ -19,8 +19,11 @@ struct ServerEndpoint {
 
 // The client's way to one application server: a small pool of wire connections (at most five), all joined to
 // the session of the log-on, so the user-interface thread and a wait dialog's worker can ask at the same
-// time. Errors: RemoteError carries the server's text (the request failed, nothing of it was kept); WireError
-// a transport failure. Only connecting is retried; a request once sent is never sent again. Thread-safe.
+// time. A pooled connection that the server closed meanwhile (a restart of the service) is replaced by a new
+// one that joins the session again, waiting some seconds for the server to come back. Errors: RemoteError
+// carries the server's text (the request failed, nothing of it was kept); WireError a transport failure (a
+// request lost on the way counts as not done). Only connecting is retried; a request once sent is never sent
+// again. Thread-safe.
 class AppServerConnection {
 public:
     struct Timeouts {

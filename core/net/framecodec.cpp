@@ -99,6 +99,12 @@ FrameCodec::Header FrameCodec::decodeHeader(std::string_view bytes, std::size_t 
     return header;
 }
 
+FrameCodec::Header FrameCodec::decodeHeader(std::string_view bytes, const FrameLimits& limits) const {
+    const Header header = decodeHeader(bytes);
+    checkSize(header.totalLength, limits.of(header.op));
+    return header;
+}
+
 Frame FrameCodec::decodeBody(const Header& header, std::string body, std::size_t limit) const {
     if (body.size() != header.bodySize())
         throw malformed("độ dài thân gói không khớp với phần đầu");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame.h"
+#include "framelimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     // header must hold exactly kHeaderSize bytes. `limit` lowers the size cap for this frame (a peer that has
     // not logged on yet gets only a few KiB); it never raises it.
     Header decodeHeader(std::string_view header, std::size_t limit = SIZE_MAX) const;
+    // The same with the cap of the header's operation.
+    Header decodeHeader(std::string_view header, const FrameLimits& limits) const;
     // A compressed payload whose claimed size no LZ4 block of the body could give is refused before anything
     // is allocated for it.
     Frame decodeBody(const Header& header, std::string body, std::size_t limit = SIZE_MAX) const;

@@ -275,7 +275,14 @@ TlsChannel::~TlsChannel() {
 std::unique_ptr<TlsChannel> TlsChannel::connect(const std::string& host, std::uint16_t port,
                                                 const TlsContext& context, Deadline deadline) {
     std::unique_ptr<TlsChannel> channel(new TlsChannel(connectTcp(host, port, deadline), context));
-    channel->handshake(deadline);
+    try {
+        channel->handshake(deadline);
+    } catch (const WireError& error) {
+        // A busy server drops the handshakes it has no room for; one that hung up or went silent is as busy.
+        if (error.kind() == WireError::Kind::Disconnected || error.kind() == WireError::Kind::Timeout)
+            throw WireError(WireError::Kind::Refused, error.what());
+        throw;
+    }
     return channel;
 }
 
@@ -359,17 +366,21 @@ bool TlsChannel::handshakeStep() {
     return true;
 }
 
-TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame& frame, std::size_t limit) {
+TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame& frame,
+                                                 const FrameLimits& limits) {
     constexpr std::size_t kChunk = 64 * 1024;
     try {
         for (;;) {
             const std::size_t wanted = partialHeader_ ? FrameCodec::kHeaderSize + partialHeader_->bodySize()
                                                       : FrameCodec::kHeaderSize;
             if (partial_.size() == wanted && partialHeader_) {
-                std::string body = partial_.substr(FrameCodec::kHeaderSize);
-                frame = codec.decodeBody(*partialHeader_, std::move(body), limit);
+                // The body moves on without a copy: a frame costs its bytes and its payload, no more.
+                std::string body = std::move(partial_);
                 partial_.clear();
+                body.erase(0, FrameCodec::kHeaderSize);
+                const FrameCodec::Header header = *partialHeader_;
                 partialHeader_.reset();
+                frame = codec.decodeBody(header, std::move(body), limits.of(header.op));
                 return Arrival::Frame;
             }
             // Memory grows with the bytes that really arrive, not with what the header claims.
@@ -392,7 +403,7 @@ TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame&
                 return Arrival::Incomplete;
             if (!partialHeader_ && partial_.size() == FrameCodec::kHeaderSize)
                 partialHeader_ =
-                    codec.decodeHeader(std::string_view(partial_.data(), FrameCodec::kHeaderSize), limit);
+                    codec.decodeHeader(std::string_view(partial_.data(), FrameCodec::kHeaderSize), limits);
         }
     } catch (const WireError&) {
         broken_ = true;

@@ -19,7 +19,8 @@ using Deadline = std::chrono::steady_clock::time_point;
 class TlsChannel {
 public:
     // TCP connect (every address the host resolves to, in turn), or a local socket when the host is a path
-    // starting with "/", and TLS handshake as the client.
+    // starting with "/", and TLS handshake as the client. A server that ends the handshake or lets it run out
+    // raises WireError(Refused).
     static std::unique_ptr<TlsChannel> connect(const std::string& host, std::uint16_t port,
                                                const TlsContext& context, Deadline deadline);
     // Takes over a socket the server accepted; handshake() must follow.
@@ -41,10 +42,11 @@ public:
                                       std::size_t limit = SIZE_MAX);
 
     // Reads what has arrived, never waiting, and keeps an unfinished frame for the next call; so a peer that
-    // sends half a frame holds no thread. Raises WireError like receiveFrame (a frame over the cap when its
-    // header arrives).
+    // sends half a frame holds no thread. Raises WireError like receiveFrame (a frame over its operation's
+    // cap when its header arrives, a payload claiming more than that cap before anything is allocated for
+    // it).
     enum class Arrival { Frame, Incomplete, Closed };
-    Arrival receiveAvailable(const FrameCodec& codec, Frame& frame, std::size_t limit = SIZE_MAX);
+    Arrival receiveAvailable(const FrameCodec& codec, Frame& frame, const FrameLimits& limits);
     // Part of a frame has arrived and waits for the rest.
     bool frameStarted() const { return !partial_.empty(); }
 

@@ -1,11 +1,13 @@
 #include "wireclient.h"
 
 #include "remoteerror.h"
+#include "retrybackoff.h"
 #include "tlschannel.h"
 #include "tlscontext.h"
 #include "wireerror.h"
 #include "wirekey.h"
 
+#include <poll.h>
 #include <thread>
 
 namespace {
@@ -33,7 +35,7 @@ WireClient::WireClient(std::size_t maxFrameSize) : codec_(maxFrameSize) {}
 WireClient::~WireClient() = default;
 
 void WireClient::connect(const std::string& host, std::uint16_t port, const std::string& passPhrase,
-                         std::chrono::milliseconds connectTimeout, int retries) {
+                         std::chrono::milliseconds connectTimeout, int retries, bool untilUp) {
     std::lock_guard lock(mutex_);
     channel_.reset();
     const std::string server = "Lỗi kết nối đến máy chủ " + host + ":" + std::to_string(port) + ". ";
@@ -42,13 +44,21 @@ void WireClient::connect(const std::string& host, std::uint16_t port, const std:
     } catch (const std::invalid_argument& error) {
         throw WireError(WireError::Kind::WrongKey, server + error.what());
     }
+    RetryBackoff backoff;
     for (int attempt = 0;; ++attempt) {
         try {
             channel_ =
                 TlsChannel::connect(host, port, *tls_, std::chrono::steady_clock::now() + connectTimeout);
             return;
         } catch (const WireError& error) {
-            if (attempt >= retries || !worthRetrying(error.kind())) {
+            const bool waitable = error.kind() == WireError::Kind::Refused ||
+                                  (untilUp && error.kind() != WireError::Kind::WrongKey);
+            std::optional<std::chrono::milliseconds> pause;
+            if (waitable)
+                pause = backoff.next();
+            else if (attempt < retries && worthRetrying(error.kind()))
+                pause = kRetryPause;
+            if (!pause) {
                 if (error.kind() == WireError::Kind::Timeout)
                     throw WireError(error.kind(),
                                     server + "Hết thời gian chờ (" + seconds(connectTimeout) + ").");
@@ -56,9 +66,20 @@ void WireClient::connect(const std::string& host, std::uint16_t port, const std:
                     throw WireError(error.kind(), server + error.what() + kWrongKeyHint);
                 throw WireError(error.kind(), server + error.what());
             }
+            std::this_thread::sleep_for(*pause);
         }
-        std::this_thread::sleep_for(kRetryPause);
     }
+}
+
+bool WireClient::isAlive() {
+    std::lock_guard lock(mutex_);
+    if (!channel_)
+        return false;
+    pollfd socket{channel_->socket(), POLLIN | POLLRDHUP, 0};
+    if (::poll(&socket, 1, 0) == 0 && !channel_->hasBufferedData())
+        return true;
+    channel_.reset();
+    return false;
 }
 
 void WireClient::disconnect() {
@@ -88,7 +109,9 @@ std::string WireClient::call(WireOp op, const std::string& payload, std::chrono:
             throw WireError(error.kind(),
                             "Máy chủ không trả lời trong thời gian cho phép (" + seconds(timeout) + ").");
         case WireError::Kind::Disconnected:
-            throw WireError(error.kind(), "Mất kết nối đến máy chủ.");
+            // The request may have left; whether the server did it is unknown, so it counts as not done.
+            throw WireError(error.kind(), "Mất kết nối đến máy chủ trước khi có trả lời: yêu cầu coi như "
+                                          "chưa thực hiện, số liệu chưa được ghi. Hãy thử lại.");
         default:
             throw;
         }

@@ -27,12 +27,18 @@ public:
     WireClient(const WireClient&) = delete;
     WireClient& operator=(const WireClient&) = delete;
 
-    // Drops any current connection, then tries 1 + retries times, each attempt within connectTimeout. A wrong
-    // key is not retried. Raises WireError whose message starts with "Lỗi kết nối đến máy chủ".
+    // Drops any current connection, then tries 1 + retries times, each attempt within connectTimeout. A
+    // refused handshake (a busy server) is tried again with backoff (RetryBackoff, about 10 s in all)
+    // whatever `retries`; with `untilUp`, so is a server that refuses or does not answer the TCP connect (one
+    // that is restarting). A wrong key is not retried. Raises WireError whose message starts with "Lỗi kết
+    // nối đến máy chủ".
     void connect(const std::string& host, std::uint16_t port, const std::string& passPhrase,
-                 std::chrono::milliseconds connectTimeout, int retries = 0);
+                 std::chrono::milliseconds connectTimeout, int retries = 0, bool untilUp = false);
     void disconnect();
     bool isConnected() const;
+    // Between requests the server says nothing: a connection on which it said something (closed it) is gone,
+    // and is dropped here. Never waits.
+    bool isAlive();
 
     // Returns the reply's payload. A payload over the size cap raises WireError(TooLarge) before anything is
     // sent.

@@ -10,6 +10,7 @@ public:
     enum class Kind {
         ConnectFailed, // no TCP connection: refused, unreachable, unknown host
         WrongKey,      // the TLS handshake failed: the peer does not hold the same pass phrase
+        Refused,       // the server took the TCP connection but ended or let run out the handshake (busy)
         Timeout,       // connect, handshake or reply took longer than allowed
         Disconnected,  // the peer closed or the connection broke
         Protocol,      // malformed frame or TLS record

@@ -62,7 +62,9 @@ bool readableWithin(int socket, int milliseconds) {
 } // namespace
 
 WireServer::WireServer(WireServerOptions options, Handler handler)
-    : options_(std::move(options)), handler_(std::move(handler)), codec_(options_.maxFrameSize) {}
+    : options_(std::move(options)), handler_(std::move(handler)), codec_(options_.maxFrameSize),
+      beforeSessionLimits_(options_.maxFrameSizeBeforeSession), handshakes_(options_.maxPendingHandshakes),
+      handshakeLog_(options_.handshakeLogInterval) {}
 
 WireServer::~WireServer() {
     stop();
@@ -305,26 +307,44 @@ void WireServer::acceptPending() {
             log("Máy chủ: không tạo được kết nối TLS (" + std::string(error.what()) + ").");
             continue;
         }
+        ConnectionPtr evicted;
         {
             std::lock_guard lock(mutex_);
             if (stopping_)
                 return; // dropping the connection closes it
-            auto& fromHost = pendingHandshakes_[connection->peerHost];
-            if (pendingHandshakeCount_ >= options_.maxPendingHandshakes ||
-                fromHost >= options_.maxPendingHandshakesPerAddress) {
-                if (fromHost == 0)
-                    pendingHandshakes_.erase(connection->peerHost);
+            connection->context.connectionId = nextConnectionId_++;
+            const auto admission = handshakes_.admit(connection->context.connectionId, connection->peerHost);
+            if (!admission.admitted) {
+                logHandshakesLocked(handshakeLog_.record(HandshakeLog::Event::Refused, connection->peerHost));
                 continue; // dropping the connection closes it
             }
-            ++fromHost;
-            ++pendingHandshakeCount_;
-            connection->context.connectionId = nextConnectionId_++;
+            if (admission.evicted) {
+                logHandshakesLocked(handshakeLog_.record(HandshakeLog::Event::Refused, connection->peerHost));
+                const auto it = connections_.find(*admission.evicted);
+                if (it != connections_.end()) {
+                    evicted = it->second;
+                    // Idle: closed here; in a worker's hands: its next step finds the socket shut.
+                    if (!evicted->idle) {
+                        evicted->channel->shutdownSocket();
+                        evicted.reset();
+                    } else {
+                        evicted->idle = false;
+                    }
+                }
+            }
             // Watched until its first bytes arrive: a silent peer takes no worker.
             connection->idle = true;
             connection->due = after(options_.handshakeTimeout);
             connections_.emplace(connection->context.connectionId, connection);
         }
+        if (evicted)
+            closeConnection(evicted);
     }
+}
+
+void WireServer::logHandshakesLocked(std::optional<std::string> line) {
+    if (line)
+        log(*line);
 }
 
 void WireServer::submit(std::function<void()> task) {
@@ -361,9 +381,7 @@ void WireServer::shakeHands(const ConnectionPtr& connection) {
         std::lock_guard lock(mutex_);
         connection->established = true;
         connection->due.reset();
-        if (--pendingHandshakes_[connection->peerHost] == 0)
-            pendingHandshakes_.erase(connection->peerHost);
-        --pendingHandshakeCount_;
+        handshakes_.release(connection->context.connectionId);
     }
     if (connection->channel->hasBufferedData())
         serve(connection);
@@ -380,12 +398,15 @@ void WireServer::closeOverdue() {
             if (connection->idle && connection->due && *connection->due < now) {
                 connection->idle = false;
                 overdue.push_back(connection);
+                if (!connection->established)
+                    logHandshakesLocked(
+                        handshakeLog_.record(HandshakeLog::Event::TimedOut, connection->peerHost));
             }
+        logHandshakesLocked(handshakeLog_.flush());
     }
     for (const ConnectionPtr& connection : overdue) {
-        log("Đóng " + describe(connection->context) +
-            (connection->established ? ": yêu cầu không đến đủ trong thời gian cho phép."
-                                     : ": hết thời gian chờ bắt tay TLS."));
+        if (connection->established)
+            log("Đóng " + describe(connection->context) + ": yêu cầu không đến đủ trong thời gian cho phép.");
         closeConnection(connection);
     }
 }
@@ -400,12 +421,13 @@ void WireServer::serve(const ConnectionPtr& connection) {
         }
         Frame request;
         try {
-            const std::size_t limit = connection->context.session ? options_.maxFrameSize
-                                                                  : options_.maxFrameSizeBeforeSession;
-            const auto arrival = connection->channel->receiveAvailable(codec_, request, limit);
+            const auto arrival = connection->channel->receiveAvailable(
+                codec_, request,
+                connection->context.session ? options_.sessionFrameLimits : beforeSessionLimits_);
             if (arrival == TlsChannel::Arrival::Closed)
                 break;
-            if (arrival == TlsChannel::Arrival::Incomplete && !lingered && !connection->channel->frameStarted() &&
+            if (arrival == TlsChannel::Arrival::Incomplete && !lingered &&
+                !connection->channel->frameStarted() &&
                 readableWithin(connection->channel->socket(), kLingerMilliseconds)) {
                 lingered = true;
                 continue;
@@ -477,11 +499,8 @@ void WireServer::closeConnection(const ConnectionPtr& connection) {
     bool established = false;
     {
         std::lock_guard lock(mutex_);
-        if (connections_.erase(connection->context.connectionId) && !connection->established) {
-            if (--pendingHandshakes_[connection->peerHost] == 0)
-                pendingHandshakes_.erase(connection->peerHost);
-            --pendingHandshakeCount_;
-        }
+        if (connections_.erase(connection->context.connectionId) && !connection->established)
+            handshakes_.release(connection->context.connectionId);
         established = connection->established;
     }
     connection->channel.reset();

@@ -3,6 +3,9 @@
 #include "connectioncontext.h"
 #include "frame.h"
 #include "framecodec.h"
+#include "framelimits.h"
+#include "handshakebudget.h"
+#include "handshakelog.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,12 +34,15 @@ struct WireServerOptions {
     // The cap for a connection whose context holds no session yet: log-on needs only a few bytes, so a
     // stranger cannot make the server hold large frames.
     std::size_t maxFrameSizeBeforeSession = 16 * 1024;
+    // The caps once the connection has a session, by operation (each at most maxFrameSize).
+    FrameLimits sessionFrameLimits;
     std::chrono::milliseconds handshakeTimeout{5000};
     // Once a request's first byte is in, the whole frame must follow within this time.
     std::chrono::milliseconds requestReadTimeout{10000};
-    // Connections that have not finished their handshake, in all and from one address.
+    // Connections that have not finished their handshake, shared fairly between addresses (HandshakeBudget).
     std::size_t maxPendingHandshakes = 256;
-    std::size_t maxPendingHandshakesPerAddress = 16;
+    // Refused and timed-out handshakes are logged at most once in this time (HandshakeLog).
+    std::chrono::milliseconds handshakeLogInterval{10000};
     std::chrono::milliseconds replyWriteTimeout{60000};
     // How long stop() lets requests in progress finish before it cuts their connections.
     std::chrono::milliseconds drainTimeout{60000};
@@ -97,6 +103,8 @@ private:
     void closeConnection(const ConnectionPtr& connection);
     // Closes the connections whose handshake or started frame ran out of time (acceptor thread).
     void closeOverdue();
+    // Writes the handshake log's line when there is one (caller holds mutex_).
+    void logHandshakesLocked(std::optional<std::string> line);
     void wakeAcceptor();
     void log(const std::string& line);
 
@@ -105,6 +113,7 @@ private:
     LogCallback log_;
     CloseCallback onClose_;
     FrameCodec codec_;
+    FrameLimits beforeSessionLimits_;
     std::unique_ptr<TlsContext> tls_;
     std::unique_ptr<WorkerPool> workers_;
     std::thread acceptor_;
@@ -114,11 +123,9 @@ private:
     std::mutex lifecycle_; // one start() or stop() at a time
     std::atomic<bool> running_{false};
     std::uint16_t boundPort_ = 0;
-    std::map<std::string, std::size_t>
-        pendingHandshakes_; // by peer address (without port); guarded by mutex_
-    std::size_t pendingHandshakeCount_ = 0;
-
     std::mutex mutex_; // guards what follows
+    HandshakeBudget handshakes_;
+    HandshakeLog handshakeLog_;
     std::condition_variable idleTasks_;
     bool stopping_ = false;
     std::size_t activeTasks_ = 0;

@@ -1,4 +1,6 @@
 -- Financial statements and trial balances of subordinate units: making and deleting their lines.
+-- The stored statement lines of the units and their trial balances: reading them takes a right.
+-- @stored-lines kveth.b0tc kveth.cdtk
 
 CREATE OR REPLACE FUNCTION kveth.pktra_dmdv(pma_dv2 text, pnam integer, pma_dv text) RETURNS void
 LANGUAGE plpgsql STABLE AS $$

@@ -1,7 +1,10 @@
 -- Consolidated statements: the B0x/BCTC-TH statements that intermediate units send up (rows of b0tc), the
 -- consolidating unit's own B03/B04 (rows of b0tcth), the S02/BTH worksheet, and the one aggregate that adds
 -- the units' stored statements for all of them.
+-- The consolidating unit's own lines and its worksheet: reading them takes a right.
+-- @stored-lines kveth.b0tcth kveth.s02bth
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.ptonghop_b0tc(pma_dv2 text, pnam integer, pqui integer, pma_bc_th text)
 RETURNS TABLE (khoa text, so_dau numeric, so_cuoi numeric)
 LANGUAGE sql STABLE AS $$
@@ -233,6 +236,7 @@ $$;
 COMMENT ON FUNCTION kveth.pdels02bth(text, integer) IS
     'S02/BTH: xóa các dòng của đơn vị tổng hợp trong năm; trả về số dòng đã xóa';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION public.pgetsls02bth(pnam integer, pqui integer, pma_dv2 text)
 RETURNS TABLE (ma_ct varchar, so_cong numeric, so_tru numeric)
 LANGUAGE sql STABLE AS $$

@@ -53,6 +53,7 @@ COMMENT ON FUNCTION kveth.pdelc08(text, integer, text) IS
 
 -- Report temporary tables: one creator each. Later reports add columns here, never a second CREATE.
 
+-- @report-table tmpb01tc1
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpb01tc1() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- statement lines derived for the session's current request
@@ -68,6 +69,7 @@ END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpb01tc1() IS 'Tạo (hoặc làm trống) bảng tạm tmpb01tc1 của giao dịch';
 
+-- @report-table tmpb01tc3
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpb01tc3() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- the second part of a two-part statement (B01/BSTT), lines as tmpb01tc1
@@ -80,6 +82,7 @@ END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpb01tc3() IS 'Tạo (hoặc làm trống) bảng tạm tmpb01tc3 của giao dịch';
 
+-- @report-table tmpb04tc
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpb04tc() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- notes lines, one per customer where the section has customers
@@ -95,6 +98,7 @@ END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpb04tc() IS 'Tạo (hoặc làm trống) bảng tạm tmpb04tc của giao dịch';
 
+-- @report-table tmpb05tc
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpb05tc() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- the seven net-asset columns of B05 per line
@@ -107,6 +111,7 @@ END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpb05tc() IS 'Tạo (hoặc làm trống) bảng tạm tmpb05tc của giao dịch';
 
+-- @report-table tmpc08
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpc08() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- C08 lines with their template columns
@@ -132,6 +137,7 @@ END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_bctc() IS 'Tạo (hoặc làm trống) các bảng tạm của báo cáo tài chính';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb03b2tc(pnam integer, pqui integer, pma_dv2 text, pma_dv text,
                                           pma_khoi text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -182,6 +188,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb03b2tc(integer, integer, text, text, text) IS
     'Lấy số liệu B03b/BCTC từ các báo cáo khác cùng kỳ theo quy tắc dmquytac_lay vào bảng tạm tmpb01tc1, cộng các đơn vị được chọn (pma_dv, các đơn vị của khối pma_khoi; NULL là không lọc); trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.playb05tc(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE

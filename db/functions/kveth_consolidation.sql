@@ -13,6 +13,7 @@
 --   every unit of the catalogue; the quarter is pqui, 0 (the whole year) when null.
 -- - pb04tcth2 leaves out the lines kept out of the consolidated notes (cot_tc), as its editor does.
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb01tcth(pnam integer, pma_dv2 text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -42,6 +43,7 @@ COMMENT ON FUNCTION kveth.pb01tcth(integer, text) IS
     'so_cuoi = so_cong - so_tru của dòng cùng ma_hieu trong S02/BTH của đơn vị tổng hợp năm đó khi bảng có dòng ấy, nếu không thì tổng số cuối năm của các đơn vị như trên. '
     'Dòng không có số nhận 0. Trả về số dòng.';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb02tcth(pnam integer, pma_dv2 text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -65,6 +67,7 @@ COMMENT ON FUNCTION kveth.pb02tcth(integer, text) IS
     'của các đơn vị trong danh mục đơn vị năm đó (mỗi đơn vị B02TCTH nếu đã lưu, nếu không B02TC; dòng K cũng cộng); không có loại trừ. '
     'Dòng không có số nhận 0. Trả về số dòng.';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb03btcth(pnam integer, pma_dv2 text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -88,6 +91,7 @@ COMMENT ON FUNCTION kveth.pb03btcth(integer, text) IS
     'B03/BCTC tổng hợp vào bảng tạm tmpb01tc1: các dòng B03TCTH đã lưu trong b0tcth của đơn vị tổng hợp năm đó (kể cả số người dùng đã sửa), '
     'với chỉ tiêu, mã số của mẫu; trước đó gọi pinsertb03tcth(pma_dv2, pnam, NULL) để các dòng có dù chưa ai mở. Trả về số dòng.';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb04tcth2(pnam integer, pma_dv2 text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -122,6 +126,7 @@ $$;
 COMMENT ON FUNCTION kveth.pdonvi_chon(text, integer, text, text) IS
     'Các đơn vị được chọn trong danh mục đơn vị năm pnam của pma_dv2: đơn vị pma_dv; khi pma_dv trống, các đơn vị thuộc khối pma_khoi; khi cả hai trống, mọi đơn vị';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb04atc(pnam integer, pqui integer, pma_dv2 text, pma_dv text DEFAULT NULL::text,
                                          pma_khoi text DEFAULT NULL::text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -156,6 +161,7 @@ COMMENT ON FUNCTION kveth.pb04atc(integer, integer, text, text, text) IS
     'quý pqui (0 khi trống), của đơn vị pma_dv, hoặc các đơn vị khối pma_khoi, hoặc mọi đơn vị trong danh mục đơn vị năm đó khi cả hai trống. '
     'Dòng không có số nhận 0. Trả về số dòng.';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb05tc(pnam integer, pqui integer, pma_dv2 text, pma_dv text DEFAULT NULL::text,
                                         pma_khoi text DEFAULT NULL::text, ploai_bc integer DEFAULT NULL::integer)
 RETURNS integer LANGUAGE plpgsql AS $$
@@ -186,6 +192,7 @@ COMMENT ON FUNCTION kveth.pb05tc(integer, integer, text, text, text, integer) IS
     'của đơn vị pma_dv, hoặc các đơn vị khối pma_khoi, hoặc mọi đơn vị trong danh mục đơn vị năm đó khi cả hai trống. '
     'Không có B05 tổng hợp nên ploai_bc = 1 (tổng hợp) cũng cộng B05TC của các đơn vị, không loại trừ. Dòng không có số nhận 0. Trả về số dòng.';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pc08(pnam integer, pma_dv2 text, pma_dv text DEFAULT NULL::text,
                                       pma_khoi text DEFAULT NULL::text) RETURNS integer
 LANGUAGE plpgsql AS $$

@@ -2,6 +2,7 @@
 -- Lines are named as the statement editors find them: B04TC by ma_ct, the others by ma_hieu; the B03a
 -- statement (stored as B03TC) is named B03ATC.
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.fn_kiemtra_bctc_th2_ext(pnam integer, pma_dv2 text, pma_dv text)
 RETURNS TABLE (ma_dv text, mo_ta text, ve_trai numeric, ve_phai numeric, ma_dv2 text, ma_bc_trai text,
                ma_ct_trai text, ma_bc_phai text, ma_ct_phai text)

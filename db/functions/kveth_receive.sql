@@ -3,6 +3,8 @@
 -- first fault found (unit, report, code). A unit with nothing imported for a report keeps what it has.
 -- Two runs for one sending unit wait for each other on an advisory lock. The receipts that map codes leave the
 -- unit's codes they summed on one standard code in tmpnhangop, which the caller reads in the same transaction.
+-- The settlement lines received: reading them takes a right.
+-- @stored-lines kveth.b01qt kveth.f0101qt
 
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpnhangop() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
@@ -21,19 +23,25 @@ $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpnhangop() IS
     'Tạo (hoặc làm trống) bảng tạm tmpnhangop: các mã của đơn vị gửi được cộng chung vào một mã chuẩn khi nhận';
 
-CREATE OR REPLACE FUNCTION expdv.fnhan_b0tc(pnguon text, pma_dv text, pnam integer)
+CREATE OR REPLACE FUNCTION expdv.fnhan_b0tc(pnguon text, pma_dv2 text, pma_dv text, pnam integer)
 RETURNS SETOF expdv.eb01tc LANGUAGE sql STABLE AS $$
     -- one import table chosen by name; the planner keeps only its branch, and the callers' plans are cached
-    SELECT * FROM expdv.eb01tc WHERE pnguon = 'eb01tc' AND ma_dv = pma_dv AND nam = pnam
-    UNION ALL SELECT * FROM expdv.eb02tc WHERE pnguon = 'eb02tc' AND ma_dv = pma_dv AND nam = pnam
-    UNION ALL SELECT * FROM expdv.eb03atc WHERE pnguon = 'eb03atc' AND ma_dv = pma_dv AND nam = pnam
-    UNION ALL SELECT * FROM expdv.eb03btc WHERE pnguon = 'eb03btc' AND ma_dv = pma_dv AND nam = pnam
-    UNION ALL SELECT * FROM expdv.eb04tc WHERE pnguon = 'eb04tc' AND ma_dv = pma_dv AND nam = pnam
-    UNION ALL SELECT * FROM expdv.eb04atc WHERE pnguon = 'eb04atc' AND ma_dv = pma_dv AND nam = pnam
-    UNION ALL SELECT * FROM expdv.eb05tc WHERE pnguon = 'eb05tc' AND ma_dv = pma_dv AND nam = pnam
+    SELECT * FROM expdv.eb01tc WHERE pnguon = 'eb01tc' AND ma_dv2 = pma_dv2 AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb02tc
+               WHERE pnguon = 'eb02tc' AND ma_dv2 = pma_dv2 AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb03atc
+               WHERE pnguon = 'eb03atc' AND ma_dv2 = pma_dv2 AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb03btc
+               WHERE pnguon = 'eb03btc' AND ma_dv2 = pma_dv2 AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb04tc
+               WHERE pnguon = 'eb04tc' AND ma_dv2 = pma_dv2 AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb04atc
+               WHERE pnguon = 'eb04atc' AND ma_dv2 = pma_dv2 AND ma_dv = pma_dv AND nam = pnam
+    UNION ALL SELECT * FROM expdv.eb05tc
+               WHERE pnguon = 'eb05tc' AND ma_dv2 = pma_dv2 AND ma_dv = pma_dv AND nam = pnam
 $$;
-COMMENT ON FUNCTION expdv.fnhan_b0tc(text, text, integer) IS
-    'Các dòng của đơn vị gửi trong bảng nhập báo cáo tài chính pnguon (eb01tc … eb05tc) của năm pnam';
+COMMENT ON FUNCTION expdv.fnhan_b0tc(text, text, text, integer) IS
+    'Các dòng đơn vị pma_dv gửi cho đơn vị pma_dv2 trong bảng nhập báo cáo tài chính pnguon (eb01tc … eb05tc) của năm pnam';
 
 CREATE OR REPLACE FUNCTION kveth.pnhan_b0tc(pma_dv2 text, pnam integer, pma_dv text, pma_bc text,
                                             pnguon text) RETURNS integer
@@ -45,13 +53,13 @@ DECLARE
 BEGIN
     -- the template lines of report pma_bc with the amounts the unit sent in expdv.<pnguon>
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
-    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
+    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv2 || '|' || pma_dv));
     SELECT count(*), min(e.ma_ct) FILTER (WHERE m.ma_ct IS NULL),
            (SELECT min(d.ma_ct)
-              FROM (SELECT x.ma_ct FROM expdv.fnhan_b0tc(pnguon, pma_dv, pnam) x
+              FROM (SELECT x.ma_ct FROM expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) x
                      GROUP BY x.ma_ct, x.ma_kh HAVING count(*) > 1) d)
       INTO lines, unknown_line, repeated_line
-      FROM expdv.fnhan_b0tc(pnguon, pma_dv, pnam) e
+      FROM expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) e
       LEFT JOIN kveth.dmmaubctc m ON m.ma_bc = pma_bc AND m.ma_ct = e.ma_ct;
     IF lines = 0 THEN
         RETURN 0;
@@ -78,7 +86,7 @@ BEGIN
            e.tong_cong, e.du_dau, e.tk411, e.tk413, e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688,
            m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0, m.thuyet_minh, m.kieuin
       FROM kveth.dmmaubctc m
-      LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
+      LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
      WHERE m.ma_bc = pma_bc;
     GET DIAGNOSTICS lines = ROW_COUNT;
     RETURN lines;
@@ -125,12 +133,12 @@ BEGIN
     PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_qui(pqui);
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
-    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
+    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv2 || '|' || pma_dv));
     SELECT count(*), min(coalesce(e.tk, e.tk_dv)) FILTER (WHERE t.ma_hieu IS NULL)
       INTO lines, fault
       FROM expdv.ecdtk e
       LEFT JOIN kveth.dmtk t ON t.ma_dv2 = pma_dv2 AND t.nam = pnam AND t.ma_hieu = coalesce(e.tk, e.tk_dv)
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam;
+     WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam;
     IF lines = 0 THEN
         RETURN 0;
     END IF;
@@ -145,7 +153,7 @@ BEGIN
                sum(e.ps_no) AS ps_no, sum(e.ps_co) AS ps_co, sum(e.lk_no) AS lk_no, sum(e.lk_co) AS lk_co,
                min(e.tk_dv) AS lo, max(e.tk_dv) AS hi
           FROM expdv.ecdtk e
-         WHERE e.ma_dv = pma_dv AND e.nam = pnam
+         WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam
          GROUP BY coalesce(e.tk, e.tk_dv)),
     saved AS (
         INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co)
@@ -154,7 +162,7 @@ BEGIN
         INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
         SELECT 'CDTK', 'TK', g.tk, string_agg(DISTINCT e.tk_dv, ', ' ORDER BY e.tk_dv)
           FROM g
-          JOIN expdv.ecdtk e ON e.ma_dv = pma_dv AND e.nam = pnam AND coalesce(e.tk, e.tk_dv) = g.tk
+          JOIN expdv.ecdtk e ON e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam AND coalesce(e.tk, e.tk_dv) = g.tk
          WHERE g.lo <> g.hi
          GROUP BY g.tk)
     SELECT count(*) INTO lines FROM g;
@@ -173,13 +181,13 @@ BEGIN
     -- the unit's B01/BCQT by template line and standard classification
     PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
-    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
-    IF NOT EXISTS (SELECT 1 FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
+    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv2 || '|' || pma_dv));
+    IF NOT EXISTS (SELECT 1 FROM expdv.eb01qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam) THEN
         RETURN 0;
     END IF;
     SELECT min(e.ma_ct) INTO fault
       FROM expdv.eb01qt e
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam
+     WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam
        AND EXISTS (SELECT 1 FROM kveth.dmmaubc_d d WHERE d.ma_bc = 'B01QT')
        AND NOT EXISTS (SELECT 1 FROM kveth.dmmaubc_d d WHERE d.ma_bc = 'B01QT' AND d.ma_ct = e.ma_ct);
     IF fault IS NOT NULL THEN
@@ -188,7 +196,7 @@ BEGIN
     END IF;
     SELECT min(coalesce(e.loai_khoan, e.loai_khoan_dv)) INTO fault
       FROM expdv.eb01qt e
-     WHERE e.ma_dv = pma_dv AND e.nam = pnam AND btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)) <> ''
+     WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam AND btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)) <> ''
        AND NOT EXISTS (SELECT 1 FROM kveth.dmlk l
                         WHERE l.ma_dv2 = pma_dv2 AND l.nam = pnam
                           AND l.ma_hieu = coalesce(e.loai_khoan, e.loai_khoan_dv));
@@ -200,14 +208,14 @@ BEGIN
     INSERT INTO kveth.b01qt (ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien)
     SELECT pma_dv2, pnam, 0, pma_dv, w.ma_ct, w.lk, left(w.lk, 3), substr(w.lk, 4, 3), sum(w.tien)
       FROM (SELECT e.ma_ct, nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk, e.tien
-              FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) w
+              FROM expdv.eb01qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam) w
      GROUP BY w.ma_ct, w.lk;
     GET DIAGNOSTICS lines = ROW_COUNT;
     INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
     SELECT 'B01QT', 'LK', w.lk, string_agg(DISTINCT w.lk_dv, ', ' ORDER BY w.lk_dv)
       FROM (SELECT nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk,
                    nullif(btrim(e.loai_khoan_dv), '') AS lk_dv
-              FROM expdv.eb01qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) w
+              FROM expdv.eb01qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam) w
      WHERE w.lk IS NOT NULL
      GROUP BY w.lk
     HAVING count(DISTINCT w.lk_dv) > 1;
@@ -226,8 +234,8 @@ BEGIN
     -- the unit's F01-01/BCQT by standard classification, item and sub-item; lines that meet are summed
     PERFORM kveth.ptao_tmp_tmpnhangop();
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
-    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv));
-    IF NOT EXISTS (SELECT 1 FROM expdv.ef0101qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam) THEN
+    PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv2 || '|' || pma_dv));
+    IF NOT EXISTS (SELECT 1 FROM expdv.ef0101qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam) THEN
         RETURN 0;
     END IF;
     CREATE TEMP TABLE IF NOT EXISTS pg_temp.nhan_f0101 ON COMMIT DROP AS
@@ -241,7 +249,7 @@ BEGIN
            e.tien1_ps, e.tien2_ps, e.tien3_ps, e.tien4_ps, e.tien5_ps, e.tien6_ps, e.tien7_ps, e.tien8_ps,
            e.tien9_ps, e.tien1_lk, e.tien2_lk, e.tien3_lk, e.tien4_lk, e.tien5_lk, e.tien6_lk, e.tien7_lk,
            e.tien8_lk, e.tien9_lk, e.tong_ps, e.tong_lk
-      FROM expdv.ef0101qt e WHERE e.ma_dv = pma_dv AND e.nam = pnam;
+      FROM expdv.ef0101qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam;
     SELECT min(w.loai_khoan) INTO fault FROM pg_temp.nhan_f0101 w
      WHERE w.loai_khoan IS NOT NULL
        AND NOT EXISTS (SELECT 1 FROM kveth.dmlk l

@@ -3,6 +3,7 @@
 
 -- Report temporary tables: one creator each. Later reports add columns here, never a second CREATE.
 
+-- @report-table tmpb01qt1
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpb01qt1() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- settlement amounts by line and classification; khoản '000' rows carry the loại totals
@@ -16,6 +17,7 @@ END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpb01qt1() IS 'Tạo (hoặc làm trống) bảng tạm tmpb01qt1 của giao dịch';
 
+-- @report-table tmplkps
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmplkps() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- the amount columns of a settlement cross-tab in print order; a loại opens with its total column
@@ -107,6 +109,7 @@ $$;
 COMMENT ON FUNCTION kveth.pcongthuc_la(text, text) IS
     'Các dòng nhập (nguon_ct) mà mỗi dòng K có công thức của mẫu pma_bc (bảng pbang: dmmaubctc hoặc dmmaubc_d) cộng (dau 1) hoặc trừ (dau -1), đã khai triển qua các dòng K khác. Công thức: mỗi số hạng là dấu rồi mã dòng, kết thúc bằng ";"; "+" cộng, dấu khác trừ; mã so khớp không phân biệt hoa thường với dòng đầu tiên theo ma_ct có mã đó; mã không có dòng nào bị bỏ qua; dòng K không có công thức tính là 0. Công thức bị vòng thì báo lỗi';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb01tc_gop(pnam integer, pqui integer, pma_dv2 text, pma_dv text,
                                             pma_khoi text, pma_bc text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -151,6 +154,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb01tc_gop(integer, integer, text, text, text, text) IS
     'Cộng các báo cáo pma_bc đã lưu (b0tc) của năm và quý (trống là 0) của đơn vị pma_dv, các đơn vị thuộc khối pma_khoi (dmdv.ma_khoi) hoặc mọi đơn vị (cả hai trống; có cả hai thì đơn vị đó khi thuộc khối) vào bảng tạm tmpb01tc1 theo các dòng của mẫu pma_bc (ghép theo ma_ct); dòng K tính lại theo công thức từ các số đã cộng (xem pcongthuc_la), dòng K không có công thức là 0; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb01tc(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql AS $$
 BEGIN
@@ -161,6 +165,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb01tc(integer, integer, text, text, text) IS
     'B01/BCTC vào bảng tạm tmpb01tc1 (ma_ct, stt, ma_hieu, ten_hieu, thuyet_minh, so_cuoi, so_dau, kieuin, chitiet): các dòng B01TC đã lưu của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị khi cả hai trống, cộng lại theo từng dòng của mẫu; dòng K tính theo công thức một lượt theo ma_ct; gọi lại trong cùng giao dịch thì làm lại từ đầu; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb01tcdv(pnam integer, pqui integer, pma_dv2 text, pma_dv text,
                                           pma_khoi text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -172,6 +177,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb01tcdv(integer, integer, text, text, text) IS
     'B01/BCTC tổng hợp do đơn vị trung gian gửi lên vào bảng tạm tmpb01tc1: các dòng B01TCTH đã lưu của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng lại theo các dòng của mẫu B01TCTH; dòng K tính theo công thức; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb01qt(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE

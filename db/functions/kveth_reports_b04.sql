@@ -1,5 +1,6 @@
 -- The notes documents B04/BCTC of units, blocks and intermediate units: their lines into tmpb04tc.
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb04tc_nap(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text,
                                             pma_bc text, pbo_cot_tc boolean) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -55,6 +56,7 @@ COMMENT ON FUNCTION kveth.pb04tc_nap(integer, integer, text, text, text, text, b
     'pma_khoi, hoặc mọi đơn vị trong danh mục đơn vị năm đó; sau đó mỗi khách hàng (ma_kh) của dòng một dòng, sap_xep 000001... theo ma_kh, '
     'loai_lay_kh 2 khi có tên khách hàng, 1 khi chỉ có mã. Dòng không có số nhận 0. Trả về số dòng.';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb04tc(pnam integer, pqui integer, pma_dv2 text, pma_dv text DEFAULT NULL::text,
                                         pma_khoi text DEFAULT NULL::text, pma_bc text DEFAULT NULL::text)
 RETURNS integer LANGUAGE sql AS $$
@@ -64,6 +66,7 @@ COMMENT ON FUNCTION kveth.pb04tc(integer, integer, text, text, text, text) IS
     'Thuyết minh B04/BCTC (mẫu pma_bc, B04TC khi trống) của đơn vị pma_dv, các đơn vị khối pma_khoi, hoặc mọi đơn vị vào bảng tạm tmpb04tc '
     '(xem pb04tc_nap). Trả về số dòng.';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb04tcdv(pnam integer, pqui integer, pma_dv2 text, pma_dv text DEFAULT NULL::text,
                                           pma_khoi text DEFAULT NULL::text)
 RETURNS integer LANGUAGE sql AS $$

@@ -9,6 +9,7 @@
 --   lines of the templates of the same codes. Nothing stores such rows yet, so the report stays empty
 --   until units send it.
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pbctc_dong(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text,
                                             pma_mau text, pma_bc text)
 RETURNS TABLE (ma_ct varchar, stt varchar, ma_hieu varchar, ten_hieu varchar, thuyet_minh varchar,
@@ -44,6 +45,7 @@ $$;
 COMMENT ON FUNCTION kveth.pbctc_dong(integer, integer, text, text, text, text, text) IS
     'Các dòng của mẫu pma_mau (dmmaubctc) với số cuối, số đầu là tổng các báo cáo pma_bc đã lưu (b0tc) của năm, quý pqui (trống là 0), của đơn vị pma_dv, các đơn vị thuộc khối pma_khoi, hoặc mọi đơn vị khi cả hai trống (ghép theo ma_ct); dòng K tính theo công thức từ các số đã cộng, không có công thức là 0';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb02tc(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE
@@ -61,6 +63,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb02tc(integer, integer, text, text, text) IS
     'B02/BCTC vào bảng tạm tmpb01tc1 (ma_ct, stt, ma_hieu, ten_hieu, thuyet_minh, so_cuoi, so_dau, kieuin, chitiet): các dòng B02TC đã lưu của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị khi cả hai trống, cộng theo từng dòng của mẫu B02TC; dòng K tính theo công thức; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb02tcdv(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE
@@ -78,6 +81,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb02tcdv(integer, integer, text, text, text) IS
     'B02/BCTC tổng hợp do đơn vị trung gian gửi lên vào bảng tạm tmpb01tc1: các dòng B02TCTH đã lưu của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng theo các dòng của mẫu B02TCTH; dòng K tính theo công thức; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb03tc(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text,
                                         pma_bc text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -101,6 +105,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb03tc(integer, integer, text, text, text, text) IS
     'B03/BCTC (pma_bc B03TC) hoặc B03a/BCTC (B03ATC) vào bảng tạm tmpb01tc1: cả hai là báo cáo lưu chuyển tiền tệ B03TC đã lưu của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng theo các dòng của mẫu B03TC; pma_bc trống: B03TCTH do đơn vị trung gian gửi lên, theo các dòng của mẫu B03TCTH; mã khác báo lỗi; dòng K tính theo công thức; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.ps02bth(pnam integer, pma_dv2 text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -133,6 +138,7 @@ $$;
 COMMENT ON FUNCTION kveth.ps02bth(integer, text) IS
     'S02/BTH của đơn vị tổng hợp trong năm vào bảng tạm tmpb01tc1, một dòng mỗi dòng mẫu S02BTH: so_cong, so_tru như đã lưu (s02bth; chưa có là 0), dòng K tính theo công thức, con_lai = so_cong - so_tru; không ghi gì vào bảng; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb011bstt(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE
@@ -150,6 +156,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb011bstt(integer, integer, text, text, text) IS
     'B01/BSTT phần 1 vào bảng tạm tmpb01tc1: các dòng B01BSTT1 đã lưu (b0tc) của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng theo các dòng của mẫu B01BSTT1; dòng K tính theo công thức; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb012bstt(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE
@@ -167,6 +174,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb012bstt(integer, integer, text, text, text) IS
     'B01/BSTT phần 2 vào bảng tạm tmpb01tc3 (cột như tmpb01tc1): các dòng B01BSTT2 đã lưu (b0tc) của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng theo các dòng của mẫu B01BSTT2; dòng K tính theo công thức; trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.ps01bth(pnam integer, pma_dv2 text) RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -177,6 +185,7 @@ $$;
 COMMENT ON FUNCTION kveth.ps01bth(integer, text) IS
     'B01/BSTT phần 1 tổng hợp vào bảng tạm tmpb01tc1: các dòng B01BSTT1 cả năm (quý 0) của mọi đơn vị cộng lại (xem pb011bstt); trả về số dòng';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb012bsttth(pnam integer, pma_dv2 text) RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN

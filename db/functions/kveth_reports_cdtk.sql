@@ -10,6 +10,7 @@
 -- account of the chart with a longer one under it, or any beginning of an account the chart lacks) are
 -- looked up among the unit's other rows; in byte order an account's sub-accounts lie between it and it
 -- followed by the highest character.
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pcdtk_la(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text,
                                           ptk text)
 RETURNS TABLE (ma_dv varchar, tk varchar, du_no1 numeric, du_co1 numeric, ps_no numeric, ps_co numeric,
@@ -57,6 +58,7 @@ $$;
 COMMENT ON FUNCTION kveth.pcdtk_la(text, integer, integer, text, text, text) IS
     'Các dòng thấp nhất của bảng cân đối tài khoản của từng đơn vị cấp dưới trong kỳ, với số dư cuối kỳ (đơn vị lập, hoặc tính)';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pcdtk(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text)
 RETURNS TABLE (tk varchar, ten_tk varchar, trong_bang smallint, du_no1 numeric, du_co1 numeric, ps_no numeric,
                ps_co numeric, lk_no numeric, lk_co numeric, du_no2 numeric, du_co2 numeric)
@@ -95,6 +97,7 @@ $$;
 COMMENT ON FUNCTION kveth.pcdtk(text, integer, integer, text, text) IS
     'Bảng cân đối tài khoản tổng hợp của các đơn vị cấp dưới (một đơn vị, một khối hoặc tất cả) trong quý; mỗi tài khoản của hệ thống cộng từ các tài khoản con; bỏ các tài khoản không có số';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pcdtk2(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text)
 RETURNS TABLE (tk varchar, ten_tk varchar, trong_bang smallint, du_no1 numeric, du_co1 numeric, ps_no numeric,
                ps_co numeric, lk_no numeric, lk_co numeric, du_no2 numeric, du_co2 numeric)
@@ -102,6 +105,7 @@ LANGUAGE sql STABLE AS $$ SELECT * FROM kveth.pcdtk(pma_dv2, pnam, pqui, pma_kho
 COMMENT ON FUNCTION kveth.pcdtk2(text, integer, integer, text, text) IS
     'Bảng cân đối tài khoản tổng hợp, mẫu thứ hai của danh mục báo cáo: cùng số liệu như pcdtk';
 
+-- @report-table tmpcdtk
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpcdtk() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- one account's trial-balance figures per subordinate unit
@@ -115,6 +119,7 @@ END
 $$;
 COMMENT ON FUNCTION kveth.ptao_tmp_tmpcdtk() IS 'Tạo (hoặc làm trống) bảng tạm tmpcdtk của giao dịch';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb1tk(pnam integer, pqui integer, pma_dv2 text, ptk text, pma_khoi text)
 RETURNS integer LANGUAGE plpgsql SET jit = off AS $$
 DECLARE
@@ -150,6 +155,7 @@ $$;
 COMMENT ON FUNCTION kveth.pb1tk(integer, integer, text, text, text) IS
     'Số liệu bảng cân đối của một tài khoản (cộng các tài khoản con) theo từng đơn vị cấp dưới đã gửi bảng cân đối trong kỳ, vào bảng tạm tmpcdtk; trả về số đơn vị';
 
+-- @report-function
 CREATE OR REPLACE FUNCTION kveth.pcheck_cdtk2(pma_dv2 text, pnam integer, pqui integer)
 RETURNS TABLE (ma_dv varchar, ten_dv varchar, tk varchar, ma_kt varchar, noi_dung varchar, chenh_lech numeric)
 LANGUAGE plpgsql STABLE SET jit = off AS $$

@@ -1,9 +1,11 @@
 -- @name BctcThB03Lines: the consolidating unit's own B03/BCTC-TH lines of the year
+-- @menu dxBarButton56Click
 SELECT * FROM kveth.b0tcth
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND ma_bc = 'B03TCTH'
 ORDER BY ma_ct COLLATE "C"
 
 -- @name BctcThB04Lines: the consolidating unit's own B04/BCTC-TH lines of the year, without the lines kept out of the consolidated notes
+-- @menu dxBarButton57Click
 SELECT * FROM kveth.b0tcth
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND ma_bc = 'B04TCTH' AND cot_tc IS NULL
 ORDER BY ma_ct COLLATE "C"
@@ -47,6 +49,7 @@ SELECT kveth.pdelb03tcdv(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 SELECT kveth.pdelb04tcdv(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name S02BthLines: the S02/BTH worksheet of the year with the remainder after elimination and the template's formula
+-- @menu dxBarButton54Click
 SELECT s02bth.*, coalesce(s02bth.so_cong, 0) - coalesce(s02bth.so_tru, 0) AS con_lai, m.congthuc AS congthuc_mau
 FROM kveth.s02bth
 LEFT JOIN kveth.dmmaubctc m ON m.ma_bc = 'S02BTH' AND m.ma_ct = s02bth.ma_ct
@@ -60,6 +63,7 @@ SELECT kveth.pinserts02bth(:pma_dv2, :pnam, :ptinh_sl) AS sl
 SELECT kveth.pdels02bth(:pma_dv2, :pnam) AS sl
 
 -- @name S02BthFetch: per worksheet line, the units' sum and the eliminations computed from the stored reports
+-- @menu dxBarButton54Click
 SELECT * FROM public.pgetsls02bth(:pnam, :pqui, :pma_dv2)
 
 -- @table kveth.s02bth

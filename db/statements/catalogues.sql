@@ -22,3 +22,7 @@ SELECT ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet, nhom_tn, CAST(0 AS int
 FROM kveth.dmmucthu
 WHERE ma_dv2 = :PMA_DV2 AND nam = :PNAM AND ma_hieu1 IS NULL
 ORDER BY ma_hieu
+
+-- @name UnitCreateSubordinate: an administrator creates a new subordinate unit: its row in the national unit list (a code not there yet, the working unit as its superior body) and its row in the working unit's catalogue of units of the year, in one request
+SELECT kveth.ptaodvcapduoi(:pma_dv2, :pactor, :pnam, :pma_hieu, :pten_hieu, :pten_rg, :pma_khoi,
+                           CAST(:ploai_dv AS integer), :pma_sdvsdns, :pma_tinh) AS sl

@@ -15,6 +15,7 @@ select * from kveth.PB04TCTH2(:PNAM, :PMA_DV2)
 SELECT * FROM kveth.pc08(:pnam, :pma_dv2, :pma_dv, :pma_khoi)
 
 -- @name qB04NotesLines: the notes lines the function prepared, sub-lines left out, in code order; a customer line is named by its customer's code or name
+-- @rid 150088,40088,50088
 SELECT ma_ct, stt, sap_xep, ma_kh, ma_hieu,
        CASE loai_lay_kh WHEN '1' THEN ma_kh WHEN '2' THEN ten_kh ELSE ten_hieu END AS ten_hieu,
        so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong
@@ -23,6 +24,7 @@ SELECT ma_ct, stt, sap_xep, ma_kh, ma_hieu,
  ORDER BY ma_ct COLLATE "C", sap_xep
 
 -- @name qB04AllLines: every notes line the function prepared, sub-lines included (the developers' dump)
+-- @rid 150088,40088,50088
 SELECT * FROM tmpb04tc ORDER BY ma_ct COLLATE "C", sap_xep
 
 -- @name qB04TCSections: section codes of the unit notes document, in code order
@@ -39,4 +41,5 @@ SELECT ma_ct FROM kveth.dmmaubctc
  ORDER BY ma_ct COLLATE "C"
 
 -- @name qC08Lines: C08 lines the function prepared that have a code, in code order (the form cuts them into its bands)
+-- @rid 50094
 SELECT * FROM tmpc08 WHERE ma_hieu IS NOT NULL ORDER BY ma_ct COLLATE "C"

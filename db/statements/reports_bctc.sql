@@ -38,6 +38,7 @@ select * from kveth.pb04atc(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi)
 SELECT * FROM kveth.pb05tc(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi, :ploai_bc)
 
 -- @name qB05TCLines: B05/BCTC lines with their names from the template
+-- @rid 50092
 select t.*, m.stt, m.ma_hieu, m.ten_hieu from tmpb05tc t left join kveth.dmmaubctc m on m.ma_bc = 'B05TC' and m.ma_ct = t.ma_ct order by t.ma_ct
 
 -- @name qB011BSTTFunction: B01/BSTT part 1 into tmpb01tc1
@@ -57,4 +58,5 @@ select * from kveth.PS01BTH(:PNAM, :PMA_DV2)
 select * from kveth.PB012BSTTTH(:PNAM, :PMA_DV2)
 
 -- @name qB01BSTT2Lines: B01/BSTT part 2 lines
+-- @rid 40090,150090,50100
 select TMPB01TC3.* from TMPB01TC3 order by ma_ct

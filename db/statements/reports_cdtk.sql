@@ -15,9 +15,11 @@ select *  from kveth.PCDTK2(:PMA_DV2, :PNAM, :PQUI, :PMA_KHOI, :PMA_DV) PCD  whe
 SELECT kveth.pb1tk(:pnam, :pqui, :pma_dv2, :ptk, :pma_khoi) as sl
 
 -- @name qB1TKRows: the units' rows of the account, by unit code
+-- @rid 150270
 select * from tmpcdtk order by ma_dv
 
 -- @name qB1TKTotals: the account's totals over the units
+-- @rid 150270
 SELECT sum(CD.DU_NO1) as DU_NO1, sum(CD.DU_CO1) as DU_CO1, sum(CD.PS_NO) as PS_NO, sum(CD.PS_CO) as PS_CO,
        sum(CD.LK_NO) as LK_NO, sum(CD.LK_CO) as LK_CO, sum(CD.DU_NO2) as DU_NO2, sum(CD.DU_CO2) as DU_CO2
 from tmpcdtk CD

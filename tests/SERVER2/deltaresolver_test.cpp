@@ -1,5 +1,6 @@
 #include "deltaresolver.h"
 #include "pgconnection.h"
+#include "requiredcolumns.h"
 #include "serversession.h"
 #include "statementcatalogue.h"
 #include "testcluster.h"
@@ -37,24 +38,8 @@ protected:
             .value_or("");
     }
 
-    // A row for `unit` that fills every column which must have a value.
     void insertRow(const std::string& table, const std::string& unit) {
-        auto dot = table.find('.');
-        auto columns = admin_.exec(
-            "SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = $1 AND "
-            "table_name = $2 AND is_nullable = 'NO' AND column_default IS NULL AND column_name <> 'ma_dv2' "
-            "ORDER BY ordinal_position",
-            {table.substr(0, dot), table.substr(dot + 1)});
-        std::string names = "ma_dv2", values = "$1";
-        for (int i = 0; i < columns.rows(); ++i) {
-            const std::string type = columns.value(i, 1);
-            names += ", " + admin_.quoteIdentifier(columns.value(i, 0));
-            values += type.find("char") != std::string::npos || type == "text" ? ", 'K1'"
-                      : type == "date"                                         ? ", DATE '2025-01-01'"
-                      : type == "boolean"                                      ? ", false"
-                                                                               : ", 7";
-        }
-        admin_.exec("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")", {unit});
+        insertRequiredColumns(admin_, table, unit);
     }
 
     // A delta over every column of `unit`'s row of `table` whose original claims the session's unit.
@@ -144,7 +129,8 @@ TEST_F(DeltaResolverTest, NoAllowListedTableLetsAUnitChangeOrDeleteAnotherUnitsR
     EXPECT_GE(tested, 10);
 }
 
-TEST_F(DeltaResolverTest, TheUnitListIsWrittenByAnAdministratorForHisUnitAndTheUnitsBelowItOnly) {
+TEST_F(DeltaResolverTest,
+       TheUnitListIsWrittenByAnAdministratorOnlyForUnitsHisUnitAloneListsAndNoOneLogsOnTo) {
     auto rename = [](const std::string& unit, const std::string& oldName, const std::string& newName,
                      const std::string& keyFields) {
         ResolverDelta delta;
@@ -157,21 +143,32 @@ TEST_F(DeltaResolverTest, TheUnitListIsWrittenByAnAdministratorForHisUnitAndTheU
             {RowStatus::Modified, {Value(unit), Value(oldName)}, {Value(unit), Value(newName)}});
         return delta;
     };
+    admin_.exec("INSERT INTO kveth.users(ma_dv2, username) VALUES ('DV1', 'KT'), ('DV2', 'KT')");
     const std::string other = rowsOf("public.dmdv", "DV2");
+    const std::string own = rowsOf("public.dmdv", "DV1");
 
     EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI", "ma_dv2")),
               "Chỉ người quản trị hệ thống được ghi vào bảng public.dmdv");
     session_.info.admin = true;
-    EXPECT_EQ(resolve(rename("DV1", "SỞ B", "SỞ B MỚI", "ma_dv2")), "");
     EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI", "ma_dv2")), "");
-    EXPECT_EQ(admin_.scalar("SELECT string_agg(ten_cq2, ',' ORDER BY ma_dv2) FROM public.dmdv WHERE ma_dv2 "
-                            "IN ('DV1', 'DV3')"),
-              "SỞ B MỚI,PHÒNG E MỚI");
+    EXPECT_EQ(admin_.scalar("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV3'"), "PHÒNG E MỚI");
 
-    // DV2 is neither the session's unit nor listed below it, whatever key the client names.
+    // His own unit and DV2 have users of their own; DV2 is not even listed below DV1.
+    EXPECT_NE(resolve(rename("DV1", "SỞ B", "SỞ B MỚI", "ma_dv2")), "");
+    EXPECT_NE(resolve(rename("DV2", "SỞ D", "BỊ ĐỔI", "ma_dv2")), "");
+    admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV1', 2025, 'DV2')");
     EXPECT_NE(resolve(rename("DV2", "SỞ D", "BỊ ĐỔI", "ma_dv2")), "");
     resolve(rename("DV1", "SỞ D", "BỊ ĐỔI", "ten_cq2"));
     EXPECT_EQ(rowsOf("public.dmdv", "DV2"), other);
+    EXPECT_EQ(rowsOf("public.dmdv", "DV1"), own);
+
+    // Once another unit lists DV3 too, or DV3 has a user, its row is no longer DV1's to change.
+    admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV2', 2025, 'DV3')");
+    EXPECT_NE(resolve(rename("DV3", "PHÒNG E MỚI", "LẠI ĐỔI", "ma_dv2")), "");
+    admin_.exec("DELETE FROM kveth.dmdv WHERE ma_dv2 = 'DV2'");
+    admin_.exec("INSERT INTO kveth.users(ma_dv2, username) VALUES ('DV3', 'KT')");
+    EXPECT_NE(resolve(rename("DV3", "PHÒNG E MỚI", "LẠI ĐỔI", "ma_dv2")), "");
+    EXPECT_EQ(admin_.scalar("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV3'"), "PHÒNG E MỚI");
 
     ResolverDelta add = rename("DV9", "", "", "ma_dv2");
     add.rows[0] = {RowStatus::Inserted, {}, {Value("DV9"), Value("MỚI")}};

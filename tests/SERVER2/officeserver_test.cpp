@@ -53,6 +53,12 @@ public:
         }
     }
     ~Daemon() { stop(); }
+    // Gone without a word, as in a crash or a power cut.
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
     int stop() {
         if (pid_ <= 0)
             return status_;
@@ -273,4 +279,40 @@ TEST_F(OfficeServerTest, AskedForThePrivateClusterTheServerKeepsItInItsStateFold
     EXPECT_TRUE(privateCluster_->exists());
     startDaemon();
     EXPECT_NO_THROW(logOn("DEMO", "ADMIN", "quản trị 1"));
+}
+
+TEST_F(OfficeServerTest, AServiceKilledBetweenTwoSavesOfAnOpenEditorLosesNothingAndAsksNoNewLogOn) {
+    auto setup = runProgram({"--setup"});
+    ASSERT_EQ(setup.exitCode, 0) << setup.output;
+    {
+        PgConnection superuser(superuserConninfo());
+        superuser.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
+                       "('DEMO', 'KT', 'Nguyễn Văn Kế', 0, $1)",
+                       {PasswordHasher::hash("kế toán")});
+    }
+    startDaemon();
+    auto accountant = logOn("DEMO", "KT", "kế toán");
+    auto editor = sysvars();
+    accountant->open(*editor);
+    auto type = [&](const char* name, const char* value) {
+        editor->Append();
+        editor->FieldByName("ma_dv2").setValue("DEMO");
+        editor->FieldByName("nam").setValue(2025);
+        editor->FieldByName("varname").setValue(name);
+        editor->FieldByName("varvalue").setValue(value);
+        editor->Post();
+    };
+    type("LAN1", "ghi trước");
+    accountant->resolve(*editor);
+    type("LAN2", "đang gõ");
+
+    daemon_->kill();
+    startDaemon();
+
+    EXPECT_NO_THROW(accountant->resolve(*editor));
+    EXPECT_FALSE(editor->UpdatesPending());
+    PgConnection superuser(superuserConninfo());
+    EXPECT_EQ(superuser.scalar("SELECT string_agg(varname || '=' || varvalue, ',' ORDER BY varname) FROM "
+                               "kveth.sysvar WHERE varname LIKE 'LAN%'"),
+              "LAN1=ghi trước,LAN2=đang gõ");
 }

@@ -20,9 +20,20 @@ const char* kStatements = R"(
 SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2
 -- @name unitNameSlowly: the unit's name after a moment
 SELECT ten_cq2, pg_sleep(0.2) FROM public.dmdv WHERE ma_dv2 = :pma_dv2
+-- @name nextId: a number of the sequence, which no plain read takes
+SELECT nextval('kveth.g_id') AS id
+-- @name unitVariables: the unit's system variables
+SELECT * FROM kveth.sysvar WHERE ma_dv2 = :pma_dv2 ORDER BY varname
+-- @table kveth.sysvar
 )";
 
-TEST(PoolAfterDatabaseRestart, StaleConnectionsAreDroppedAndTheNextRequestWorks) {
+// The texts a user may see after a restart: Vietnamese, without the database's own English.
+bool isVietnameseOnly(const std::string& text) {
+    return text.rfind("Mất kết nối đến cơ sở dữ liệu", 0) == 0 && text.find("server") == std::string::npos &&
+           text.find("connection") == std::string::npos;
+}
+
+TEST(PoolAfterDatabaseRestart, ReadsAndWritesGoOnWithOneFailureAtMostAndOnlyInVietnamese) {
     ThrowawayDatabase database("zared4-restart-", "zared4");
     LocalCluster& cluster = database.cluster();
     {
@@ -61,19 +72,43 @@ TEST(PoolAfterDatabaseRestart, StaleConnectionsAreDroppedAndTheNextRequestWorks)
     cluster.stop();
     cluster.start();
 
+    // Reads, a statement that is no plain read, and writes through RESOLVE, one after the other.
     int failures = 0;
-    for (int i = 0; i < 15; ++i) {
-        TWzKbmMemTable t;
-        t.SetStatement("unitName", catalogue.text("unitName"));
+    int written = 0;
+    auto& c = *clients[0];
+    for (int i = 0; i < 24; ++i) {
         try {
-            clients[0]->open(t);
-            EXPECT_EQ(t.FieldByName("ten_cq2").asText(), "Sở Tài chính");
+            TWzKbmMemTable t;
+            switch (i % 3) {
+            case 0:
+                t.SetStatement("unitName", catalogue.text("unitName"));
+                c.open(t);
+                EXPECT_EQ(t.FieldByName("ten_cq2").asText(), "Sở Tài chính");
+                break;
+            case 1:
+                t.SetStatement("nextId", catalogue.text("nextId"));
+                c.open(t);
+                break;
+            default:
+                t.SetStatement("unitVariables", catalogue.text("unitVariables"));
+                t.SetTableName("kveth.sysvar");
+                t.SetKeyFields("ma_dv2;nam;varname");
+                c.open(t);
+                t.Append();
+                t.FieldByName("nam").setValue(2025);
+                t.FieldByName("varname").setValue("V" + std::to_string(i));
+                t.Post();
+                c.resolve(t);
+                ++written;
+            }
         } catch (const RemoteError& e) {
             ++failures;
-            EXPECT_EQ(std::string(e.what()).rfind("Mất kết nối đến cơ sở dữ liệu", 0), 0u) << e.what();
+            EXPECT_TRUE(isVietnameseOnly(e.what())) << e.what();
         }
     }
     EXPECT_LE(failures, 1);
+    PgConnection admin(cluster.conninfo("zared4"));
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM kveth.sysvar"), std::to_string(written));
     server.stop();
 }
 

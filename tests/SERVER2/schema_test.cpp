@@ -169,9 +169,9 @@ TEST_F(SchemaForTheProgram, EachTableIsUniqueOnTheKeyFieldsItIsWrittenBackBy) {
         {"kveth.b0tc", "ma_dv2;nam;id"},
         {"kveth.b0tcth", "ma_dv2;nam;id"},
         {"kveth.kbnkp", "ma_dv2;nam"},
-        {"expdv.lk_map", "ma_dv;nam;ma_hieu_dv"},
-        {"expdv.tk_map", "ma_dv;nam;ma_hieu_dv"},
-        {"expdv.muc_map", "ma_dv;nam;ma_hieu_dv"},
+        {"expdv.lk_map", "ma_dv2;ma_dv;nam;ma_hieu_dv"},
+        {"expdv.tk_map", "ma_dv2;ma_dv;nam;ma_hieu_dv"},
+        {"expdv.muc_map", "ma_dv2;ma_dv;nam;ma_hieu_dv"},
     };
     auto check = [&](const std::string& table, const std::string& keys) {
         // A unique index all of whose columns are among the key fields.

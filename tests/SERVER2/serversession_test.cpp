@@ -2,8 +2,10 @@
 #include "dailylog.h"
 #include "passwordhasher.h"
 #include "privatetempfolder.h"
+#include "processmemory.h"
 #include "remoteerror.h"
 #include "serversession.h"
+#include "sessionstore.h"
 #include "testcluster.h"
 #include "wireclient.h"
 
@@ -67,6 +69,25 @@ TEST(SessionRegistryTest, EndedSessionsDoNotPileUp) {
     EXPECT_LE(registry.size(t), 1u);
 }
 
+TEST(SessionRegistryTest, ASessionOfAnEarlierRunComesBackOnceAndEveryEndIsReported) {
+    SessionRegistry registry({60s, 8h});
+    std::vector<std::string> ended;
+    registry.setEndedCallback([&](const std::string& token) { ended.push_back(token); });
+    const auto t0 = SessionRegistry::Clock::now();
+    SessionInfo info = user("A");
+    info.token = "mã-cũ";
+    auto first = registry.adopt(info, t0 + 1h, t0 - 2h, true, t0);
+    auto second = registry.adopt(info, {}, t0, false, t0);
+    EXPECT_EQ(first, second) << "two connections taking it back at once share one session";
+    EXPECT_TRUE(first->passwordChangeDue);
+    EXPECT_TRUE(first->hasExpired(t0 + 1h));
+    // Its last request counts from before the restart: six idle hours later it is over.
+    EXPECT_FALSE(registry.touch(*first, t0 + 6h));
+    auto other = registry.create(user("B"), t0);
+    registry.end(*other);
+    EXPECT_EQ(ended, (std::vector<std::string>{"mã-cũ", other->info.token}));
+}
+
 namespace {
 
 class ServerOverWireTest : public ::testing::Test {
@@ -110,11 +131,57 @@ protected:
         }
     }
 
+    // The server goes and another takes its place on the same port and database, as after a restart.
+    void restart() {
+        ApplicationServerOptions o;
+        o.port = server_->port();
+        o.passPhrase = kPassPhrase;
+        o.databaseConninfo = db_.appConninfo();
+        server_.reset();
+        server_ = std::make_unique<ApplicationServer>(o);
+        server_->start();
+    }
+
+    std::string stored(const std::string& what) {
+        PgConnection admin(db_.superuserConninfo());
+        return admin.scalar("SELECT " + what + " FROM kveth.phienlv").value_or("");
+    }
+
     TestDatabase db_;
     std::unique_ptr<ApplicationServer> server_;
 };
 
 } // namespace
+
+TEST_F(ServerOverWireTest, ARestartedServerTakesItsLiveSessionsBackAndLogOutRemovesThem) {
+    const std::string token = logOn(*connect());
+    EXPECT_EQ(stored("count(*)"), "1");
+    EXPECT_EQ(stored("token_hash"), SessionStore::hashOf(token));
+    EXPECT_EQ(stored("count(*) FILTER (WHERE token_hash = '" + token + "')"), "0")
+        << "the token itself is kept nowhere";
+
+    restart();
+    auto c = connect();
+    c->call(WireOp::Attach, token, 5000ms);
+    EXPECT_EQ(work(*c), "");
+    c->call(WireOp::Logout, {}, 5000ms);
+    EXPECT_EQ(stored("count(*)"), "0");
+    restart();
+    EXPECT_THROW(connect()->call(WireOp::Attach, token, 5000ms), RemoteError);
+
+    // A session past the unit's limit, or of a user locked since, is not taken back, and its row goes.
+    PgConnection admin(db_.superuserConninfo());
+    for (const char* spoil : {"UPDATE kveth.phienlv SET het_han = now() - interval '1 minute'",
+                              "UPDATE kveth.users SET khoa = true"}) {
+        SCOPED_TRACE(spoil);
+        admin.exec("UPDATE kveth.users SET khoa = false");
+        const std::string again = logOn(*connect());
+        admin.exec(spoil);
+        restart();
+        EXPECT_THROW(connect()->call(WireOp::Attach, again, 5000ms), RemoteError);
+        EXPECT_EQ(stored("count(*)"), "0");
+    }
+}
 
 TEST_F(ServerOverWireTest, LogOutEndsTheSessionOnEveryConnectionAndAClosedOnesTokenIsWorthNothing) {
     auto first = connect(), second = connect();
@@ -151,20 +218,15 @@ TEST_F(ServerOverWireTest, LogOutEndsTheSessionOnEveryConnectionAndAClosedOnesTo
 TEST_F(ServerOverWireTest, CountsThatThePayloadCannotHoldAllocateNothing) {
     auto c = connect();
     logOn(*c);
-    // Statement counts as large as the payload.
-    for (std::uint32_t size : {4u << 20, 12u << 20}) {
+    // Statement counts as large as the payload, within what a MULTI_QUERY may send.
+    for (std::uint32_t size : {256u << 10, 1000u << 10}) {
         std::string payload(size, '\0');
         const std::uint32_t count = size - 4;
         for (int i = 0; i < 4; ++i)
             payload[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
         EXPECT_THROW(c->call(WireOp::MultiQuery, payload, 20000ms), RemoteError);
     }
-    long peak = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            peak = std::stol(line.substr(6)) / 1024;
-    EXPECT_LT(peak, 100);
+    EXPECT_LT(peakMemoryMiB(), 100);
     EXPECT_EQ(work(*c), "");
 }
 

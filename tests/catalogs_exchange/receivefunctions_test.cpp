@@ -1,6 +1,7 @@
 #include "datamodulereceivesource.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
+#include "remoteerror.h"
 #include "sessiontestsupport.h"
 #include "statements.h"
 #include "testappserver.h"
@@ -78,7 +79,7 @@ TEST_F(ReceiveFunctionsTest, AccountsCheckedMappedAndSummedOnTheirStandardAccoun
     app.exec("UPDATE expdv.tk_map SET ma_chuan = '111' WHERE ma_dv = 'DV1'");
     EXPECT_EQ(call("expdv.pchecknottk('T1', 2025, 'DV1')"), "0");
     EXPECT_EQ(count("expdv.tk_map WHERE ma_dv = 'DV1' AND rcount IS NULL AND ma_chuan = '111'"), 2);
-    call("expdv.pchuantk('DV1', 2025)");
+    call("expdv.pchuantk('T1', 'DV1', 2025)");
     for (int run = 0; run < 2; ++run) {
         EXPECT_EQ(merged("kveth.pnhancdtk('T1', 2025, 0, 'DV1')"), "1:TK 111<111, 1111, 1112");
         EXPECT_EQ(value("SELECT du_no1 || '/' || ps_no FROM kveth.cdtk WHERE ma_dv = 'DV1' AND qui = 0 AND "
@@ -92,18 +93,17 @@ TEST_F(ReceiveFunctionsTest, StandardisingTwiceStartsFromTheUnitsOwnCode) {
     // 1111 maps to 112, and the unit's own 112 to 211: a rewrite in place would carry 1111 on to 211.
     app.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('DV1', 2025, '1111', 1), "
              "('DV1', 2025, '112', 2)");
-    app.exec(
-        "INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES ('DV1', 2025, '1111', '112'), "
-        "('DV1', 2025, '112', '211')");
+    app.exec("INSERT INTO expdv.tk_map(ma_dv2, ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES "
+             "('T1', 'DV1', 2025, '1111', '112'), ('T1', 'DV1', 2025, '112', '211')");
     const std::string working =
         "SELECT string_agg(tk_dv || '>' || coalesce(tk, tk_dv), ',' ORDER BY tk_dv) FROM expdv.ecdtk";
     for (int run = 0; run < 2; ++run) {
-        call("expdv.pchuantk('DV1', 2025)");
+        call("expdv.pchuantk('T1', 'DV1', 2025)");
         EXPECT_EQ(value(working), "1111>112,112>211");
     }
     // A map row emptied again gives the unit's own account back.
     app.exec("UPDATE expdv.tk_map SET ma_chuan = ' ' WHERE ma_hieu_dv = '112'");
-    EXPECT_EQ(call("expdv.pchuantk('DV1', 2025)"), "1");
+    EXPECT_EQ(call("expdv.pchuantk('T1', 'DV1', 2025)"), "1");
     EXPECT_EQ(value(working), "1111>112,112>112");
 }
 
@@ -197,11 +197,11 @@ TEST_F(ReceiveFunctionsTest, SettlementReportsTakeTheMappedClassificationsAndIte
     EXPECT_EQ(call("expdv.pchecknotlk('T1', 2025, 'DV1')"), "0");
     EXPECT_EQ(call("expdv.pchecknotmuc('T1', 2025, 'DV1')"), "0");
     // The first run rewrites every line (their working codes are empty), a repeated one nothing.
-    EXPECT_EQ(call("expdv.pchuanlk('DV1', 2025)"), "5");
-    EXPECT_EQ(call("expdv.pchuanlk('DV1', 2025)"), "0");
+    EXPECT_EQ(call("expdv.pchuanlk('T1', 'DV1', 2025)"), "5");
+    EXPECT_EQ(call("expdv.pchuanlk('T1', 'DV1', 2025)"), "0");
     for (int run = 0; run < 2; ++run) {
-        call("expdv.pchuanlk('DV1', 2025)");
-        call("expdv.pchuanmuc('DV1', 2025)");
+        call("expdv.pchuanlk('T1', 'DV1', 2025)");
+        call("expdv.pchuanmuc('T1', 'DV1', 2025)");
         EXPECT_EQ(merged("kveth.pnhanb01qt('T1', 2025, 'DV1')"), "1:LK 070071<070071, LK9");
         EXPECT_EQ(merged("kveth.pnhanf0101qt('T1', 2025, 'DV1')"),
                   "1:MUC 6000<6000, M60; TIEUMUC 6001<6001, M6001, X1");
@@ -212,39 +212,40 @@ TEST_F(ReceiveFunctionsTest, SettlementReportsTakeTheMappedClassificationsAndIte
         "070072/6000/6001/31.00");
 }
 
-TEST_F(ReceiveFunctionsTest, AMapRowOfAUnitOutsideTheSessionsUnitsIsRefused) {
+TEST_F(ReceiveFunctionsTest, AMapSetIsItsReceivingUnitsOnly) {
     PgConnection admin(db.superuserConninfo());
-    admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục')");
+    admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục'), ('T9', 'Sở Y tế')");
     admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'A', $1)",
                {PasswordHasher::hash("x")});
-    admin.exec("INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv) VALUES ('DV1', 2025, '1111'), ('DV9', 2025, "
-               "'1111')");
+    admin.exec("INSERT INTO expdv.tk_map(ma_dv2, ma_dv, nam, ma_hieu_dv) VALUES ('T1', 'DV1', 2025, '1111'), "
+               "('T9', 'DV9', 2025, '1111')");
     TestAppServer server(db);
     auto connection = server.logOn("T1", "A", "x");
-    for (const char* unit : {"DV1", "DV9"}) {
-        SCOPED_TRACE(unit);
-        TWzKbmMemTable map;
+    auto open = [&](const char* unit, TWzKbmMemTable& map) {
         map.SetStatement(Statements::ReceiveAccountMap);
         map.SetTableName("expdv.tk_map");
-        map.SetKeyFields("ma_dv;nam;ma_hieu_dv");
+        map.SetKeyFields("ma_dv2;ma_dv;nam;ma_hieu_dv");
         map.ParamByName("pma_dv").setValue(unit);
         map.ParamByName("pnam").setValue(2025);
         connection->open(map);
-        ASSERT_EQ(map.RecordCount(), 1);
-        map.Edit();
-        map.FieldByName("ma_chuan").setValue("111");
-        map.Post();
-        std::string refusal;
-        try {
-            connection->resolve(map);
-        } catch (const std::exception& e) {
-            refusal = e.what();
-        }
-        EXPECT_EQ(refusal.empty(), std::string(unit) == "DV1") << refusal;
-    }
-    EXPECT_EQ(value("SELECT string_agg(ma_dv || '=' || coalesce(ma_chuan, '-'), ',' ORDER BY ma_dv) FROM "
-                    "expdv.tk_map"),
-              "DV1=111,DV9=-");
+    };
+    TWzKbmMemTable own;
+    open("DV1", own);
+    ASSERT_EQ(own.RecordCount(), 1);
+    own.Edit();
+    own.FieldByName("ma_chuan").setValue("111");
+    own.Post();
+    EXPECT_NO_THROW(connection->resolve(own));
+
+    // DV9 is T9's subordinate: not T1's to name, and listing it shows T1 nothing of T9's set.
+    TWzKbmMemTable other;
+    EXPECT_THROW(open("DV9", other), RemoteError);
+    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('T1', 2025, 'DV9')");
+    open("DV9", other);
+    EXPECT_EQ(other.RecordCount(), 0);
+    EXPECT_EQ(value("SELECT string_agg(ma_dv2 || '/' || ma_dv || '=' || coalesce(ma_chuan, '-'), ',' "
+                    "ORDER BY ma_dv) FROM expdv.tk_map"),
+              "T1/DV1=111,T9/DV9=-");
 }
 
 TEST(ReceiveSourceTest, TheTrialBalanceReceiptAnswersTheAccountsItSummed) {
@@ -258,8 +259,8 @@ TEST(ReceiveSourceTest, TheTrialBalanceReceiptAnswersTheAccountsItSummed) {
     admin.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('U1', $1, '1111', 1), "
                "('U1', $1, '1112', 2)",
                {year});
-    admin.exec("INSERT INTO expdv.tk_map(ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES ('U1', $1, '1111', '111'), "
-               "('U1', $1, '1112', '111')",
+    admin.exec("INSERT INTO expdv.tk_map(ma_dv2, ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES "
+               "('DV1', 'U1', $1, '1111', '111'), ('DV1', 'U1', $1, '1112', '111')",
                {year});
     folder.writeServerFile("SERVERIP:127.0.0.1\n");
     unit.start();

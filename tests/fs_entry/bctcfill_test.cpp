@@ -137,6 +137,8 @@ TEST_F(BctcFillTest, TheFetchRunsAsOneRequestThroughTheServer) {
     admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục')");
     admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'A', $1)",
                {PasswordHasher::hash("x")});
+    admin.exec("INSERT INTO kveth.umenu(ma_dv2, username, id) "
+               "SELECT 'T1', 'A', id FROM kveth.menud WHERE method = 'dxBarButton50Click'");
     TestAppServer server(db);
     auto connection = server.logOn("T1", "A", "x");
     TWzKbmMemTable fillTable, fetched;

@@ -1,7 +1,7 @@
 // The consolidated lines, the S02/BTH worksheet and the consolidated-statement functions over a fixture of
 // three units, one of which sent both its consolidated and its own statements.
-#include "pgconnection.h"
 #include "passwordhasher.h"
+#include "pgconnection.h"
 #include "statements.h"
 #include "testappserver.h"
 #include "testcluster.h"
@@ -58,16 +58,19 @@ protected:
     // Creates the unit's statement from its template and sets {ma_hieu, so_dau, so_cuoi} on its lines.
     void lines(const char* unit, const char* maBc, const std::vector<std::vector<const char*>>& amounts,
                int quarter = 0) {
-        admin.exec("SELECT kveth.ptaodong_b0tc('T1', 2025, $1, $2, $3)", {std::to_string(quarter), unit, maBc});
+        admin.exec("SELECT kveth.ptaodong_b0tc('T1', 2025, $1, $2, $3)",
+                   {std::to_string(quarter), unit, maBc});
         for (const auto& a : amounts)
-            admin.exec("UPDATE kveth.b0tc SET so_dau = $1, so_cuoi = $2 WHERE ma_dv2 = 'T1' AND nam = 2025 AND "
-                       "qui = $3 AND ma_dv = $4 AND ma_bc = $5 AND ma_hieu = $6",
-                       {a[1], a[2], std::to_string(quarter), unit, maBc, a[0]});
+            admin.exec(
+                "UPDATE kveth.b0tc SET so_dau = $1, so_cuoi = $2 WHERE ma_dv2 = 'T1' AND nam = 2025 AND "
+                "qui = $3 AND ma_dv = $4 AND ma_bc = $5 AND ma_hieu = $6",
+                {a[1], a[2], std::to_string(quarter), unit, maBc, a[0]});
     }
     void cells(const char* unit, const char* maBc, const char* maCt, const std::string& set) {
         admin.exec("SELECT kveth.ptaodong_b0tc('T1', 2025, 0, $1, $2)", {unit, maBc});
         admin.exec("UPDATE kveth.b0tc SET " + set +
-                       " WHERE ma_dv2 = 'T1' AND nam = 2025 AND qui = 0 AND ma_dv = $1 AND ma_bc = $2 AND ma_ct = $3",
+                       " WHERE ma_dv2 = 'T1' AND nam = 2025 AND qui = 0 AND ma_dv = $1 AND ma_bc = $2 AND "
+                       "ma_ct = $3",
                    {unit, maBc, maCt});
     }
 
@@ -77,11 +80,15 @@ protected:
     }
     // An amount as the accountant reads it ("1300", "0"), or "null".
     static std::string amount(PgConnection& c, const std::string& sql, const Params& params = {}) {
-        return c.scalar("SELECT coalesce(trim_scale((" + sql + "))::text, 'null')", params).value_or("no row");
+        return c.scalar("SELECT coalesce(trim_scale((" + sql + "))::text, 'null')", params)
+            .value_or("no row");
     }
     std::string consolidated(const char* maBc, const char* maHieu, const char* column = "so_cuoi") {
-        return amount(admin, std::string("SELECT ") + column + " FROM kveth.b0tcth WHERE ma_dv2 = 'T1' AND nam = "
-                      "2025 AND ma_bc = $1 AND ma_hieu = $2", {maBc, maHieu});
+        return amount(admin,
+                      std::string("SELECT ") + column +
+                          " FROM kveth.b0tcth WHERE ma_dv2 = 'T1' AND nam = "
+                          "2025 AND ma_bc = $1 AND ma_hieu = $2",
+                      {maBc, maHieu});
     }
 
     TestDatabase db;
@@ -90,15 +97,17 @@ protected:
 
 TEST_F(ConsolidationTest, ConsolidatedLinesCountAUnitThatSentBothStatementsOnce) {
     PgConnection app(db.appConninfo());
-    EXPECT_EQ(app.scalar("SELECT kveth.pinsertb03tcth('T1', 2025, NULL)"), std::to_string(templateLines("B03TCTH")));
-    EXPECT_EQ(consolidated("B03TCTH", "01"), "1300");   // 100 + 200 + DV3's consolidated 1000
+    EXPECT_EQ(app.scalar("SELECT kveth.pinsertb03tcth('T1', 2025, NULL)"),
+              std::to_string(templateLines("B03TCTH")));
+    EXPECT_EQ(consolidated("B03TCTH", "01"), "1300"); // 100 + 200 + DV3's consolidated 1000
     EXPECT_EQ(consolidated("B03TCTH", "01", "so_dau"), "11");
-    EXPECT_EQ(consolidated("B03TCTH", "20"), "1300");   // the totals agree with their lines
-    EXPECT_EQ(consolidated("B03TCTH", "02"), "0");      // no unit has it
+    EXPECT_EQ(consolidated("B03TCTH", "20"), "1300"); // the totals agree with their lines
+    EXPECT_EQ(consolidated("B03TCTH", "02"), "0");    // no unit has it
     EXPECT_EQ(amount(admin, "SELECT so_cuoi FROM kveth.b0tcth WHERE ma_bc = 'B03TCTH' AND ma_ct = '0101'"),
               "null"); // a heading has no code to add by
 
-    EXPECT_EQ(app.scalar("SELECT kveth.pinsertb04tcth('T1', 2025)"), std::to_string(templateLines("B04TCTH")));
+    EXPECT_EQ(app.scalar("SELECT kveth.pinsertb04tcth('T1', 2025)"),
+              std::to_string(templateLines("B04TCTH")));
     EXPECT_EQ(consolidated("B04TCTH", "02"), "7");   // by ma_ct: DV1's B04TC 3 and DV3's B04TCTH 4
     EXPECT_EQ(consolidated("B04TCTH", "21"), "110"); // kept out of the notes, stored all the same
 }
@@ -117,7 +126,8 @@ TEST_F(ConsolidationTest, OpeningKeepsACorrectionAndTakingTheFiguresAgainReplace
 
 TEST_F(ConsolidationTest, DeletingThenOpeningMakesTheStatementAgain) {
     PgConnection app(db.appConninfo());
-    const std::string b03 = std::to_string(templateLines("B03TCTH")), b04 = std::to_string(templateLines("B04TCTH"));
+    const std::string b03 = std::to_string(templateLines("B03TCTH")),
+                      b04 = std::to_string(templateLines("B04TCTH"));
     app.exec("SELECT kveth.pinsertb03tcth('T1', 2025, NULL), kveth.pinsertb04tcth('T1', 2025, NULL)");
     app.exec("UPDATE kveth.b0tcth SET so_cuoi = 5");
     EXPECT_EQ(app.scalar("SELECT kveth.pdelb03tcth('T1', 2025)"), b03);
@@ -151,7 +161,8 @@ TEST_F(ConsolidationTest, NoUnitsGiveZeroLinesAndBadArgumentsAVietnameseMessage)
         app.exec("SELECT kveth.pinsertb04tcth('T1', NULL, 1)");
         FAIL() << "a missing year was accepted";
     } catch (const PgError& e) {
-        EXPECT_NE(std::string(e.what()).find("Thiếu đơn vị tổng hợp hoặc năm"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Thiếu đơn vị tổng hợp hoặc năm"), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(count("kveth.b0tcth WHERE ma_bc = 'B04TCTH'"), 0);
 }
@@ -170,7 +181,8 @@ TEST_F(ConsolidationTest, IntermediateUnitsStatementsArePerQuarterAndDeletedOneQ
         EXPECT_EQ(count(std::string("kveth.b0tc WHERE ma_dv = 'DV1' AND ma_bc = '") + maBc + "' AND qui = 3"),
                   templateLines(maBc));
         // A missing quarter deletes nothing rather than every quarter.
-        EXPECT_THROW(app.exec(std::string("SELECT kveth.pdel") + fn + "tcdv('T1', 2025, NULL, 'DV1')"), PgError);
+        EXPECT_THROW(app.exec(std::string("SELECT kveth.pdel") + fn + "tcdv('T1', 2025, NULL, 'DV1')"),
+                     PgError);
     }
     EXPECT_THROW(app.exec("SELECT kveth.pinsertb01tcdv('T1', 2025, 0, 'DV9')"), PgError);
 }
@@ -186,7 +198,8 @@ TEST_F(ConsolidationTest, WorksheetRowsComeFromTheTemplateAndTheFetchAppliesTheE
     // Receivables from units of the group (line 11 of their B01) are eliminated from cash line 01.
     admin.exec("INSERT INTO kveth.dmquytac_lay VALUES ('S02BTH', '1105', 'so_tru', 'B0TC', 'B01TC', '11', "
                "'so_cuoi', 1)");
-    const std::string fetch = "SELECT trim_scale(%s)::text FROM public.pgetsls02bth(2025, 0, 'T1') WHERE ma_ct = $1";
+    const std::string fetch =
+        "SELECT trim_scale(%s)::text FROM public.pgetsls02bth(2025, 0, 'T1') WHERE ma_ct = $1";
     auto fetched = [&](const char* column, const char* maCt) {
         std::string sql = fetch;
         sql.replace(sql.find("%s"), 2, column);
@@ -201,7 +214,8 @@ TEST_F(ConsolidationTest, WorksheetRowsComeFromTheTemplateAndTheFetchAppliesTheE
     // A rule on the trial balance adds the accounts under its prefix, of the catalogue's units only.
     admin.exec("INSERT INTO kveth.dmquytac_lay VALUES ('S02BTH', '1105', 'so_tru', 'CDTK', 'CDTK', '136', "
                "'du_no1', 1)");
-    admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1) VALUES ('T1', 2025, 0, 'DV2', '1361', 3), "
+    admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1) VALUES ('T1', 2025, 0, 'DV2', "
+               "'1361', 3), "
                "('T1', 2025, 0, 'DV2', '1111', 40), ('T1', 2025, 1, 'DV2', '1361', 50), "
                "('T1', 2025, 0, 'DV9', '1361', 60)");
     EXPECT_EQ(fetched("so_tru", "1105"), "23");
@@ -215,8 +229,8 @@ TEST_F(ConsolidationTest, WorksheetRowsComeFromTheTemplateAndTheFetchAppliesTheE
 std::vector<std::string> filled(PgConnection& c, const std::string& call, const std::string& table,
                                 const std::string& column) {
     c.exec("SELECT " + call);
-    auto r = c.exec("SELECT ma_ct || '=' || trim_scale(" + column + ")::text FROM " + table + " WHERE " + column +
-                    " <> 0 ORDER BY ma_ct COLLATE \"C\"");
+    auto r = c.exec("SELECT ma_ct || '=' || trim_scale(" + column + ")::text FROM " + table + " WHERE " +
+                    column + " <> 0 ORDER BY ma_ct COLLATE \"C\"");
     std::vector<std::string> out;
     for (int i = 0; i < r.rows(); ++i)
         out.push_back(r.value(i, 0));
@@ -287,7 +301,8 @@ TEST_F(ConsolidationTest, TwoCallsInOneRequestGiveTheSameRowsAndSessionsDoNotSha
     const auto first = filled(a, "kveth.pc08(2025, 'T1')", "tmpc08", "so_cuoi");
     EXPECT_EQ(filled(a, "kveth.pc08(2025, 'T1')", "tmpc08", "so_cuoi"), first);
     EXPECT_EQ(filled(b, "kveth.pc08(2025, 'T2')", "tmpc08", "so_cuoi"), std::vector<std::string>{});
-    EXPECT_EQ(filled(a, "kveth.pc08(2025, 'T1', 'DV2')", "tmpc08", "so_cuoi"), std::vector<std::string>{"401=6"});
+    EXPECT_EQ(filled(a, "kveth.pc08(2025, 'T1', 'DV2')", "tmpc08", "so_cuoi"),
+              std::vector<std::string>{"401=6"});
     EXPECT_EQ(*b.scalar("SELECT count(*) FROM tmpc08"), std::to_string(templateLines("C08")));
     EXPECT_EQ(*a.scalar("SELECT count(*) FROM tmpc08"), std::to_string(templateLines("C08")));
     a.exec("COMMIT");
@@ -298,6 +313,8 @@ TEST_F(ConsolidationTest, EditorsCallTheFunctionsThroughTheServer) {
     admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục')");
     admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'A', $1)",
                {PasswordHasher::hash("x")});
+    admin.exec("INSERT INTO kveth.umenu(ma_dv2, username, id) SELECT 'T1', 'A', id FROM kveth.menud "
+               "WHERE method IN ('dxBarButton56Click', 'dxBarButton54Click')");
     TestAppServer server(db);
     auto connection = server.logOn("T1", "A", "x");
     auto run = [&](const auto& statement, std::vector<std::pair<const char*, int>> ints = {}) {

@@ -71,7 +71,7 @@ TEST(B04Sections, EachNotesFunctionRunsOnlyWithTheRightToItsReport) {
                  {"qB04TCDVFunction", {40088}},
                  {"qB04TCTH2Function", {50088}},
                  {"qC08Function", {50094}},
-                 {"qB04NotesLines", {}},
+                 {"qB04NotesLines", {150088, 40088, 50088}},
                  {"qB04TCSections", {}}};
     for (const auto& c : cases) {
         const auto* statement = StatementCatalogue::instance().find(c.statement);

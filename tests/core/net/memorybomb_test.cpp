@@ -1,4 +1,5 @@
 #include "framecodec.h"
+#include "processmemory.h"
 #include "tlschannel.h"
 #include "tlscontext.h"
 #include "wireclient.h"
@@ -8,20 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 using namespace std::chrono_literals;
 
 namespace {
-
-// The most memory this process has held so far (VmHWM), in MiB.
-long peakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6)) / 1024;
-    return -1;
-}
 
 void putLe(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -77,7 +67,7 @@ TEST(MemoryBombTest, FramesThatClaimMoreThanTheyCanHoldAreRefusedBeforeAllocatin
     const std::string big = codec.encode(Frame{WireOp::Ping, 0, 1, noise});
     EXPECT_THROW(codec.decodeHeader(std::string_view(big).substr(0, FrameCodec::kHeaderSize), 16u << 10),
                  WireError);
-    EXPECT_LT(peakResidentMiB(), 100);
+    EXPECT_LT(peakMemoryMiB(), 100);
 }
 
 TEST(MemoryBombTest, TheServerStaysSmallWhileStrangersSendBombs) {
@@ -110,5 +100,5 @@ TEST(MemoryBombTest, TheServerStaysSmallWhileStrangersSendBombs) {
     WireClient fresh;
     fresh.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms);
     EXPECT_EQ(fresh.call(WireOp::Ping, "vẫn phục vụ", 5000ms), "vẫn phục vụ");
-    EXPECT_LT(peakResidentMiB(), 100);
+    EXPECT_LT(peakMemoryMiB(), 100);
 }

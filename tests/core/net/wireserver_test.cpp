@@ -192,10 +192,19 @@ TEST(WireServerTest, StopCutsARequestThatOutlastsTheDrain) {
     WireTestServer server(options);
     WireClient slow;
     connect(slow, server);
-    std::thread caller([&] { EXPECT_THROW(slow.call(WireOp::Query, "600", kTimeout), WireError); });
+    std::string lost;
+    std::thread caller([&] {
+        try {
+            slow.call(WireOp::Query, "600", kTimeout);
+        } catch (const WireError& error) {
+            lost = error.what();
+        }
+    });
     ASSERT_TRUE(WireTestServer::eventually([&] { return server.slowStarted == 1; }));
     server.server().stop();
     caller.join();
+    // Whether the server did it is unknown: the caller hears it as not done.
+    EXPECT_NE(lost.find("coi như chưa thực hiện, số liệu chưa được ghi"), std::string::npos) << lost;
     EXPECT_TRUE(logMentions(server, "hết thời gian chờ"));
 }
 

@@ -1,0 +1,133 @@
+// Pending handshakes share one budget fairly between addresses, refusals are logged as one line now and then,
+// and a client whose handshake is refused tries again.
+#include "handshakebudget.h"
+#include "handshakelog.h"
+#include "retrybackoff.h"
+#include "wireclient.h"
+#include "wireerror.h"
+#include "wiretestserver.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// An idle TCP connection to the server from the loopback address 127.0.0.<last>.
+int idleSocketFrom(int last, std::uint16_t port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7f000000u | static_cast<std::uint32_t>(last));
+    EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&server), sizeof server), 0);
+    return socket;
+}
+
+} // namespace
+
+TEST(HandshakeBudgetTest, AFreshAddressAlwaysGetsInAtTheCostOfTheHeaviest) {
+    HandshakeBudget budget(4);
+    std::uint64_t id = 1;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(budget.admit(id++, "10.0.0.1").admitted); // ids 1-3
+    EXPECT_TRUE(budget.admit(id++, "10.0.0.2").admitted);     // 4: the budget is full
+    // The heaviest address may not take more; nor may one that holds as many as any other.
+    EXPECT_FALSE(budget.admit(id++, "10.0.0.1").admitted);
+    const auto fresh = budget.admit(id++, "10.0.0.3");
+    ASSERT_TRUE(fresh.admitted);
+    EXPECT_EQ(fresh.evicted, 1u) << "the oldest handshake of the heaviest address gives way";
+    const auto second = budget.admit(id++, "10.0.0.2");
+    ASSERT_TRUE(second.admitted);
+    EXPECT_EQ(second.evicted, 2u);
+    EXPECT_FALSE(budget.admit(id++, "10.0.0.2").admitted) << "no address holds more than 10.0.0.2 now";
+    EXPECT_EQ(budget.pending(), 4u);
+    budget.release(2); // evicted before: nothing happens
+    budget.release(3);
+    EXPECT_EQ(budget.pending(), 3u);
+    EXPECT_TRUE(budget.admit(id++, "10.0.0.1").admitted);
+}
+
+TEST(HandshakeLogTest, TheFirstRefusalIsToldAtOnceAndTheRestOnceTheIntervalIsOver) {
+    HandshakeLog log(10s);
+    const auto start = HandshakeLog::Clock::now();
+    const auto first = log.record(HandshakeLog::Event::TimedOut, "10.0.0.9", start);
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->find("1 kết nối hết thời gian chờ"), std::string::npos) << *first;
+    for (int i = 0; i < 500; ++i)
+        EXPECT_FALSE(log.record(HandshakeLog::Event::Refused, i % 5 ? "10.0.0.7" : "10.0.0.8", start + 1s));
+    EXPECT_FALSE(log.flush(start + 9s));
+    const auto summary = log.flush(start + 10s);
+    ASSERT_TRUE(summary);
+    EXPECT_NE(summary->find("từ chối 500 kết nối"), std::string::npos) << *summary;
+    EXPECT_NE(summary->find("nhiều nhất từ 10.0.0.7 (400)"), std::string::npos) << *summary;
+    EXPECT_FALSE(log.flush(start + 30s)) << "nothing new, nothing to say";
+}
+
+TEST(RetryBackoffTest, PausesGrowWithJitterAndStopAtTheBudget) {
+    RetryBackoff backoff(1s, 100ms, 400ms);
+    std::chrono::milliseconds total{0};
+    std::vector<std::chrono::milliseconds> pauses;
+    while (auto pause = backoff.next(RetryBackoff::Clock::now() + total)) {
+        pauses.push_back(*pause);
+        total += *pause;
+    }
+    ASSERT_GE(pauses.size(), 3u);
+    EXPECT_GE(pauses[0], 50ms);
+    EXPECT_LE(pauses[0], 100ms);
+    EXPECT_GE(pauses[2], 200ms);
+    for (auto pause : pauses)
+        EXPECT_LE(pause, 400ms);
+    EXPECT_LE(total, 1s);
+}
+
+TEST(HandshakeSlotsTest, IdleSocketsFromTwentyAddressesCostAFreshClientUnderASecond) {
+    WireTestServer server;
+    std::vector<int> idle;
+    for (int address = 2; address <= 21; ++address)
+        for (int i = 0; i < 16; ++i)
+            idle.push_back(idleSocketFrom(address, server.port()));
+    // Let the server take them all in.
+    std::this_thread::sleep_for(300ms);
+
+    const auto start = std::chrono::steady_clock::now();
+    WireClient fresh;
+    fresh.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms);
+    EXPECT_EQ(fresh.call(WireOp::Ping, "vào được", 3000ms), "vào được");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+
+    int lines = 0;
+    for (const auto& line : server.logs())
+        lines += line.rfind("Bắt tay TLS:", 0) == 0;
+    EXPECT_GE(lines, 1) << "the refusals are told";
+    EXPECT_LE(lines, 2) << "as one line, not one per connection";
+    for (int socket : idle)
+        ::close(socket);
+}
+
+TEST(HandshakeSlotsTest, AClientRefusedWhileTheServerIsBusyGetsInWhenASlotFrees) {
+    WireServerOptions options;
+    options.maxPendingHandshakes = 2;
+    WireTestServer server(options);
+    std::vector<int> idle = {idleSocketFrom(1, server.port()), idleSocketFrom(1, server.port())};
+    std::this_thread::sleep_for(200ms);
+    std::thread freeing([&] {
+        std::this_thread::sleep_for(700ms);
+        for (int socket : idle)
+            ::close(socket);
+    });
+    // From the same address as the idle sockets: refused until they go, then in.
+    WireClient client;
+    EXPECT_NO_THROW(client.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms));
+    freeing.join();
+    EXPECT_EQ(client.call(WireOp::Ping, "vào", 3000ms), "vào");
+}
