@@ -507,16 +507,7 @@ void TStatementEditor::buildViews() {
     model_ = new TWzMemTableModel(this);
     model_->SetDataSet(&query_);
     model_->SetAmountFormat({0, true, true});
-    for (const auto& c : columns_) {
-        int f = query_.FindField(c.field);
-        if (f >= 0)
-            query_.SetFieldDisplay(f, c.caption, 0, c.visible);
-    }
-    if (profile_.shape.kind == ShapeKind::Grouped) {
-        int g = query_.FindField(profile_.shape.groups.front().field);
-        if (g >= 0)
-            query_.SetFieldDisplay(g, profile_.shape.groupColumnCaption, 0, true);
-    }
+    applyFieldDisplay();
 
     auto* box = new QVBoxLayout(ClientArea());
     box->setContentsMargins(0, 0, 0, 0);
@@ -638,6 +629,13 @@ void TStatementEditor::buildViews() {
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& tl, const QModelIndex& br) { onCellChanged(tl, br); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        // Rows read again come with the server's field definitions and a fresh header.
+        if (!pivot_) {
+            applyFieldDisplay();
+            applyColumns(view_, header_, false);
+            if (frozen_)
+                applyColumns(frozen_, headerOf(frozen_), true);
+        }
         if (tree_)
             tree_->expandAll();
         if (auto* ft = qobject_cast<QTreeView*>(frozen_))
@@ -647,6 +645,25 @@ void TStatementEditor::buildViews() {
     });
     updateFooter();
     updateEmptyNote();
+}
+
+BandedHeaderView* TStatementEditor::headerOf(QAbstractItemView* view) {
+    if (auto* t = qobject_cast<QTableView*>(view))
+        return static_cast<BandedHeaderView*>(t->horizontalHeader());
+    return static_cast<BandedHeaderView*>(static_cast<QTreeView*>(view)->header());
+}
+
+void TStatementEditor::applyFieldDisplay() {
+    for (const auto& c : columns_) {
+        int f = query_.FindField(c.field);
+        if (f >= 0)
+            query_.SetFieldDisplay(f, c.caption, 0, c.visible);
+    }
+    if (profile_.shape.kind == ShapeKind::Grouped) {
+        int g = query_.FindField(profile_.shape.groups.front().field);
+        if (g >= 0)
+            query_.SetFieldDisplay(g, profile_.shape.groupColumnCaption, 0, true);
+    }
 }
 
 void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* header, bool frozenPart) {

@@ -137,6 +137,8 @@ protected:
 private:
     void buildViews();
     void addExpandChoice();
+    void applyFieldDisplay();
+    static BandedHeaderView* headerOf(QAbstractItemView* view);
     bool savePivot();
     std::string landingColumn() const;
     std::string startColumn() const;
