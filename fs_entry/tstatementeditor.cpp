@@ -235,10 +235,14 @@ void TStatementEditor::addExpandChoice() {
     connect(cxRadioGroup1, &QButtonGroup::idClicked, this, [this](int id) {
         if (!tree_)
             return;
+        // The cursor may be left in a group that closes: it is not taken elsewhere, which would open it again.
+        const bool was = adjusting_;
+        adjusting_ = true;
         if (id == 0)
             tree_->expandAll();
         else
             tree_->collapseAll();
+        adjusting_ = was;
     });
     if (auto* form = qobject_cast<QVBoxLayout*>(layout()))
         form->insertWidget(0, strip);
@@ -247,10 +251,10 @@ void TStatementEditor::addExpandChoice() {
 void TStatementEditor::CollapseGroups() {
     if (!tree_ || !groups_)
         return;
+    const bool was = adjusting_;
+    adjusting_ = true;
     tree_->expandAll();
     const std::string& list = profile_.shape.collapsedGroups;
-    if (list.empty())
-        return;
     // A collapsed group's inner groups are not looked at: they show as they were when it is opened again.
     std::vector<QModelIndex> pending;
     for (int g = groups_->rowCount() - 1; g >= 0; --g)
@@ -267,6 +271,7 @@ void TStatementEditor::CollapseGroups() {
         for (int r = groups_->rowCount(at) - 1; r >= 0; --r)
             pending.push_back(groups_->index(r, 0, at));
     }
+    adjusting_ = was;
 }
 
 void TStatementEditor::ShowBands() {
@@ -534,6 +539,8 @@ void TStatementEditor::buildViews() {
             t->setUniformRowHeights(true);
             t->setItemsExpandable(true);
             t->setAllColumnsShowFocus(false);
+            // The branches stand in the column of the group labels, wherever it is.
+            t->setTreePosition(query_.FindField(profile_.shape.groups.front().field));
             if (!frozenPart && anyFrozen) {
                 t->setRootIsDecorated(false);
                 t->setIndentation(0);
@@ -817,9 +824,10 @@ void TStatementEditor::commitOpenEditor() {
     for (QAbstractItemView* v : {view_, frozen_}) {
         if (!v)
             continue;
+        // To the view that owns the editor only: the delegate's signal would reach the other view too.
         for (auto* edit : v->viewport()->findChildren<QLineEdit*>())
             if (edit->isVisible())
-                emit delegate_->commitData(edit);
+                QMetaObject::invokeMethod(v, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, edit));
     }
 }
 

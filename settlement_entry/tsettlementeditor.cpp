@@ -15,7 +15,7 @@
 
 namespace {
 
-// The codes of a list's ticked rows, each followed by ";".
+// The codes of a list's ticked rows, separated by ";".
 std::string tickedCodes(const TWzKbmMemTable& list) {
     std::string codes;
     const int chk = list.FieldIndex("chk");
@@ -23,7 +23,7 @@ std::string tickedCodes(const TWzKbmMemTable& list) {
     for (int r = 0; r < list.RecordCount(); ++r) {
         const auto row = list.RowAt(r);
         if (!row[chk].isNull() && row[chk].toText() == "1")
-            codes += row[code].toText() + ';';
+            codes += (codes.empty() ? "" : ";") + row[code].toText();
     }
     return codes;
 }

@@ -78,6 +78,8 @@ StatementProfile consolidated(const char* id, const char* caption, const char* m
                               bool editableLines, bool withCode) {
     StatementProfile p = oneAmount(id, caption, maBc, "Năm nay", startCaption, editableLines, withCode);
     p.table = "kveth.b0tcth";
+    // Its lines belong to no unit and no quarter.
+    std::erase_if(p.columns, [](const ColumnSpec& c) { return c.field == "ma_dv" || c.field == "qui"; });
     p.launcher.unitBox = false;
     p.launcher.quarterEnabled = false;
     p.actions.push_back({ActionKind::Consolidate, "Lấy lại số liệu từ báo cáo", "cxButton1", {}});
