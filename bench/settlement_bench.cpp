@@ -75,11 +75,13 @@ int main() {
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
                    {PasswordHasher::hash("x")});
-        admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'U1', 'Đơn vị 1')");
+        admin.exec(
+            "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'U1', 'Đơn vị 1')");
         // 100 classifications; 300 template lines, every tenth the total of the nine above it.
-        admin.exec("INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu, ten_hieu) "
-                   "SELECT 'DV1', 2025, lpad((40 + g / 10)::text, 3, '0') || lpad(g::text, 3, '0'), 'LK ' || g "
-                   "FROM generate_series(1, 100) g");
+        admin.exec(
+            "INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu, ten_hieu) "
+            "SELECT 'DV1', 2025, lpad((40 + g / 10)::text, 3, '0') || lpad(g::text, 3, '0'), 'LK ' || g "
+            "FROM generate_series(1, 100) g");
         admin.exec("DELETE FROM kveth.dmmaubc_d WHERE ma_bc = 'B011QT'");
         admin.exec("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet, congthuc) "
                    "SELECT 'B011QT', lpad(g::text, 4, '0'), g::text, 'Chỉ tiêu ' || g, "
@@ -87,15 +89,18 @@ int main() {
                    "(SELECT string_agg('+' || k || ';', '') FROM generate_series(g - 9, g - 1) k) END "
                    "FROM generate_series(1, 300) g");
         // 50 top-level expense items with three sub-items each.
-        admin.exec("INSERT INTO kveth.dmmucchi(ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chk) "
-                   "SELECT 'DV1', 2025, (6000 + 50 * g)::text, 'Mục ' || g, NULL, 0 FROM generate_series(1, 50) g "
-                   "UNION ALL SELECT 'DV1', 2025, (6000 + 50 * g + s)::text, 'Tiểu mục ' || g || '.' || s, "
-                   "(6000 + 50 * g)::text, 0 FROM generate_series(1, 50) g, generate_series(1, 3) s");
+        admin.exec(
+            "INSERT INTO kveth.dmmucchi(ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chk) "
+            "SELECT 'DV1', 2025, (6000 + 50 * g)::text, 'Mục ' || g, NULL, 0 FROM generate_series(1, 50) g "
+            "UNION ALL SELECT 'DV1', 2025, (6000 + 50 * g + s)::text, 'Tiểu mục ' || g || '.' || s, "
+            "(6000 + 50 * g)::text, 0 FROM generate_series(1, 50) g, generate_series(1, 3) s");
         // 5,000 part-II rows of another report code for the opening.
-        admin.exec("INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
-                   "tieu_muc, ma_muc, tong_ps) SELECT 'DV1', 2025, 1, 'U1', 'B015QT', '040' || lpad((g % 20)::text, 3, "
-                   "'0'), '040', lpad((g % 20)::text, 3, '0'), (6000 + 50 * (g / 100))::text, g::text, g::text, g "
-                   "FROM generate_series(1, 5000) g");
+        admin.exec(
+            "INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
+            "tieu_muc, ma_muc, tong_ps) SELECT 'DV1', 2025, 1, 'U1', 'B015QT', '040' || lpad((g % 20)::text, "
+            "3, "
+            "'0'), '040', lpad((g % 20)::text, 3, '0'), (6000 + 50 * (g / 100))::text, g::text, g::text, g "
+            "FROM generate_series(1, 5000) g");
         admin.exec("ANALYZE");
 
         ApplicationServerOptions options;
@@ -178,21 +183,23 @@ int main() {
         if (admin.scalar("SELECT count(*) FROM kveth.b0qtp1").value_or("") != "15000")
             throw std::runtime_error("the save did not write 15,000 rows");
 
-        const double open = medianMs(7, [] {}, [&] {
-            TWzClientQuery query(&connection);
-            query.SetStatement(part2.openStmt);
-            bind(query, "B015QT");
-            query.SetTableName(part2.table);
-            query.SetKeyFields(part2.keyFields);
-            query.Fetch();
-            if (query.RecordCount() != 5000)
-                throw std::runtime_error("wrong part-II row count");
-            TStatementEditor editor(part2, query);
-            editor.resize(1280, 900);
-            editor.show();
-            editor.grab();
-            editor.hide();
-        });
+        const double open = medianMs(
+            7, [] {},
+            [&] {
+                TWzClientQuery query(&connection);
+                query.SetStatement(part2.openStmt);
+                bind(query, "B015QT");
+                query.SetTableName(part2.table);
+                query.SetKeyFields(part2.keyFields);
+                query.Fetch();
+                if (query.RecordCount() != 5000)
+                    throw std::runtime_error("wrong part-II row count");
+                TStatementEditor editor(part2, query);
+                editor.resize(1280, 900);
+                editor.show();
+                editor.grab();
+                editor.hide();
+            });
 
         std::string classifications, items;
         for (int c = 0; c < 20; ++c)

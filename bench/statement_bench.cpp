@@ -2,10 +2,8 @@
 // 5,000 statement lines and on a 5,000-account trial balance through the in-process server (fetch, model,
 // pass, first offscreen paint); pinsertb01tc on a 500-line template. Prints the median of several runs of
 // each; the notes engine over 2,000 lines and eleven columns; playb05tc over 5,000 accounts and 200 rules;
-// opening the S02/BTH worksheet on 5,000 rows and the pass that follows each of its edits; the XLSX export of a
-// 5,000-line grid.
-// Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
-#include "profileregistry.h"
+// opening the S02/BTH worksheet on 5,000 rows and the pass that follows each of its edits; the XLSX export of
+// a 5,000-line grid. Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
 #include "applicationserver.h"
 #include "bctcprofiles.h"
 #include "databasemigrator.h"
@@ -13,6 +11,7 @@
 #include "linepass.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
+#include "profileregistry.h"
 #include "qtapp.h"
 #include "statements.h"
 #include "testcluster.h"

@@ -11,7 +11,8 @@
 
 GroupedLinesModel::GroupedLinesModel(TWzMemTableModel* source, std::vector<GroupLevel> levels,
                                      std::vector<std::string> sumFields, QObject* parent)
-    : QAbstractItemModel(parent), source_(source), levels_(std::move(levels)), sumFields_(std::move(sumFields)) {
+    : QAbstractItemModel(parent), source_(source), levels_(std::move(levels)),
+      sumFields_(std::move(sumFields)) {
     auto reset = [this] {
         beginResetModel();
         rebuild();
@@ -95,7 +96,8 @@ void GroupedLinesModel::sourceDataChanged(const QModelIndex& topLeft, const QMod
     for (int r = topLeft.row(); r <= bottomRight.row() && r < static_cast<int>(place_.size()); ++r) {
         auto [group, pos] = place_[static_cast<std::size_t>(r)];
         touched = true;
-        emit dataChanged(createIndex(pos, topLeft.column(), group), createIndex(pos, bottomRight.column(), group));
+        emit dataChanged(createIndex(pos, topLeft.column(), group),
+                         createIndex(pos, bottomRight.column(), group));
     }
     if (!touched)
         return;

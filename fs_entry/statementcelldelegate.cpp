@@ -47,7 +47,7 @@ void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const 
         if (column && sameFieldName(column->field, rows_.captionField))
             option->displayAlignment =
                 (RowPresentation::captionAlign(rows_, line) == Align::Centre ? Qt::AlignHCenter
-                                                                                     : Qt::AlignLeft) |
+                                                                             : Qt::AlignLeft) |
                 Qt::AlignVCenter;
         // The model shows every zero amount empty; a column may want it written.
         if (column && column->amount && !column->zeroAsEmpty && option->text.isEmpty() &&

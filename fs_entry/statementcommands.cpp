@@ -13,7 +13,8 @@ void RegisterLauncherCommands(CommandRegistry& commands, std::initializer_list<L
         commands.Register(c.method, [c, make](const CommandContext& context) {
             const StatementProfile& profile = *ProfileRegistry::Program().ByLauncher(c.launcher);
             std::unique_ptr<TStatementLauncher> launcher =
-                make ? make(profile, context.owner) : std::make_unique<TStatementLauncher>(profile, context.owner);
+                make ? make(profile, context.owner)
+                     : std::make_unique<TStatementLauncher>(profile, context.owner);
             if (c.reportCode)
                 launcher->VMA_BC = QString::fromUtf8(c.reportCode);
             if (c.caption)

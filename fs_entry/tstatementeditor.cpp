@@ -5,7 +5,6 @@
 #include "bandedheaderview.h"
 #include "cellrules.h"
 #include "columnspecs.h"
-#include "pivotsaveplan.h"
 #include "dataerror.h"
 #include "documentconverter.h"
 #include "fetchmergeaction.h"
@@ -14,6 +13,7 @@
 #include "groupedlinesmodel.h"
 #include "msgbox.h"
 #include "notessectionlayout.h"
+#include "pivotsaveplan.h"
 #include "rowpresentation.h"
 #include "statementcelldelegate.h"
 #include "statementparams.h"
@@ -27,6 +27,7 @@
 #include "waitnote.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -174,7 +174,7 @@ void TStatementEditor::ShowError(const std::exception& e) {
 }
 
 StatementChoice TStatementEditor::Choice() const {
-    return {pMA_BC.toStdString(), pQui, pMA_DV, pMA_DT, {}};
+    return {pMA_BC.isEmpty() ? profile_.maBc : pMA_BC.toStdString(), pQui, pMA_DV, pMA_DT, {}};
 }
 
 void TStatementEditor::RunQuietly(const std::function<void()>& work) {
@@ -235,7 +235,8 @@ void TStatementEditor::addExpandChoice() {
     connect(cxRadioGroup1, &QButtonGroup::idClicked, this, [this](int id) {
         if (!tree_)
             return;
-        // The cursor may be left in a group that closes: it is not taken elsewhere, which would open it again.
+        // The cursor may be left in a group that closes: it is not taken elsewhere, which would open it
+        // again.
         const bool was = adjusting_;
         adjusting_ = true;
         if (id == 0)
@@ -281,8 +282,9 @@ void TStatementEditor::ShowBands() {
     auto* table = table_;
     for (int column : pivot_->Bands()) {
         const std::string& key = pivot_->Columns()[static_cast<std::size_t>(column)].key;
-        const QString band = QString::fromStdString(profile_.pivot.bandCaption) +
-                             QString::fromStdString(key.size() > 3 ? key.substr(key.size() - 3) : std::string());
+        const QString band =
+            QString::fromStdString(profile_.pivot.bandCaption) +
+            QString::fromStdString(key.size() > 3 ? key.substr(key.size() - 3) : std::string());
         for (int m = 0; m < pivot_->MeasureCount(); ++m) {
             const std::string field = pivot_->FieldName(column, m);
             const int f = query_.FindField(field);
@@ -414,7 +416,7 @@ bool TStatementEditor::Fetch(const FetchSpec& spec) {
     commitOpenEditor();
     TWzKbmMemTable fill, fetched;
     fill.SetStatement(spec.fill);
-    BindStatementParams(fill, profile_.maBc, pQui, pMA_DV);
+    BindStatementParams(fill, Choice());
     std::vector<TWzKbmMemTable*> request{&fill};
     if (spec.read.name) {
         fetched.SetStatement(spec.read);
@@ -471,7 +473,9 @@ bool TStatementEditor::Consolidate() {
     try {
         TWzClientQuery call(&THDMDF().CnnPool);
         call.SetStatement(profile_.calls.create);
-        BindStatementParams(call, profile_.maBc, pQui, pMA_DV, Value(std::int64_t{1}));
+        StatementChoice again = Choice();
+        again.values = {{"ptinh_sl", Value(std::int64_t{1})}};
+        BindStatementParams(call, again);
         call.Fetch();
         call.Close();
     } catch (const std::exception& e) {

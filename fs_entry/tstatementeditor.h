@@ -79,9 +79,9 @@ public:
     GroupedLinesModel* Groups() const { return groups_; }
     StatementCellDelegate* Delegate() const { return delegate_; }
     QPushButton* cxButton3 = nullptr;
-    QPushButton* cxButton1 = nullptr; // fetch, or take again from the reports
-    QPushButton* cxButton2 = nullptr; // workbook export
-    QTextEdit* Note = nullptr;        // the profile's note under the bottom bar
+    QPushButton* cxButton1 = nullptr;      // fetch, or take again from the reports
+    QPushButton* cxButton2 = nullptr;      // workbook export
+    QTextEdit* Note = nullptr;             // the profile's note under the bottom bar
     QButtonGroup* cxRadioGroup1 = nullptr; // "Mở" (0), "Thu gọn" (1)
     Pivot* GetPivot() const { return pivot_.get(); }
     // The pivot's classification list (null without a pivot).

@@ -187,8 +187,11 @@ bool TStatementLauncher::eventFilter(QObject* watched, QEvent* event) {
 }
 
 StatementChoice TStatementLauncher::choice() const {
-    return {VMA_BC.toStdString(), spnQui->value(), txtMA_DV2->text().trimmed(),
-            txtMA_DT ? txtMA_DT->text().trimmed() : QString(), {}};
+    return {VMA_BC.toStdString(),
+            spnQui->value(),
+            txtMA_DV2->text().trimmed(),
+            txtMA_DT ? txtMA_DT->text().trimmed() : QString(),
+            {}};
 }
 
 bool TStatementLauncher::boxesFilled(bool opening) {
@@ -235,8 +238,8 @@ bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQu
             for (TWzKbmMemTable* t : {&lines, columns.get(), &stored})
                 BindStatementParams(*t, choice);
             THDMDF().qMDS.GetMultiQueryData({&lines, columns.get(), &stored});
-            pivot.pivot = std::make_unique<Pivot>(profile.pivot,
-                                                  Pivot::ColumnsOf(*columns, profile.pivot.listKey));
+            pivot.pivot =
+                std::make_unique<Pivot>(profile.pivot, Pivot::ColumnsOf(*columns, profile.pivot.listKey));
             pivot.pivot->Load(query, lines, stored);
             pivot.pivot->AddBands();
             pivot.columns = std::move(columns);

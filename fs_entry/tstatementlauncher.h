@@ -35,7 +35,7 @@ public:
     QSpinBox* spnQui;
     QLineEdit* txtMA_DV2;
     QLineEdit* txtTen_DV2;
-    QLineEdit* txtMA_DT = nullptr;  // the second code, when the profile has one
+    QLineEdit* txtMA_DT = nullptr; // the second code, when the profile has one
     QLineEdit* txtTen_Dt = nullptr;
     TWzLookup* luDMPLP2 = nullptr;
     QPushButton* btXoa;
@@ -54,8 +54,8 @@ public:
     // Returns after the modal editor closed; false when the editor's data could not be read (the message was
     // shown).
     static bool OpenEditor(const StatementProfile& profile, TWzClientQuery& query, const QString& caption,
-                           const StatementChoice& choice, const QString& lineCode, bool runPass, QWidget* parent,
-                           const std::function<void(TStatementEditor&)>& beforeShow = {},
+                           const StatementChoice& choice, const QString& lineCode, bool runPass,
+                           QWidget* parent, const std::function<void(TStatementEditor&)>& beforeShow = {},
                            const EditorFactory& factory = {});
 
 protected:

@@ -13,12 +13,12 @@ ColumnSpec fixed(ColumnSpec c) {
 }
 
 SecondCodeSpec feeItem(const char* emptyOnOpen) {
-    return {SecondCatalogue::FeeItems, "Phí, lệ phí",        "Chọn phí, lệ phí", emptyOnOpen,
-            "Chưa chọn phí, lệ phí",   "Mã PLP", "Tên phí, lệ phí"};
+    return {SecondCatalogue::FeeItems, "Phí, lệ phí", "Chọn phí, lệ phí", emptyOnOpen,
+            "Chưa chọn phí, lệ phí",   "Mã PLP",      "Tên phí, lệ phí"};
 }
 
 SecondCodeSpec otherSource(const char* emptyOnOpen) {
-    return {SecondCatalogue::OtherSources,  "Nguồn khác", "Chọn nguồn kinh phí khác", emptyOnOpen,
+    return {SecondCatalogue::OtherSources,   "Nguồn khác", "Chọn nguồn kinh phí khác", emptyOnOpen,
             "Chưa chọn nguồn kinh phí khác", "Mã NKP",     "Tên nguồn kinh phí khác"};
 }
 
@@ -81,9 +81,10 @@ StatementProfile pivotPart1(const char* id, const char* caption, const char* maB
 
 // Part II: rows by khoản and mục, an item's heading row (no sub-item) drawn as a heading; the launcher makes
 // the rows of classification 040/041 for the ticked items first.
-StatementProfile part2(const char* id, const char* caption, const char* maBc, std::vector<std::string> otherCodes,
-                       StatementName open, const char* table, StatementName create, StatementName remove,
-                       StatementName list, StatementName insertItems) {
+StatementProfile part2(const char* id, const char* caption, const char* maBc,
+                       std::vector<std::string> otherCodes, StatementName open, const char* table,
+                       StatementName create, StatementName remove, StatementName list,
+                       StatementName insertItems) {
     StatementProfile p = settlement(id, caption, maBc, std::move(otherCodes));
     p.launcher.listStmt = list;
     p.launcher.createValues = {{"ploai", "040"}, {"pkhoan", "041"}};
@@ -94,10 +95,12 @@ StatementProfile part2(const char* id, const char* caption, const char* maBc, st
     p.shape.groups = {{"khoan", "Khoản"}, {"muc", "Mục"}};
     p.shape.groupColumnCaption = "Khoản, mục";
     p.shape.sumColumns = {"tong_ps"};
-    p.shape.collapsedGroups = "7100,7150,7200,7350,7400,7600,7700,7900,8000,8050,8150,8550,9100,9200,9250,9300,"
-                              "9350,9400,9700,";
+    p.shape.collapsedGroups =
+        "7100,7150,7200,7350,7400,7600,7700,7900,8000,8050,8150,8550,9100,9200,9250,9300,"
+        "9350,9400,9700,";
     p.shape.expandChoice = true;
-    p.columns = HiddenColumns({"id", "ma_dv2", "nam", "qui", "ma_dv", "ma_bc", "loai_khoan", "muc", "ten_ct"});
+    p.columns =
+        HiddenColumns({"id", "ma_dv2", "nam", "qui", "ma_dv", "ma_bc", "loai_khoan", "muc", "ten_ct"});
     ColumnSpec subItem = fixed(TextColumn("tieu_muc", "Tiểu mục", 90));
     p.columns.push_back(subItem);
     p.columns.push_back(TextColumn("tiet", "Tiết", 80));
@@ -116,10 +119,10 @@ StatementProfile part2(const char* id, const char* caption, const char* maBc, st
 std::vector<StatementProfile> build() {
     std::vector<StatementProfile> out;
 
-    StatementProfile b0 =
-        pivotPart1("TvB0QT0Form/TvB0QTXForm", "Nhập Báo cáo B01.1/BCQT - Phần I", "B011QT",
-                   {"B011AQT", "B015QT", "B015AQT", "B019QT", "B0191QT"}, Statements::B0qtp1Stored,
-                   "kveth.b0qtp1", Statements::B0qtp1Delete, Statements::B0qtp1List, "Tổng số đơn vị báo cáo");
+    StatementProfile b0 = pivotPart1("TvB0QT0Form/TvB0QTXForm", "Nhập Báo cáo B01.1/BCQT - Phần I", "B011QT",
+                                     {"B011AQT", "B015QT", "B015AQT", "B019QT", "B0191QT"},
+                                     Statements::B0qtp1Stored, "kveth.b0qtp1", Statements::B0qtp1Delete,
+                                     Statements::B0qtp1List, "Tổng số đơn vị báo cáo");
     Action cumulative(ActionKind::CarryCumulative, "Chuyển số lũy kế", "btChuyenLK");
     cumulative.fetch.fill = Statements::B0qtp1Sums;
     cumulative.reportCodes = {"B011AQT"};
@@ -137,17 +140,17 @@ std::vector<StatementProfile> build() {
 
     StatementProfile b18 =
         pivotPart1("TVB018P10Form/TVB018P1XForm",
-                   "Nhập Báo cáo quyết toán chi hoạt động bằng nguồn kinh phí khác (B01.8/BCQT- Phần I)", "B018QT",
-                   {"B018AQT"}, Statements::B018qtp1Stored, "kveth.b018qtp1", Statements::B018qtp1Delete,
-                   Statements::B018qtp1List, "Tổng số đươn vị báo cáo");
+                   "Nhập Báo cáo quyết toán chi hoạt động bằng nguồn kinh phí khác (B01.8/BCQT- Phần I)",
+                   "B018QT", {"B018AQT"}, Statements::B018qtp1Stored, "kveth.b018qtp1",
+                   Statements::B018qtp1Delete, Statements::B018qtp1List, "Tổng số đươn vị báo cáo");
     b18.launcher.secondCode = otherSource("Chưa chọn nguồn kinh phí cần nhập");
     b18.pivot.secondKey = "ma_dt";
     b18.pivot.storedNullAsZero = true;
     out.push_back(b18);
 
-    StatementProfile b13 = settlement("TVB013P10Form/TVB013P1Form",
-                                      "Báo cáo quyết toán chi kinh phí hoạt động nghiệp vụ (mật phí)  (B01.3/BCQT)",
-                                      "B013QT", {});
+    StatementProfile b13 = settlement(
+        "TVB013P10Form/TVB013P1Form",
+        "Báo cáo quyết toán chi kinh phí hoạt động nghiệp vụ (mật phí)  (B01.3/BCQT)", "B013QT", {});
     b13.launcher.listStmt = Statements::B013qtp1List;
     b13.calls = {Statements::B013qtp1Create, Statements::B013qtp1Delete};
     b13.openStmt = Statements::B013qtp1Lines;
@@ -188,7 +191,8 @@ std::vector<StatementProfile> build() {
                      {CellRuleKind::Sum, {"nannd_dv", "ncsnd_dv"}, "tong_so_dv", {"nannd_dv", "ncsnd_dv"}}};
     b13.cellRulesOnEveryLine = true;
     Action copy(ActionKind::CopyColumns, "Chuyển số đơn vị thành số phê duyệt", "btChuyenPD");
-    copy.copies = {{"nannd", "nannd_dv"}, {"ncsnd", "ncsnd_dv"}, {"ntb", "ntb_dv"}, {"tong_so", "tong_so_dv"}};
+    copy.copies = {
+        {"nannd", "nannd_dv"}, {"ncsnd", "ncsnd_dv"}, {"ntb", "ntb_dv"}, {"tong_so", "tong_so_dv"}};
     b13.actions = {copy};
     out.push_back(b13);
 
@@ -197,11 +201,11 @@ std::vector<StatementProfile> build() {
                         Statements::B0qtp2Create, Statements::B0qtp2Delete, Statements::B0qtp2List,
                         Statements::B0qtp2InsertItems));
 
-    StatementProfile b14p2 = part2(
-        "TVB014P20Form/TVB014P2Form",
-        "Nhập Báo cáo quyết toán chi hoạt động nguồn phí được khấu trừ, để lại (B01.4/BCQT-Phần II)", "B014QT",
-        {"B0141QT"}, Statements::B014qtp2Lines, "kveth.b014qtp2", Statements::B014qtp2Create,
-        Statements::B014qtp2Delete, Statements::B014qtp2List, Statements::B014qtp2InsertItems);
+    StatementProfile b14p2 =
+        part2("TVB014P20Form/TVB014P2Form",
+              "Nhập Báo cáo quyết toán chi hoạt động nguồn phí được khấu trừ, để lại (B01.4/BCQT-Phần II)",
+              "B014QT", {"B0141QT"}, Statements::B014qtp2Lines, "kveth.b014qtp2", Statements::B014qtp2Create,
+              Statements::B014qtp2Delete, Statements::B014qtp2List, Statements::B014qtp2InsertItems);
     b14p2.launcher.secondCode = feeItem("Chưa chọn phí, lệ phí cần nhập");
     b14p2.columns.push_back(HiddenColumn("ma_dt"));
     out.push_back(b14p2);
@@ -215,9 +219,10 @@ std::vector<StatementProfile> build() {
     b18p2.columns.push_back(HiddenColumn("ma_dt"));
     out.push_back(b18p2);
 
-    StatementProfile b12 = part2("TVB012QTP20Form/TVB012QTP2Form", "Nhập Báo cáo B01.1a/BCQT - Phần II",
-                                 "B011AQT", {}, Statements::B0qtp2Lines, "kveth.b0qtp2", Statements::B0qtp2Create,
-                                 Statements::B0qtp2Delete, Statements::B0qtp2List, Statements::B0qtp2InsertItems);
+    StatementProfile b12 =
+        part2("TVB012QTP20Form/TVB012QTP2Form", "Nhập Báo cáo B01.1a/BCQT - Phần II", "B011AQT", {},
+              Statements::B0qtp2Lines, "kveth.b0qtp2", Statements::B0qtp2Create, Statements::B0qtp2Delete,
+              Statements::B0qtp2List, Statements::B0qtp2InsertItems);
     for (auto& c : b12.columns)
         if (c.field == "tong_ps")
             c.caption = "Trong kỳ";

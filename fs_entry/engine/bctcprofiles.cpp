@@ -6,7 +6,6 @@
 #include "columnspecs.h"
 #include "statements.h"
 
-
 namespace {
 
 // What B01, B02 and B03a share: the launcher, the line columns, the formula pass and the save.

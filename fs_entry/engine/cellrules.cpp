@@ -30,8 +30,7 @@ bool applies(const CellRule& rule, int quarter) {
 }
 
 // Runs `setRow` on every line in an edit that is posted, or cancelled when it set nothing.
-template <typename SetRow>
-int everyLine(TWzKbmMemTable& table, SetRow setRow) {
+template <typename SetRow> int everyLine(TWzKbmMemTable& table, SetRow setRow) {
     table.CheckBrowseMode();
     int set = 0;
     for (int r = 0; r < table.RecordCount(); ++r) {

@@ -19,5 +19,6 @@ public:
     // changes). Returns the number of cells set.
     static int applyEveryLine(TWzKbmMemTable& table, const std::vector<CellRule>& rules, int quarter);
     // On every line each target takes its source, an empty source giving 0. Returns the number of cells set.
-    static int copyEveryLine(TWzKbmMemTable& table, const std::vector<std::pair<std::string, std::string>>& copies);
+    static int copyEveryLine(TWzKbmMemTable& table,
+                             const std::vector<std::pair<std::string, std::string>>& copies);
 };

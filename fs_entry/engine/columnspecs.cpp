@@ -34,7 +34,8 @@ std::vector<ColumnSpec> HiddenColumns(std::initializer_list<const char*> fields)
 }
 
 std::vector<ColumnSpec> RowKeyColumns(std::initializer_list<const char*> further) {
-    std::vector<ColumnSpec> columns = HiddenColumns({"id", "ma_dv2", "ma_dv", "qui", "nam", "ma_bc", "ma_ct"});
+    std::vector<ColumnSpec> columns =
+        HiddenColumns({"id", "ma_dv2", "ma_dv", "qui", "nam", "ma_bc", "ma_ct"});
     for (const char* f : further)
         columns.push_back(HiddenColumn(f));
     return columns;

@@ -29,7 +29,7 @@ struct LauncherSpec {
     bool unitBox = true;        // a subordinate-unit code box with its pick list
     bool listAdminOnly = true;  // "&Danh sách" only for administrators and developers
     StatementName listStmt{};   // lists the stored (qui, ma_dv, ten_dv) triples
-    bool listHeaders = false;   // the list shows "Quí", "Mã đơn vị", "Tên đơn vị" (and the second code's)
+    bool listHeaders = false; // the list shows "Quí", "Mã đơn vị", "Tên đơn vị" (and the second code's)
     SecondCodeSpec secondCode;
     // Further values of the creation call (part II makes the rows of classification 040/041).
     std::vector<std::pair<std::string, std::string>> createValues;
@@ -221,7 +221,8 @@ struct FetchSpec {
 struct Action {
     Action(ActionKind kind = ActionKind::Recompute, std::string caption = {}, std::string objectName = {},
            FetchSpec fetch = {})
-        : kind(kind), caption(std::move(caption)), objectName(std::move(objectName)), fetch(std::move(fetch)) {}
+        : kind(kind), caption(std::move(caption)), objectName(std::move(objectName)),
+          fetch(std::move(fetch)) {}
 
     ActionKind kind = ActionKind::Recompute;
     std::string caption;

@@ -1,7 +1,7 @@
-#include "registeredprofiles.h"
 #include "cellrules.h"
 #include "formulaterms.h"
 #include "linepass.h"
+#include "registeredprofiles.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>

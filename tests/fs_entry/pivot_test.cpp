@@ -35,7 +35,8 @@ PivotSpec spec() {
 void loadLines(TWzKbmMemTable& lines, const std::vector<std::vector<const char*>>& rows) {
     std::vector<TWzKbmMemTable::RowValues> values;
     for (const auto& r : rows)
-        values.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), Value(Decimal()), Value(Decimal())});
+        values.push_back(
+            {text(r[0]), text(r[1]), text(r[2]), text(r[3]), Value(Decimal()), Value(Decimal())});
     lines.LoadRows({field("ma_ct", ValueType::Text), field("ma_hieu", ValueType::Text),
                     field("chitiet", ValueType::Text), field("congthuc", ValueType::Text),
                     field("tong", ValueType::Decimal), field("tong_dv", ValueType::Decimal)},
@@ -55,8 +56,9 @@ void loadStored(TWzKbmMemTable& stored, const std::vector<StoredRow>& rows) {
         values.push_back({Value(r.id), Value("DV1"), Value(2024), Value(1), Value("TH01"), Value("B011QT"),
                           text(r.maCt), text(r.lk), Value(std::string(r.lk).substr(0, 3)),
                           Value(std::string(r.lk).substr(3)), money(r.tien), money(r.tienDv)});
-    stored.LoadRows({field("id", ValueType::Int), field("ma_dv2", ValueType::Text), field("nam", ValueType::Int),
-                     field("qui", ValueType::Int), field("ma_dv", ValueType::Text), field("ma_bc", ValueType::Text),
+    stored.LoadRows({field("id", ValueType::Int), field("ma_dv2", ValueType::Text),
+                     field("nam", ValueType::Int), field("qui", ValueType::Int),
+                     field("ma_dv", ValueType::Text), field("ma_bc", ValueType::Text),
                      field("ma_ct", ValueType::Text), field("loai_khoan", ValueType::Text),
                      field("loai", ValueType::Text), field("khoan", ValueType::Text),
                      field("tien", ValueType::Decimal), field("tien_dv", ValueType::Decimal)},
@@ -115,11 +117,13 @@ TEST_F(PivotTest, LoadsStoredRowsTicksTheirClassificationsAndKeepsNulls) {
     EXPECT_TRUE(pivot.Ticked(2));
     EXPECT_FALSE(table.UpdatesPending());
 
-    Pivot zeros([] {
-        PivotSpec s = spec();
-        s.storedNullAsZero = true;
-        return s;
-    }(), classifications({"040041"}));
+    Pivot zeros(
+        [] {
+            PivotSpec s = spec();
+            s.storedNullAsZero = true;
+            return s;
+        }(),
+        classifications({"040041"}));
     loadStored(stored, {{1, "01", "040041", std::nullopt, 4}});
     zeros.Load(table, lines, stored);
     EXPECT_EQ(cell(table, "01", "C040041"), "0") << "B01.8 loads an empty amount as 0";
@@ -168,7 +172,8 @@ TEST_F(PivotTest, BandsOnlyGrowInTheOrderTheyWereTicked) {
 }
 
 TEST_F(PivotTest, TheSavePlanUpdatesChangedPairsAddsMissingOnesAndLeavesUntickedAlone) {
-    loadStored(stored, {{11, "01", "040041", 10, 10}, {12, "02", "040041", 2, 2}, {13, "01", "070071", 9, 9}});
+    loadStored(stored,
+               {{11, "01", "040041", 10, 10}, {12, "02", "040041", 2, 2}, {13, "01", "070071", 9, 9}});
     pivot.Load(table, lines, stored);
     pivot.SetTicked(2, false); // 070071: its stored row stays as it is
     pivot.SetTicked(1, true);  // 040042: every line added, empty ones included
@@ -201,6 +206,11 @@ TEST_F(PivotTest, TheSavePlanUpdatesChangedPairsAddsMissingOnesAndLeavesUnticked
     stored.CommitUpdates();
     EXPECT_TRUE(PivotSavePlan::Make(pivot, table, stored).Empty());
     EXPECT_THROW(plan.ApplyTo(stored, pivot, table, {1}, {}), DataError);
+    // Nothing ticked: nothing to write, whatever the cells hold.
+    for (std::size_t c = 0; c < pivot.Columns().size(); ++c)
+        pivot.SetTicked(static_cast<int>(c), false);
+    setCell(table, "02", "C040041", 5);
+    EXPECT_TRUE(PivotSavePlan::Make(pivot, table, stored).Empty());
 }
 
 TEST_F(PivotTest, PlacedAmountsOverwriteInOrderAndEmptyOnesGiveZero) {

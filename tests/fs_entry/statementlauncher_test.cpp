@@ -1,7 +1,7 @@
-#include "registeredprofiles.h"
 #include "bctcprofiles.h"
 #include "formtesting.h"
 #include "msgboxrecorder.h"
+#include "registeredprofiles.h"
 #include "statementsessiontest.h"
 #include "tstatementeditor.h"
 #include "tstatementlauncher.h"

@@ -27,14 +27,16 @@ protected:
         for (const char* label : labels) {
             QModelIndex found;
             for (int r = 0; r < m->rowCount(at) && !found.isValid(); ++r)
-                if (m->IsGroup(m->index(r, 0, at)) && m->data(m->index(r, labelColumn, at)).toString() == label)
+                if (m->IsGroup(m->index(r, 0, at)) &&
+                    m->data(m->index(r, labelColumn, at)).toString() == label)
                     found = m->index(r, 0, at);
             at = found;
         }
         return at;
     }
     static QTreeView* tree(TStatementEditor& ed) { return qobject_cast<QTreeView*>(ed.GrdBaseDmView()); }
-    static std::string sum(TStatementEditor& ed, std::initializer_list<const char*> labels, const char* field) {
+    static std::string sum(TStatementEditor& ed, std::initializer_list<const char*> labels,
+                           const char* field) {
         return ed.Groups()->GroupSum(group(ed, labels), field).toDisplay({0, true, true});
     }
 };
@@ -47,13 +49,15 @@ TEST_F(DetailEditorTest, EnterSkipsHeadingsAndCollapsedGroupsAndTheGroupsSumThei
         EXPECT_TRUE(tree(ed)->isExpanded(group(ed, {"Khoản: 041", "Mục: 6000"})));
         EXPECT_EQ(shown(ed, "tieu_muc", "6001", "tiet"), "");
         EXPECT_EQ(ed.CurrentField(), "tong_ps");
-        EXPECT_EQ(ed.CurrentTableRow(), rowOf(ed, "tieu_muc", "6001")) << "the heading row 6000 takes no focus";
+        EXPECT_EQ(ed.CurrentTableRow(), rowOf(ed, "tieu_muc", "6001"))
+            << "the heading row 6000 takes no focus";
         type(ed, "100");
         EXPECT_EQ(ed.CurrentTableRow(), rowOf(ed, "tieu_muc", "6003"));
         type(ed, "200");
         EXPECT_EQ(ed.CurrentTableRow(), rowOf(ed, "tieu_muc", "6051"));
         type(ed, "(50)");
-        EXPECT_EQ(ed.CurrentTableRow(), rowOf(ed, "tieu_muc", "6051")) << "the last row shown keeps the cursor";
+        EXPECT_EQ(ed.CurrentTableRow(), rowOf(ed, "tieu_muc", "6051"))
+            << "the last row shown keeps the cursor";
         EXPECT_EQ(sum(ed, {"Khoản: 041", "Mục: 6000"}, "tong_ps"), "300");
         EXPECT_EQ(sum(ed, {"Khoản: 041", "Mục: 6050"}, "tong_ps"), "(50)");
         EXPECT_EQ(sum(ed, {"Khoản: 041"}, "tong_ps"), "250");
@@ -77,8 +81,8 @@ TEST_F(DetailEditorTest, AddingItemsSavesFirstThenMakesEveryTickedPairInOneReque
     auto pick = [](std::vector<const char*> classifications, std::vector<const char*> items) {
         whenFormShows<TTHEMMUCForm>([=](TTHEMMUCForm& picker) {
             EXPECT_EQ(picker.windowTitle(), "Thêm mục");
-            for (auto [list, codes] : {std::pair{picker.ds1->DataSet(), classifications},
-                                       std::pair{picker.ds2->DataSet(), items}})
+            for (auto [list, codes] :
+                 {std::pair{picker.ds1->DataSet(), classifications}, std::pair{picker.ds2->DataSet(), items}})
                 for (const char* code : codes) {
                     ASSERT_TRUE(list->Locate("ma_hieu", {Value(code)})) << code;
                     list->Edit();
@@ -93,8 +97,9 @@ TEST_F(DetailEditorTest, AddingItemsSavesFirstThenMakesEveryTickedPairInOneReque
         // 6000 and 6050 come ticked from the catalogue.
         pick({"070071"}, {"7100"});
         ed.findChild<QPushButton*>("btThemMuc")->click();
-        EXPECT_EQ(scalar("SELECT tong_ps FROM kveth.b0qtp2 WHERE tieu_muc = '6001' AND loai_khoan = '040041'"),
-                  "100.00");
+        EXPECT_EQ(
+            scalar("SELECT tong_ps FROM kveth.b0qtp2 WHERE tieu_muc = '6001' AND loai_khoan = '040041'"),
+            "100.00");
         EXPECT_TRUE(group(ed, {"Khoản: 071", "Mục: 6000"}).isValid()) << "the new rows are read again";
         EXPECT_FALSE(tree(ed)->isExpanded(group(ed, {"Khoản: 071", "Mục: 7100"})));
         EXPECT_EQ(shown(ed, "tieu_muc", "6001", "tong_ps"), "100");
@@ -106,7 +111,8 @@ TEST_F(DetailEditorTest, AddingItemsSavesFirstThenMakesEveryTickedPairInOneReque
         EXPECT_NE(messages.requests[0].text.indexOf("không hợp lệ"), -1);
     });
     EXPECT_EQ(count("kveth.b0qtp2 WHERE loai_khoan = '070071'"), 7);
-    EXPECT_EQ(count("kveth.b0qtp2 WHERE loai_khoan = '040042'"), 0) << "a refused pair adds none of the others";
+    EXPECT_EQ(count("kveth.b0qtp2 WHERE loai_khoan = '040042'"), 0)
+        << "a refused pair adds none of the others";
 }
 
 TEST_F(DetailEditorTest, B011aAddsTheEarlierQuartersToThePeriodAndWritesAtOnce) {
@@ -115,7 +121,9 @@ TEST_F(DetailEditorTest, B011aAddsTheEarlierQuartersToThePeriodAndWritesAtOnce) 
             ", 'TH01', 'B011AQT', '040', '041', NULL)");
     sql("UPDATE kveth.b0qtp2 SET tong_ps = qui * 10 WHERE ma_bc = 'B011AQT' AND tieu_muc = '6001'");
     withEditor("TVB012QTP20Form", "B011AQT", 3, "TH01", [&](TSettlementEditor& ed) {
-        EXPECT_EQ(ed.GrdBaseDmView()->model()->headerData(ed.IndexOf(0, "tong_ps").column(), Qt::Horizontal)
+        EXPECT_EQ(ed.GrdBaseDmView()
+                      ->model()
+                      ->headerData(ed.IndexOf(0, "tong_ps").column(), Qt::Horizontal)
                       .toString(),
                   "Trong kỳ");
         type(ed, "5");
@@ -129,8 +137,9 @@ TEST_F(DetailEditorTest, B011aAddsTheEarlierQuartersToThePeriodAndWritesAtOnce) 
         EXPECT_EQ(yes.requests.size(), 1u) << "written at once, without a completion message";
         EXPECT_EQ(shown(ed, "tieu_muc", "6001", "tong_lk"), "35");
     });
-    EXPECT_EQ(scalar("SELECT tong_ps || '/' || tong_lk FROM kveth.b0qtp2 WHERE qui = 3 AND tieu_muc = '6001'"),
-              "5.00/35.00");
+    EXPECT_EQ(
+        scalar("SELECT tong_ps || '/' || tong_lk FROM kveth.b0qtp2 WHERE qui = 3 AND tieu_muc = '6001'"),
+        "5.00/35.00");
 
     withEditor("TVB012QTP20Form", "B011AQT", 1, "TH01", [&](TSettlementEditor& ed) {
         MsgBoxRecorder yes(MsgResult::Yes);

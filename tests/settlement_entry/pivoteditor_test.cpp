@@ -26,10 +26,10 @@ protected:
     void storePart1(const char* line, const char* lk, const char* tien, const char* tienDv, const char* maBc,
                     const char* table = "b0qtp1", const char* maDt = nullptr) {
         sql(std::string("INSERT INTO kveth.") + table +
-            "(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, tien_dv" + (maDt ? ", ma_dt" : "") +
-            ") VALUES ('DV1', $1, 1, 'TH01', '" + maBc + "', '" + line + "', '" + lk + "', '" +
-            std::string(lk).substr(0, 3) + "', '" + std::string(lk).substr(3) + "', " + tien + ", " + tienDv +
-            (maDt ? std::string(", '") + maDt + "'" : "") + ")");
+            "(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, tien_dv" +
+            (maDt ? ", ma_dt" : "") + ") VALUES ('DV1', $1, 1, 'TH01', '" + maBc + "', '" + line + "', '" +
+            lk + "', '" + std::string(lk).substr(0, 3) + "', '" + std::string(lk).substr(3) + "', " + tien +
+            ", " + tienDv + (maDt ? std::string(", '") + maDt + "'" : "") + ")");
     }
 };
 
@@ -89,8 +89,25 @@ TEST_F(PivotEditorTest, StoredClassificationsGetBandsAndThePickerAddsMoreAtTheRi
         MsgBoxRecorder quiet;
         ed.Save();
     });
-    EXPECT_EQ(count("kveth.b0qtp1 WHERE loai_khoan = '070071'"), 1) << "an unticked classification stays as stored";
+    EXPECT_EQ(count("kveth.b0qtp1 WHERE loai_khoan = '070071'"), 1)
+        << "an unticked classification stays as stored";
     EXPECT_EQ(count("kveth.b0qtp1 WHERE loai_khoan = '040042'"), 7);
+}
+
+TEST_F(PivotEditorTest, LeavingWithTypedFiguresAsksAndCancelStays) {
+    withEditor("TvB0QT0Form", "B011QT", 1, "TH01", [&](TSettlementEditor& ed) {
+        type(ed, "12");
+        {
+            MsgBoxRecorder cancel(MsgResult::Cancel);
+            pressKey(ed, Qt::Key_Escape);
+            EXPECT_EQ(messageTexts(cancel), std::vector<QString>{"Có ghi lại không?"});
+            EXPECT_TRUE(ed.isVisible());
+        }
+        MsgBoxRecorder no(MsgResult::No);
+        ed.btHuyBo->click();
+        EXPECT_FALSE(ed.isVisible());
+    });
+    EXPECT_EQ(count("kveth.b0qtp1"), 0);
 }
 
 TEST_F(PivotEditorTest, UnitFiguresBecomeApprovedOnesEverywhere) {
@@ -104,7 +121,8 @@ TEST_F(PivotEditorTest, UnitFiguresBecomeApprovedOnesEverywhere) {
 }
 
 TEST_F(PivotEditorTest, B011aCarriesTheYearAfterSavingAndStopsWhenTheSaveFails) {
-    sql("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, tien_dv) "
+    sql("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, "
+        "tien_dv) "
         "VALUES ('DV1', $1, 1, 'TH01', 'B011AQT', '09', '040041', '040', '041', 10, 12), "
         "('DV1', $1, 2, 'TH01', 'B011AQT', '09', '040041', '040', '041', 20, 22)");
     withEditor("TvB0QT0Form", "B011AQT", 2, "TH01", [&](TSettlementEditor& ed) {
@@ -116,8 +134,9 @@ TEST_F(PivotEditorTest, B011aCarriesTheYearAfterSavingAndStopsWhenTheSaveFails) 
         EXPECT_EQ(shown(ed, "ma_ct", "09LK", "C040041"), "30");
         EXPECT_EQ(shown(ed, "ma_ct", "09LK", "C040041_DV"), "34");
     });
-    EXPECT_EQ(scalar("SELECT coalesce(tien::text, 'null') FROM kveth.b0qtp1 WHERE qui = 2 AND ma_ct = '09LK'"),
-              "null")
+    EXPECT_EQ(
+        scalar("SELECT coalesce(tien::text, 'null') FROM kveth.b0qtp1 WHERE qui = 2 AND ma_ct = '09LK'"),
+        "null")
         << "what was carried is not saved until the user saves";
 
     refuseWrites("b0qtp1");
@@ -165,7 +184,8 @@ TEST_F(PivotEditorTest, B013KeepsTbOutOfTheTotalsAndEmptiesKLinesWithoutAFormula
         ed.findChild<QPushButton*>("btChuyenPD")->click();
         EXPECT_EQ(shown(ed, "ma_ct", "02", "nannd"), "4");
         EXPECT_EQ(shown(ed, "ma_ct", "02", "tong_so"), "4");
-        EXPECT_EQ(ed.findChildren<QPushButton*>().size(), 3u) << "the two buttons without an action are left out";
+        EXPECT_EQ(ed.findChildren<QPushButton*>().size(), 3u)
+            << "the two buttons without an action are left out";
         MsgBoxRecorder messages;
         ed.btChapNhan->click();
         EXPECT_EQ(messages.requests.at(0).text, "Đã thực hiện xong");

@@ -12,7 +12,8 @@ namespace {
 class ProfileRegistryTest : public SettlementSessionTest {
 protected:
     // The fields a statement's result has, from running it with every parameter empty.
-    std::set<std::string> fieldsOf(StatementName statement, std::map<std::string, ValueType>* types = nullptr) {
+    std::set<std::string> fieldsOf(StatementName statement,
+                                   std::map<std::string, ValueType>* types = nullptr) {
         TWzClientQuery q(&dm_->CnnPool);
         q.SetStatement(statement);
         for (auto& p : q.Params())
@@ -44,7 +45,8 @@ TEST_F(ProfileRegistryTest, EveryProfilesStatementsColumnsAndAmountsAreThere) {
                     named.push_back(s);
         const bool pivot = p.shape.kind == ShapeKind::Pivot;
         if (pivot) {
-            for (StatementName s : {p.pivot.linesStmt, p.pivot.columnsStmt, p.pivot.storedStmt, p.pivot.newIdsStmt})
+            for (StatementName s :
+                 {p.pivot.linesStmt, p.pivot.columnsStmt, p.pivot.storedStmt, p.pivot.newIdsStmt})
                 named.push_back(s);
             EXPECT_NE(catalogue.resolvableTable(p.pivot.storedTable), nullptr);
         } else {
@@ -118,8 +120,8 @@ TEST_F(ProfileRegistryTest, ProfilesAreFoundByLauncherAndByEveryReportCodeTheySe
         const char* code;
         const char* launcher;
     } cases[] = {{"B01TC", "TvB01TC0Form"},   {" b03atc ", "TvB03ATC0Form"}, {"B03TC", "TvB03ATC0Form"},
-                 {"B03BTC", "TvB03BTC0Form"}, {"CDTK", "TVCDTK0Form"},      {"B011QT", "TvB0QT0Form"},
-                 {"B0191QT", "TvB0QT0Form"},  {"B0141QT", "TVB014P10Form"}, {"B018AQT", "TVB018P10Form"},
+                 {"B03BTC", "TvB03BTC0Form"}, {"CDTK", "TVCDTK0Form"},       {"B011QT", "TvB0QT0Form"},
+                 {"B0191QT", "TvB0QT0Form"},  {"B0141QT", "TVB014P10Form"},  {"B018AQT", "TVB018P10Form"},
                  {"B013QT", "TVB013P10Form"}};
     for (const auto& c : cases) {
         const StatementProfile* p = r.ByReportCode(c.code);
@@ -140,12 +142,13 @@ TEST_F(ProfileRegistryTest, TheLinesThatReportsAndNoticesReadAreInTheShippedTemp
     const struct {
         const char* code;
         const char* line;
-    } cases[] = {{"B011QT", "09"},  {"B011AQT", "09"}, {"B013QT", "09"}, {"B015QT", "09"},
+    } cases[] = {{"B011QT", "09"},  {"B011AQT", "09"}, {"B013QT", "09"},  {"B015QT", "09"},
                  {"B015AQT", "09"}, {"B018QT", "09"},  {"B018AQT", "09"}, {"B014QT", "05"},
                  {"B0141QT", "05"}, {"B019QT", "05"},  {"B0191QT", "05"}};
     for (const auto& c : cases)
-        EXPECT_EQ(shipped.scalar("SELECT count(*) FROM kveth.dmmaubc_d WHERE ma_bc = $1 AND ma_hieu = $2",
-                                 {c.code, c.line})
+        EXPECT_EQ(shipped
+                      .scalar("SELECT count(*) FROM kveth.dmmaubc_d WHERE ma_bc = $1 AND ma_hieu = $2",
+                              {c.code, c.line})
                       .value_or(""),
                   "1")
             << c.code << " " << c.line;

@@ -10,13 +10,15 @@ namespace {
 class SettlementDbTest : public SettlementSessionTest {
 protected:
     std::string rows(const std::string& table, const std::string& where) {
-        return scalar("SELECT string_agg(concat_ws('|', loai_khoan, muc, coalesce(tieu_muc, '-'), ma_muc, ten_ct), "
-                      "', ' ORDER BY loai_khoan, muc, tieu_muc NULLS FIRST) FROM kveth." +
-                      table + " WHERE " + where);
+        return scalar(
+            "SELECT string_agg(concat_ws('|', loai_khoan, muc, coalesce(tieu_muc, '-'), ma_muc, ten_ct), "
+            "', ' ORDER BY loai_khoan, muc, tieu_muc NULLS FIRST) FROM kveth." +
+            table + " WHERE " + where);
     }
     void storePart1(int quarter, const char* line, const char* lk, int tien, int tienDv,
                     const char* maBc = "B011AQT") {
-        sql("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, tien_dv) "
+        sql("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, "
+            "tien_dv) "
             "VALUES ('DV1', $1, " +
             std::to_string(quarter) + ", 'TH01', '" + maBc + "', '" + line + "', '" + lk + "', '" +
             std::string(lk).substr(0, 3) + "', '" + std::string(lk).substr(3) + "', " + std::to_string(tien) +
@@ -59,10 +61,9 @@ TEST_F(SettlementDbTest, PartTwoRowsAreMadeOnceWhateverTietSays) {
     const std::string call = "SELECT kveth.pinsertb0qtp2('DV1', $1::int, 1, 'TH01', 'B011QT', '040', '041', ";
     sql(call + "NULL)");
     const std::string where = "ma_dv2 = 'DV1' AND qui = 1 AND ma_bc = 'B011QT'";
-    EXPECT_EQ(rows("b0qtp2", where),
-              "040041|6000|-|6000|Tiền lương, 040041|6000|6001|6001|Lương ngạch bậc, "
-              "040041|6000|6003|6003|Lương hợp đồng, 040041|6050|-|6050|Tiền công, "
-              "040041|6050|6051|6051|Tiền công hợp đồng")
+    EXPECT_EQ(rows("b0qtp2", where), "040041|6000|-|6000|Tiền lương, 040041|6000|6001|6001|Lương ngạch bậc, "
+                                     "040041|6000|6003|6003|Lương hợp đồng, 040041|6050|-|6050|Tiền công, "
+                                     "040041|6050|6051|6051|Tiền công hợp đồng")
         << "without an item: every ticked top-level item, its heading row first";
     sql("UPDATE kveth.b0qtp2 SET tiet = '11', tong_ps = 5 WHERE tieu_muc = '6001'");
     sql(call + "NULL)");

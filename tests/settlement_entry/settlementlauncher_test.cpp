@@ -21,8 +21,8 @@ TEST_F(SettlementLauncherTest, EmptyBoxesAreToldInOrderAndNothingIsCalled) {
     launcher.btChapNhan->click();
     launcher.btXoa->click();
     const std::vector<QString> expected = {"Chưa chọn đơn vị cần nhập", "Có chắc chắn xóa không?",
-                                           "Chưa chọn đơn vị", "Chưa chọn phí, lệ phí cần nhập",
-                                           "Có chắc chắn xóa không?", "Chưa chọn phí, lệ phí"};
+                                           "Chưa chọn đơn vị",          "Chưa chọn phí, lệ phí cần nhập",
+                                           "Có chắc chắn xóa không?",   "Chưa chọn phí, lệ phí"};
     EXPECT_EQ(messageTexts(messages), expected);
     EXPECT_EQ(count("kveth.b014qtp2"), 0);
 
@@ -32,15 +32,16 @@ TEST_F(SettlementLauncherTest, EmptyBoxesAreToldInOrderAndNothingIsCalled) {
     MsgBoxRecorder more(MsgResult::Yes);
     sources.btChapNhan->click();
     sources.btXoa->click();
-    EXPECT_EQ(messageTexts(more), (std::vector<QString>{"Chưa chọn nguồn kinh phí cần nhập", "Có chắc chắn xóa không?",
-                                                        "Chưa chọn nguồn kinh phí khác"}));
+    EXPECT_EQ(messageTexts(more),
+              (std::vector<QString>{"Chưa chọn nguồn kinh phí cần nhập", "Có chắc chắn xóa không?",
+                                    "Chưa chọn nguồn kinh phí khác"}));
 }
 
 TEST_F(SettlementLauncherTest, PartTwoMakesItsRowsOnceAndDeletesOnlyItsFeeItem) {
     for (int i = 0; i < 2; ++i)
         withEditor(
-            "TVB014P20Form", "B0141QT", 2, "TH01", [](TSettlementEditor& ed) { EXPECT_EQ(ed.pMA_DT, "1001"); },
-            "1001");
+            "TVB014P20Form", "B0141QT", 2, "TH01",
+            [](TSettlementEditor& ed) { EXPECT_EQ(ed.pMA_DT, "1001"); }, "1001");
     EXPECT_EQ(count("kveth.b014qtp2 WHERE ma_bc = 'B0141QT' AND ma_dt = '1001' AND qui = 2"), 5);
     sql("SELECT kveth.pinsertb014qtp2('DV1', $1::int, 2, 'TH01', '1002', '040', '041', NULL, 'B0141QT')");
 

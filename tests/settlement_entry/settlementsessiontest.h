@@ -11,8 +11,8 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 
 // The settlement editors' tests: unit DV1 with schools TH01 and TH02, classifications 040041, 040042 and
@@ -24,25 +24,32 @@ protected:
     void SetUp() override {
         sql("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
             "('DV1', $1, 'TH01', 'Trường Tiểu học Hòa Bình'), ('DV1', $1, 'TH02', 'Trường THCS Lê Lợi')");
-        sql("INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', $1, '040041', 'Quốc phòng'), "
+        sql("INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', $1, '040041', 'Quốc "
+            "phòng'), "
             "('DV1', $1, '040042', 'An ninh'), ('DV1', $1, '070071', 'Giáo dục')");
         sql("INSERT INTO kveth.dmmucchi(ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet, chk) VALUES "
-            "('DV1', $1, '6000', 'Tiền lương', NULL, 'K', 1), ('DV1', $1, '6001', 'Lương ngạch bậc', '6000', 'C', 0), "
-            "('DV1', $1, '6003', 'Lương hợp đồng', '6000', 'C', 0), ('DV1', $1, '6050', 'Tiền công', NULL, 'K', 1), "
-            "('DV1', $1, '6051', 'Tiền công hợp đồng', '6050', 'C', 0), ('DV1', $1, '7100', 'Chi nộp', NULL, 'K', 0), "
+            "('DV1', $1, '6000', 'Tiền lương', NULL, 'K', 1), ('DV1', $1, '6001', 'Lương ngạch bậc', '6000', "
+            "'C', 0), "
+            "('DV1', $1, '6003', 'Lương hợp đồng', '6000', 'C', 0), ('DV1', $1, '6050', 'Tiền công', NULL, "
+            "'K', 1), "
+            "('DV1', $1, '6051', 'Tiền công hợp đồng', '6050', 'C', 0), ('DV1', $1, '7100', 'Chi nộp', NULL, "
+            "'K', 0), "
             "('DV1', $1, '7101', 'Nộp thuế', '7100', 'C', 0)");
         sql("INSERT INTO kveth.dmmucthu(ma_dv2, nam, ma_hieu, ten_hieu, chitiet) VALUES "
             "('DV1', $1, '1001', 'Phí thẩm định', 'C')");
         sql("INSERT INTO kveth.dmnkpk(ma_dv2, nam, ma_hieu, ten_hieu, chitiet) VALUES "
             "('DV1', $1, 'N01', 'Nguồn viện trợ', 'C')");
         sql("DELETE FROM kveth.dmmaubc_d WHERE ma_bc IN ('B011QT', 'B011AQT', 'B013QT')");
-        sql("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, ma_nam, ma_ps, "
+        sql("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, ma_nam, "
+            "ma_ps, "
             "ma_truoc) VALUES "
             "('B011QT', '00', 'A', 'TỔNG HỢP', NULL, 'K', NULL, NULL, NULL, NULL), "
             "('B011QT', '01', '1', 'Kinh phí năm trước chuyển sang', '01', 'C', NULL, NULL, NULL, NULL), "
             "('B011QT', '02', '2', 'Kinh phí được giao trong năm', '02', 'C', NULL, NULL, NULL, NULL), "
-            "('B011QT', '03', '3', 'Tổng số được sử dụng (03=01+02)', '03', 'K', '+01;+02;', NULL, NULL, NULL), "
-            "('B011QT', '09', '4', 'Kinh phí đã sử dụng đề nghị quyết toán', '09', 'C', NULL, NULL, NULL, NULL), "
+            "('B011QT', '03', '3', 'Tổng số được sử dụng (03=01+02)', '03', 'K', '+01;+02;', NULL, NULL, "
+            "NULL), "
+            "('B011QT', '09', '4', 'Kinh phí đã sử dụng đề nghị quyết toán', '09', 'C', NULL, NULL, NULL, "
+            "NULL), "
             "('B011QT', '10', '5', 'Kinh phí còn lại (10=03-09)', '10', 'K', '+03;-09;', NULL, NULL, NULL), "
             "('B011AQT', '08', '1', 'Lũy kế đến hết kỳ trước', '08', 'C', NULL, NULL, NULL, NULL), "
             "('B011AQT', '09', '2', 'Kinh phí đã sử dụng trong kỳ', '09', 'C', NULL, NULL, NULL, NULL), "
@@ -51,7 +58,8 @@ protected:
             "('B013QT', '02', '1', 'Chi lương', '02', 'C', NULL, NULL, NULL, NULL), "
             "('B013QT', '03', '2', 'Chi nghiệp vụ', '03', 'C', NULL, NULL, NULL, NULL), "
             "('B013QT', '05', NULL, 'Dòng tiêu đề', '05', 'K', NULL, NULL, NULL, NULL), "
-            "('B013QT', '09', 'II', 'Kinh phí đã sử dụng đề nghị quyết toán', '09', 'K', '+01;', NULL, NULL, NULL)");
+            "('B013QT', '09', 'II', 'Kinh phí đã sử dụng đề nghị quyết toán', '09', 'K', '+01;', NULL, NULL, "
+            "NULL)");
         logOn();
         dm_->SetQueryParams();
         AddStatementProfiles(ProfileRegistry::Program());
@@ -96,9 +104,14 @@ protected:
     }
 
     // The shown text of a line's cell; lines are found by the first of `keyField` that holds `key`.
-    static std::string shown(TStatementEditor& ed, const char* keyField, const char* key, const std::string& field) {
+    static std::string shown(TStatementEditor& ed, const char* keyField, const char* key,
+                             const std::string& field) {
         const int row = rowOf(ed, keyField, key);
-        return ed.GrdBaseDmView()->model()->data(ed.IndexOf(row, field), Qt::DisplayRole).toString().toStdString();
+        return ed.GrdBaseDmView()
+            ->model()
+            ->data(ed.IndexOf(row, field), Qt::DisplayRole)
+            .toString()
+            .toStdString();
     }
     static int rowOf(TStatementEditor& ed, const char* keyField, const char* key) {
         auto* model = ed.GrdBaseDmView()->model();
@@ -123,8 +136,7 @@ protected:
         pressKey(editor, Qt::Key_Return);
     }
     // Runs `action` once a modal form of that class is up (not before: the editor itself is modal too).
-    template <typename Form>
-    static void whenFormShows(std::function<void(Form&)> action) {
+    template <typename Form> static void whenFormShows(std::function<void(Form&)> action) {
         auto* poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, [poll, action] {
             auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
