@@ -28,6 +28,7 @@ TEST_F(SettlementLauncherTest, EmptyBoxesAreToldInOrderAndNothingIsCalled) {
 
     TSettlementLauncher sources(launcherProfile("TVB018P10Form"));
     showActive(sources);
+    screenshot(sources, "b018_launcher.png");
     sources.txtMA_DV2->setText("TH01");
     MsgBoxRecorder more(MsgResult::Yes);
     sources.btChapNhan->click();
