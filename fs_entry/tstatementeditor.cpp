@@ -981,8 +981,8 @@ bool TStatementEditor::TinhCongthuc(bool showNotices) {
 void TStatementEditor::Prepare(bool runPass) {
     for (const auto& [action, button] : buttons_) {
         const auto& codes = action->reportCodes;
-        button->setVisible(codes.empty() ||
-                           std::find(codes.begin(), codes.end(), pMA_BC.toStdString()) != codes.end());
+        if (!codes.empty() && std::find(codes.begin(), codes.end(), pMA_BC.toStdString()) == codes.end())
+            button->hide();
     }
     if (runPass && profile_.formula.enabled && profile_.formula.onOpen) {
         TinhCongthuc(false);

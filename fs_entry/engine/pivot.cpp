@@ -100,11 +100,12 @@ void Pivot::Load(TWzKbmMemTable& table, const TWzKbmMemTable& lines, const TWzKb
     }
     std::vector<TWzKbmMemTable::RowValues> rows;
     rows.reserve(static_cast<std::size_t>(lines.RecordCount()));
-    std::unordered_map<std::string, int> lineOf;
+    // Lines that share a key all take its amounts.
+    std::unordered_map<std::string, std::vector<int>> linesOf;
     const int lineKey = lines.FieldIndex(spec_.lineKey);
     for (int r = 0; r < lines.RecordCount(); ++r) {
         auto row = lines.RowAt(r).values();
-        lineOf.emplace(textOf(row[static_cast<std::size_t>(lineKey)]), r);
+        linesOf[textOf(row[static_cast<std::size_t>(lineKey)])].push_back(r);
         row.resize(fields.size());
         rows.push_back(std::move(row));
     }
@@ -121,17 +122,20 @@ void Pivot::Load(TWzKbmMemTable& table, const TWzKbmMemTable& lines, const TWzKb
         if (column < 0)
             continue;
         ticked_[static_cast<std::size_t>(column)] = true;
-        const auto line = lineOf.find(textOf(row[storedLine]));
-        if (line == lineOf.end())
+        const auto line = linesOf.find(textOf(row[storedLine]));
+        if (line == linesOf.end())
             continue;
-        auto& values = rows[static_cast<std::size_t>(line->second)];
-        for (std::size_t m = 0; m < width; ++m) {
-            Value v = row[storedAmount[m]];
-            if (v.isNull())
-                v = spec_.storedNullAsZero ? Value(Decimal()) : Value();
-            else
-                v = Value(LineAmount(v));
-            values[lineWidth + static_cast<std::size_t>(column) * width + m] = std::move(v);
+        for (int target : line->second) {
+            auto& values = rows[static_cast<std::size_t>(target)];
+            for (std::size_t m = 0; m < width; ++m) {
+                // Several rows of one cell add up; a cell no amount reaches stays empty.
+                Value& cell = values[lineWidth + static_cast<std::size_t>(column) * width + m];
+                const Value v = row[storedAmount[m]];
+                if (!v.isNull())
+                    cell = Value(cell.isNull() ? LineAmount(v) : LineAmount(cell) + LineAmount(v));
+                else if (cell.isNull() && spec_.storedNullAsZero)
+                    cell = Value(Decimal());
+            }
         }
     }
     for (const auto& key : spec_.preTicked)

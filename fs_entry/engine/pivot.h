@@ -41,9 +41,10 @@ public:
     const std::vector<std::string>& MeasureFields() const { return measureFields_; }
 
     // Lays `table` out and fills it: one row per line of `lines` (its fields kept), then the stored rows'
-    // amounts in their cells. A stored row ticks its column even when its line is unknown; a row of a column
-    // the pivot lacks is skipped. Then the spec's pre-ticked keys are ticked. The table ends on its first row
-    // with nothing pending.
+    // amounts in their cells: several rows of one cell add up, every line of a key takes them, a cell that no
+    // amount reaches stays empty (0 with storedNullAsZero). A stored row ticks its column even when its line
+    // is unknown; a row of a column the pivot lacks is skipped. Then the spec's pre-ticked keys are ticked.
+    // The table ends on its first row with nothing pending.
     void Load(TWzKbmMemTable& table, const TWzKbmMemTable& lines, const TWzKbmMemTable& stored);
 
     bool Ticked(int column) const { return ticked_[static_cast<std::size_t>(column)]; }

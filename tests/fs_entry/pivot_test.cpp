@@ -151,13 +151,19 @@ TEST_F(PivotTest, ThePassAndTotalsRunOverEveryClassificationTickedOrNot) {
     EXPECT_EQ(pivot.GroupTotal(table, 3, "070", 0), Decimal::fromInt64(3));
 }
 
+// As a report reads it: amounts of several units add up, lines sharing a code both take them.
 TEST_F(PivotTest, AGroupTotalColumnSumsItsLoaiAndStaysOutOfTheLineTotal) {
     Pivot report(spec(), {{"040000", "040", true}, {"040041", "040", false}, {"040042", "040", false}});
-    loadStored(stored, {{1, "01", "040041", 4, 0}, {2, "01", "040042", 6, 0}});
+    loadLines(lines, {{"01", "01", "C", nullptr}, {"01", "01", "C", nullptr}, {"02", "02", "C", nullptr}});
+    loadStored(stored, {{1, "01", "040041", 4, 0}, {2, "01", "040042", 6, 0}, {3, "01", "040042", 5, 0}});
     report.Load(table, lines, stored);
     report.WriteTotals(table);
-    EXPECT_EQ(cell(table, "01", "C040000"), "10");
-    EXPECT_EQ(cell(table, "01", "tong"), "10");
+    for (int r : {0, 1}) {
+        EXPECT_EQ(table.RowAt(r).value("C040042").asDecimal(), Decimal::fromInt64(11));
+        EXPECT_EQ(table.RowAt(r).value("C040000").asDecimal(), Decimal::fromInt64(15));
+        EXPECT_EQ(table.RowAt(r).value("tong").asDecimal(), Decimal::fromInt64(15));
+    }
+    EXPECT_EQ(cell(table, "02", "C040041"), "-") << "no amount: empty";
 }
 
 TEST_F(PivotTest, BandsOnlyGrowInTheOrderTheyWereTicked) {
