@@ -11,6 +11,7 @@
 #include "programdialogs.h"
 #include "receivingcommands.h"
 #include "reportcommands.h"
+#include "settlementcommands.h"
 #include "singleinstance.h"
 #include "skins.h"
 #include "statementcommands.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         RegisterMaintenanceCommands(commands);
         RegisterReceivingCommands(commands);
         RegisterStatementCommands(commands);
+        RegisterSettlementCommands(commands);
         RegisterReportCommands(commands);
         TMainForm mainForm(dataModule, commands);
         QObject::connect(&instance, &SingleInstance::ActivationRequested, &mainForm,

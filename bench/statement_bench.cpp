@@ -2,17 +2,16 @@
 // 5,000 statement lines and on a 5,000-account trial balance through the in-process server (fetch, model,
 // pass, first offscreen paint); pinsertb01tc on a 500-line template. Prints the median of several runs of
 // each; the notes engine over 2,000 lines and eleven columns; playb05tc over 5,000 accounts and 200 rules;
-// opening the S02/BTH worksheet on 5,000 rows and the pass that follows each of its edits; the XLSX export of a
-// 5,000-line grid.
-// Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
+// opening the S02/BTH worksheet on 5,000 rows and the pass that follows each of its edits; the XLSX export of
+// a 5,000-line grid. Run it pinned (taskset -c 0,1) on an otherwise quiet machine.
 #include "applicationserver.h"
 #include "bctcprofiles.h"
-#include "bctcthprofiles.h"
 #include "databasemigrator.h"
 #include "gridworkbookexport.h"
 #include "linepass.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
+#include "profileregistry.h"
 #include "qtapp.h"
 #include "statements.h"
 #include "testcluster.h"
@@ -104,6 +103,7 @@ double exportMs() {
 
 int main() {
     ensureQtApp();
+    AddStatementProfiles(ProfileRegistry::Program());
     int rc = 0;
     try {
         const double exported = exportMs();
@@ -114,7 +114,7 @@ int main() {
             field("ma_ct", ValueType::Text),     field("ma_hieu", ValueType::Text),
             field("chitiet", ValueType::Text),   field("congthuc", ValueType::Text),
             field("so_dau", ValueType::Decimal), field("so_cuoi", ValueType::Decimal)};
-        const FormulaSpec& formula = FindBctcProfile("B01TC")->formula;
+        const FormulaSpec& formula = ProfileRegistry::Program().ByReportCode("B01TC")->formula;
         std::string error;
         const double pass = medianMs(
             21, [&] { table.LoadRows(fields, rows); },
@@ -129,7 +129,7 @@ int main() {
         std::vector<FieldDef> notesFields = {
             field("ma_ct", ValueType::Text), field("ma_hieu_mau", ValueType::Text),
             field("chitiet", ValueType::Text), field("congthuc_mau", ValueType::Text)};
-        const FormulaSpec& notesFormula = FindBctcProfile("B04TC")->formula;
+        const FormulaSpec& notesFormula = ProfileRegistry::Program().ByReportCode("B04TC")->formula;
         for (const auto& c : notesFormula.columns)
             notesFields.push_back(field(c.c_str(), ValueType::Decimal));
         std::vector<TWzKbmMemTable::RowValues> notesRows;
@@ -246,10 +246,10 @@ int main() {
             editor.hide();
         };
         const double open = medianMs(
-            7, [] {}, [&] { openEditor(*FindBctcProfile("B01TC"), 0, 5000); });
+            7, [] {}, [&] { openEditor(*ProfileRegistry::Program().ByReportCode("B01TC"), 0, 5000); });
         const double trial = medianMs(
-            7, [] {}, [&] { openEditor(*FindBctcProfile("CDTK"), 1, 5000); });
-        const StatementProfile& worksheet = *FindBctcThProfile("TvS02BTH0Form");
+            7, [] {}, [&] { openEditor(*ProfileRegistry::Program().ByReportCode("CDTK"), 1, 5000); });
+        const StatementProfile& worksheet = *ProfileRegistry::Program().ByLauncher("TvS02BTH0Form");
         const double s02 = medianMs(
             7, [] {}, [&] { openEditor(worksheet, 0, 5000); });
         TWzClientQuery s02Rows(&connection);

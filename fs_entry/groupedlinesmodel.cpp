@@ -4,16 +4,14 @@
 
 #include "twzmemtablemodel.h"
 
-namespace {
+#include <algorithm>
 
-// Group rows carry internal id 0; a line carries its group's number plus one.
-constexpr quintptr kGroupId = 0;
+// An index's internal pointer is the group it stands in (the root for the outermost groups): its row is a
+// group of that group's, or one of its lines at the innermost level.
 
-} // namespace
-
-GroupedLinesModel::GroupedLinesModel(TWzMemTableModel* source, std::string groupField,
+GroupedLinesModel::GroupedLinesModel(TWzMemTableModel* source, std::vector<GroupLevel> levels,
                                      std::vector<std::string> sumFields, QObject* parent)
-    : QAbstractItemModel(parent), source_(source), groupField_(std::move(groupField)),
+    : QAbstractItemModel(parent), source_(source), levels_(std::move(levels)),
       sumFields_(std::move(sumFields)) {
     auto reset = [this] {
         beginResetModel();
@@ -30,40 +28,59 @@ GroupedLinesModel::GroupedLinesModel(TWzMemTableModel* source, std::string group
     rebuild();
 }
 
+GroupedLinesModel::~GroupedLinesModel() = default;
+
 void GroupedLinesModel::rebuild() {
-    groups_.clear();
+    root_.groups.clear();
+    root_.rows.clear();
     place_.clear();
     sumColumns_.clear();
-    groupColumn_ = -1;
+    labelColumn_ = -1;
     TWzKbmMemTable* table = source_ ? source_->DataSet() : nullptr;
-    if (!table || !table->Active())
+    if (!table || !table->Active() || levels_.empty())
         return;
     for (const auto& f : sumFields_)
         sumColumns_.push_back(table->FindField(f));
-    const int groupColumn = table->FindField(groupField_);
-    groupColumn_ = groupColumn;
+    std::vector<int> fields;
+    for (const auto& level : levels_)
+        fields.push_back(table->FindField(level.field));
+    labelColumn_ = fields.front();
     const int rows = table->RecordCount();
     place_.resize(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
-        QString label =
-            groupColumn < 0 ? QString() : QString::fromStdString(table->RowAt(r)[groupColumn].toText());
-        auto it =
-            std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.label == label; });
-        if (it == groups_.end()) {
-            groups_.push_back({label, {}, {}});
-            it = groups_.end() - 1;
+        const auto line = table->RowAt(r);
+        Group* at = &root_;
+        for (std::size_t l = 0; l < levels_.size(); ++l) {
+            const QString value =
+                fields[l] < 0 ? QString() : QString::fromStdString(line[fields[l]].toText());
+            auto it = std::find_if(at->groups.begin(), at->groups.end(),
+                                   [&](const std::unique_ptr<Group>& g) { return g->value == value; });
+            if (it == at->groups.end()) {
+                auto group = std::make_unique<Group>();
+                group->parent = at;
+                group->position = static_cast<int>(at->groups.size());
+                group->value = value;
+                const QString caption = QString::fromStdString(levels_[l].caption);
+                group->label = caption.isEmpty() ? value : caption + QStringLiteral(": ") + value;
+                at->groups.push_back(std::move(group));
+                it = at->groups.end() - 1;
+            }
+            at = it->get();
         }
-        place_[static_cast<std::size_t>(r)] = {static_cast<int>(it - groups_.begin()),
-                                               static_cast<int>(it->rows.size())};
-        it->rows.push_back(r);
+        place_[static_cast<std::size_t>(r)] = {at, static_cast<int>(at->rows.size())};
+        at->rows.push_back(r);
     }
-    for (auto& g : groups_)
-        computeSums(g);
+    computeSums(root_);
 }
 
 void GroupedLinesModel::computeSums(Group& group) {
-    TWzKbmMemTable* table = source_->DataSet();
     group.sums.assign(sumColumns_.size(), Decimal());
+    for (auto& inner : group.groups) {
+        computeSums(*inner);
+        for (std::size_t c = 0; c < sumColumns_.size(); ++c)
+            group.sums[c] += inner->sums[c];
+    }
+    TWzKbmMemTable* table = source_->DataSet();
     for (int r : group.rows) {
         auto row = table->RowAt(r);
         for (std::size_t c = 0; c < sumColumns_.size(); ++c)
@@ -75,70 +92,112 @@ void GroupedLinesModel::computeSums(Group& group) {
 void GroupedLinesModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
     if (place_.empty())
         return;
-    std::vector<bool> touched(groups_.size(), false);
+    bool touched = false;
     for (int r = topLeft.row(); r <= bottomRight.row() && r < static_cast<int>(place_.size()); ++r) {
-        auto [g, pos] = place_[static_cast<std::size_t>(r)];
-        touched[static_cast<std::size_t>(g)] = true;
-        emit dataChanged(createIndex(pos, topLeft.column(), quintptr(g + 1)),
-                         createIndex(pos, bottomRight.column(), quintptr(g + 1)));
+        auto [group, pos] = place_[static_cast<std::size_t>(r)];
+        touched = true;
+        emit dataChanged(createIndex(pos, topLeft.column(), group),
+                         createIndex(pos, bottomRight.column(), group));
     }
-    for (std::size_t g = 0; g < groups_.size(); ++g)
-        if (touched[g]) {
-            computeSums(groups_[g]);
-            emit dataChanged(createIndex(static_cast<int>(g), 0, kGroupId),
-                             createIndex(static_cast<int>(g), columnCount() - 1, kGroupId));
+    if (!touched)
+        return;
+    computeSums(root_);
+    // Every group row may show other sums now.
+    std::vector<const Group*> pending{&root_};
+    while (!pending.empty()) {
+        const Group* g = pending.back();
+        pending.pop_back();
+        for (const auto& inner : g->groups) {
+            emit dataChanged(indexOf(*inner, 0), indexOf(*inner, columnCount() - 1));
+            pending.push_back(inner.get());
         }
+    }
+}
+
+const GroupedLinesModel::Group* GroupedLinesModel::groupAt(const QModelIndex& index) const {
+    if (!index.isValid())
+        return nullptr;
+    const auto* in = static_cast<const Group*>(index.internalPointer());
+    if (in->groups.empty())
+        return nullptr;
+    return in->groups[static_cast<std::size_t>(index.row())].get();
+}
+
+QModelIndex GroupedLinesModel::indexOf(const Group& group, int column) const {
+    return createIndex(group.position, column, group.parent);
 }
 
 int GroupedLinesModel::SourceRow(const QModelIndex& index) const {
-    if (!index.isValid() || index.internalId() == kGroupId)
+    if (!index.isValid() || groupAt(index))
         return -1;
-    const Group& g = groups_[static_cast<std::size_t>(index.internalId() - 1)];
-    return g.rows[static_cast<std::size_t>(index.row())];
+    const auto* in = static_cast<const Group*>(index.internalPointer());
+    return in->rows[static_cast<std::size_t>(index.row())];
 }
 
 QModelIndex GroupedLinesModel::FromSourceRow(int row, int column) const {
     if (row < 0 || row >= static_cast<int>(place_.size()))
         return {};
-    auto [g, pos] = place_[static_cast<std::size_t>(row)];
-    return createIndex(pos, column, quintptr(g + 1));
+    auto [group, pos] = place_[static_cast<std::size_t>(row)];
+    return createIndex(pos, column, group);
+}
+
+int GroupedLinesModel::GroupCount() const {
+    return static_cast<int>(root_.groups.size());
 }
 
 QString GroupedLinesModel::GroupLabel(int group) const {
-    return groups_.at(static_cast<std::size_t>(group)).label;
+    return root_.groups.at(static_cast<std::size_t>(group))->label;
 }
 
 Decimal GroupedLinesModel::GroupSum(int group, std::string_view field) const {
+    return GroupSum(indexOf(*root_.groups.at(static_cast<std::size_t>(group)), 0), field);
+}
+
+bool GroupedLinesModel::IsGroup(const QModelIndex& index) const {
+    return groupAt(index) != nullptr;
+}
+
+QString GroupedLinesModel::GroupValue(const QModelIndex& index) const {
+    const Group* g = groupAt(index);
+    return g ? g->value : QString();
+}
+
+Decimal GroupedLinesModel::GroupSum(const QModelIndex& index, std::string_view field) const {
+    const Group* g = groupAt(index);
+    if (!g)
+        return {};
     for (std::size_t c = 0; c < sumFields_.size(); ++c)
         if (sumFields_[c] == field)
-            return groups_.at(static_cast<std::size_t>(group)).sums[c];
+            return g->sums[c];
     return {};
 }
 
 QModelIndex GroupedLinesModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column < 0 || column >= columnCount())
         return {};
-    if (!parent.isValid())
-        return row < static_cast<int>(groups_.size()) ? createIndex(row, column, kGroupId) : QModelIndex();
-    if (parent.internalId() != kGroupId || parent.row() >= static_cast<int>(groups_.size()))
+    const Group* in = parent.isValid() ? groupAt(parent) : &root_;
+    if (!in)
         return {};
-    if (row >= static_cast<int>(groups_[static_cast<std::size_t>(parent.row())].rows.size()))
+    const std::size_t count = in->groups.empty() ? in->rows.size() : in->groups.size();
+    if (static_cast<std::size_t>(row) >= count)
         return {};
-    return createIndex(row, column, quintptr(parent.row() + 1));
+    return createIndex(row, column, const_cast<Group*>(in));
 }
 
 QModelIndex GroupedLinesModel::parent(const QModelIndex& child) const {
-    if (!child.isValid() || child.internalId() == kGroupId)
+    if (!child.isValid())
         return {};
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, kGroupId);
+    const auto* in = static_cast<const Group*>(child.internalPointer());
+    return in == &root_ ? QModelIndex() : indexOf(*in, 0);
 }
 
 int GroupedLinesModel::rowCount(const QModelIndex& parent) const {
-    if (!parent.isValid())
-        return static_cast<int>(groups_.size());
-    if (parent.internalId() != kGroupId || parent.column() != 0)
+    if (parent.isValid() && parent.column() != 0)
         return 0;
-    return static_cast<int>(groups_[static_cast<std::size_t>(parent.row())].rows.size());
+    const Group* in = parent.isValid() ? groupAt(parent) : &root_;
+    if (!in)
+        return 0;
+    return static_cast<int>(in->groups.empty() ? in->rows.size() : in->groups.size());
 }
 
 int GroupedLinesModel::columnCount(const QModelIndex&) const {
@@ -148,21 +207,21 @@ int GroupedLinesModel::columnCount(const QModelIndex&) const {
 QVariant GroupedLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    if (index.internalId() != kGroupId) {
-        // The label stands on the group row only.
-        if (index.column() == groupColumn_ && role == Qt::DisplayRole)
+    const Group* g = groupAt(index);
+    if (!g) {
+        // The label stands on the group rows only.
+        if (index.column() == labelColumn_ && role == Qt::DisplayRole)
             return {};
         return source_->data(source_->index(SourceRow(index), index.column()), role);
     }
-    const Group& g = groups_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole) {
-        if (index.column() == 0)
-            return g.label;
+        if (index.column() == labelColumn_)
+            return g->label;
         for (std::size_t c = 0; c < sumColumns_.size(); ++c)
             if (sumColumns_[c] == index.column())
-                return QString::fromStdString(g.sums[c].toDisplay({0, true, false}));
+                return QString::fromStdString(g->sums[c].toDisplay({0, true, false}));
     }
-    if (role == Qt::TextAlignmentRole && index.column() != 0)
+    if (role == Qt::TextAlignmentRole && index.column() != labelColumn_)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -175,7 +234,7 @@ bool GroupedLinesModel::setData(const QModelIndex& index, const QVariant& value,
 Qt::ItemFlags GroupedLinesModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (index.internalId() == kGroupId)
+    if (groupAt(index))
         return Qt::ItemIsEnabled;
     return source_->flags(source_->index(SourceRow(index), index.column()));
 }

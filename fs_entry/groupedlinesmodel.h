@@ -2,32 +2,41 @@
 #include <QAbstractItemModel>
 #include <QPointer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #ifndef Q_MOC_RUN
 #include "decimal.h"
+#include "statementprofile.h"
 #endif
 
 class TWzMemTableModel;
 
-// The lines of a memory table as a two-level tree for a QTreeView: one group row per value of the group
-// field (in the order the values first appear), the lines below it. A group row shows its label in the first
-// column and, in each sum column, the sum of its lines. Lines read and write through the source model, so
-// edits reach the table as in a flat grid. The source must outlive this model.
+// The lines of a memory table as a tree for a QTreeView: groups by the value of each level's field, nested
+// in level order (groups in the order their values first appear), the lines below the innermost ones. A group
+// row shows its label (the level's caption, ": ", the value; the value alone without a caption) in the
+// column of the first level's field and, in each sum column, the sum of its lines. Lines read and write
+// through the source model, so edits reach the table as in a flat grid. The source must outlive this model.
 class GroupedLinesModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    GroupedLinesModel(TWzMemTableModel* source, std::string groupField, std::vector<std::string> sumFields,
-                      QObject* parent = nullptr);
+    GroupedLinesModel(TWzMemTableModel* source, std::vector<GroupLevel> levels,
+                      std::vector<std::string> sumFields, QObject* parent = nullptr);
+    ~GroupedLinesModel() override;
 
     TWzMemTableModel* Source() const { return source_; }
     // The table row of an index; -1 for a group row.
     int SourceRow(const QModelIndex& index) const;
     QModelIndex FromSourceRow(int row, int column) const;
-    int GroupCount() const { return static_cast<int>(groups_.size()); }
+    // Outermost groups.
+    int GroupCount() const;
     QString GroupLabel(int group) const;
     Decimal GroupSum(int group, std::string_view field) const;
+    // Any group row: its field's value and its sum of a field.
+    bool IsGroup(const QModelIndex& index) const;
+    QString GroupValue(const QModelIndex& index) const;
+    Decimal GroupSum(const QModelIndex& index, std::string_view field) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -40,19 +49,25 @@ public:
 
 private:
     struct Group {
+        Group* parent = nullptr;
+        int position = 0; // among its parent's groups
+        QString value;
         QString label;
-        std::vector<int> rows;
+        std::vector<std::unique_ptr<Group>> groups; // inner groups, or none at the innermost level
+        std::vector<int> rows;                      // the lines of an innermost group
         std::vector<Decimal> sums;
     };
     void rebuild();
     void computeSums(Group& group);
+    const Group* groupAt(const QModelIndex& index) const; // null for a line
+    QModelIndex indexOf(const Group& group, int column) const;
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     TWzMemTableModel* source_;
-    std::string groupField_;
+    std::vector<GroupLevel> levels_;
     std::vector<std::string> sumFields_;
     std::vector<int> sumColumns_;
-    int groupColumn_ = -1;
-    std::vector<Group> groups_;
-    std::vector<std::pair<int, int>> place_; // table row → (group, position in group)
+    int labelColumn_ = -1;
+    Group root_;
+    std::vector<std::pair<Group*, int>> place_; // table row → (innermost group, position in it)
 };

@@ -6,17 +6,18 @@
 
 #include <QLineEdit>
 
-StatementCellDelegate::StatementCellDelegate(const StatementProfile& profile, const TWzKbmMemTable& table,
+StatementCellDelegate::StatementCellDelegate(const RowRules& rows, const std::vector<ColumnSpec>& columns,
+                                             const TWzKbmMemTable& table,
                                              std::function<int(const QModelIndex&)> rowOf, const int& quarter,
                                              QObject* parent)
-    : QStyledItemDelegate(parent), profile_(profile), table_(table), rowOf_(std::move(rowOf)),
+    : QStyledItemDelegate(parent), rows_(rows), columns_(columns), table_(table), rowOf_(std::move(rowOf)),
       quarter_(quarter) {}
 
 const ColumnSpec* StatementCellDelegate::columnOf(const QModelIndex& index) const {
     if (index.column() >= table_.FieldCount())
         return nullptr;
     const std::string& name = table_.FieldDefs()[static_cast<std::size_t>(index.column())].name;
-    for (const auto& c : profile_.columns)
+    for (const auto& c : columns_)
         if (sameFieldName(c.field, name))
             return &c;
     return nullptr;
@@ -27,12 +28,12 @@ bool StatementCellDelegate::CanEdit(const QModelIndex& index) const {
     const ColumnSpec* column = columnOf(index);
     if (row < 0 || !column || !column->visible || !column->editable || !column->focusable)
         return false;
-    if (RowPresentation::columnLocked(profile_.rows, column->field, quarter_))
+    if (RowPresentation::columnLocked(rows_, column->field, quarter_))
         return false;
     if (row >= table_.RecordCount())
         return false;
     const auto line = table_.RowAt(row);
-    return RowPresentation::canFocus(profile_.rows, line) && RowPresentation::canFocusCell(*column, line);
+    return RowPresentation::canFocus(rows_, line) && RowPresentation::canFocusCell(*column, line);
 }
 
 void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
@@ -41,12 +42,12 @@ void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const 
     RowStyle style = RowStyle::Heading;
     if (row >= 0 && row < table_.RecordCount()) {
         auto line = table_.RowAt(row);
-        style = RowPresentation::style(profile_.rows, line);
+        style = RowPresentation::style(rows_, line);
         const ColumnSpec* column = columnOf(index);
-        if (column && sameFieldName(column->field, profile_.rows.captionField))
+        if (column && sameFieldName(column->field, rows_.captionField))
             option->displayAlignment =
-                (RowPresentation::captionAlign(profile_.rows, line) == Align::Centre ? Qt::AlignHCenter
-                                                                                     : Qt::AlignLeft) |
+                (RowPresentation::captionAlign(rows_, line) == Align::Centre ? Qt::AlignHCenter
+                                                                             : Qt::AlignLeft) |
                 Qt::AlignVCenter;
         // The model shows every zero amount empty; a column may want it written.
         if (column && column->amount && !column->zeroAsEmpty && option->text.isEmpty() &&

@@ -8,16 +8,18 @@
 #include "twzkbmmemtable.h"
 #endif
 
-// Paints and edits the cells of a statement editor as its profile says: row shading (cxStyle2, cxStyle3),
-// caption alignment, amounts right-aligned; editors only on lines and columns that take the focus.
+// Paints and edits the cells of a statement editor as its row rules and columns say: row shading (cxStyle2,
+// cxStyle3), caption alignment, amounts right-aligned; editors only on lines and columns that take the focus.
 // An amount that is not a number is refused with "Số tiền không hợp lệ: «…»" and the cell keeps its value;
 // an amount left as shown is not written again (what is shown may be rounded).
 class StatementCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     // rowOf: the table row of an index, -1 for a group row. quarter: the editor's quarter (locked columns).
-    StatementCellDelegate(const StatementProfile& profile, const TWzKbmMemTable& table,
-                          std::function<int(const QModelIndex&)> rowOf, const int& quarter, QObject* parent);
+    // The rules and columns are the editor's and must outlive the delegate.
+    StatementCellDelegate(const RowRules& rows, const std::vector<ColumnSpec>& columns,
+                          const TWzKbmMemTable& table, std::function<int(const QModelIndex&)> rowOf,
+                          const int& quarter, QObject* parent);
 
     // Whether the cell may take the focus and be edited.
     bool CanEdit(const QModelIndex& index) const;
@@ -37,7 +39,8 @@ protected:
 private:
     const ColumnSpec* columnOf(const QModelIndex& index) const;
 
-    const StatementProfile& profile_;
+    const RowRules& rows_;
+    const std::vector<ColumnSpec>& columns_;
     const TWzKbmMemTable& table_;
     std::function<int(const QModelIndex&)> rowOf_;
     const int& quarter_;

@@ -4,8 +4,7 @@
 #include "tthdmdf.h"
 #include "twzkbmmemtable.h"
 
-void BindStatementParams(TWzKbmMemTable& query, const std::string& maBc, int quarter, const QString& unit,
-                         const Value& tinhSl) {
+void BindStatementParams(TWzKbmMemTable& query, const StatementChoice& choice) {
     TTHDMDF& dm = THDMDF();
     for (auto& p : query.Params()) {
         if (sameFieldName(p.name, "pma_dv2"))
@@ -13,14 +12,22 @@ void BindStatementParams(TWzKbmMemTable& query, const std::string& maBc, int qua
         else if (sameFieldName(p.name, "pnam"))
             p.setValue(dm.M_Nam);
         else if (sameFieldName(p.name, "pqui"))
-            p.setValue(quarter);
+            p.setValue(choice.quarter);
         else if (sameFieldName(p.name, "pma_dv"))
-            p.setValue(unit.toStdString());
+            p.setValue(choice.unit.toStdString());
+        else if (sameFieldName(p.name, "pma_dt"))
+            p.setValue(choice.second.isEmpty() ? Value() : Value(choice.second.toStdString()));
         else if (sameFieldName(p.name, "pma_bc"))
-            p.setValue(maBc);
-        else if (sameFieldName(p.name, "ptinh_sl"))
-            p.setValue(tinhSl);
+            p.setValue(choice.maBc);
         else
             p.setValue(Value());
+        for (const auto& [name, value] : choice.values)
+            if (sameFieldName(p.name, name))
+                p.setValue(value);
     }
+}
+
+void BindStatementParams(TWzKbmMemTable& query, const std::string& maBc, int quarter, const QString& unit,
+                         const Value& tinhSl) {
+    BindStatementParams(query, {maBc, quarter, unit, {}, {{"ptinh_sl", tinhSl}}});
 }

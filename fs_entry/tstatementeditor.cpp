@@ -4,6 +4,7 @@
 
 #include "bandedheaderview.h"
 #include "cellrules.h"
+#include "columnspecs.h"
 #include "dataerror.h"
 #include "documentconverter.h"
 #include "fetchmergeaction.h"
@@ -12,6 +13,7 @@
 #include "groupedlinesmodel.h"
 #include "msgbox.h"
 #include "notessectionlayout.h"
+#include "pivotsaveplan.h"
 #include "rowpresentation.h"
 #include "statementcelldelegate.h"
 #include "statementparams.h"
@@ -25,6 +27,7 @@
 #include "waitnote.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +39,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextEdit>
@@ -82,13 +86,22 @@ void setWidth(QAbstractItemView* view, int column, int width) {
 
 } // namespace
 
-TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQuery& query, QWidget* parent)
-    : TBaseForm(parent), profile_(profile), query_(query) {
+TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQuery& query, QWidget* parent,
+                                   PivotSource pivot)
+    : TBaseForm(parent), profile_(profile), query_(query), pivot_(std::move(pivot.pivot)),
+      classifications_(std::move(pivot.columns)), columns_(profile.columns) {
     setObjectName(QString::fromStdString(profile.editorName()));
     setWindowTitle(QString::fromStdString(profile.caption));
     QFont content(QStringLiteral("DejaVu Sans"));
     content.setPixelSize(13);
     setFont(content);
+    if (pivot_)
+        for (const auto& field : pivot_->MeasureFields()) {
+            ColumnSpec cell = MoneyColumn(field.c_str(), "");
+            cell.width = profile.pivot.amountWidth;
+            cell.visible = false;
+            columns_.push_back(cell);
+        }
     buildViews();
     int place = 0;
     for (const auto& action : profile_.actions) {
@@ -103,21 +116,13 @@ TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQue
             cxButton2 = button;
         else if (action.objectName == "cxButton3")
             cxButton3 = button;
-        switch (action.kind) {
-        case ActionKind::Recompute:
-            connect(button, &QPushButton::clicked, this, [this] { TinhCongthuc(true); });
-            break;
-        case ActionKind::FetchMerge:
-            connect(button, &QPushButton::clicked, this, [this, &action] { Fetch(action.fetch); });
-            break;
-        case ActionKind::Export:
-            connect(button, &QPushButton::clicked, this, [this] { exportClick(); });
-            break;
-        case ActionKind::Consolidate:
-            connect(button, &QPushButton::clicked, this, [this] { Consolidate(); });
-            break;
-        }
+        buttons_.emplace_back(&action, button);
+        connect(button, &QPushButton::clicked, this, [this, &action] { RunAction(action); });
     }
+    if (profile_.shape.expandChoice)
+        addExpandChoice();
+    if (pivot_)
+        ShowBands();
     if (!profile_.note.empty()) {
         // Under the button strip, across the whole width.
         Note = new QTextEdit(this);
@@ -138,6 +143,166 @@ TStatementEditor::TStatementEditor(const StatementProfile& profile, TWzClientQue
         connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& current) { applyNotesLayout(TableRow(current)); });
     }
+}
+
+void TStatementEditor::RunAction(const Action& action) {
+    switch (action.kind) {
+    case ActionKind::Recompute:
+        TinhCongthuc(true);
+        break;
+    case ActionKind::FetchMerge:
+        Fetch(action.fetch);
+        break;
+    case ActionKind::Export:
+        exportClick();
+        break;
+    case ActionKind::Consolidate:
+        Consolidate();
+        break;
+    case ActionKind::CopyColumns:
+        CopyColumns(action);
+        break;
+    case ActionKind::AddClassifications:
+    case ActionKind::CarryCumulative:
+    case ActionKind::AddItems:
+        break;
+    }
+}
+
+void TStatementEditor::ShowError(const std::exception& e) {
+    MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
+}
+
+StatementChoice TStatementEditor::Choice() const {
+    return {pMA_BC.isEmpty() ? profile_.maBc : pMA_BC.toStdString(), pQui, pMA_DV, pMA_DT, {}};
+}
+
+void TStatementEditor::RunQuietly(const std::function<void()>& work) {
+    const bool was = programEdits_;
+    programEdits_ = true;
+    try {
+        UpdatesSuspended quiet({view_, frozen_});
+        work();
+    } catch (...) {
+        programEdits_ = was;
+        throw;
+    }
+    programEdits_ = was;
+    updateFooter();
+}
+
+void TStatementEditor::CopyColumns(const Action& action) {
+    commitOpenEditor();
+    try {
+        RunQuietly([&] {
+            if (!pivot_) {
+                CellRules::copyEveryLine(query_, action.copies);
+                return;
+            }
+            auto measure = [&](const std::string& suffix) {
+                const auto& measures = profile_.pivot.measures;
+                for (std::size_t m = 0; m < measures.size(); ++m)
+                    if (measures[m].suffix == suffix)
+                        return static_cast<int>(m);
+                throw DataError("Không có số " + suffix + " trong bảng");
+            };
+            for (const auto& [target, source] : action.copies)
+                pivot_->CopyMeasure(query_, measure(source), measure(target));
+        });
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return;
+    }
+    if (action.recompute)
+        TinhCongthuc(false);
+}
+
+void TStatementEditor::addExpandChoice() {
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("cxRadioGroup1"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, 4, 8, 4);
+    cxRadioGroup1 = new QButtonGroup(strip);
+    const char* const choices[] = {"Mở", "Thu gọn"};
+    for (int i = 0; i < 2; ++i) {
+        auto* choice = new QRadioButton(QString::fromUtf8(choices[i]), strip);
+        choice->setFocusPolicy(Qt::NoFocus);
+        cxRadioGroup1->addButton(choice, i);
+        row->addWidget(choice);
+    }
+    row->addStretch(1);
+    cxRadioGroup1->button(0)->setChecked(true);
+    connect(cxRadioGroup1, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!tree_)
+            return;
+        // The cursor may be left in a group that closes: it is not taken elsewhere, which would open it
+        // again.
+        const bool was = adjusting_;
+        adjusting_ = true;
+        if (id == 0)
+            tree_->expandAll();
+        else
+            tree_->collapseAll();
+        adjusting_ = was;
+    });
+    if (auto* form = qobject_cast<QVBoxLayout*>(layout()))
+        form->insertWidget(0, strip);
+}
+
+void TStatementEditor::CollapseGroups() {
+    if (!tree_ || !groups_)
+        return;
+    const bool was = adjusting_;
+    adjusting_ = true;
+    tree_->expandAll();
+    const std::string& list = profile_.shape.collapsedGroups;
+    // A collapsed group's inner groups are not looked at: they show as they were when it is opened again.
+    std::vector<QModelIndex> pending;
+    for (int g = groups_->rowCount() - 1; g >= 0; --g)
+        pending.push_back(groups_->index(g, 0));
+    while (!pending.empty()) {
+        const QModelIndex at = pending.back();
+        pending.pop_back();
+        if (!groups_->IsGroup(at))
+            continue;
+        if (RowPresentation::groupStartsCollapsed(list, groups_->GroupValue(at).toStdString())) {
+            tree_->collapse(at);
+            continue;
+        }
+        for (int r = groups_->rowCount(at) - 1; r >= 0; --r)
+            pending.push_back(groups_->index(r, 0, at));
+    }
+    adjusting_ = was;
+}
+
+void TStatementEditor::ShowBands() {
+    if (!pivot_)
+        return;
+    pivot_->AddBands();
+    auto* table = table_;
+    for (int column : pivot_->Bands()) {
+        const std::string& key = pivot_->Columns()[static_cast<std::size_t>(column)].key;
+        const QString band =
+            QString::fromStdString(profile_.pivot.bandCaption) +
+            QString::fromStdString(key.size() > 3 ? key.substr(key.size() - 3) : std::string());
+        for (int m = 0; m < pivot_->MeasureCount(); ++m) {
+            const std::string field = pivot_->FieldName(column, m);
+            const int f = query_.FindField(field);
+            for (auto& c : columns_)
+                if (c.field == field && !c.visible) {
+                    c.visible = true;
+                    c.caption = profile_.pivot.measures[static_cast<std::size_t>(m)].caption;
+                    c.bands = {band.toStdString()};
+                    query_.SetFieldDisplay(f, c.caption, 0, true);
+                    header_->SetBands(f, {band});
+                    table->setColumnHidden(f, false);
+                    table->setColumnWidth(f, c.width);
+                    // Bands only grow, each new one at the right.
+                    header_->moveSection(header_->visualIndex(f), header_->count() - 1);
+                }
+        }
+    }
+    header_->viewport()->update();
 }
 
 void TStatementEditor::applyNotesLayout(int tableRow) {
@@ -251,7 +416,7 @@ bool TStatementEditor::Fetch(const FetchSpec& spec) {
     commitOpenEditor();
     TWzKbmMemTable fill, fetched;
     fill.SetStatement(spec.fill);
-    BindStatementParams(fill, profile_.maBc, pQui, pMA_DV);
+    BindStatementParams(fill, Choice());
     std::vector<TWzKbmMemTable*> request{&fill};
     if (spec.read.name) {
         fetched.SetStatement(spec.read);
@@ -308,7 +473,9 @@ bool TStatementEditor::Consolidate() {
     try {
         TWzClientQuery call(&THDMDF().CnnPool);
         call.SetStatement(profile_.calls.create);
-        BindStatementParams(call, profile_.maBc, pQui, pMA_DV, Value(std::int64_t{1}));
+        StatementChoice again = Choice();
+        again.values = {{"ptinh_sl", Value(std::int64_t{1})}};
+        BindStatementParams(call, again);
         call.Fetch();
         call.Close();
     } catch (const std::exception& e) {
@@ -339,7 +506,7 @@ TStatementEditor::~TStatementEditor() {
 }
 
 const ColumnSpec* TStatementEditor::columnSpec(std::string_view field) const {
-    for (const auto& c : profile_.columns)
+    for (const auto& c : columns_)
         if (sameFieldName(c.field, field))
             return &c;
     return nullptr;
@@ -349,16 +516,7 @@ void TStatementEditor::buildViews() {
     model_ = new TWzMemTableModel(this);
     model_->SetDataSet(&query_);
     model_->SetAmountFormat({0, true, true});
-    for (const auto& c : profile_.columns) {
-        int f = query_.FindField(c.field);
-        if (f >= 0)
-            query_.SetFieldDisplay(f, c.caption, 0, c.visible);
-    }
-    if (profile_.shape.kind == ShapeKind::Grouped) {
-        int g = query_.FindField(profile_.shape.groupField);
-        if (g >= 0)
-            query_.SetFieldDisplay(g, "Loại tài khoản", 0, true);
-    }
+    applyFieldDisplay();
 
     auto* box = new QVBoxLayout(ClientArea());
     box->setContentsMargins(0, 0, 0, 0);
@@ -368,12 +526,12 @@ void TStatementEditor::buildViews() {
     box->addLayout(row, 1);
 
     const bool grouped = profile_.shape.kind == ShapeKind::Grouped;
-    const bool anyFrozen = std::any_of(profile_.columns.begin(), profile_.columns.end(),
+    const bool anyFrozen = std::any_of(columns_.begin(), columns_.end(),
                                        [](const ColumnSpec& c) { return c.frozen && c.visible; });
     if (grouped)
-        groups_ = new GroupedLinesModel(model_, profile_.shape.groupField, profile_.shape.sumColumns, this);
+        groups_ = new GroupedLinesModel(model_, profile_.shape.groups, profile_.shape.sumColumns, this);
     delegate_ = new StatementCellDelegate(
-        profile_, query_, [this](const QModelIndex& i) { return TableRow(i); }, pQui, this);
+        profile_.rows, columns_, query_, [this](const QModelIndex& i) { return TableRow(i); }, pQui, this);
 
     auto makeView = [&](bool frozenPart) -> QAbstractItemView* {
         QAbstractItemView* v;
@@ -385,6 +543,8 @@ void TStatementEditor::buildViews() {
             t->setUniformRowHeights(true);
             t->setItemsExpandable(true);
             t->setAllColumnsShowFocus(false);
+            // The branches stand in the column of the group labels, wherever it is.
+            t->setTreePosition(query_.FindField(profile_.shape.groups.front().field));
             if (!frozenPart && anyFrozen) {
                 t->setRootIsDecorated(false);
                 t->setIndentation(0);
@@ -402,8 +562,9 @@ void TStatementEditor::buildViews() {
             v = t;
         }
         header->setParent(v);
-        header->SetBandsVisible(grouped || std::any_of(profile_.columns.begin(), profile_.columns.end(),
-                                                       [](const ColumnSpec& c) { return !c.bands.empty(); }));
+        header->SetBandsVisible(grouped || pivot_ ||
+                                std::any_of(columns_.begin(), columns_.end(),
+                                            [](const ColumnSpec& c) { return !c.bands.empty(); }));
         v->setItemDelegate(delegate_);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -479,6 +640,13 @@ void TStatementEditor::buildViews() {
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& tl, const QModelIndex& br) { onCellChanged(tl, br); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        // Rows read again come with the server's field definitions and a fresh header.
+        if (!pivot_) {
+            applyFieldDisplay();
+            applyColumns(view_, header_, false);
+            if (frozen_)
+                applyColumns(frozen_, headerOf(frozen_), true);
+        }
         if (tree_)
             tree_->expandAll();
         if (auto* ft = qobject_cast<QTreeView*>(frozen_))
@@ -490,11 +658,30 @@ void TStatementEditor::buildViews() {
     updateEmptyNote();
 }
 
+BandedHeaderView* TStatementEditor::headerOf(QAbstractItemView* view) {
+    if (auto* t = qobject_cast<QTableView*>(view))
+        return static_cast<BandedHeaderView*>(t->horizontalHeader());
+    return static_cast<BandedHeaderView*>(static_cast<QTreeView*>(view)->header());
+}
+
+void TStatementEditor::applyFieldDisplay() {
+    for (const auto& c : columns_) {
+        int f = query_.FindField(c.field);
+        if (f >= 0)
+            query_.SetFieldDisplay(f, c.caption, 0, c.visible);
+    }
+    if (profile_.shape.kind == ShapeKind::Grouped) {
+        int g = query_.FindField(profile_.shape.groups.front().field);
+        if (g >= 0)
+            query_.SetFieldDisplay(g, profile_.shape.groupColumnCaption, 0, true);
+    }
+}
+
 void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* header, bool frozenPart) {
     const int count = query_.FieldCount();
     const bool grouped = profile_.shape.kind == ShapeKind::Grouped;
-    const int groupColumn = grouped ? query_.FindField(profile_.shape.groupField) : -1;
-    const bool anyFrozen = std::any_of(profile_.columns.begin(), profile_.columns.end(),
+    const int groupColumn = grouped ? query_.FindField(profile_.shape.groups.front().field) : -1;
+    const bool anyFrozen = std::any_of(columns_.begin(), columns_.end(),
                                        [](const ColumnSpec& c) { return c.frozen && c.visible; });
     for (int f = 0; f < count; ++f) {
         const ColumnSpec* spec = columnSpec(query_.FieldDefs()[static_cast<std::size_t>(f)].name);
@@ -503,7 +690,8 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
         // The grouping field shows the group labels in the tree's first column.
         if (f == groupColumn) {
             visible = frozenPart || !anyFrozen;
-            width = 150;
+            // Inner groups' labels stand indented under the outer ones.
+            width = 150 + 50 * static_cast<int>(profile_.shape.groups.size() - 1);
         }
         hideColumn(view, f, !visible);
         if (visible)
@@ -517,7 +705,7 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
     int visual = 0;
     if (groupColumn >= 0)
         header->moveSection(header->visualIndex(groupColumn), visual++);
-    for (const auto& c : profile_.columns) {
+    for (const auto& c : columns_) {
         int f = query_.FindField(c.field);
         if (f >= 0 && f != groupColumn)
             header->moveSection(header->visualIndex(f), visual++);
@@ -640,10 +828,24 @@ void TStatementEditor::commitOpenEditor() {
     for (QAbstractItemView* v : {view_, frozen_}) {
         if (!v)
             continue;
+        // To the view that owns the editor only: the delegate's signal would reach the other view too.
         for (auto* edit : v->viewport()->findChildren<QLineEdit*>())
             if (edit->isVisible())
-                emit delegate_->commitData(edit);
+                QMetaObject::invokeMethod(v, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, edit));
     }
+}
+
+// A pivot lands in its first band's first cell unless the profile names a column.
+std::string TStatementEditor::landingColumn() const {
+    if (!profile_.rows.landing.empty() || !pivot_ || pivot_->Bands().empty())
+        return profile_.rows.landing;
+    return pivot_->FieldName(pivot_->Bands().front(), 0);
+}
+
+std::string TStatementEditor::startColumn() const {
+    if (!profile_.rows.startColumn.empty() || !pivot_)
+        return profile_.rows.startColumn;
+    return landingColumn();
 }
 
 std::string TStatementEditor::enterColumn() const {
@@ -667,11 +869,11 @@ bool TStatementEditor::FormKeyDown(QKeyEvent* event) {
         if (!current.isValid())
             return true;
         if (sameFieldName(CurrentField().toStdString(), enterColumn())) {
-            moveTo(landingCell(nextFocusableLine(current, true, profile_.rows.landing)));
+            moveTo(landingCell(nextFocusableLine(current, true, landingColumn())));
             return true;
         }
         QModelIndex next = focusableInRow(current, true);
-        moveTo(next.isValid() ? next : landingCell(nextFocusableLine(current, true, profile_.rows.landing)));
+        moveTo(next.isValid() ? next : landingCell(nextFocusableLine(current, true, landingColumn())));
         return true;
     }
     return TBaseForm::FormKeyDown(event);
@@ -738,18 +940,26 @@ bool TStatementEditor::TinhCongthuc(bool showNotices) {
         return true;
     commitOpenEditor();
     LinePass::Result result;
-    const bool was = programEdits_;
-    programEdits_ = true;
     try {
-        UpdatesSuspended quiet({view_, frozen_});
-        result = LinePass::run(query_, profile_.formula);
+        RunQuietly([&] {
+            if (!pivot_ || !profile_.formula.everyPivotColumn) {
+                result = LinePass::run(query_, profile_.formula);
+            } else {
+                FormulaSpec spec = profile_.formula;
+                spec.columns = pivot_->MeasureFields();
+                result = LinePass::run(query_, spec);
+            }
+            if (!result.ok())
+                return;
+            if (pivot_)
+                pivot_->WriteTotals(query_);
+            if (profile_.cellRulesOnEveryLine)
+                CellRules::applyEveryLine(query_, profile_.cellRules, pQui);
+        });
     } catch (const std::exception& e) {
-        programEdits_ = was;
-        MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
+        ShowError(e);
         return false;
     }
-    programEdits_ = was;
-    updateFooter();
     if (!result.ok()) {
         MsgBox(MsgDefault::Ok, QString::fromStdString(result.error), MsgType::Error, MsgButtons::Ok);
         return false;
@@ -768,8 +978,68 @@ bool TStatementEditor::TinhCongthuc(bool showNotices) {
     return true;
 }
 
+void TStatementEditor::Prepare(bool runPass) {
+    for (const auto& [action, button] : buttons_) {
+        const auto& codes = action->reportCodes;
+        if (!codes.empty() && std::find(codes.begin(), codes.end(), pMA_BC.toStdString()) == codes.end())
+            button->hide();
+    }
+    if (runPass && profile_.formula.enabled && profile_.formula.onOpen) {
+        TinhCongthuc(false);
+    } else if (profile_.cellRulesOnEveryLine) {
+        try {
+            RunQuietly([&] { CellRules::applyEveryLine(query_, profile_.cellRules, pQui); });
+        } catch (const std::exception& e) {
+            ShowError(e);
+        }
+    }
+    // What the opening computed only completes what was read: there is nothing to write yet.
+    if ((pivot_ || profile_.cellRulesOnEveryLine) && query_.Active())
+        query_.CommitUpdates();
+}
+
+bool TStatementEditor::savePivot() {
+    const PivotSpec& spec = profile_.pivot;
+    try {
+        query_.CheckBrowseMode();
+        // Matched against the rows as they are in the database now: another user's save may have added some.
+        TWzClientQuery stored(&THDMDF().CnnPool);
+        stored.SetStatement(spec.storedStmt);
+        BindStatementParams(stored, Choice());
+        stored.SetTableName(spec.storedTable);
+        stored.SetKeyFields("ma_dv2;nam;id");
+        stored.Fetch();
+        THDMDF().SetFldFlag(stored);
+        const PivotSavePlan plan = PivotSavePlan::Make(*pivot_, query_, stored);
+        std::vector<std::int64_t> ids;
+        if (!plan.Inserts().empty()) {
+            TWzClientQuery newIds(&THDMDF().CnnPool);
+            newIds.SetStatement(spec.newIdsStmt);
+            newIds.ParamByName("pn").setValue(static_cast<std::int64_t>(plan.Inserts().size()));
+            newIds.Fetch();
+            for (int r = 0; r < newIds.RecordCount(); ++r)
+                ids.push_back(newIds.RowAt(r)[0].asInt());
+        }
+        TTHDMDF& dm = THDMDF();
+        plan.ApplyTo(stored, *pivot_, query_, ids,
+                     {dm.M_MA_DV2.toStdString(), dm.M_Nam, pQui, pMA_DV.toStdString(), pMA_BC.toStdString(),
+                      pMA_DT.toStdString()});
+        // One resolve: the whole save is written, or nothing is.
+        if (!plan.Empty())
+            stored.ApplyUpdates();
+        query_.CommitUpdates();
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return false;
+    }
+    MsgBox(MsgDefault::Ok, QStringLiteral("Đã thực hiện xong"), MsgType::Warning, MsgButtons::Ok);
+    return true;
+}
+
 bool TStatementEditor::Save() {
     commitOpenEditor();
+    if (pivot_)
+        return savePivot();
     const int row = CurrentTableRow();
     const QString field = CurrentField();
     try {
@@ -802,7 +1072,7 @@ bool TStatementEditor::Save() {
 
 void TStatementEditor::GoToRow(int tableRow) {
     positioned_ = true;
-    moveTo(IndexOf(tableRow, profile_.rows.startColumn));
+    moveTo(IndexOf(tableRow, startColumn()));
 }
 
 void TStatementEditor::btChapNhanClick() {
@@ -852,6 +1122,8 @@ void TStatementEditor::FormShow() {
     if (auto* ft = qobject_cast<QTreeView*>(frozen_))
         for (int g = 0; g < groups_->GroupCount(); ++g)
             ft->setFirstColumnSpanned(g, QModelIndex(), true);
+    if (!profile_.shape.collapsedGroups.empty())
+        CollapseGroups();
     view_->setFocus();
     if (positioned_ && view_->currentIndex().isValid()) {
         moveTo(view_->currentIndex());
@@ -861,9 +1133,16 @@ void TStatementEditor::FormShow() {
 }
 
 void TStatementEditor::startOnFirstFocusableLine() {
+    if (tree_) {
+        // The first line shown: groups may be collapsed.
+        const QModelIndex top = groups_->index(0, 0);
+        if (top.isValid())
+            moveTo(landingCell(nextFocusableLine(top, true, startColumn())));
+        return;
+    }
     for (int r = 0; r < query_.RecordCount(); ++r)
         if (RowPresentation::canFocus(profile_.rows, query_.RowAt(r))) {
-            moveTo(landingCell(IndexOf(r, profile_.rows.startColumn)));
+            moveTo(landingCell(IndexOf(r, startColumn())));
             break;
         }
 }

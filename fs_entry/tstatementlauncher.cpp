@@ -1,6 +1,7 @@
 #include "tstatementlauncher.h"
 
 #include "msgbox.h"
+#include "pivot.h"
 #include "statementlinelocator.h"
 #include "statementparams.h"
 #include "tcxwzlabel.h"
@@ -25,10 +26,35 @@ void showError(const std::exception& e) {
     MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
 }
 
+void tell(const std::string& text, QLineEdit* box) {
+    MsgBox(MsgDefault::Ok, QString::fromStdString(text), MsgType::Error, MsgButtons::Ok);
+    box->setFocus();
+}
+
+TWzClientQuery* catalogueOf(SecondCatalogue catalogue) {
+    switch (catalogue) {
+    case SecondCatalogue::FeeItems:
+        return &THDMDF().qdDMPLP2;
+    case SecondCatalogue::OtherSources:
+        return &THDMDF().qdDMNKPK;
+    case SecondCatalogue::None:
+        break;
+    }
+    return nullptr;
+}
+
+// The name box beside a code box follows the catalogue's row of that code.
+QString nameOf(TWzClientQuery* catalogue, const QString& code) {
+    const bool here = catalogue && catalogue->Active() && !catalogue->IsEmpty() &&
+                      catalogue->FieldByName("ma_hieu").asText() == code.trimmed().toStdString();
+    return here ? QString::fromStdString(catalogue->FieldByName("ten_hieu").asText()) : QString();
+}
+
 } // namespace
 
 TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget* parent)
-    : TBaseForm(parent), qdF1(&THDMDF().CnnPool), profile_(profile) {
+    : TBaseForm(parent), VMA_BC(QString::fromStdString(profile.maBc)), qdF1(&THDMDF().CnnPool),
+      profile_(profile) {
     setObjectName(QString::fromStdString(profile.launcherName()));
     setWindowTitle(QString::fromStdString(profile.caption));
     TTHDMDF& dm = THDMDF();
@@ -68,6 +94,33 @@ TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget*
     luDMDV2->SearchField = QStringLiteral("MA_HIEU");
     luDMDV2->SetFindMode(TWzFindMode::fmAnyPos);
 
+    const SecondCodeSpec& second = profile.launcher.secondCode;
+    secondCatalogue_ = catalogueOf(second.catalogue);
+    if (secondCatalogue_) {
+        try {
+            secondCatalogue_->Fetch();
+        } catch (const std::exception& e) {
+            showError(e);
+        }
+        grid->addWidget(new TcxWzLabel(QString::fromStdString(second.label), ClientArea()), 2, 0);
+        txtMA_DT = new QLineEdit(ClientArea());
+        txtMA_DT->setObjectName(QStringLiteral("txtMA_DT"));
+        txtMA_DT->setValidator(new UpperCaseValidator(txtMA_DT));
+        grid->addWidget(txtMA_DT, 2, 1);
+        txtTen_Dt = new QLineEdit(ClientArea());
+        txtTen_Dt->setObjectName(QStringLiteral("txtTen_Dt"));
+        txtTen_Dt->setEnabled(false);
+        txtTen_Dt->setPalette(navy);
+        grid->addWidget(txtTen_Dt, 2, 2);
+        luDMPLP2 = new TWzLookup(this);
+        luDMPLP2->setObjectName(QStringLiteral("luDMPLP2"));
+        luDMPLP2->LookupDataSet = secondCatalogue_;
+        luDMPLP2->KeyField = QStringLiteral("MA_HIEU");
+        luDMPLP2->SearchField = QStringLiteral("MA_HIEU");
+        luDMPLP2->SetFindMode(TWzFindMode::fmAnyPos);
+        txtMA_DT->installEventFilter(this);
+    }
+
     btXoa = new QPushButton(QStringLiteral("&Xóa"), Panel2);
     btXoa->setObjectName(QStringLiteral("btXoa"));
     cxButton1 = new QPushButton(QStringLiteral("&Danh sách"), Panel2);
@@ -91,35 +144,41 @@ TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget*
 }
 
 void TStatementLauncher::refreshUnitName() {
-    TWzClientQuery& units = THDMDF().qdDMDV;
-    const bool here = units.Active() && !units.IsEmpty() &&
-                      units.FieldByName("ma_hieu").asText() == txtMA_DV2->text().trimmed().toStdString();
-    txtTen_DV2->setText(here ? QString::fromStdString(units.FieldByName("ten_hieu").asText()) : QString());
+    txtTen_DV2->setText(nameOf(&THDMDF().qdDMDV, txtMA_DV2->text()));
 }
 
-void TStatementLauncher::checkUnitBox() {
-    QString value = txtMA_DV2->text().trimmed();
-    if (LookupValidate(*luDMDV2, true, QStringLiteral("MA_HIEU"), value, QStringLiteral("Chọn đơn vị"),
-                       F5Press, true)) {
-        txtMA_DV2->setText(value);
-        refreshUnitName();
+void TStatementLauncher::refreshSecondName() {
+    if (txtTen_Dt)
+        txtTen_Dt->setText(nameOf(secondCatalogue_, txtMA_DT->text()));
+}
+
+void TStatementLauncher::checkBox(QLineEdit* box) {
+    const bool unit = box == txtMA_DV2;
+    QString value = box->text().trimmed();
+    const QString caption = unit ? QStringLiteral("Chọn đơn vị")
+                                 : QString::fromStdString(profile_.launcher.secondCode.pickCaption);
+    if (LookupValidate(unit ? *luDMDV2 : *luDMPLP2, true, QStringLiteral("MA_HIEU"), value, caption, F5Press,
+                       true)) {
+        box->setText(value);
+        unit ? refreshUnitName() : refreshSecondName();
     } else {
-        txtMA_DV2->setFocus();
+        box->setFocus();
     }
     F5Press = false;
 }
 
 bool TStatementLauncher::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtMA_DV2) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && (box == txtMA_DV2 || box == txtMA_DT)) {
         if (event->type() == QEvent::FocusOut && isVisible() &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
             // Leaving for the exit button must not force a pick first.
             QWidget* next = QApplication::focusWidget();
             if (next != btHuyBo && next != nullptr && next->window() == this)
-                checkUnitBox();
+                checkBox(box);
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
             F5Press = true;
-            checkUnitBox();
+            checkBox(box);
             F5Press = false;
             return true;
         }
@@ -127,11 +186,32 @@ bool TStatementLauncher::eventFilter(QObject* watched, QEvent* event) {
     return TBaseForm::eventFilter(watched, event);
 }
 
-bool TStatementLauncher::runCall(StatementName statement, int quarter, const QString& unit) {
+StatementChoice TStatementLauncher::choice() const {
+    return {VMA_BC.toStdString(),
+            spnQui->value(),
+            txtMA_DV2->text().trimmed(),
+            txtMA_DT ? txtMA_DT->text().trimmed() : QString(),
+            {}};
+}
+
+bool TStatementLauncher::boxesFilled(bool opening) {
+    if (profile_.launcher.unitBox && txtMA_DV2->text().trimmed().isEmpty()) {
+        tell(opening ? "Chưa chọn đơn vị cần nhập" : "Chưa chọn đơn vị", txtMA_DV2);
+        return false;
+    }
+    const SecondCodeSpec& second = profile_.launcher.secondCode;
+    if (txtMA_DT && txtMA_DT->text().trimmed().isEmpty()) {
+        tell(opening ? second.emptyOnOpen : second.emptyOnDelete, txtMA_DT);
+        return false;
+    }
+    return true;
+}
+
+bool TStatementLauncher::runCall(StatementName statement, const StatementChoice& choice) {
     try {
         TWzClientQuery call(&THDMDF().CnnPool);
         call.SetStatement(statement);
-        BindStatementParams(call, profile_.maBc, quarter, unit);
+        BindStatementParams(call, choice);
         call.Fetch();
         call.Close();
         return true;
@@ -142,34 +222,56 @@ bool TStatementLauncher::runCall(StatementName statement, int quarter, const QSt
 }
 
 bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQuery& query,
-                                    const QString& caption, int quarter, const QString& unit,
+                                    const QString& caption, const StatementChoice& choice,
                                     const QString& lineCode, bool runPass, QWidget* parent,
-                                    const std::function<void(TStatementEditor&)>& beforeShow) {
+                                    const std::function<void(TStatementEditor&)>& beforeShow,
+                                    const EditorFactory& factory) {
+    TStatementEditor::PivotSource pivot;
     try {
-        query.SetStatement(profile.openStmt);
-        BindStatementParams(query, profile.maBc, quarter, unit);
-        query.SetTableName(profile.table);
-        query.SetKeyFields(profile.keyFields);
-        query.Fetch();
-        THDMDF().SetFldFlag(query);
+        if (profile.shape.kind == ShapeKind::Pivot) {
+            // Lines, classifications and stored rows in one request, then laid out as the pivot.
+            TWzKbmMemTable lines, stored;
+            auto columns = std::make_unique<TWzKbmMemTable>();
+            lines.SetStatement(profile.pivot.linesStmt);
+            columns->SetStatement(profile.pivot.columnsStmt);
+            stored.SetStatement(profile.pivot.storedStmt);
+            for (TWzKbmMemTable* t : {&lines, columns.get(), &stored})
+                BindStatementParams(*t, choice);
+            THDMDF().qMDS.GetMultiQueryData({&lines, columns.get(), &stored});
+            pivot.pivot =
+                std::make_unique<Pivot>(profile.pivot, Pivot::ColumnsOf(*columns, profile.pivot.listKey));
+            pivot.pivot->Load(query, lines, stored);
+            pivot.pivot->AddBands();
+            pivot.columns = std::move(columns);
+        } else {
+            query.SetStatement(profile.openStmt);
+            BindStatementParams(query, choice);
+            query.SetTableName(profile.table);
+            query.SetKeyFields(profile.keyFields);
+            query.Fetch();
+            THDMDF().SetFldFlag(query);
+        }
     } catch (const std::exception& e) {
         query.Close();
         showError(e);
         return false;
     }
     {
-        TStatementEditor editor(profile, query, parent);
-        editor.setWindowTitle(caption);
-        editor.pQui = quarter;
-        editor.pMA_DV = unit;
-        if (runPass && profile.formula.enabled && profile.formula.onOpen)
-            editor.TinhCongthuc(false);
+        std::unique_ptr<TStatementEditor> editor =
+            factory ? factory(profile, query, parent, std::move(pivot))
+                    : std::make_unique<TStatementEditor>(profile, query, parent, std::move(pivot));
+        editor->setWindowTitle(caption);
+        editor->pQui = choice.quarter;
+        editor->pMA_DV = choice.unit;
+        editor->pMA_BC = QString::fromStdString(choice.maBc);
+        editor->pMA_DT = choice.second;
+        editor->Prepare(runPass);
         if (!lineCode.isEmpty())
-            editor.GoToRow(StatementLineLocator::find(query, profile.maBc, lineCode.toStdString()));
+            editor->GoToRow(StatementLineLocator::find(query, profile.maBc, lineCode.toStdString()));
         if (beforeShow)
-            beforeShow(editor);
-        editor.setWindowState(editor.windowState() | Qt::WindowMaximized);
-        editor.exec();
+            beforeShow(*editor);
+        editor->setWindowState(editor->windowState() | Qt::WindowMaximized);
+        editor->exec();
     }
     // Whatever was not written goes with the rows.
     query.Close();
@@ -177,37 +279,42 @@ bool TStatementLauncher::OpenEditor(const StatementProfile& profile, TWzClientQu
 }
 
 void TStatementLauncher::btChapNhanClick() {
-    const int quarter = spnQui->value();
-    const QString unit = txtMA_DV2->text().trimmed();
-    if (profile_.launcher.unitBox && unit.isEmpty()) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Chưa chọn đơn vị cần nhập"), MsgType::Error, MsgButtons::Ok);
-        txtMA_DV2->setFocus();
+    if (!boxesFilled(true))
         return;
+    if (profile_.calls.create.name) {
+        StatementChoice create = choice();
+        for (const auto& [name, value] : profile_.launcher.createValues)
+            create.values.emplace_back(name, Value(value));
+        if (!runCall(profile_.calls.create, create))
+            return;
     }
-    if (!runCall(profile_.calls.create, quarter, unit))
-        return;
-    OpenEditor(profile_, qdF1, windowTitle(), quarter, unit, {}, true, this, BeforeEditorShows);
+    OpenEditor(profile_, qdF1, windowTitle(), choice(), {}, true, this, BeforeEditorShows, Factory());
 }
 
 void TStatementLauncher::btXoaClick() {
     if (MsgBox(MsgDefault::Yes, QStringLiteral("Có chắc chắn xóa không?"), MsgType::Confirmation,
                MsgButtons::YesNo) != MsgResult::Yes)
         return;
-    const QString unit = txtMA_DV2->text().trimmed();
-    if (profile_.launcher.unitBox && unit.isEmpty()) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Chưa chọn đơn vị"), MsgType::Error, MsgButtons::Ok);
-        txtMA_DV2->setFocus();
-        return;
-    }
-    runCall(profile_.calls.remove, spnQui->value(), unit);
+    if (boxesFilled(false))
+        runCall(profile_.calls.remove, choice());
 }
 
 void TStatementLauncher::cxButton1Click() {
     TWzClientQuery qdList(&THDMDF().CnnPool);
+    const SecondCodeSpec& second = profile_.launcher.secondCode;
     try {
         qdList.SetStatement(profile_.launcher.listStmt);
-        BindStatementParams(qdList, profile_.maBc, spnQui->value(), txtMA_DV2->text().trimmed());
+        BindStatementParams(qdList, choice());
         qdList.Fetch();
+        if (profile_.launcher.listHeaders) {
+            qdList.SetDisplay("qui", "Quí");
+            qdList.SetDisplay("ma_dv", "Mã đơn vị", 10);
+            qdList.SetDisplay("ten_dv", "Tên đơn vị", 80);
+            if (txtMA_DT) {
+                qdList.SetDisplay("ma_dt", second.listCodeHeader, 10);
+                qdList.SetDisplay("ten_dt", second.listNameHeader, 80);
+            }
+        }
     } catch (const std::exception& e) {
         showError(e);
         return;
@@ -222,8 +329,14 @@ void TStatementLauncher::cxButton1Click() {
     const bool any = qdList.Active() && !qdList.IsEmpty();
     spnQui->setValue(any ? static_cast<int>(qdList.FieldByName("qui").asInt()) : 0);
     txtMA_DV2->setText(any ? QString::fromStdString(qdList.FieldByName("ma_dv").asText()) : QString());
-    // The name beside the box follows the copied unit.
+    // The names beside the boxes follow the copied codes.
     if (any)
         THDMDF().qdDMDV.Locate("ma_hieu", {Value(txtMA_DV2->text().toStdString())});
     refreshUnitName();
+    if (txtMA_DT) {
+        txtMA_DT->setText(any ? QString::fromStdString(qdList.FieldByName("ma_dt").asText()) : QString());
+        if (any && secondCatalogue_ && secondCatalogue_->Active())
+            secondCatalogue_->Locate("ma_hieu", {Value(txtMA_DT->text().toStdString())});
+        refreshSecondName();
+    }
 }

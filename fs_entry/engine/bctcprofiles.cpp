@@ -1,11 +1,10 @@
 #include "bctcprofiles.h"
 
-#include "asciitext.h"
+#include "bctcthprofiles.h"
+#include "profileregistry.h"
+
 #include "columnspecs.h"
 #include "statements.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -17,20 +16,10 @@ StatementProfile statement(const char* id, const char* caption, const char* maBc
     p.maBc = maBc;
     p.table = "kveth.b0tc";
     p.keyFields = "ma_dv2;nam;id";
-    p.columns = {HiddenColumn("id"),
-                 HiddenColumn("ma_dv2"),
-                 HiddenColumn("ma_dv"),
-                 HiddenColumn("qui"),
-                 HiddenColumn("nam"),
-                 HiddenColumn("ma_bc"),
-                 HiddenColumn("ma_ct"),
-                 HiddenColumn("thuyet_minh"),
-                 HiddenColumn("kieuin"),
-                 HiddenColumn("chitiet"),
-                 HiddenColumn("congthuc"),
-                 TextColumn("stt", "STT", 57),
-                 TextColumn("ten_hieu", "Chỉ tiêu", 410),
-                 TextColumn("ma_hieu", "Mã số", 70)};
+    p.columns = RowKeyColumns({"thuyet_minh", "kieuin", "chitiet", "congthuc"});
+    p.columns.push_back(TextColumn("stt", "STT", 57));
+    p.columns.push_back(TextColumn("ten_hieu", "Chỉ tiêu", 410));
+    p.columns.push_back(TextColumn("ma_hieu", "Mã số", 70));
     p.rows.focus = FocusRule::NotK;
     p.rows.startColumn = "so_cuoi";
     p.rows.landing = "so_cuoi";
@@ -48,10 +37,8 @@ StatementProfile notes(const char* id, const char* caption, const char* maBc) {
     p.launcher.quarterEnabled = false;
     p.launcher.listStmt = Statements::BctcList;
     p.openStmt = Statements::BctcNotesLines;
-    p.columns.clear();
-    for (const char* f : {"id", "ma_dv2", "ma_dv", "qui", "nam", "ma_bc", "ma_ct", "thuyet_minh", "kieuin",
-                          "chitiet", "congthuc", "ma_hieu", "congthuc_mau", "ma_hieu_mau", "cot8", "cot9"})
-        p.columns.push_back(HiddenColumn(f));
+    p.columns = RowKeyColumns({"thuyet_minh", "kieuin", "chitiet", "congthuc", "ma_hieu", "congthuc_mau",
+                               "ma_hieu_mau", "cot8", "cot9"});
     ColumnSpec stt = TextColumn("stt", " ", 57);
     ColumnSpec name = TextColumn("ten_hieu", "Chỉ tiêu", 410);
     ColumnSpec total = MoneyColumn("tong_cong", "Tổng cộng");
@@ -134,6 +121,7 @@ std::vector<StatementProfile> build() {
     b03.id = "TvB03ATC0Form/TvB03ATCForm";
     b03.caption = "Nhập báo cáo lưu chuyển tiền tệ (theo phương pháp trực tiếp) (B03a/BCTC)";
     b03.maBc = "B03TC";
+    b03.otherCodes = {"B03ATC"};
     b03.launcher.quarterEnabled = false;
     b03.launcher.listStmt = Statements::BctcList;
     b03.calls = {Statements::BctcB03Create, Statements::BctcB03Delete};
@@ -144,6 +132,7 @@ std::vector<StatementProfile> build() {
     b03b.id = "TvB03BTC0Form/TvB03BTCForm";
     b03b.caption = "Nhập báo cáo lưu chuyển tiền tệ (theo phương pháp gián tiếp) (B03b/BCTC)";
     b03b.maBc = "B03BTC";
+    b03b.otherCodes.clear();
     b03b.calls = {Statements::BctcB03bCreate, Statements::BctcB03bDelete};
     b03b.openStmt = Statements::BctcB03bLines;
     Action fetch{ActionKind::FetchMerge, "Lấy số liệu từ các báo cáo", "cxButton1", {}};
@@ -262,7 +251,8 @@ std::vector<StatementProfile> build() {
     tb.table = "kveth.cdtk";
     tb.keyFields = "ma_dv2;id";
     tb.shape.kind = ShapeKind::Grouped;
-    tb.shape.groupField = "loai_tk";
+    tb.shape.groups = {{"loai_tk", ""}};
+    tb.shape.groupColumnCaption = "Loại tài khoản";
     tb.shape.sumColumns = {"du_no1", "du_co1", "ps_no", "ps_co", "lk_no", "lk_co"};
     tb.shape.footerExcludePrefixes = {"N", "0"};
     tb.shape.footerCodeField = "tk";
@@ -306,13 +296,7 @@ const std::vector<StatementProfile>& BctcProfiles() {
     return profiles;
 }
 
-const StatementProfile* FindBctcProfile(std::string_view reportCode) {
-    std::string code = trimBlanks(reportCode);
-    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (code == "B03ATC")
-        code = "B03TC";
-    for (const auto& p : BctcProfiles())
-        if (p.maBc == code)
-            return &p;
-    return nullptr;
+void AddStatementProfiles(ProfileRegistry& registry) {
+    registry.Add(BctcProfiles());
+    registry.Add(BctcThProfiles());
 }

@@ -38,9 +38,7 @@ StatementProfile oneAmount(const char* id, const char* caption, const char* maBc
     p.caption = caption;
     p.maBc = maBc;
     p.keyFields = "ma_dv2;nam;id";
-    for (const char* f : {"id", "ma_dv2", "ma_dv", "qui", "nam", "ma_bc", "ma_ct", "thuyet_minh", "kieuin",
-                          "chitiet", "congthuc", "cot_tc", "ma_hieux"})
-        p.columns.push_back(HiddenColumn(f));
+    p.columns = RowKeyColumns({"thuyet_minh", "kieuin", "chitiet", "congthuc", "cot_tc", "ma_hieux"});
     for (auto& c : lineColumns(editableLines, withCode))
         p.columns.push_back(c);
     ColumnSpec end = MoneyColumn("so_cuoi", endCaption);
@@ -80,6 +78,8 @@ StatementProfile consolidated(const char* id, const char* caption, const char* m
                               bool editableLines, bool withCode) {
     StatementProfile p = oneAmount(id, caption, maBc, "Năm nay", startCaption, editableLines, withCode);
     p.table = "kveth.b0tcth";
+    // Its lines belong to no unit and no quarter.
+    std::erase_if(p.columns, [](const ColumnSpec& c) { return c.field == "ma_dv" || c.field == "qui"; });
     p.launcher.unitBox = false;
     p.launcher.quarterEnabled = false;
     p.actions.push_back({ActionKind::Consolidate, "Lấy lại số liệu từ báo cáo", "cxButton1", {}});
@@ -97,9 +97,8 @@ StatementProfile worksheet() {
     p.openStmt = Statements::S02BthLines;
     p.table = "kveth.s02bth";
     p.keyFields = "ma_dv2;nam;id";
-    for (const char* f : {"id", "ma_dv2", "nam", "ma_ct", "stt", "chitiet", "editcong", "ma_dv", "qui",
-                          "ma_hieux", "thuyet_minh", "kieuin", "congthuc_mau"})
-        p.columns.push_back(HiddenColumn(f));
+    p.columns = HiddenColumns({"id", "ma_dv2", "nam", "ma_ct", "stt", "chitiet", "editcong", "ma_dv", "qui",
+                               "ma_hieux", "thuyet_minh", "kieuin", "congthuc_mau"});
     p.columns.push_back(fixed(TextColumn("ten_hieu", "Chỉ tiêu", 410)));
     p.columns.push_back(fixed(TextColumn("ma_hieu", "Mã số", 70)));
     p.columns.push_back(MoneyColumn("so_tru", "Số liệu giao dịch nội bộ phải loại trừ"));
@@ -193,11 +192,4 @@ std::vector<StatementProfile> build() {
 const std::vector<StatementProfile>& BctcThProfiles() {
     static const std::vector<StatementProfile> profiles = build();
     return profiles;
-}
-
-const StatementProfile* FindBctcThProfile(std::string_view launcherName) {
-    for (const auto& p : BctcThProfiles())
-        if (p.launcherName() == launcherName)
-            return &p;
-    return nullptr;
 }

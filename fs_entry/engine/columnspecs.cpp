@@ -25,3 +25,18 @@ ColumnSpec MoneyColumn(const char* field, const char* caption, std::vector<std::
     c.bands = std::move(bands);
     return c;
 }
+
+std::vector<ColumnSpec> HiddenColumns(std::initializer_list<const char*> fields) {
+    std::vector<ColumnSpec> columns;
+    for (const char* f : fields)
+        columns.push_back(HiddenColumn(f));
+    return columns;
+}
+
+std::vector<ColumnSpec> RowKeyColumns(std::initializer_list<const char*> further) {
+    std::vector<ColumnSpec> columns =
+        HiddenColumns({"id", "ma_dv2", "ma_dv", "qui", "nam", "ma_bc", "ma_ct"});
+    for (const char* f : further)
+        columns.push_back(HiddenColumn(f));
+    return columns;
+}

@@ -28,7 +28,23 @@ bool isGrandLine(const TWzKbmMemTable::RowView& row) {
 
 } // namespace
 
+bool RowPresentation::isHeading(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
+    if (rules.headingWhenNull.empty())
+        return false;
+    try {
+        return row.value(rules.headingWhenNull).isNull();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RowPresentation::groupStartsCollapsed(std::string_view list, std::string_view value) {
+    return !value.empty() && list.find(std::string(value) + ',') != std::string_view::npos;
+}
+
 bool RowPresentation::canFocus(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
+    if (isHeading(rules, row))
+        return false;
     switch (rules.focus) {
     case FocusRule::All:
         return true;
@@ -45,11 +61,15 @@ bool RowPresentation::canFocusCell(const ColumnSpec& column, const TWzKbmMemTabl
 }
 
 RowStyle RowPresentation::style(const RowRules& rules, const TWzKbmMemTable::RowView& row) {
+    if (isHeading(rules, row))
+        return RowStyle::Heading;
     switch (rules.shading) {
     case ShadingRule::None:
         return RowStyle::Normal;
     case ShadingRule::KLines:
         return isK(row) ? RowStyle::Shaded : RowStyle::Normal;
+    case ShadingRule::KHeadings:
+        return isK(row) ? RowStyle::Heading : RowStyle::Normal;
     case ShadingRule::ByCode:
         if (isGrandLine(row))
             return RowStyle::Heading;

@@ -13,6 +13,11 @@ public:
     static bool canFocusCell(const ColumnSpec& column, const TWzKbmMemTable::RowView& row);
     static RowStyle style(const RowRules& rules, const TWzKbmMemTable::RowView& row);
     static Align captionAlign(const RowRules& rules, const TWzKbmMemTable::RowView& row);
+    // Whether the line is a heading by the rule's headingWhenNull (drawn as one, never focused).
+    static bool isHeading(const RowRules& rules, const TWzKbmMemTable::RowView& row);
+    // Whether a group starts collapsed under `list` (codes each followed by ","): its value followed by ","
+    // occurs anywhere in the list, so khoản 100 matches inside 7100. An empty value never does.
+    static bool groupStartsCollapsed(std::string_view list, std::string_view value);
     // Whether a column refuses the focus in the given quarter.
     static bool columnLocked(const RowRules& rules, std::string_view field, int quarter);
 };

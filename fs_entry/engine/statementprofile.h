@@ -2,11 +2,26 @@
 #include "statementname.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // One report's launcher and editor described as data. Every statement and settlement editor is a profile
 // on the same engine (formula pass, cell rules) and the same editor kit; a report differs from another only
 // by what its profile says. Profiles are built once and never changed afterwards.
+
+// The catalogue a launcher's second code box checks its code against (the data module's query).
+enum class SecondCatalogue { None, FeeItems, OtherSources };
+
+// A second code box under the unit's (a fee item, a funding source): its code goes to pma_dt.
+struct SecondCodeSpec {
+    SecondCatalogue catalogue = SecondCatalogue::None;
+    std::string label;
+    std::string pickCaption;    // caption of its pick list
+    std::string emptyOnOpen;    // "&Chấp nhận" with the box empty
+    std::string emptyOnDelete;  // "&Xóa" with the box empty
+    std::string listCodeHeader; // "&Danh sách": headers of ma_dt and ten_dt
+    std::string listNameHeader;
+};
 
 // The launcher dialog in front of an editor.
 struct LauncherSpec {
@@ -14,24 +29,71 @@ struct LauncherSpec {
     bool unitBox = true;        // a subordinate-unit code box with its pick list
     bool listAdminOnly = true;  // "&Danh sách" only for administrators and developers
     StatementName listStmt{};   // lists the stored (qui, ma_dv, ten_dv) triples
+    bool listHeaders = false; // the list shows "Quí", "Mã đơn vị", "Tên đơn vị" (and the second code's)
+    SecondCodeSpec secondCode;
+    // Further values of the creation call (part II makes the rows of classification 040/041).
+    std::vector<std::pair<std::string, std::string>> createValues;
 };
 
 // Server functions the launcher calls, by statement name. Every parameter the statement names among
-// pma_dv2, pnam, pqui, pma_dv and pma_bc is bound from the launcher's choice and the profile's ma_bc.
+// pma_dv2, pnam, pqui, pma_dv, pma_dt and pma_bc is bound from the launcher's choice and report code.
 struct ServerCalls {
     StatementName create{}; // makes the statement's lines exist; called at every opening
     StatementName remove{}; // deletes them
 };
 
-enum class ShapeKind { Lines, Grouped };
+enum class ShapeKind { Lines, Grouped, Pivot };
+
+// One level of grouping: the field whose value forms a group, and the word put before the value in the
+// group's label ("Khoản: 041"); without a word the label is the value.
+struct GroupLevel {
+    std::string field;
+    std::string caption;
+};
 
 // How the lines are arranged on screen.
 struct Shape {
     ShapeKind kind = ShapeKind::Lines;
-    std::string groupField;                         // Grouped: the field whose value labels a group
-    std::vector<std::string> sumColumns;            // Grouped: amounts summed on group rows and in the footer
+    std::vector<GroupLevel> groups;                 // Grouped: outermost first
+    std::string groupColumnCaption;                 // Grouped: header of the column the labels stand in
+    std::vector<std::string> sumColumns;            // amounts summed on group rows and in the footer
     std::vector<std::string> footerExcludePrefixes; // a row whose code starts so stays out of the footer
     std::string footerCodeField;                    // the code those prefixes look at
+    // Grouped: groups whose value followed by "," occurs in this text start collapsed; "Mở" and "Thu gọn"
+    // above the grid expand or collapse every group.
+    std::string collapsedGroups;
+    bool expandChoice = false;
+};
+
+// One amount a pivot keeps per line and column: its field suffix, its caption in the column's band, the
+// column of the stored rows it goes back to, and the line field that totals it over every column.
+struct PivotMeasure {
+    std::string suffix;
+    std::string caption;
+    std::string storedField;
+    std::string totalField;
+};
+
+// Pivot: the lines of a template, one band of measures per ticked classification. The lines come from
+// `linesStmt`, the classifications (every one a column, ticked or not) from `columnsStmt`, the stored rows
+// (one per line and classification) from `storedStmt`, written back into `storedTable` with ids from
+// `newIdsStmt`.
+struct PivotSpec {
+    StatementName linesStmt{};
+    StatementName columnsStmt{};
+    StatementName storedStmt{};
+    StatementName newIdsStmt{};
+    std::string storedTable;
+    std::string fieldPrefix = "C";
+    std::vector<PivotMeasure> measures; // in band order
+    std::string lineKey = "ma_ct";      // in the lines and the stored rows
+    std::string columnKey = "loai_khoan";
+    std::string listKey = "ma_hieu"; // of the classifications
+    std::string secondKey;           // stored rows carry the launcher's second code here ("ma_dt")
+    std::vector<std::string> preTicked;
+    std::string bandCaption = "Khoản "; // followed by the last three characters of the code
+    int amountWidth = 120;
+    bool storedNullAsZero = false; // a stored empty amount is loaded (and so saved again) as 0
 };
 
 enum class Align { Left, Centre, Right };
@@ -56,8 +118,9 @@ struct ColumnSpec {
 // Which lines take the focus and how they look.
 // NotK: chitiet "K" lines are skipped; NotKNoStt: so are lines that carry an stt (numbered note headings).
 enum class FocusRule { All, NotK, NotKNoStt };
-// ByNumbering: lines without a code or with an stt as headings, other K lines shaded.
-enum class ShadingRule { None, ByCode, ByNumberedHeading, KLines, ByNumbering };
+// ByNumbering: lines without a code or with an stt as headings, other K lines shaded. KHeadings: K lines as
+// headings.
+enum class ShadingRule { None, ByCode, ByNumberedHeading, KLines, ByNumbering, KHeadings };
 enum class CaptionAlignRule { Left, CentreUncodedAnd50And80, CentreUncoded };
 
 struct RowRules {
@@ -75,6 +138,8 @@ struct RowRules {
     std::string enterFromWhenLocked;
     // The notes: the amount columns and their captions follow the section of the focused line.
     bool notesLayout = false;
+    // A line whose field of this name is null is a heading: drawn so, and never focused.
+    std::string headingWhenNull;
 };
 
 enum class FormulaMatch { FirstCaseFold, FirstExact, SumAll };
@@ -92,6 +157,7 @@ struct DerivedColumn {
 struct FormulaSpec {
     bool enabled = false;
     std::vector<std::string> columns; // computed with the same terms each
+    bool everyPivotColumn = false;    // instead of `columns`: every measure of every pivot column
     FormulaMatch match = FormulaMatch::FirstCaseFold;
     FormulaLines lines = FormulaLines::KOnly;
     KWithoutFormula kWithoutFormula = KWithoutFormula::Zero;
@@ -121,7 +187,19 @@ struct CellRule {
 
 // Consolidate: has the server take the lines again from the units' statements (the creation call with
 // ptinh_sl 1), after a confirmation, then reads them again and runs the formula pass.
-enum class ActionKind { Recompute, FetchMerge, Export, Consolidate };
+// CopyColumns: `copies` (target, source) on every line, an empty source giving 0; on a pivot, measure
+// `copies` of every column (suffixes); then the formula pass when `recompute`.
+// AddClassifications, CarryCumulative, AddItems: the settlement editors' own (their editor runs them).
+enum class ActionKind {
+    Recompute,
+    FetchMerge,
+    Export,
+    Consolidate,
+    CopyColumns,
+    AddClassifications,
+    CarryCumulative,
+    AddItems
+};
 
 // FetchMerge: asks, runs `fill` then `read` in one request behind the wait form, optionally shows the rows,
 // copies them into the lines (FetchMergeAction) and, when `recompute`, runs the formula pass.
@@ -141,10 +219,18 @@ struct FetchSpec {
 };
 
 struct Action {
+    Action(ActionKind kind = ActionKind::Recompute, std::string caption = {}, std::string objectName = {},
+           FetchSpec fetch = {})
+        : kind(kind), caption(std::move(caption)), objectName(std::move(objectName)),
+          fetch(std::move(fetch)) {}
+
     ActionKind kind = ActionKind::Recompute;
     std::string caption;
     std::string objectName;
-    FetchSpec fetch;
+    FetchSpec fetch; // CarryCumulative, AddItems: `fill` is their statement
+    std::vector<std::pair<std::string, std::string>> copies;
+    bool recompute = false;
+    std::vector<std::string> reportCodes; // shown only for these report codes; empty: always
 };
 
 enum class SaveCompletion { MessageBox, WaitNote };
@@ -157,7 +243,8 @@ struct SavePolicy {
 struct StatementProfile {
     std::string id;      // "launcher/editor" form names; also their objectNames
     std::string caption; // of both forms
-    std::string maBc;
+    std::string maBc;    // the report code, or the default one when a command may give another
+    std::vector<std::string> otherCodes; // further report codes this profile serves
     LauncherSpec launcher;
     ServerCalls calls;
     StatementName openStmt{}; // the editor's query
@@ -170,6 +257,9 @@ struct StatementProfile {
     RowRules rows;
     FormulaSpec formula;
     std::vector<CellRule> cellRules;
+    // The cell rules also run on every line when the editor opens and after every formula pass.
+    bool cellRulesOnEveryLine = false;
+    PivotSpec pivot;
     std::vector<Action> actions;
     SavePolicy save;
     std::string note; // rich text (HTML) under the bottom bar; empty: none

@@ -2,6 +2,7 @@
 #include "cellrules.h"
 #include "fetchmergeaction.h"
 #include "linepass.h"
+#include "registeredprofiles.h"
 #include "rowpresentation.h"
 #include "statementcatalogue.h"
 #include "twzkbmmemtable.h"
@@ -26,7 +27,7 @@ std::string shown(const Value& v) {
 }
 
 const StatementProfile& profile(const char* launcher) {
-    const StatementProfile* p = FindBctcThProfile(launcher);
+    const StatementProfile* p = ProfileOfLauncher(launcher);
     EXPECT_NE(p, nullptr) << launcher;
     return *p;
 }
@@ -70,7 +71,7 @@ TEST(BctcThProfilesTest, LaunchersStatementsAndTablesAreTheOnesTheFormsUse) {
         }
         EXPECT_NE(catalogue.resolvableTable(p.table), nullptr) << c.launcher;
     }
-    EXPECT_EQ(FindBctcThProfile("TvB01TC0Form"), nullptr);
+    EXPECT_EQ(ProfileOfLauncher("TvB99TC0Form"), nullptr);
 }
 
 // stt, ma_hieu, chitiet of a line, and how B01-like, numbered-notes and worksheet rules treat it.

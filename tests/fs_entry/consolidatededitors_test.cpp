@@ -2,6 +2,7 @@
 #include "commandregistry.h"
 #include "formtesting.h"
 #include "msgboxrecorder.h"
+#include "registeredprofiles.h"
 #include "statementcelldelegate.h"
 #include "statementcommands.h"
 #include "statementsessiontest.h"
@@ -62,7 +63,7 @@ protected:
     // Runs `steps` on the editor that the launcher named so opens; `prepare` sets the launcher up first.
     void open(const char* launcherName, const std::function<void(TStatementLauncher&)>& prepare,
               const std::function<void(TStatementEditor&)>& steps) {
-        TStatementLauncher launcher(*FindBctcThProfile(launcherName));
+        TStatementLauncher launcher(*ProfileOfLauncher(launcherName));
         showActive(launcher);
         if (prepare)
             prepare(launcher);
@@ -326,7 +327,7 @@ TEST_F(ConsolidatedEditorsTest, IntermediateUnitsStatementsAreKeptPerQuarter) {
             EXPECT_TRUE(ed.Delegate()->CanEdit(ed.IndexOf(ed.CurrentTableRow(), "so_cuoi")));
         });
     {
-        TStatementLauncher launcher(*FindBctcThProfile("TvB01TCDV0Form"));
+        TStatementLauncher launcher(*ProfileOfLauncher("TvB01TCDV0Form"));
         showActive(launcher);
         launcher.txtMA_DV2->setText("TH02");
         MsgBoxRecorder yes(MsgResult::Yes);

@@ -1,6 +1,7 @@
 #include "cellrules.h"
 #include "formulaterms.h"
 #include "linepass.h"
+#include "registeredprofiles.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>
@@ -257,8 +258,8 @@ TEST(StatementProfilesTest, EveryStatementOfEveryProfileIsInTheCatalogue) {
         }
         EXPECT_NE(catalogue.resolvableTable(p.table), nullptr) << p.id;
     }
-    EXPECT_EQ(FindBctcProfile("B03ATC"), FindBctcProfile("B03TC"));
-    EXPECT_EQ(FindBctcProfile("B06TC"), nullptr);
+    EXPECT_EQ(ProfileOfCode("B03ATC"), ProfileOfCode("B03TC"));
+    EXPECT_EQ(ProfileOfCode("B06TC"), nullptr);
 }
 
 } // namespace

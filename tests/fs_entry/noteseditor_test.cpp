@@ -3,6 +3,7 @@
 #include "formtesting.h"
 #include "msgboxrecorder.h"
 #include "notessectionlayout.h"
+#include "registeredprofiles.h"
 #include "statementcommands.h"
 #include "statementsessiontest.h"
 #include "tstatementeditor.h"
@@ -47,7 +48,7 @@ protected:
     void sql(const std::string& text) { admin_.exec(text, yearIfNamed(text)); }
 
     void openFromLauncher(const char* reportCode, std::function<void(TStatementEditor&)> steps) {
-        TStatementLauncher launcher(*FindBctcProfile(reportCode));
+        TStatementLauncher launcher(*ProfileOfCode(reportCode));
         showActive(launcher);
         launcher.txtMA_DV2->setText("TH01");
         bool ran = false;
@@ -168,7 +169,7 @@ TEST_F(NotesEditorTest, B05FetchShowsTheRowsAndCopiesThemByLine) {
         screenshot(ed, "b05.png");
         {
             MsgBoxRecorder no(MsgResult::No);
-            EXPECT_FALSE(ed.Fetch(FindBctcProfile("B05TC")->actions.back().fetch));
+            EXPECT_FALSE(ed.Fetch(ProfileOfCode("B05TC")->actions.back().fetch));
         }
         // The viewer comes up after the wait form; its window's close box still lets the copy go on.
         bool browsed = false;

@@ -4,6 +4,7 @@
 #include "formtesting.h"
 #include "groupedlinesmodel.h"
 #include "msgboxrecorder.h"
+#include "registeredprofiles.h"
 #include "statementcommands.h"
 #include "statementopener.h"
 #include "statementsessiontest.h"
@@ -39,7 +40,7 @@ protected:
     // Runs `steps` on the editor that the launcher's "&Chấp nhận" opens for a unit and quarter.
     void openFromLauncher(const char* reportCode, const char* unit, int quarter,
                           std::function<void(TStatementEditor&)> steps) {
-        TStatementLauncher launcher(*FindBctcProfile(reportCode));
+        TStatementLauncher launcher(*ProfileOfCode(reportCode));
         showActive(launcher);
         launcher.spnQui->setValue(quarter);
         launcher.txtMA_DV2->setText(unit);

@@ -1,6 +1,7 @@
 #include "bctcprofiles.h"
 #include "formtesting.h"
 #include "msgboxrecorder.h"
+#include "registeredprofiles.h"
 #include "statementsessiontest.h"
 #include "tstatementeditor.h"
 #include "tstatementlauncher.h"
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(StatementLauncherTest, AnEmptyUnitIsRefusedAndNothingIsCalled) {
-    TStatementLauncher launcher(*FindBctcProfile("B01TC"));
+    TStatementLauncher launcher(*ProfileOfCode("B01TC"));
     showActive(launcher);
     EXPECT_FALSE(launcher.spnQui->isEnabled());
     EXPECT_EQ(launcher.windowTitle(), "Nhập báo cáo tình hình tài chính (B01/BCTC)");
@@ -62,7 +63,7 @@ TEST_F(StatementLauncherTest, DeletesOnlyWhenConfirmedB01EveryQuarterB02One) {
     create("pinsertb02tc", 2, "TH02");
     const int b02Lines = lines("ma_bc = 'B02TC' AND ma_dv = 'TH02'");
 
-    TStatementLauncher b01(*FindBctcProfile("B01TC"));
+    TStatementLauncher b01(*ProfileOfCode("B01TC"));
     showActive(b01);
     b01.txtMA_DV2->setText("TH01");
     {
@@ -77,7 +78,7 @@ TEST_F(StatementLauncherTest, DeletesOnlyWhenConfirmedB01EveryQuarterB02One) {
     }
     EXPECT_EQ(lines("ma_bc = 'B01TC'"), 0);
 
-    TStatementLauncher b02(*FindBctcProfile("B02TC"));
+    TStatementLauncher b02(*ProfileOfCode("B02TC"));
     showActive(b02);
     b02.txtMA_DV2->setText("TH01");
     b02.spnQui->setValue(2);
@@ -89,7 +90,7 @@ TEST_F(StatementLauncherTest, DeletesOnlyWhenConfirmedB01EveryQuarterB02One) {
 }
 
 TEST_F(StatementLauncherTest, TheListCopiesQuarterAndUnitAndTheNameFollows) {
-    TStatementLauncher launcher(*FindBctcProfile("B02TC"));
+    TStatementLauncher launcher(*ProfileOfCode("B02TC"));
     showActive(launcher);
     ASSERT_TRUE(launcher.cxButton1->isVisible());
     auto closeList = [](QWidget& list) { static_cast<QDialog&>(list).reject(); };
@@ -111,7 +112,7 @@ TEST_F(StatementLauncherTest, TheListCopiesQuarterAndUnitAndTheNameFollows) {
 TEST_F(StatementLauncherTest, TheEditorRefusesBadAmountsReportsCyclesAndStopsOnTheLastLine) {
     create("pinsertb03tc", 0, "TH01");
     admin_.exec("UPDATE kveth.b0tc SET congthuc = '+50;' WHERE ma_hieu = '20'");
-    TStatementLauncher launcher(*FindBctcProfile("B03TC"));
+    TStatementLauncher launcher(*ProfileOfCode("B03TC"));
     showActive(launcher);
     launcher.txtMA_DV2->setText("TH01");
     bool ran = false;

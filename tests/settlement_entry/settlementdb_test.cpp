@@ -1,0 +1,159 @@
+#include "settlementsessiontest.h"
+
+#include "pivotsaveplan.h"
+#include "statementparams.h"
+#include "statements.h"
+#include "twzclientquery.h"
+
+namespace {
+
+class SettlementDbTest : public SettlementSessionTest {
+protected:
+    std::string rows(const std::string& table, const std::string& where) {
+        return scalar(
+            "SELECT string_agg(concat_ws('|', loai_khoan, muc, coalesce(tieu_muc, '-'), ma_muc, ten_ct), "
+            "', ' ORDER BY loai_khoan, muc, tieu_muc NULLS FIRST) FROM kveth." +
+            table + " WHERE " + where);
+    }
+    void storePart1(int quarter, const char* line, const char* lk, int tien, int tienDv,
+                    const char* maBc = "B011AQT") {
+        sql("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, "
+            "tien_dv) "
+            "VALUES ('DV1', $1, " +
+            std::to_string(quarter) + ", 'TH01', '" + maBc + "', '" + line + "', '" + lk + "', '" +
+            std::string(lk).substr(0, 3) + "', '" + std::string(lk).substr(3) + "', " + std::to_string(tien) +
+            ", " + std::to_string(tienDv) + ")");
+    }
+    // The cumulative sums of B01.1a for a quarter: "line<-source:tien/tien_dv" in the statement's order.
+    std::vector<std::string> sums(int quarter) {
+        TWzClientQuery q(&dm_->CnnPool);
+        q.SetStatement(Statements::B0qtp1Sums);
+        BindStatementParams(q, {"B011AQT", quarter, "TH01", {}, {}});
+        q.Fetch();
+        std::vector<std::string> out;
+        for (int r = 0; r < q.RecordCount(); ++r) {
+            const auto row = q.RowAt(r);
+            out.push_back(row.value("ma_lk").toText() + "<-" + row.value("ma_ct").toText() + ":" +
+                          row.value("tien").asDecimal().toDisplay({0, false, false}) + "/" +
+                          row.value("tien_dv").asDecimal().toDisplay({0, false, false}));
+        }
+        return out;
+    }
+};
+
+TEST_F(SettlementDbTest, CumulativeSumsOfTheYearAndOfThePreviousQuarter) {
+    storePart1(0, "09", "040041", 100, 100);
+    storePart1(1, "09", "040041", 10, 11);
+    storePart1(2, "09", "040041", 20, 21);
+    storePart1(3, "09", "040041", 30, 31);
+    storePart1(2, "09LK", "040041", 30, 32);
+    storePart1(2, "09", "040041", 7, 7, "B011QT"); // another report
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {0, {"09LK<-09:160/163"}},
+        {1, {"09LK<-09:10/11"}},
+        {3, {"08<-09LK:30/32", "09LK<-09:60/63"}},
+    };
+    for (const auto& [quarter, expected] : cases)
+        EXPECT_EQ(sums(quarter), expected) << "quarter " << quarter;
+}
+
+TEST_F(SettlementDbTest, PartTwoRowsAreMadeOnceWhateverTietSays) {
+    const std::string call = "SELECT kveth.pinsertb0qtp2('DV1', $1::int, 1, 'TH01', 'B011QT', '040', '041', ";
+    sql(call + "NULL)");
+    const std::string where = "ma_dv2 = 'DV1' AND qui = 1 AND ma_bc = 'B011QT'";
+    EXPECT_EQ(rows("b0qtp2", where), "040041|6000|-|6000|Tiền lương, 040041|6000|6001|6001|Lương ngạch bậc, "
+                                     "040041|6000|6003|6003|Lương hợp đồng, 040041|6050|-|6050|Tiền công, "
+                                     "040041|6050|6051|6051|Tiền công hợp đồng")
+        << "without an item: every ticked top-level item, its heading row first";
+    sql("UPDATE kveth.b0qtp2 SET tiet = '11', tong_ps = 5 WHERE tieu_muc = '6001'");
+    sql(call + "NULL)");
+    sql(call + "'6000')");
+    EXPECT_EQ(count("kveth.b0qtp2 WHERE " + where), 5);
+    EXPECT_EQ(scalar("SELECT tong_ps FROM kveth.b0qtp2 WHERE tieu_muc = '6001'"), "5.00");
+    sql(call + "'7100')");
+    EXPECT_EQ(count("kveth.b0qtp2 WHERE " + where + " AND muc = '7100'"), 2);
+
+    // The fee and source tables keep each code apart; deleting one leaves the other.
+    for (const char* dt : {"1001", "1002"})
+        sql(std::string("SELECT kveth.pinsertb014qtp2('DV1', $1::int, 1, 'TH01', '") + dt +
+            "', '040', '041', '6050', 'B014QT')");
+    EXPECT_EQ(count("kveth.b014qtp2 WHERE ma_dt = '1002'"), 2);
+    sql("SELECT kveth.pdelb014qtp2('DV1', $1::int, 1, 'TH01', '1001', 'B014QT')");
+    EXPECT_EQ(count("kveth.b014qtp2"), 2);
+    EXPECT_THROW(sql("SELECT kveth.pinsertb0qtp2('DV1', $1::int, 1, 'TH01', 'B011QT', '04', '041', NULL)"),
+                 std::exception)
+        << "a loại of two characters is refused";
+}
+
+TEST_F(SettlementDbTest, B013LinesAreMadeOnceAndDeletedPerPeriod) {
+    for (int i = 0; i < 2; ++i)
+        sql("SELECT kveth.pinsertb013qtp1('DV1', $1::int, 2, 'TH01')");
+    sql("SELECT kveth.pinsertb013qtp1('DV1', $1::int, 3, 'TH01')");
+    EXPECT_EQ(count("kveth.b013qtp1 WHERE qui = 2"), 5);
+    EXPECT_EQ(scalar("SELECT congthuc FROM kveth.b013qtp1 WHERE qui = 2 AND ma_ct = '01'"), "+02;+03;");
+    sql("SELECT kveth.pdelb013qtp1('DV1', $1::int, 2, 'TH01')");
+    EXPECT_EQ(count("kveth.b013qtp1"), 5);
+    EXPECT_THROW(sql("SELECT kveth.pinsertb013qtp1('DV1', $1::int, 5, 'TH01')"), std::exception);
+    EXPECT_THROW(sql("SELECT kveth.pinsertb013qtp1('DV1', $1::int, 1, 'XX')"), std::exception);
+}
+
+// Two users save the same unit and period at once: both plans add the same pairs; the second resolve is
+// refused by the unique key and writes nothing at all, its updates included.
+TEST_F(SettlementDbTest, AConcurrentDuplicateSaveIsRefusedWhole) {
+    storePart1(1, "01", "040041", 1, 1, "B011QT");
+    const StatementProfile& profile = launcherProfile("TvB0QT0Form");
+    const StatementChoice choice{"B011QT", 1, "TH01", {}, {}};
+    struct Save {
+        TWzKbmMemTable table;
+        TWzClientQuery stored;
+        std::unique_ptr<Pivot> pivot;
+        PivotSavePlan plan;
+    };
+    auto prepare = [&](Save& s, int amount) {
+        TWzKbmMemTable lines, columns;
+        lines.SetStatement(profile.pivot.linesStmt);
+        columns.SetStatement(profile.pivot.columnsStmt);
+        s.stored.SetConnection(&dm_->CnnPool);
+        s.stored.SetStatement(profile.pivot.storedStmt);
+        for (TWzKbmMemTable* t : {&lines, &columns, static_cast<TWzKbmMemTable*>(&s.stored)})
+            BindStatementParams(*t, choice);
+        dm_->qMDS.GetMultiQueryData({&lines, &columns, &s.stored});
+        s.stored.SetTableName(profile.pivot.storedTable);
+        s.stored.SetKeyFields("ma_dv2;nam;id");
+        dm_->SetFldFlag(s.stored);
+        s.pivot = std::make_unique<Pivot>(profile.pivot, Pivot::ColumnsOf(columns, "ma_hieu"));
+        s.pivot->Load(s.table, lines, s.stored);
+        ASSERT_TRUE(s.table.Locate("ma_ct", {Value("01")}));
+        s.table.Edit();
+        s.table.SetFieldValue("C040041", Value(Decimal::fromInt64(amount)));
+        s.table.Post();
+        s.pivot->SetTicked(s.pivot->ColumnOf("070071"), true);
+        s.plan = PivotSavePlan::Make(*s.pivot, s.table, s.stored);
+    };
+    Save first, second;
+    prepare(first, 2);
+    prepare(second, 3);
+    ASSERT_EQ(second.plan.Updates().size(), 1u);
+    ASSERT_EQ(second.plan.Inserts().size(), 11u) << "five lines of 040041 and six of 070071 are new";
+    std::vector<std::int64_t> ids;
+    auto newIds = [&](std::size_t n) {
+        TWzClientQuery q(&dm_->CnnPool);
+        q.SetStatement(Statements::QtNewIds);
+        q.ParamByName("pn").setValue(static_cast<std::int64_t>(n));
+        q.Fetch();
+        std::vector<std::int64_t> out;
+        for (int r = 0; r < q.RecordCount(); ++r)
+            out.push_back(q.RowAt(r)[0].asInt());
+        return out;
+    };
+    const PivotRowKey key{"DV1", std::stoi(year_), 1, "TH01", "B011QT", ""};
+    first.plan.ApplyTo(first.stored, *first.pivot, first.table, newIds(11), key);
+    first.stored.ApplyUpdates();
+    second.plan.ApplyTo(second.stored, *second.pivot, second.table, newIds(11), key);
+    EXPECT_THROW(second.stored.ApplyUpdates(), std::exception);
+    EXPECT_TRUE(second.stored.UpdatesPending()) << "the refused save keeps its changes";
+    EXPECT_EQ(count("kveth.b0qtp1"), 12);
+    EXPECT_EQ(scalar("SELECT tien FROM kveth.b0qtp1 WHERE ma_ct = '01' AND loai_khoan = '040041'"), "2.00");
+}
+
+} // namespace
