@@ -2,6 +2,7 @@
 // the shipped templates and leave B04TC.DOCX, B04TCTH.DOCX and C08.DOCX in the output folder.
 #include "documentconverter.h"
 #include "docxtesting.h"
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "notesdocumentreport.h"
 #include "outputfolder.h"
@@ -281,6 +282,27 @@ TEST_F(NotesDocumentTest, C08PrintsItsThreeBandsWithTheHeader) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(docxLines(shown[2].first), QStringList{"Mau C08 nam 2025"});
     EXPECT_EQ(QFileInfo(cached).lastModified(), converted);
+}
+
+TEST_F(NotesDocumentTest, EveryIdFillsItsGoldenDocument) {
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("SELECT kveth.pinsertb04tcdv('T1', 2025, 0, 'DV2')");
+    admin.exec(
+        "UPDATE kveth.b0tc SET so_cuoi = 77 WHERE ma_bc = 'B04TCTH' AND ma_dv = 'DV2' AND ma_ct = '301010'");
+    const struct {
+        int rid;
+        const char* mauBc;
+    } cases[] = {{150088, "B04TC"}, {40088, "B04TCTH"}, {50088, "B04TCTH"}, {50094, "C08"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rid);
+        MsgBoxRecorder boxes;
+        auto f = form(c.rid, c.mauBc);
+        f->cmdChap_Nhan->click();
+        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+        ASSERT_FALSE(shown.empty());
+        expectGolden(QString::number(c.rid),
+                     docxLines(shown.back().first).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
 }
 
 } // namespace

@@ -67,12 +67,8 @@ TEST(B04Sections, EachNotesFunctionRunsOnlyWithTheRightToItsReport) {
     const struct {
         const char* statement;
         std::vector<long long> ids;
-    } cases[] = {{"qB04TCFunction", {150088}},
-                 {"qB04TCDVFunction", {40088}},
-                 {"qB04TCTH2Function", {50088}},
-                 {"qC08Function", {50094}},
-                 {"qB04NotesLines", {}},
-                 {"qB04TCSections", {}}};
+    } cases[] = {{"qB04TCFunction", {150088}}, {"qB04TCDVFunction", {40088}}, {"qB04TCTH2Function", {50088}},
+                 {"qC08Function", {50094}},    {"qB04NotesLines", {}},        {"qB04TCSections", {}}};
     for (const auto& c : cases) {
         const auto* statement = StatementCatalogue::instance().find(c.statement);
         ASSERT_NE(statement, nullptr) << c.statement;

@@ -1,6 +1,7 @@
 // The financial-statement reports B01 (consolidated and worksheet), B02 to B05 and B01/BSTT end to end:
 // the report forms fetch through the real application server from the report functions, on a fixture of
 // two blocks of three units whose amounts the test makes and sums itself.
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "outputfolder.h"
 #include "passwordhasher.h"
@@ -494,6 +495,23 @@ TEST_F(FinancialReportsTest, B01BSTTPrintsPartOneThenPartTwo) {
         EXPECT_LT(heading2, last);
         for (const char* table : {"pdKetQua", "qdKetQua", "pdKetQua2", "qdKetQua2"})
             EXPECT_FALSE(f->Statement(table)->Active()) << table << " closed after the preview";
+    }
+}
+
+TEST_F(FinancialReportsTest, EveryIdPrintsItsGoldenPages) {
+    struct Case {
+        int rid;
+        const char* block; // for the units' own statements
+    };
+    const std::vector<Case> cases = {{150070, "K2"}, {40070, "K2"},  {50070, ""},   {150080, "K2"},
+                                     {150085, "K2"}, {40080, "K2"},  {50080, ""},   {50090, ""},
+                                     {50092, ""},    {150090, "K2"}, {40090, "K2"}, {50100, ""},
+                                     {50060, ""},    {50105, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rid);
+        auto f = form(c.rid, true);
+        const Run r = run(*f, "", c.block);
+        expectGolden(QString::number(c.rid), renderedPages(r.rendered));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "outputfolder.h"
+#include "producedfiles.h"
 #include "qtapp.h"
 #include "reportlayout.h"
 #include "reportrenderer.h"
-#include "producedfiles.h"
 #include "twzkbmmemtable.h"
 
 #include <QDateTime>
@@ -66,10 +66,10 @@ std::unique_ptr<TWzKbmMemTable> lines(int count) {
     auto table = std::make_unique<TWzKbmMemTable>();
     std::vector<TWzKbmMemTable::RowValues> rows;
     for (int i = 1; i <= count; ++i)
-        rows.push_back({std::string(i <= count / 2 ? "A" : "B"),
-                        "Chỉ tiêu số " + std::to_string(i),
-                        i == 3 ? Value(Decimal::fromInt64(0)) : Value(Decimal::parse(std::to_string(i * 1000) + ".4")),
-                        Value(Decimal::fromInt64(-i))});
+        rows.push_back(
+            {std::string(i <= count / 2 ? "A" : "B"), "Chỉ tiêu số " + std::to_string(i),
+             i == 3 ? Value(Decimal::fromInt64(0)) : Value(Decimal::parse(std::to_string(i * 1000) + ".4")),
+             Value(Decimal::fromInt64(-i))});
     table->LoadRows({field("NHOM", ValueType::Text), field("TEN_HIEU", ValueType::Text),
                      field("SO_CUOI", ValueType::Decimal), field("SO_DAU", ValueType::Decimal)},
                     std::move(rows));
@@ -92,7 +92,8 @@ TEST(ReportRenderer, PagesCarryHeadersGroupsSumsAndPageNumbers) {
     EXPECT_EQ(pdfPages(pdf), static_cast<int>(document.pages.size()));
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Đơn vị: Sở Tài chính 'Hà Nội'")) << "variables print as plain text";
-    EXPECT_EQ(text.count("Số cuối năm"), static_cast<int>(document.pages.size())) << "column header on every page";
+    EXPECT_EQ(text.count("Số cuối năm"), static_cast<int>(document.pages.size()))
+        << "column header on every page";
     EXPECT_EQ(text.count("BẢNG CÂN ĐỐI"), 1);
     EXPECT_TRUE(text.contains(QRegularExpression("Chỉ tiêu số 2\\s+2\\.000\\s+\\(2\\)")));
     EXPECT_TRUE(text.contains(QRegularExpression("Chỉ tiêu số 3\\s+\\(3\\)"))) << "zero shown empty";
@@ -130,7 +131,8 @@ TEST(ReportRenderer, LongTextsWrapAndStretchTheirRow) {
     const std::string longName(300, 'x');
     table->LoadRows({field("NHOM", ValueType::Text), field("TEN_HIEU", ValueType::Text),
                      field("SO_CUOI", ValueType::Decimal), field("SO_DAU", ValueType::Decimal)},
-                    {{"A", "ngắn", Value(), Value()}, {"A", "Tiền và các khoản tương đương tiền " + longName, Value(), Value()}});
+                    {{"A", "ngắn", Value(), Value()},
+                     {"A", "Tiền và các khoản tương đương tiền " + longName, Value(), Value()}});
     ReportData data;
     data.dataSets["P1"] = table.get();
     const RenderedDocument document = ReportRenderer::Render(layout, data);

@@ -54,7 +54,9 @@ TEST(ReportDispatch, EveryIdHasOneRowAndTheTableNamesItsVariants) {
             if (QString(s.table) == "pdKetQua")
                 replaced = &s;
         if (c.function)
-            EXPECT_TRUE(replaced && QString::fromStdString(ReportStatements::Text(replaced->statement)).contains(c.function))
+            EXPECT_TRUE(
+                replaced &&
+                QString::fromStdString(ReportStatements::Text(replaced->statement)).contains(c.function))
                 << c.id;
         else
             EXPECT_EQ(replaced, nullptr) << c.id;
@@ -107,8 +109,8 @@ TEST(ReportParams, UnitCheck) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"", false, false, true, true},  {" ", false, false, true, true}, {"DV1", false, false, true, false},
-        {"", true, false, true, false},  {"", false, true, true, false},  {"", false, false, false, false},
+        {"", false, false, true, true}, {" ", false, false, true, true}, {"DV1", false, false, true, false},
+        {"", true, false, true, false}, {"", false, true, true, false},  {"", false, false, false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnitCheckMessage(c.unit, c.admin, c.dev, c.boxEnabled).isEmpty(), !c.refused) << c.unit;
@@ -125,14 +127,16 @@ TEST(ReportHeadings, Composers) {
     EXPECT_EQ(Period(2, 2025), "Quí 2 năm 2025");
     EXPECT_EQ(Object({{"Khối: ", "K1", " Khối giáo dục ", false}, {"Đơn vị: ", " DV1", "Trường A", true}}),
               "Khối: Khối giáo dục\rĐơn vị: DV1 - Trường A");
-    EXPECT_EQ(Object({{"Khối: ", "", "x", false}, {"Đơn vị: ", "DV1", "Trường A", true}}), "Đơn vị: DV1 - Trường A");
+    EXPECT_EQ(Object({{"Khối: ", "", "x", false}, {"Đơn vị: ", "DV1", "Trường A", true}}),
+              "Đơn vị: DV1 - Trường A");
     EXPECT_TRUE(LevelLines(4, "a", "b", "c").empty());
     const auto level3 = LevelLines(3, "Sở y tế", "bệnh viện", "ubnd tỉnh");
     ASSERT_EQ(level3.size(), 3u);
     EXPECT_EQ(level3[0].second, "ĐƠN VỊ DỰ TOÁN CẤP 1: UBND TỈNH");
     EXPECT_EQ(level3[2].second, "ĐƠN VỊ KT TRUNG GIAN 2: BỆNH VIỆN");
-    const auto memos = Signatures("sở tài chính", "Phòng 'A'", "Nguyễn Văn A",
-                                  [](const QString& name) { return name == "KTT" ? QString("Kế toán trưởng") : QString(); });
+    const auto memos = Signatures("sở tài chính", "Phòng 'A'", "Nguyễn Văn A", [](const QString& name) {
+        return name == "KTT" ? QString("Kế toán trưởng") : QString();
+    });
     EXPECT_EQ(memos.size(), 2u + 7 + 3 * 6);
     EXPECT_EQ(memos[0].second, "SỞ TÀI CHÍNH");
     EXPECT_EQ(memos[1].second, "Phòng 'A'");
@@ -149,10 +153,12 @@ TEST(ReportHeadings, Composers) {
 
 TEST(ReportHeadings, StylesAndUnitNames) {
     ensureQtApp();
-    ReportLayout layout = ReportLayout::Parse(R"(<report><styles><style name="stlTEN_CQ1" font="Arial" size="9"/>
+    ReportLayout layout =
+        ReportLayout::Parse(R"(<report><styles><style name="stlTEN_CQ1" font="Arial" size="9"/>
         <style name="stlDETAILS" frame="l"/></styles><band kind="title" height="10">
         <item name="txtTEN_CQ1" w="30" style="stlTEN_CQ1" text="BỘ TÀI CHÍNH VÀ CÁC ĐƠN VỊ"/>
-        <item name="txtTEN_CQ2" y="5" w="30" text="Sở"/></band></report>)", "x.xml");
+        <item name="txtTEN_CQ2" y="5" w="30" text="Sở"/></band></report>)",
+                            "x.xml");
     ReportHeadings::ChangeStyles(layout);
     EXPECT_EQ(layout.style("stlTEN_CQ1")->font, "Times New Roman");
     EXPECT_EQ(layout.style("stlTEN_CQ1")->size, 12);

@@ -2,6 +2,7 @@
 // report functions of the database, on a fixture of two blocks of three units whose amounts the test makes
 // and sums itself; computed lines are checked against the client's own formula pass.
 #include "crosstab.h"
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
@@ -493,6 +494,44 @@ TEST_F(ReportServerTest, TwoCallsInOneRequestDoNotDoubleRowsAndNoTemporaryTableO
                                Statements::qB01QTLines}) {
         const std::string error = request("QT", {read});
         EXPECT_NE(error.find("does not exist"), std::string::npos) << read.name << ": " << error;
+    }
+}
+
+TEST_F(ReportServerTest, EveryIdPrintsItsGoldenPages) {
+    struct Case {
+        int rid;
+        const char* formClass;
+        const char* block;
+    };
+    const std::vector<Case> cases = {{150060, "TB01TCFORM", "K1"},
+                                     {40060, "TB01TCFORM", "K2"},
+                                     {150030, "TB01QTFORM", ""},
+                                     {40020, "TB01QTFORM", "K1"},
+                                     {50020, "TB01QTFORM", "K2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rid);
+        PgConnection admin(db_.superuserConninfo());
+        const PgResult r =
+            admin.exec("SELECT rname, rtitle, reporttmp, coalesce(reporttmp2, ''), mau_bc, mau_so "
+                       "FROM kveth.baocao WHERE rid = $1",
+                       {std::to_string(c.rid)});
+        ASSERT_EQ(r.rows(), 1);
+        CatalogueRow row;
+        row.rid = c.rid;
+        row.rname = QString::fromStdString(r.value(0, 0));
+        row.rtitle = QString::fromStdString(r.value(0, 1));
+        row.reportTmp = QString::fromStdString(r.value(0, 2));
+        row.reportTmp2 = QString::fromStdString(r.value(0, 3));
+        row.mauBc = QString::fromStdString(r.value(0, 4));
+        row.mauSo = QString::fromStdString(r.value(0, 5));
+        auto f = form(c.formClass, c.rid, true, row);
+        f->txtMA_KHOI->setText(c.block);
+        RenderedDocument rendered;
+        f->PreviewHook = [&](const RenderedDocument& document, const QString&) { rendered = document; };
+        MsgBoxRecorder boxes;
+        f->cmdChap_Nhan->click();
+        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+        expectGolden(QString::number(c.rid), renderedPages(rendered));
     }
 }
 

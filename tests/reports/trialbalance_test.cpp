@@ -1,5 +1,6 @@
 #include "documentconverter.h"
 #include "formtesting.h"
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
@@ -280,8 +281,9 @@ TEST_F(TrialBalanceTest, ASubAccountOutsideTheChartIsCountedOnce) {
                "('T1', 2025, 2, 'DV1', '1111', 999, 999), ('T1', 2025, 2, 'DV1', '11119', 100, 10), "
                "('T1', 2025, 2, 'DV2', '1111', 50, 5)");
     PgConnection app(db.appConninfo());
-    const PgResult r = app.exec("SELECT tk, du_no1::numeric(20,0), ps_no::numeric(20,0), du_no2::numeric(20,0) "
-                                "FROM kveth.pcdtk('T1', 2025, 2, NULL, NULL)");
+    const PgResult r =
+        app.exec("SELECT tk, du_no1::numeric(20,0), ps_no::numeric(20,0), du_no2::numeric(20,0) "
+                 "FROM kveth.pcdtk('T1', 2025, 2, NULL, NULL)");
     std::vector<std::string> rows;
     for (int i = 0; i < r.rows(); ++i)
         rows.push_back(r.value(i, 0) + "|" + r.value(i, 1) + "|" + r.value(i, 2) + "|" + r.value(i, 3));
@@ -510,6 +512,43 @@ TEST_F(TrialBalanceCheckTest, FindsTheUnbalancedUnitAndPrintsItForTheFirstQuarte
     EXPECT_TRUE(text.contains("500.000"));
     EXPECT_FALSE(text.contains("C1"));
     EXPECT_FALSE(text.contains("C2"));
+    expectGolden("150013", renderedPages(rendered));
+}
+
+TEST_F(TrialBalanceTest, EveryIdPrintsItsGoldenPages) {
+    struct Case {
+        int rid;
+        int level;
+        int quarter;
+        const char* block;
+        const char* unit;
+    };
+    for (const Case& c : std::vector<Case>{{20010, 5, 1, "K1", ""},
+                                           {150010, 12, 4, "", ""},
+                                           {150011, 3, 1, "", "DV3"},
+                                           {150012, 12, 0, "", "DV2"}}) {
+        SCOPED_TRACE(c.rid);
+        auto form = open(c.rid, "cdtk.xml");
+        form->findChild<QSpinBox*>("spnBac")->setValue(c.level);
+        form->spnQui->setValue(c.quarter);
+        form->txtMA_KHOI->setText(c.block);
+        form->txtMA_DV->setText(c.unit);
+        RenderedDocument rendered;
+        form->PreviewHook = [&](const RenderedDocument& document, const QString&) { rendered = document; };
+        MsgBoxRecorder boxes;
+        form->cmdChap_Nhan->click();
+        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+        expectGolden(QString::number(c.rid), renderedPages(rendered));
+    }
+
+    auto form = open(150270, "");
+    form->spnQui->setValue(4);
+    form->findChild<QLineEdit*>("txtMA_DV2")->setText("112");
+    QString workbook;
+    form->ViewXlsHook = [&](const QString& file) { workbook = file; };
+    form->cmdChap_Nhan->click();
+    ASSERT_FALSE(workbook.isEmpty());
+    expectGolden("150270", workbookRows(workbook));
 }
 
 // The preview a user sees of the trial balance, saved for looking at when ZARED4_SCREENSHOT_DIR is set.
