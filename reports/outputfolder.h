@@ -8,7 +8,9 @@
 namespace OutputFolder {
 // Created when missing; raises std::runtime_error when it cannot be.
 QString Path();
-// A fresh file name in the folder: prefix + 19 random upper-case letters + suffix ("T", ".xlsx").
+// A new empty file in the folder, created here and nowhere else (no other process gets its name), named
+// prefix + 19 random upper-case letters + suffix ("T", ".xlsx"); raises std::runtime_error when it cannot be
+// made.
 QString NewFile(const QString& prefix, const QString& suffix);
 // The name a file is written under before it replaces `target` (beside it, hidden).
 QString PartialName(const QString& target);
