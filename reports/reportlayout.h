@@ -21,8 +21,8 @@ struct ReportStyle {
     bool bold = false;
     bool italic = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    QString frame;             // any of "l", "t", "r", "b"; "all" for a box
-    bool dottedFrame = false;  // the bottom line dotted (rules between detail lines)
+    QString frame;            // any of "l", "t", "r", "b"; "all" for a box
+    bool dottedFrame = false; // the bottom line dotted (rules between detail lines)
     bool hasFrame(QChar side) const { return frame == QLatin1String("all") || frame.contains(side); }
     friend bool operator==(const ReportStyle&, const ReportStyle&) = default;
 };
@@ -44,7 +44,17 @@ struct ReportItem {
     Qt::Alignment align{}; // overrides the style's alignment when set
 };
 
-enum class BandKind { Title, PageHeader, ColumnHeader, Data, Detail, GroupHeader, GroupFooter, Summary, PageFooter };
+enum class BandKind {
+    Title,
+    PageHeader,
+    ColumnHeader,
+    Data,
+    Detail,
+    GroupHeader,
+    GroupFooter,
+    Summary,
+    PageFooter
+};
 
 // A horizontal strip of items. Data bands repeat per row of `dataSet`; a detail band repeats, after each
 // row of its master data band, the rows of its own data set whose `detailKey` equals the master's
