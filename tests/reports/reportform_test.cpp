@@ -1,10 +1,10 @@
 #include "crosstab.h"
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
-#include "producedfiles.h"
 #include "qtapp.h"
-#include "reportdispatch.h"
-#include "reportform.h"
+#include "reportformtesting.h"
 #include "reportlauncher.h"
+#include "statements.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,8 +122,8 @@ TEST(ReportFormB01TC, PrintsEachLineWithTheAmountsOfTheChosenUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rid) + " " + c.unit + c.block);
-        ReportForm form(*FindReportSpec("TB01TCFORM"), session(c.admin), {units.get(), blocks.get()});
-        ApplyDispatch(form, *FindDispatch(c.rid), b01tcRow(c.rid));
+        auto made = openReportForm(c.rid, session(c.admin), {units.get(), blocks.get()}, b01tcRow(c.rid));
+        ReportForm& form = *made;
         form.txtMA_DV->setText(c.unit);
         form.txtMA_KHOI->setText(c.block);
         int fetches = 0;
@@ -164,7 +164,7 @@ TEST(ReportFormB01TC, PrintsEachLineWithTheAmountsOfTheChosenUnits) {
         form.cmdChap_Nhan->click();
         ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
         ASSERT_EQ(fetches, 1);
-        const QString text = pdfText(pdf);
+        const QString text = renderedText(rendered);
         EXPECT_TRUE(text.contains("BÁO CÁO TÌNH HÌNH TÀI CHÍNH"));
         EXPECT_TRUE(text.contains("Năm: 2025"));
         EXPECT_TRUE(text.contains("SỞ TÀI CHÍNH"));
@@ -201,9 +201,7 @@ TEST(ReportFormB01TC, ARefusedOrMissingReportFetchesNothing) {
     ensureQtApp();
     int fetches = 0;
     auto make = [&](bool admin) {
-        auto form = std::make_unique<ReportForm>(*FindReportSpec("TB01TCFORM"), session(admin),
-                                                 ReportForm::Catalogues{});
-        ApplyDispatch(*form, *FindDispatch(150060), b01tcRow(150060));
+        auto form = openReportForm(150060, session(admin), {}, b01tcRow(150060));
         form->Fetch = [&](const std::vector<TWzKbmMemTable*>&) { return ++fetches, true; };
         form->PreviewHook = [](const RenderedDocument&, const QString&) {};
         return form;
@@ -232,13 +230,12 @@ TEST(ReportFormB01TC, ARefusedOrMissingReportFetchesNothing) {
 
 TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {
     ensureQtApp();
-    ReportForm form(*FindReportSpec("TB01QTFORM"), session(true), {});
     CatalogueRow row;
-    row.rid = 150030;
     row.rtitle = "Báo cáo quyết toán kinh phí hoạt động";
     row.reportTmp = "b01qt.xml";
     row.reportTmp2 = "b01qt2.xml";
-    ApplyDispatch(form, *FindDispatch(150030), row);
+    auto made = openReportForm(150030, session(true), {}, row);
+    ReportForm& form = *made;
     EXPECT_FALSE(form.spnQui->isEnabled());
     form.Fetch = [&](const std::vector<TWzKbmMemTable*>& tables) {
         EXPECT_EQ(tables.size(), 4u);
@@ -271,15 +268,15 @@ TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {
                              {"02", "2", "Chi không thường xuyên", "02", "1", "C", Value()}});
         return true;
     };
-    QString pdf;
-    form.PreviewHook = [&](const RenderedDocument&, const QString& file) { pdf = file; };
+    RenderedDocument rendered;
+    form.PreviewHook = [&](const RenderedDocument& document, const QString&) { rendered = document; };
     MsgBoxRecorder boxes;
     form.cmdChap_Nhan->click();
     ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
     ASSERT_NE(form.LastCrossTab(), nullptr);
     EXPECT_EQ(form.LastCrossTab()->table->FieldCount(), 17);
 
-    const QStringList pages = pdfText(pdf).split('\f', Qt::SkipEmptyParts);
+    const QStringList pages = renderedText(rendered).split('\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 3) << "each block starts a page";
     const std::vector<std::vector<QString>> labels = {
         {"Loại 100", "Loại 101"}, {"Loại 101", "Loại 102"}, {"Loại 102"}};
@@ -295,6 +292,32 @@ TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {
     EXPECT_TRUE(pages[2].contains(QRegularExpression("Chi thường xuyên\\s+01\\s+9\\.000\\s+10\\.000")));
     EXPECT_TRUE(pages[0].contains(QRegularExpression("Chi không thường xuyên\\s+02\\s+0\\s*\n")))
         << "a null amount counts 0 in its cell";
+}
+
+} // namespace
+
+namespace {
+
+// A kind whose output reads a statement it lacks ends its accept with a message, never reading what is not
+// there (the kinds' test refuses such a kind before it ships).
+TEST(ReportPipeline, AKindLackingAStatementItsOutputReadsEndsWithAMessage) {
+    ensureQtApp();
+    ReportKind broken{"TB01QTFORM", ReportOutput::CrossTab};
+    broken.dataSets = {{"pdKetQua", Statements::qB01QTFunction}, {"qdKetQUa", Statements::qB01QTAmounts}};
+    broken.variants = {{{1}}};
+    ReportForm form(broken, session(true), {});
+    form.ReportTmp = "b01qt.xml";
+    form.ReportTmp2 = "b01qt2.xml";
+    int fetches = 0;
+    form.Fetch = [&](const std::vector<TWzKbmMemTable*>&) { return ++fetches, true; };
+    bool previewed = false;
+    form.PreviewHook = [&](const RenderedDocument&, const QString&) { previewed = true; };
+    MsgBoxRecorder boxes;
+    form.cmdChap_Nhan->click();
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, "Báo cáo TB01QTFORM thiếu câu lệnh qdChiTieu");
+    EXPECT_EQ(fetches, 1);
+    EXPECT_FALSE(previewed);
 }
 
 } // namespace

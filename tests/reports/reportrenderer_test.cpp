@@ -1,3 +1,4 @@
+#include "goldenfiles.h"
 #include "outputfolder.h"
 #include "producedfiles.h"
 #include "qtapp.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -146,19 +148,36 @@ TEST(ReportRenderer, LongTextsWrapAndStretchTheirRow) {
 
 TEST(ReportRenderer, NoRowsStillGivesHeadingsAndAnEmptyBody) {
     ensureQtApp();
-    QTemporaryDir dir;
     const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
     auto table = lines(0);
     ReportData data;
     data.dataSets["P1"] = table.get();
     const RenderedDocument document = ReportRenderer::Render(layout, data);
     ASSERT_EQ(document.pages.size(), 1u);
-    const QString pdf = dir.filePath("rong.pdf");
-    ReportRenderer::WritePdf(document, pdf);
-    const QString text = pdfText(pdf);
+    const QString text = renderedText(document);
     EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI"));
     EXPECT_TRUE(text.contains("Số đầu năm"));
     EXPECT_FALSE(text.contains("Cộng nhóm"));
+}
+
+// The smoke test of printing: the pages as a printer gets them, here a PDF printer, read back.
+TEST(ReportRenderer, PrintsThePagesOnAPrinter) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
+    auto table = lines(80);
+    ReportData data;
+    data.dataSets["P1"] = table.get();
+    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("in.pdf"));
+    ReportRenderer::Print(document, printer);
+    EXPECT_EQ(pdfPages(dir.filePath("in.pdf")), static_cast<int>(document.pages.size()));
+    const QString text = pdfText(dir.filePath("in.pdf"));
+    EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI"));
+    EXPECT_TRUE(text.contains(QRegularExpression("Chỉ tiêu số 2\\s+2\\.000\\s+\\(2\\)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Trang %1/%1").arg(document.pages.size())));
 }
 
 TEST(ReportLayout, BadFilesGiveTheirNameAndLine) {

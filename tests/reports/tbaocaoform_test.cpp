@@ -1,5 +1,4 @@
 #include "qtapp.h"
-#include "reportdispatch.h"
 #include "reportform.h"
 #include "reportlauncher.h"
 #include "tbaocaoform.h"
@@ -87,12 +86,9 @@ TEST(TBAOCAOFORM, TheLauncherSetsTheFormUpFromItsRowAndIgnoresUnknownIds) {
     ReportFormFactory saved = ReportFormFactoryHook();
     std::vector<QString> made;
     ReportForm* last = nullptr;
-    ReportFormFactoryHook() = [&](const QString& formClass, QWidget*) -> std::unique_ptr<ReportForm> {
-        made.push_back(formClass);
-        const ReportSpec* spec = FindReportSpec(formClass);
-        if (!spec)
-            return nullptr;
-        auto form = std::make_unique<ReportForm>(*spec, ReportSession{}, ReportForm::Catalogues{});
+    ReportFormFactoryHook() = [&](const ReportKind& kind, QWidget*) -> std::unique_ptr<ReportForm> {
+        made.push_back(QString::fromLatin1(kind.formClass));
+        auto form = std::make_unique<ReportForm>(kind, ReportSession{}, ReportForm::Catalogues{});
         last = form.get();
         // Closed as soon as it shows: the launcher shows it modally.
         QMetaObject::invokeMethod(
@@ -119,7 +115,7 @@ TEST(TBAOCAOFORM, TheLauncherSetsTheFormUpFromItsRowAndIgnoresUnknownIds) {
     EXPECT_FALSE(LaunchReport(row, nullptr));
     row.rid = 12345;
     EXPECT_FALSE(LaunchReport(row, nullptr));
-    EXPECT_EQ(made, (std::vector<QString>{"TB01TCFORM", "TCHECK107FORM"}));
+    EXPECT_EQ(made, (std::vector<QString>{"TB01TCFORM"})) << "no form is made for a report still to come";
     ReportFormFactoryHook() = saved;
 }
 
