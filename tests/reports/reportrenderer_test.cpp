@@ -78,15 +78,20 @@ std::unique_ptr<TWzKbmMemTable> lines(int count) {
     return table;
 }
 
+// The test layout over `count` lines, with `unitName` as VTEN_CQ2.
+RenderedDocument renderLines(int count, const QString& unitName = QString()) {
+    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
+    auto table = lines(count);
+    ReportData data;
+    data.dataSets["p1"] = table.get();
+    data.variables["VTEN_CQ2"] = unitName;
+    return ReportRenderer::Render(layout, data);
+}
+
 TEST(ReportRenderer, PagesCarryHeadersGroupsSumsAndPageNumbers) {
     ensureQtApp();
     QTemporaryDir dir;
-    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
-    auto table = lines(80);
-    ReportData data;
-    data.dataSets["p1"] = table.get();
-    data.variables["VTEN_CQ2"] = "Sở Tài chính 'Hà Nội'";
-    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    const RenderedDocument document = renderLines(80, "Sở Tài chính 'Hà Nội'");
     ASSERT_GE(document.pages.size(), 2u);
 
     const QString pdf = dir.filePath("b01.pdf");
@@ -148,11 +153,7 @@ TEST(ReportRenderer, LongTextsWrapAndStretchTheirRow) {
 
 TEST(ReportRenderer, NoRowsStillGivesHeadingsAndAnEmptyBody) {
     ensureQtApp();
-    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
-    auto table = lines(0);
-    ReportData data;
-    data.dataSets["P1"] = table.get();
-    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    const RenderedDocument document = renderLines(0);
     ASSERT_EQ(document.pages.size(), 1u);
     const QString text = renderedText(document);
     EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI"));
@@ -164,11 +165,7 @@ TEST(ReportRenderer, NoRowsStillGivesHeadingsAndAnEmptyBody) {
 TEST(ReportRenderer, PrintsThePagesOnAPrinter) {
     ensureQtApp();
     QTemporaryDir dir;
-    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
-    auto table = lines(80);
-    ReportData data;
-    data.dataSets["P1"] = table.get();
-    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    const RenderedDocument document = renderLines(80);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("in.pdf"));

@@ -207,6 +207,18 @@ protected:
         return form;
     }
 
+    // The trial balance of an id for the boxes given, previewed without a message.
+    void printTrialBalance(int rid, int level, int quarter, const char* block, const char* unit) {
+        auto form = open(rid, "cdtk.xml");
+        form->findChild<QSpinBox*>("spnBac")->setValue(level);
+        form->spnQui->setValue(quarter);
+        form->txtMA_KHOI->setText(block);
+        form->txtMA_DV->setText(unit);
+        MsgBoxRecorder boxes;
+        form->cmdChap_Nhan->click();
+        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+    }
+
     TestDatabase db;
     std::unique_ptr<TestAppServer> server;
     std::unique_ptr<AppServerConnection> connection;
@@ -235,14 +247,7 @@ TEST_F(TrialBalanceTest, PrintsEachAccountToTheChosenLevelWithTheUnitsAmounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rid) + " level " + std::to_string(c.level));
-        auto form = open(c.rid, "cdtk.xml");
-        form->findChild<QSpinBox*>("spnBac")->setValue(c.level);
-        form->spnQui->setValue(c.quarter);
-        form->txtMA_KHOI->setText(c.block);
-        form->txtMA_DV->setText(c.unit);
-        MsgBoxRecorder boxes;
-        form->cmdChap_Nhan->click();
-        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+        ASSERT_NO_FATAL_FAILURE(printTrialBalance(c.rid, c.level, c.quarter, c.block, c.unit));
         const QString text = renderedText(rendered);
         EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI TÀI KHOẢN"));
         EXPECT_TRUE(
@@ -518,14 +523,7 @@ TEST_F(TrialBalanceTest, EveryIdPrintsItsGoldenPages) {
                                            {150011, 3, 1, "", "DV3"},
                                            {150012, 12, 0, "", "DV2"}}) {
         SCOPED_TRACE(c.rid);
-        auto form = open(c.rid, "cdtk.xml");
-        form->findChild<QSpinBox*>("spnBac")->setValue(c.level);
-        form->spnQui->setValue(c.quarter);
-        form->txtMA_KHOI->setText(c.block);
-        form->txtMA_DV->setText(c.unit);
-        MsgBoxRecorder boxes;
-        form->cmdChap_Nhan->click();
-        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+        ASSERT_NO_FATAL_FAILURE(printTrialBalance(c.rid, c.level, c.quarter, c.block, c.unit));
         expectGolden(QString::number(c.rid), renderedPages(rendered));
     }
 
