@@ -1,5 +1,6 @@
 #include "reportlayout.h"
 
+#include "layoutparts.h"
 #include "reportfonts.h"
 
 #include <QDir>
@@ -118,6 +119,9 @@ ReportLayout ReportLayout::Parse(const QByteArray& xml, const QString& path) {
         layout.page.right = number(page, "right", layout.page.right, path);
         layout.page.bottom = number(page, "bottom", layout.page.bottom, path);
     }
+    LayoutParts::Expand(root, path, layout.page.width - layout.page.left - layout.page.right);
+    for (const pugi::xml_node v : root.children("variable"))
+        layout.variables[attr(v, "name")] = attr(v, "value");
     for (const pugi::xml_node s : root.child("styles").children("style")) {
         ReportStyle style;
         style.name = attr(s, "name");

@@ -39,6 +39,7 @@ struct Evaluated {
 // Where a text is evaluated: the current row of each data set, and the rows a sum runs over.
 struct Scope {
     const ReportData* data = nullptr;
+    const ReportLayout* layout = nullptr; // its variables stand in for those the data lacks
     std::map<QString, int, CaseInsensitiveLess> rows;
     QString groupDataSet; // a group footer sums the rows of its group only
     int groupFirst = 0;
@@ -145,8 +146,10 @@ Evaluated evaluateToken(const Token& token, const ReportItem& item, const Scope&
     case Token::Pages:
         return {QString(kPagesMark), std::nullopt};
     case Token::Variable: {
-        const auto found = scope.data->variables.find(token.text);
-        return {found == scope.data->variables.end() ? QString() : found->second, std::nullopt};
+        if (const auto found = scope.data->variables.find(token.text); found != scope.data->variables.end())
+            return {found->second, std::nullopt};
+        const auto fallback = scope.layout->variables.find(token.text);
+        return {fallback == scope.layout->variables.end() ? QString() : fallback->second, std::nullopt};
     }
     default:
         break;
@@ -212,6 +215,7 @@ public:
         }
         scope_ = Scope{};
         scope_.data = &data;
+        scope_.layout = &layout;
         compiled_.clear(); // items of the next part may sit at the addresses of this one's
         pageHeaders_.clear();
         pageFooter_ = nullptr;

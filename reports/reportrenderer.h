@@ -13,14 +13,8 @@
 class QPrinter;
 class TWzKbmMemTable;
 
-struct CaseInsensitiveLess {
-    bool operator()(const QString& a, const QString& b) const {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    }
-};
-
 // What a layout is filled from: data sets by the names the layout uses ("P1", "LOAI"), not owned, and
-// report variables as plain text.
+// report variables as plain text (over the layout's own defaults).
 struct ReportData {
     std::map<QString, const TWzKbmMemTable*, CaseInsensitiveLess> dataSets;
     std::map<QString, QString, CaseInsensitiveLess> variables;
