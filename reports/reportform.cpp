@@ -61,7 +61,6 @@ ReportForm::ReportForm(const ReportKind& kind, ReportSession session, Catalogues
     addRow(QStringLiteral("Khối đơn vị"), {txtMA_KHOI, txtTEN_KHOI});
     addRow(QStringLiteral("Đơn vị"), {txtMA_DV, txtTen_DV});
     grid_->setColumnStretch(2, 1);
-    resize(620, 260);
 
     const ReportBoxes& boxes = kind.boxes;
     if (boxes.titleLines < 2)
@@ -93,6 +92,9 @@ ReportForm::ReportForm(const ReportKind& kind, ReportSession session, Catalogues
         spin->setValue(param.value);
         addRow(QString::fromUtf8(param.label), {spin});
     }
+
+    // As high as the boxes the kind shows.
+    resize(620, sizeHint().height());
 
     Fetch = [](const std::vector<TWzKbmMemTable*>& tables) {
         TWait wait(QStringLiteral("Đang thực hiện ....."));
