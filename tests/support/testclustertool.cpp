@@ -44,7 +44,10 @@ void stopLeftovers(const std::string& pattern) {
     const std::string suffix = pattern.substr(mark + 2);
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
+        // A run stopped without its "gone" check leaves only the ".last" file.
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".last") == 0)
+            name.resize(name.size() - 5);
         if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
@@ -52,8 +55,9 @@ void stopLeftovers(const std::string& pattern) {
         if (pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
         if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
-            stopCluster(entry.path().string());
-            fs::remove(entry.path().string() + ".last", ec);
+            const std::string file = (folder / name).string();
+            stopCluster(file);
+            fs::remove(file + ".last", ec);
         }
     }
 }
