@@ -62,7 +62,8 @@ QString NewFile(const QString& prefix, const QString& suffix) {
 
 QString PartialName(const QString& target) {
     const QFileInfo info(target);
-    return info.absolutePath() + QStringLiteral("/.~") + info.fileName() + QStringLiteral(".part");
+    return info.absolutePath() + QStringLiteral("/.~") + info.fileName() + QLatin1Char('.') + randomWord(8) +
+           QStringLiteral(".part");
 }
 
 void Commit(const QString& partial, const QString& target) {
