@@ -16,21 +16,28 @@ function(zared4_library name)
 endfunction()
 
 # One test program per folder of tests/: every .cpp in DIR, discovered case by case by ctest.
-# FIXTURES names the ctest fixtures its cases need (postgres: the running test cluster).
+# FIXTURES names the ctest fixtures its cases need (postgres: the test run's cluster). LOCKED lists gtest filter
+# patterns ("Suite.*") of cases that change what the whole cluster shares (its roles): they run one at a time
+# (ctest RESOURCE_LOCK cluster_roles). Each test process has its own data folder (tests/support/testmain.cpp).
 function(zared4_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;FIXTURES;LOCKED" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zared4_test_support GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/testmain.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zared4_test_support GTest::gtest)
   target_compile_definitions(${name} PRIVATE ZARED4_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  # Nothing a test writes lands in the user's own data folder.
-  set(props ENVIRONMENT "ZARED4_TEST_CLUSTER_FILE=${ZARED4_TEST_CLUSTER_FILE}"
-            ENVIRONMENT_MODIFICATION "ZARED4_STATE_DIR=set:${CMAKE_BINARY_DIR}/test-state" TIMEOUT 300)
+  set(props ENVIRONMENT "ZARED4_TEST_CLUSTER_FILE=${ZARED4_TEST_CLUSTER_FILE}" TIMEOUT 300)
   if(ARG_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(ARG_LOCKED)
+    list(JOIN ARG_LOCKED ":" locked)
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${locked}" PROPERTIES ${props})
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "${locked}" PROPERTIES ${props} RESOURCE_LOCK cluster_roles)
+  else()
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${props})
+  endif()
 endfunction()

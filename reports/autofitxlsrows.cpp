@@ -31,7 +31,12 @@ int columnNumber(const QString& ref) {
     return n;
 }
 
-int rowNumber(const QString& ref) { return QString(ref).remove(QRegularExpression(QStringLiteral("^[A-Za-z$]+"))).remove(QLatin1Char('$')).toInt(); }
+int rowNumber(const QString& ref) {
+    return QString(ref)
+        .remove(QRegularExpression(QStringLiteral("^[A-Za-z$]+")))
+        .remove(QLatin1Char('$'))
+        .toInt();
+}
 
 struct CellLook {
     QFont font;
@@ -39,7 +44,9 @@ struct CellLook {
 };
 
 // Column width in characters to points, as Excel draws it (7-pixel digits, 5 pixels of padding).
-double widthPoints(double characters) { return (characters * 7 + 5) * 72.0 / 96.0; }
+double widthPoints(double characters) {
+    return (characters * 7 + 5) * 72.0 / 96.0;
+}
 
 } // namespace
 
@@ -119,13 +126,15 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
                 text = QString::fromUtf8(cell.child("v").text().get());
             if (text.isEmpty())
                 continue;
-            const CellLook& look = looks[std::min<std::size_t>(cell.attribute("s").as_uint(0), looks.size() - 1)];
+            const CellLook& look =
+                looks[std::min<std::size_t>(cell.attribute("s").as_uint(0), looks.size() - 1)];
             const QString ref = QString::fromUtf8(cell.attribute("r").value());
             const auto merged = mergedColumns.find(ref);
             const int column = columnNumber(ref);
-            const double width = (merged == mergedColumns.end() ? columnPoints(column, column)
-                                                                : columnPoints(merged->second.first, merged->second.second)) -
-                                 3;
+            const double width =
+                (merged == mergedColumns.end() ? columnPoints(column, column)
+                                               : columnPoints(merged->second.first, merged->second.second)) -
+                3;
             const QFontMetricsF metrics(look.font, ReportFonts::MeasureDevice());
             // Without wrapping a cell still breaks at its own line breaks.
             const int lines = look.wrap ? ReportFonts::WrappedLines(text, look.font, width * dotsPerPoint)
@@ -134,7 +143,8 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
         }
         if (height <= 0)
             continue;
-        (row.attribute("ht") ? row.attribute("ht") : row.append_attribute("ht")).set_value(std::round(height * 4) / 4);
+        (row.attribute("ht") ? row.attribute("ht") : row.append_attribute("ht"))
+            .set_value(std::round(height * 4) / 4);
         row.remove_attribute("customHeight");
     }
     std::ostringstream out;

@@ -115,7 +115,8 @@ std::vector<CrossBlock> planBlocks(int fieldCount, int fixed, int first, int fur
     return blocks;
 }
 
-std::vector<HeadingCell> headingCells(const std::vector<CrossCol>& columns, int fixed, const CrossBlock& block) {
+std::vector<HeadingCell> headingCells(const std::vector<CrossCol>& columns, int fixed,
+                                      const CrossBlock& block) {
     std::vector<HeadingCell> cells;
     const int count = static_cast<int>(columns.size());
     int coveredUntil = 0; // slots up to this one lie under an earlier span

@@ -34,9 +34,11 @@ struct CrossTab {
 // each cell the sum of TIEN over the rows of `amounts` (MA_CT, LOAI_KHOAN, TIEN) of that line and column.
 // A null TIEN counts 0; a cell no amount reaches stays null (prints empty); amounts of a column the list
 // lacks are skipped; two lines with the same MA_CT both get the full sums. Amounts stay exact.
-CrossTab buildCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amounts, const TWzKbmMemTable& columnList);
+CrossTab buildCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amounts,
+                       const TWzKbmMemTable& columnList);
 
-// A page block of a cross-tab: slots 1..slotCount take the fields from `firstField` (0-based over all fields).
+// A page block of a cross-tab: slots 1..slotCount take the fields from `firstField` (0-based over all
+// fields).
 struct CrossBlock {
     int firstField = 0;
     int slotCount = 0;
@@ -55,7 +57,8 @@ struct HeadingCell {
     int span = 1;
     bool hidden = false;
 };
-std::vector<HeadingCell> headingCells(const std::vector<CrossCol>& columns, int fixed, const CrossBlock& block);
+std::vector<HeadingCell> headingCells(const std::vector<CrossCol>& columns, int fixed,
+                                      const CrossBlock& block);
 
 // Memo prefixes of cross-tab layouts: "RH0" + slot (group heading), "RH" + slot (column heading),
 // "RDATA" + slot (amount), as the layouts of the settlement reports name them.

@@ -41,7 +41,8 @@ void RegisterReportCommands(CommandRegistry& commands) {
         openChooser(c, QStringLiteral("BÁO CÁO THEO THÔNG TƯ 24"), ReportList::kCircular24, true);
     });
     commands.Register("dxBarButton59Click", [](const CommandContext& c) {
-        openChooser(c, captionOr(c, "BÁO CÁO THEO THÔNG TƯ 108 ĐƠN VỊ GỬI"), ReportList::kCircular108Units, false);
+        openChooser(c, captionOr(c, "BÁO CÁO THEO THÔNG TƯ 108 ĐƠN VỊ GỬI"), ReportList::kCircular108Units,
+                    false);
     });
     commands.Register("dxBarButton60Click", [](const CommandContext& c) {
         openChooser(c, captionOr(c, "BÁO CÁO THEO THÔNG TƯ 108"), ReportList::kCircular108, false);
@@ -62,7 +63,9 @@ void RegisterReportCommands(CommandRegistry& commands) {
     commands.Register("Button4Click", [](const CommandContext& c) {
         const QString circular = TemplateLocator::Find(TemplateLocator::kGuides, QStringLiteral("TT99.pdf"));
         if (!QFileInfo(circular).isFile()) {
-            MsgBox(MsgDefault::Ok, QStringLiteral("File: ") + QDir::toNativeSeparators(circular) + QStringLiteral(" không có!"),
+            MsgBox(MsgDefault::Ok,
+                   QStringLiteral("File: ") + QDir::toNativeSeparators(circular) +
+                       QStringLiteral(" không có!"),
                    MsgType::Error, MsgButtons::Ok);
             return;
         }

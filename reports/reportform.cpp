@@ -1,13 +1,9 @@
 #include "reportform.h"
 
 #include "crosstab.h"
-#include "developerworkbook.h"
-#include "msgbox.h"
 #include "reportheadings.h"
-#include "reportparams.h"
-#include "reportstatements.h"
+#include "reportpipeline.h"
 #include "tdbbrowser.h"
-#include "templatelocator.h"
 #include "tthdmdf.h"
 #include "twait.h"
 #include "twzcodeboxlink.h"
@@ -21,19 +17,22 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues catalogues, QWidget* parent)
-    : TBASERPForm(parent), spec_(spec), catalogues_(catalogues) {
-    setObjectName(QString::fromLatin1(spec.formClass));
+namespace {
+
+enum Row { TitleRow, Title2Row, QuarterRow, BlockRow, UnitRow };
+
+} // namespace
+
+ReportForm::ReportForm(const ReportKind& kind, ReportSession session, Catalogues catalogues, QWidget* parent)
+    : TBASERPForm(parent), kind_(kind), catalogues_(catalogues) {
+    setObjectName(QString::fromLatin1(kind.formClass));
     Session = std::move(session);
-    for (const ReportStatement& s : spec.statements) {
-        auto table = std::make_unique<TWzKbmMemTable>();
-        ReportStatements::Assign(*table, s.statement);
-        statements_.push_back(std::move(table));
-        statementNames_.push_back(QString::fromLatin1(s.table));
+    for (const ReportDataSet& dataSet : kind.dataSets) {
+        statements_.push_back(std::make_unique<TWzKbmMemTable>());
+        statements_.back()->SetStatement(dataSet.statement);
     }
 
-    auto* grid = grid_ = new QGridLayout(ClientArea());
-    auto label = [this](const QString& text) { return new QLabel(text, ClientArea()); };
+    grid_ = new QGridLayout(ClientArea());
     auto box = [this](const char* name, bool readOnly = false) {
         auto* edit = new QLineEdit(ClientArea());
         edit->setObjectName(QString::fromLatin1(name));
@@ -47,7 +46,6 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
     spnQui = new QSpinBox(ClientArea());
     spnQui->setObjectName(QStringLiteral("spnQui"));
     spnQui->setRange(0, 4);
-    spnQui->setEnabled(spec.quarterEnabled);
     txtMA_KHOI = box("txtMA_KHOI");
     txtTEN_KHOI = box("txtTEN_KHOI", true);
     txtMA_DV = box("txtMA_DV");
@@ -56,54 +54,60 @@ ReportForm::ReportForm(const ReportSpec& spec, ReportSession session, Catalogues
         code->setValidator(new UpperCaseValidator(code));
         code->setMaximumWidth(120);
     }
-    grid->addWidget(label(QStringLiteral("Tiêu đề báo cáo")), 0, 0);
-    grid->addWidget(txtTitle1, 0, 1, 1, 2);
-    grid->addWidget(txtTitle2, 1, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("Quí")), 2, 0);
-    grid->addWidget(spnQui, 2, 1);
-    grid->addWidget(label(QStringLiteral("Khối đơn vị")), 3, 0);
-    grid->addWidget(txtMA_KHOI, 3, 1);
-    grid->addWidget(txtTEN_KHOI, 3, 2);
-    grid->addWidget(label(QStringLiteral("Đơn vị")), 4, 0);
-    grid->addWidget(txtMA_DV, 4, 1);
-    grid->addWidget(txtTen_DV, 4, 2);
-    grid->setColumnStretch(2, 1);
-    resize(620, 260);
+    grid_->addWidget(new QLabel(QStringLiteral("Tiêu đề báo cáo"), ClientArea()), TitleRow, 0);
+    grid_->addWidget(txtTitle1, TitleRow, 1, 1, 2);
+    grid_->addWidget(txtTitle2, Title2Row, 1, 1, 2);
+    addRow(QStringLiteral("Quí"), {spnQui});
+    addRow(QStringLiteral("Khối đơn vị"), {txtMA_KHOI, txtTEN_KHOI});
+    addRow(QStringLiteral("Đơn vị"), {txtMA_DV, txtTen_DV});
+    grid_->setColumnStretch(2, 1);
 
-    // Only administrators and developers report on a block.
-    txtMA_KHOI->setEnabled(Session.administrator || Session.developer);
+    const ReportBoxes& boxes = kind.boxes;
+    if (boxes.titleLines < 2)
+        hideRow(Title2Row);
+    if (boxes.titleLines < 1)
+        hideRow(TitleRow);
+    if (boxes.uppercaseTitles)
+        for (QLineEdit* title : {txtTitle1, txtTitle2})
+            title->setValidator(new UpperCaseValidator(title));
+    spnQui->setEnabled(boxes.quarter == QuarterBox::Enabled);
+    if (boxes.quarter == QuarterBox::FirstQuarter)
+        spnQui->setValue(1);
+    if (boxes.quarter == QuarterBox::Hidden)
+        hideRow(QuarterRow);
+    // Only administrators and developers report on a block, unless the kind opens it to everyone.
+    txtMA_KHOI->setEnabled(boxes.blockForEveryone || Session.administrator || Session.developer);
+    if (!boxes.block)
+        hideRow(BlockRow);
+    if (!boxes.unit)
+        hideRow(UnitRow);
+    linkCodeBox(txtMA_KHOI, txtTEN_KHOI, catalogues_.blocks, QStringLiteral("Chọn khối"));
+    linkCodeBox(txtMA_DV, txtTen_DV, catalogues_.units, QStringLiteral("Chọn đơn vị"));
+    if (boxes.account)
+        addAccountBox();
+    for (const ParamBox& param : kind.paramBoxes) {
+        auto* spin = new QSpinBox(ClientArea());
+        spin->setObjectName(QString::fromLatin1(param.name));
+        spin->setRange(param.minimum, param.maximum);
+        spin->setValue(param.value);
+        addRow(QString::fromUtf8(param.label), {spin});
+    }
 
-    auto link = [this](QLineEdit* code, QLineEdit* name, TWzKbmMemTable* catalogue, const QString& caption) {
-        if (!catalogue)
-            return;
-        auto* lookup = new TWzLookup(this);
-        lookup->LookupDataSet = catalogue;
-        lookup->KeyField = lookup->SearchField = QStringLiteral("MA_HIEU");
-        lookup->FormCapTion = caption;
-        lookup->LookupType = 11;
-        auto* codeLink = new TWzCodeBoxLink(code, lookup, QStringLiteral("MA_HIEU"), caption);
-        codeLink->OnAccepted = [this, name, catalogue](const QString& value) { name->setText(codeName(catalogue, value)); };
-        connect(code, &QLineEdit::textEdited, name, [this, name, catalogue](const QString& value) {
-            name->setText(codeName(catalogue, value.trimmed()));
-        });
-    };
-    link(txtMA_KHOI, txtTEN_KHOI, catalogues_.blocks, QStringLiteral("Chọn khối"));
-    link(txtMA_DV, txtTen_DV, catalogues_.units, QStringLiteral("Chọn đơn vị"));
+    // As high as the boxes the kind shows.
+    resize(620, sizeHint().height());
 
     Fetch = [](const std::vector<TWzKbmMemTable*>& tables) {
         TWait wait(QStringLiteral("Đang thực hiện ....."));
         return wait.Start1([&] { THDMDF().qMDS.GetMultiQueryData(tables); });
     };
     DeveloperMarker = [] { return DeveloperMarkerPresent(); };
-    if (spec.setup)
-        spec.setup(*this);
 }
 
 ReportForm::~ReportForm() = default;
 
 TWzKbmMemTable* ReportForm::Statement(const QString& table) const {
     for (std::size_t i = 0; i < statements_.size(); ++i)
-        if (statementNames_[i].compare(table, Qt::CaseInsensitive) == 0)
+        if (table.compare(QLatin1String(kind_.dataSets[i].table), Qt::CaseInsensitive) == 0)
             return statements_[i].get();
     return nullptr;
 }
@@ -123,18 +127,54 @@ TWzKbmMemTable& ReportForm::OwnTable(const QString& name) {
     return *ownTables_.back().second;
 }
 
-void ReportForm::HideRow(int row) {
+void ReportForm::hideRow(int row) {
     for (int column = 0; column < grid_->columnCount(); ++column)
         if (QLayoutItem* item = grid_->itemAtPosition(row, column); item && item->widget())
             item->widget()->hide();
 }
 
-int ReportForm::AddRow(const QString& label, const std::vector<QWidget*>& widgets) {
+int ReportForm::addRow(const QString& label, const std::vector<QWidget*>& widgets) {
     const int row = grid_->rowCount();
     grid_->addWidget(new QLabel(label, ClientArea()), row, 0);
     for (std::size_t i = 0; i < widgets.size(); ++i)
         grid_->addWidget(widgets[i], row, static_cast<int>(i) + 1);
     return row;
+}
+
+TWzLookup* ReportForm::linkCodeBox(QLineEdit* code, QLineEdit* name, TWzKbmMemTable* catalogue,
+                                   const QString& caption, bool popupWhenEmpty) {
+    if (!catalogue)
+        return nullptr;
+    auto* lookup = new TWzLookup(this);
+    lookup->LookupDataSet = catalogue;
+    lookup->KeyField = lookup->SearchField = QStringLiteral("MA_HIEU");
+    lookup->FormCapTion = caption;
+    lookup->LookupType = 11;
+    auto* codeLink = new TWzCodeBoxLink(code, lookup, QStringLiteral("MA_HIEU"), caption);
+    codeLink->PopupWhenEmpty = popupWhenEmpty;
+    codeLink->OnAccepted = [this, name, catalogue](const QString& value) {
+        name->setText(codeName(catalogue, value));
+    };
+    connect(code, &QLineEdit::textEdited, name, [this, name, catalogue](const QString& value) {
+        name->setText(codeName(catalogue, value.trimmed()));
+    });
+    return lookup;
+}
+
+// One account across the units: the account box, whose pick list opens also for an empty box.
+void ReportForm::addAccountBox() {
+    auto* code = new QLineEdit(ClientArea());
+    code->setObjectName(QStringLiteral("txtMA_DV2"));
+    code->setValidator(new UpperCaseValidator(code));
+    code->setMaximumWidth(120);
+    auto* name = new QLineEdit(ClientArea());
+    name->setObjectName(QStringLiteral("txtTen_DV2"));
+    name->setReadOnly(true);
+    name->setFocusPolicy(Qt::NoFocus);
+    addRow(QStringLiteral("Tài khoản"), {code, name});
+    if (TWzLookup* lookup =
+            linkCodeBox(code, name, catalogues_.accounts, QStringLiteral("Chọn tài khoản"), true))
+        lookup->setObjectName(QStringLiteral("luDMDV2"));
 }
 
 void ReportForm::SetConsolidated(bool quarter) {
@@ -161,113 +201,97 @@ QString ReportForm::codeName(TWzKbmMemTable* catalogue, const QString& code) con
     return {};
 }
 
-void ReportForm::SETTIEUDE() {
-    if (spec_.headings) {
-        spec_.headings(*this);
-        return;
-    }
-    const auto sysvar = Session.sysvar ? Session.sysvar : [](const QString&) { return QString(); };
-    rp.SetText(QStringLiteral("txtTITLE"), ReportHeadings::Title(txtTitle1->text(), txtTitle2->text()));
-    rp.SetText(QStringLiteral("txtTHOIGIAN"), ReportHeadings::Period(spnQui->value(), Session.year));
-    const auto name = [this](TWzKbmMemTable* catalogue, QLineEdit* code, QLineEdit* nameBox) {
-        return catalogue ? codeName(catalogue, code->text().trimmed()) : nameBox->text();
+QString ReportForm::boxName(TWzKbmMemTable* catalogue, const QLineEdit* code, const QLineEdit* name) const {
+    return catalogue ? codeName(catalogue, code->text().trimmed()) : name->text();
+}
+
+std::optional<QString> ReportForm::HeadingValue(HeadingText text) const {
+    const auto sysvar = [this](const char* name) {
+        return Session.sysvar ? Session.sysvar(QString::fromLatin1(name)) : QString();
     };
-    rp.SetText(QStringLiteral("txtDOITUONG"),
-               ReportHeadings::Object(
-                   {{QStringLiteral("Khối: "), txtMA_KHOI->text(), name(catalogues_.blocks, txtMA_KHOI, txtTEN_KHOI), false},
-                    {QStringLiteral("Đơn vị: "), txtMA_DV->text(), name(catalogues_.units, txtMA_DV, txtTen_DV), true}}));
-    if (spec_.unitNamesUpper) {
-        rp.SetText(QStringLiteral("txtTEN_CQ1"), UpperText(Session.ten1));
-        rp.SetText(QStringLiteral("txtTEN_C2"), UpperText(Session.ten2));
+    const auto levelLine = [&](std::size_t index) -> std::optional<QString> {
+        const int level = Session.sysvarInt ? Session.sysvarInt(QStringLiteral("LOAIDVX")) : 0;
+        const auto lines =
+            ReportHeadings::LevelLines(level, Session.ten1, Session.ten2, sysvar("TEN_DV_CAP1"));
+        if (index >= lines.size())
+            return std::nullopt;
+        return lines[index].second;
+    };
+    switch (text) {
+    case HeadingText::Title:
+        return ReportHeadings::Title(txtTitle1->text(), txtTitle2->text());
+    case HeadingText::Period:
+        return ReportHeadings::Period(spnQui->value(), Session.year);
+    case HeadingText::Object:
+        return ReportHeadings::Object({{QStringLiteral("Khối: "), txtMA_KHOI->text(),
+                                        boxName(catalogues_.blocks, txtMA_KHOI, txtTEN_KHOI), false},
+                                       {QStringLiteral("Đơn vị: "), txtMA_DV->text(),
+                                        boxName(catalogues_.units, txtMA_DV, txtTen_DV), true}});
+    case HeadingText::Ten1:
+        return Session.ten1;
+    case HeadingText::Ten2:
+        return Session.ten2;
+    case HeadingText::Ten1Upper:
+        return UpperText(Session.ten1);
+    case HeadingText::Ten2Upper:
+        return UpperText(Session.ten2);
+    case HeadingText::FormNumber:
+        return lMau_So;
+    case HeadingText::ChapterCode:
+        return sysvar("MCHUONG_BC");
+    case HeadingText::ChapterLine:
+        return QStringLiteral("Mã chương: ") + sysvar("MCHUONG_BC");
+    case HeadingText::BudgetUserCode:
+        return sysvar("MSDVSDNS");
+    case HeadingText::ReportingUnit:
+        return QStringLiteral("Đơn vị báo cáo: ") + Session.ten2;
+    case HeadingText::ClosingHeading:
+        if (const QString closing = ReportHeadings::ClosingHeading(spnQui->value()); !closing.isEmpty())
+            return closing;
+        return std::nullopt;
+    case HeadingText::LevelLine1:
+        return levelLine(0);
+    case HeadingText::LevelLine2:
+        return levelLine(1);
+    case HeadingText::LevelLine3:
+        return levelLine(2);
     }
-    if (spec_.setsFormNumber)
-        rpData.variables["VMAU_SO"] = lMau_So;
-    rpData.variables["VCHUONG"] = sysvar(QStringLiteral("MCHUONG_BC"));
-    rpData.variables["VMA_NS"] = sysvar(QStringLiteral("MSDVSDNS"));
-    rpData.variables["VTEN_CQ2"] = Session.ten2;
-    if (spec_.setsTenCq1Variable)
-        rpData.variables["VTEN_CQ1"] = Session.ten1;
+    return std::nullopt;
+}
+
+void ReportForm::SETTIEUDE() {
+    for (const Heading& heading : kind_.headings) {
+        const std::optional<QString> value = HeadingValue(heading.text);
+        if (!value)
+            continue;
+        const QString target = QString::fromLatin1(heading.target);
+        if (heading.variable)
+            rpData.variables[target] = *value;
+        else
+            rp.SetText(target, *value);
+    }
 }
 
 void ReportForm::cmdChap_NhanClick() {
-    if (spec_.accept) {
-        spec_.accept(*this);
-        return;
-    }
-    const QString block = txtMA_KHOI->text().trimmed();
-    const QString unit = txtMA_DV->text().trimmed();
-    for (const auto& s : statements_)
-        s->Close();
-    if (spec_.unitRequired) {
-        const QString refused = UnitCheckMessage(unit, Session.administrator, Session.developer, txtMA_DV->isEnabled());
-        if (!refused.isEmpty()) {
-            MsgBox(MsgDefault::Ok, refused, MsgType::Error, MsgButtons::Ok);
-            return;
-        }
-    }
-    // A report without its layout is refused before anything is fetched.
-    if (ReportTmp.trimmed().isEmpty())
-        throw ReportLayoutError(
-            (QStringLiteral("Thiếu file : ") + TemplateLocator::Find(TemplateLocator::kReports, QString())).toStdString());
-    if (spec_.output == ReportOutput::CrossTab && ReportTmp2.trimmed().isEmpty())
-        throw ReportLayoutError(
-            (QStringLiteral("Thiếu file : ") + TemplateLocator::Find(TemplateLocator::kReports, QString())).toStdString());
-    RunTemplatePipeline();
-
-    ReportBindInputs inputs{Session.unit2, Session.year, lLoai_Bc, spnQui->value(), block, unit, {}};
-    if (spec_.beforeBind)
-        spec_.beforeBind(*this, inputs);
-    for (const auto& s : statements_)
-        BindReportParams(*s, inputs);
-    if (!Fetch(Statements()))
-        return;
-
-    if (spec_.output == ReportOutput::CrossTab) {
-        showCrossTab();
-    } else {
-        TWzKbmMemTable* result = statements_.size() > 1 ? statements_[1].get() : statements_[0].get();
-        bool named = false;
-        for (std::size_t i = 0; i < statements_.size(); ++i)
-            if (const char* dataSet = spec_.statements[i].dataSet) {
-                if (!named)
-                    result = statements_[i].get();
-                named = true;
-                rpData.dataSets[QString::fromLatin1(dataSet)] = statements_[i].get();
-            }
-        XlsDs = result;
-        if (!named)
-            rpData.dataSets[spec_.dataSetName] = result;
-        if (spec_.developerXlsx && Session.developer && DeveloperMarker && DeveloperMarker()) {
-            // A developer aid: a workbook that cannot be written is no reason to withhold the report.
-            try {
-                WriteDeveloperWorkbook(*result, QString::fromLatin1(spec_.developerXlsx));
-            } catch (const std::exception&) {
-            }
-        }
-        ShowRp();
-    }
-    for (const auto& s : statements_)
-        s->Close();
+    ReportPipeline::Run(*this);
 }
 
-void ReportForm::showCrossTab() {
-    TWzKbmMemTable* amounts = Statement(QStringLiteral("qdKetQUa"));
-    TWzKbmMemTable* columns = Statement(QStringLiteral("qdDTPS"));
-    TWzKbmMemTable* lines = Statement(QStringLiteral("qdChiTieu"));
-    crossTab_ = std::make_unique<CrossTab>(buildCrossTab(*lines, *amounts, *columns));
-    if (spec_.columnListViewer && Session.developer) {
+void ReportForm::ShowCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amounts,
+                              const TWzKbmMemTable& columns) {
+    crossTab_ = std::make_unique<CrossTab>(buildCrossTab(lines, amounts, columns));
+    if (kind_.columnListForDevelopers && Session.developer) {
         TDbBrowser browser(this);
-        browser.DataSet = columns;
+        browser.DataSet = const_cast<TWzKbmMemTable*>(&columns);
         browser.FormCapTion = QStringLiteral("Danh sách cột");
         browser.Execute();
     }
     XlsDs = crossTab_->table.get();
     rpData.dataSets["P1"] = crossTab_->table.get();
 
-    const auto blocks = planBlocks(crossTab_->table->FieldCount(), crossTab_->fixedCount, spec_.crossFirst,
-                                   spec_.crossFurther);
-    blockLayouts_.clear();
-    blockLayouts_.reserve(blocks.size());
+    const auto blocks = planBlocks(crossTab_->table->FieldCount(), crossTab_->fixedCount, kind_.crossFirst,
+                                   kind_.crossFurther);
+    std::vector<ReportLayout> layouts;
+    layouts.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         LoadReportTmp(i == 0 ? ReportTmp.trimmed() : ReportTmp2.trimmed());
         CHANGESTYLE();
@@ -275,23 +299,20 @@ void ReportForm::showCrossTab() {
         SETTIEUDE();
         applyCrossBlock(rp, *crossTab_, blocks[i]);
         rpBeforePrint();
-        blockLayouts_.push_back(rp);
+        layouts.push_back(rp);
     }
     std::vector<ReportRenderer::Part> parts;
-    for (const ReportLayout& layout : blockLayouts_)
+    for (const ReportLayout& layout : layouts)
         parts.push_back({&layout, rpData});
     ShowDocument(parts);
 }
 
-std::unique_ptr<ReportForm> CreateReportForm(const QString& formClass, QWidget* parent) {
-    const ReportSpec* spec = FindReportSpec(formClass);
-    if (!spec)
-        return nullptr;
+std::unique_ptr<ReportForm> CreateReportForm(const ReportKind& kind, QWidget* parent) {
     TTHDMDF& dm = THDMDF();
     dm.OpenDmdv();
     OpenDataSet(&dm.qdDMKHOI);
-    if (spec->accountBox)
+    if (kind.boxes.account)
         OpenDataSet(&dm.qdDMTK);
-    return std::make_unique<ReportForm>(*spec, ReportSession::FromDataModule(),
+    return std::make_unique<ReportForm>(kind, ReportSession::FromDataModule(),
                                         ReportForm::Catalogues{&dm.qdDMDV, &dm.qdDMKHOI, &dm.qdDMTK}, parent);
 }

@@ -1,21 +1,21 @@
 #pragma once
 #include "crosstab.h"
-#include "reportspec.h"
+#include "reportkind.h"
 #include "tbaserpform.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QSpinBox;
+class TWzLookup;
 
-// The report dialog every report form is: title lines, quarter, block and unit boxes (codes checked
-// against the catalogues), and an accept that checks the unit, loads the layout, binds the parameters,
-// fetches all statements in one request behind the wait dialog and shows the preview (or the cross-tab
-// blocks). Which report it is comes from its ReportSpec and the dispatch row that opened it.
+// The report dialog every report form is, built from its kind's record: title lines, quarter, block and unit
+// boxes (codes checked against the catalogues) and the kind's further boxes; its accept is the report
+// pipeline (ReportPipeline). The chooser sets it up for a catalogue id with ApplyVariant.
 class ReportForm : public TBASERPForm {
     Q_OBJECT
 public:
@@ -26,7 +26,8 @@ public:
         TWzKbmMemTable* accounts = nullptr;
     };
 
-    ReportForm(const ReportSpec& spec, ReportSession session, Catalogues catalogues, QWidget* parent = nullptr);
+    ReportForm(const ReportKind& kind, ReportSession session, Catalogues catalogues,
+               QWidget* parent = nullptr);
     ~ReportForm() override;
 
     QLineEdit* txtTitle1;
@@ -37,55 +38,68 @@ public:
     QLineEdit* txtMA_DV;
     QLineEdit* txtTen_DV;
 
+    // What the chooser sets from the catalogue row and the id's variant.
     int lLoai_Bc = 0;
     QString lMA_Bc;
     QString lMau_So;
     QString XlsFileTmp;
+    QString pMa_Bc;
+    QString lMA_ND;
+    int lLoaiSl = 0;
+    int lLoai = 0;
 
-    const ReportSpec& Spec() const { return spec_; }
+    const ReportKind& Kind() const { return kind_; }
     // The memory table of a statement by its name ("pdKetQua"); null when the form has none.
     TWzKbmMemTable* Statement(const QString& table) const;
     // The statements in the order they are fetched.
     std::vector<TWzKbmMemTable*> Statements() const;
 
-    // Sends the statements in one request; the default asks the data module's multi-query client behind
-    // the wait dialog. False when the fetch failed (already shown to the user).
+    // Sends the statements in one request; the default asks the data module's multi-query client behind the
+    // wait dialog. False when the fetch failed (already shown to the user).
     std::function<bool(const std::vector<TWzKbmMemTable*>&)> Fetch;
     // True when the program folder holds the developers' marker file main.pas.
     std::function<bool()> DeveloperMarker;
-    // The last cross-tab built (cross-tab forms).
-    const CrossTab* LastCrossTab() const { return crossTab_.get(); }
 
     // The consolidated setting: boxes disabled, names hidden, and with `quarter` the quarter set to 0.
     void SetConsolidated(bool quarter);
 
+    // The kind's headings on the loaded layout.
     void SETTIEUDE() override;
+    // The text of one heading; none when the layout keeps its own.
+    std::optional<QString> HeadingValue(HeadingText text) const;
+
+    // Builds the cross-tab of the lines, amounts and columns, pages it in blocks of the kind's slots over
+    // ReportTmp and ReportTmp2, each block loaded, styled and headed afresh, and shows them as one document.
+    void ShowCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amounts,
+                      const TWzKbmMemTable& columns);
+    // The last cross-tab built.
+    const CrossTab* LastCrossTab() const { return crossTab_.get(); }
 
     const Catalogues& Catalogs() const { return catalogues_; }
     // The name of a code in a catalogue (MA_HIEU -> TEN_HIEU); empty when it is not there.
     QString codeName(TWzKbmMemTable* catalogue, const QString& code) const;
     // A memory table the form owns beside its statements (a header table), made empty on first use.
     TWzKbmMemTable& OwnTable(const QString& name);
-    // Hides a row of the dialog's boxes (0, 1 titles, 2 quarter, 3 block, 4 unit) with its label.
-    void HideRow(int row);
-    // Adds a row of boxes under the others with its label; returns its row.
-    int AddRow(const QString& label, const std::vector<QWidget*>& widgets);
 
 protected:
     void cmdChap_NhanClick() override;
 
 private:
-    void showCrossTab();
+    void hideRow(int row);
+    int addRow(const QString& label, const std::vector<QWidget*>& widgets);
+    TWzLookup* linkCodeBox(QLineEdit* code, QLineEdit* name, TWzKbmMemTable* catalogue,
+                           const QString& caption, bool popupWhenEmpty = false);
+    void addAccountBox();
+    // The name shown for a code box: from its catalogue when the form has one, else the name box's text.
+    QString boxName(TWzKbmMemTable* catalogue, const QLineEdit* code, const QLineEdit* name) const;
 
-    const ReportSpec& spec_;
+    const ReportKind& kind_;
     Catalogues catalogues_;
     std::vector<std::unique_ptr<TWzKbmMemTable>> statements_;
-    std::vector<QString> statementNames_;
     std::vector<std::pair<QString, std::unique_ptr<TWzKbmMemTable>>> ownTables_;
     QGridLayout* grid_ = nullptr;
     std::unique_ptr<CrossTab> crossTab_;
-    std::vector<ReportLayout> blockLayouts_;
 };
 
-// Creates the form of a class the program has (null for others) for the session of the data module.
-std::unique_ptr<ReportForm> CreateReportForm(const QString& formClass, QWidget* parent);
+// Creates the form of a kind for the session of the data module.
+std::unique_ptr<ReportForm> CreateReportForm(const ReportKind& kind, QWidget* parent);

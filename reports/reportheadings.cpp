@@ -17,7 +17,12 @@ QString Title(const QString& title1, const QString& title2) {
 }
 
 QString Period(int quarter, int year) {
-    return quarter != 0 ? QStringLiteral("Quí %1 năm %2").arg(quarter).arg(year) : QStringLiteral("Năm: %1").arg(year);
+    return quarter != 0 ? QStringLiteral("Quí %1 năm %2").arg(quarter).arg(year)
+                        : QStringLiteral("Năm: %1").arg(year);
+}
+
+QString ClosingHeading(int quarter) {
+    return quarter == 0 || quarter == 4 ? QStringLiteral("Số dư cuối năm") : QString();
 }
 
 QString Object(const std::vector<ObjectLine>& lines) {
@@ -25,8 +30,9 @@ QString Object(const std::vector<ObjectLine>& lines) {
     for (const ObjectLine& line : lines) {
         if (TrimText(line.code).isEmpty())
             continue;
-        const QString part = line.withCode ? line.label + TrimText(line.code) + QStringLiteral(" - ") + TrimText(line.name)
-                                           : line.label + TrimText(line.name);
+        const QString part =
+            line.withCode ? line.label + TrimText(line.code) + QStringLiteral(" - ") + TrimText(line.name)
+                          : line.label + TrimText(line.name);
         text = text.isEmpty() ? part : text + QLatin1Char('\r') + part;
     }
     return text;
@@ -71,8 +77,8 @@ std::vector<std::pair<QString, QString>> Signatures(const QString& ten1, const Q
 }
 
 void ChangeStyles(ReportLayout& layout) {
-    for (const char* name : {"stlTIEUDE", "stlTHOIGIAN", "stlTEN_CQ1", "stlTEN_CQ2", "stlHEADER", "stlDOITUONG",
-                             "stlDETAILS"}) {
+    for (const char* name :
+         {"stlTIEUDE", "stlTHOIGIAN", "stlTEN_CQ1", "stlTEN_CQ2", "stlHEADER", "stlDOITUONG", "stlDETAILS"}) {
         ReportStyle* style = layout.style(QString::fromLatin1(name));
         if (!style)
             continue;
@@ -96,7 +102,8 @@ void EqualizeUnitNames(ReportLayout& layout) {
             const double center = item->rect.center().x();
             item->rect.setWidth(width);
             item->rect.moveLeft(std::max(0.0, center - width / 2)); // stays centred where the layout put it
-            item->align = Qt::AlignHCenter | (item->align ? item->align & Qt::AlignVertical_Mask : Qt::AlignTop);
+            item->align =
+                Qt::AlignHCenter | (item->align ? item->align & Qt::AlignVertical_Mask : Qt::AlignTop);
         }
 }
 

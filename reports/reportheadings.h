@@ -15,6 +15,9 @@ namespace ReportHeadings {
 QString Title(const QString& title1, const QString& title2);
 // Period memo: "Quí 2 năm 2025", or "Năm: 2025" for the whole year (quarter 0).
 QString Period(int quarter, int year);
+// The closing-balance column headings of a trial balance: "Số dư cuối năm" for the whole year or the fourth
+// quarter, empty (the layout keeps its own) for the others.
+QString ClosingHeading(int quarter);
 
 // One line of the object memo: label + name ("Khối: "), or label + code + " - " + name ("Đơn vị: ").
 struct ObjectLine {

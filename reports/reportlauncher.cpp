@@ -1,8 +1,6 @@
 #include "reportlauncher.h"
 
-#include "reportdispatch.h"
 #include "reportform.h"
-#include "reportstatements.h"
 #include "twzkbmmemtable.h"
 
 #include <QLineEdit>
@@ -26,10 +24,10 @@ CatalogueRow CatalogueRow::FromTable(const TWzKbmMemTable& catalogue, int row) {
     return values;
 }
 
-void ApplyDispatch(ReportForm& form, const DispatchRow& row, const CatalogueRow& values) {
-    if (row.consolidated != Consolidated::None)
-        form.SetConsolidated(row.consolidated == Consolidated::C);
-    const unsigned copies = row.copies;
+void ApplyVariant(ReportForm& form, const ReportVariant& variant, const CatalogueRow& values) {
+    if (variant.consolidated != Consolidated::None)
+        form.SetConsolidated(variant.consolidated == Consolidated::C);
+    const unsigned copies = form.Kind().copies;
     if (copies & Copy::Caption)
         form.setWindowTitle(values.rname);
     if (copies & (Copy::Title1 | Copy::Title))
@@ -48,30 +46,34 @@ void ApplyDispatch(ReportForm& form, const DispatchRow& row, const CatalogueRow&
         form.XlsFileTmp = values.xls;
     if (copies & Copy::RId)
         form.rId = values.rid;
-    form.lLoai_Bc = row.loaiBc;
-    // Fields of the form's own ("pMa_Bc"), read by its hooks.
-    for (const DispatchSetting& s : row.settings)
-        form.setProperty(s.name, QString::fromUtf8(s.value));
-    for (const StatementOverride& s : row.statements)
+    form.lLoai_Bc = variant.loaiBc;
+    form.pMa_Bc = variant.reportCode;
+    form.lMA_ND = variant.contentCode;
+    form.lLoaiSl = variant.loaiSl;
+    form.lLoai = variant.listingKind;
+    for (const char* name : variant.hidden)
+        if (auto* widget = form.findChild<QWidget*>(QString::fromLatin1(name)))
+            widget->hide();
+    for (const StatementOverride& s : variant.statements)
         if (TWzKbmMemTable* statement = form.Statement(QString::fromLatin1(s.table)))
-            ReportStatements::Assign(*statement, s.statement);
+            statement->SetStatement(s.statement);
 }
 
 ReportFormFactory& ReportFormFactoryHook() {
-    static ReportFormFactory factory = [](const QString& formClass, QWidget* parent) {
-        return CreateReportForm(formClass, parent);
+    static ReportFormFactory factory = [](const ReportKind& kind, QWidget* parent) {
+        return CreateReportForm(kind, parent);
     };
     return factory;
 }
 
 bool LaunchReport(const CatalogueRow& values, QWidget* parent) {
-    const DispatchRow* row = FindDispatch(values.rid);
-    if (!row)
+    const ReportKindMatch match = FindReportKind(values.rid);
+    if (!match.kind || match.kind->output == ReportOutput::None)
         return false;
-    std::unique_ptr<ReportForm> form = ReportFormFactoryHook()(QString::fromLatin1(row->formClass), parent);
+    std::unique_ptr<ReportForm> form = ReportFormFactoryHook()(*match.kind, parent);
     if (!form)
         return false;
-    ApplyDispatch(*form, *row, values);
+    ApplyVariant(*form, *match.variant, values);
     form->exec();
     return true;
 }

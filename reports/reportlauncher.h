@@ -7,7 +7,8 @@
 class QWidget;
 class ReportForm;
 class TWzKbmMemTable;
-struct DispatchRow;
+struct ReportKind;
+struct ReportVariant;
 
 // The catalogue columns a report form takes, read from the chooser's current row.
 struct CatalogueRow {
@@ -17,15 +18,14 @@ struct CatalogueRow {
     static CatalogueRow FromTable(const TWzKbmMemTable& catalogue, int row);
 };
 
-// Sets a new form up as the dispatch row says: consolidated setting first, then the copied columns, the
-// variant and the replaced statements.
-void ApplyDispatch(ReportForm& form, const DispatchRow& row, const CatalogueRow& values);
+// Sets a new form up for a catalogue id as its variant says: the consolidated setting first, then the columns
+// the kind copies, the variant's fields, hidden boxes and replaced statements.
+void ApplyVariant(ReportForm& form, const ReportVariant& variant, const CatalogueRow& values);
 
-// Opens the report of a catalogue row: creates its form, sets it up, shows it modally and frees it. False,
-// with nothing shown, for a row no form serves (separators, reports not in the program).
+// Opens the report of a catalogue row: creates the form of its kind, sets it up, shows it modally and frees
+// it. False, with nothing shown, for a row no kind in the program serves (separators, reports still to come).
 bool LaunchReport(const CatalogueRow& values, QWidget* parent);
 
-// Creates the form of a class; the program's default makes it for the data module's session. Tests
-// replace it.
-using ReportFormFactory = std::function<std::unique_ptr<ReportForm>(const QString& formClass, QWidget* parent)>;
+// Creates the form of a kind; the program's default makes it for the data module's session. Tests replace it.
+using ReportFormFactory = std::function<std::unique_ptr<ReportForm>(const ReportKind& kind, QWidget* parent)>;
 ReportFormFactory& ReportFormFactoryHook();

@@ -1,5 +1,6 @@
 #include "reportlayout.h"
 
+#include "layoutparts.h"
 #include "reportfonts.h"
 
 #include <QDir>
@@ -14,8 +15,9 @@
 namespace {
 
 [[noreturn]] void fail(const QString& path, const QString& why) {
-    throw ReportLayoutError(
-        QStringLiteral("File mẫu báo cáo %1 không đúng: %2").arg(QDir::toNativeSeparators(path), why).toStdString());
+    throw ReportLayoutError(QStringLiteral("File mẫu báo cáo %1 không đúng: %2")
+                                .arg(QDir::toNativeSeparators(path), why)
+                                .toStdString());
 }
 
 QString attr(const pugi::xml_node& node, const char* name, const QString& fallback = {}) {
@@ -30,8 +32,9 @@ double number(const pugi::xml_node& node, const char* name, double fallback, con
     bool ok = false;
     const double value = QString::fromUtf8(a.value()).toDouble(&ok);
     if (!ok)
-        fail(path, QStringLiteral("thuộc tính %1=\"%2\" của <%3> không phải là số")
-                       .arg(QString::fromUtf8(name), QString::fromUtf8(a.value()), QString::fromUtf8(node.name())));
+        fail(path,
+             QStringLiteral("thuộc tính %1=\"%2\" của <%3> không phải là số")
+                 .arg(QString::fromUtf8(name), QString::fromUtf8(a.value()), QString::fromUtf8(node.name())));
     return value;
 }
 
@@ -60,12 +63,15 @@ Qt::Alignment alignment(const QString& horizontal, const QString& vertical) {
 }
 
 const std::map<QString, BandKind>& bandKinds() {
-    static const std::map<QString, BandKind> kinds{
-        {"title", BandKind::Title},         {"pageHeader", BandKind::PageHeader},
-        {"columnHeader", BandKind::ColumnHeader}, {"data", BandKind::Data},
-        {"detail", BandKind::Detail},       {"groupHeader", BandKind::GroupHeader},
-        {"groupFooter", BandKind::GroupFooter}, {"summary", BandKind::Summary},
-        {"pageFooter", BandKind::PageFooter}};
+    static const std::map<QString, BandKind> kinds{{"title", BandKind::Title},
+                                                   {"pageHeader", BandKind::PageHeader},
+                                                   {"columnHeader", BandKind::ColumnHeader},
+                                                   {"data", BandKind::Data},
+                                                   {"detail", BandKind::Detail},
+                                                   {"groupHeader", BandKind::GroupHeader},
+                                                   {"groupFooter", BandKind::GroupFooter},
+                                                   {"summary", BandKind::Summary},
+                                                   {"pageFooter", BandKind::PageFooter}};
     return kinds;
 }
 
@@ -78,10 +84,12 @@ int lineOf(const QByteArray& xml, std::ptrdiff_t offset) {
 ReportLayout ReportLayout::Load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportLayoutError((QStringLiteral("Thiếu file : ") + QDir::toNativeSeparators(path)).toStdString());
+        throw ReportLayoutError(
+            (QStringLiteral("Thiếu file : ") + QDir::toNativeSeparators(path)).toStdString());
     const QByteArray xml = file.readAll();
     if (xml.trimmed().isEmpty())
-        throw ReportLayoutError((QStringLiteral("Thiếu file : ") + QDir::toNativeSeparators(path)).toStdString());
+        throw ReportLayoutError(
+            (QStringLiteral("Thiếu file : ") + QDir::toNativeSeparators(path)).toStdString());
     return Parse(xml, path);
 }
 
@@ -89,7 +97,9 @@ ReportLayout ReportLayout::Parse(const QByteArray& xml, const QString& path) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()));
     if (!parsed)
-        fail(path, QStringLiteral("dòng %1: %2").arg(lineOf(xml, parsed.offset)).arg(QString::fromUtf8(parsed.description())));
+        fail(path, QStringLiteral("dòng %1: %2")
+                       .arg(lineOf(xml, parsed.offset))
+                       .arg(QString::fromUtf8(parsed.description())));
     const pugi::xml_node root = doc.child("report");
     if (!root)
         fail(path, QStringLiteral("thiếu phần tử <report>"));
@@ -109,6 +119,9 @@ ReportLayout ReportLayout::Parse(const QByteArray& xml, const QString& path) {
         layout.page.right = number(page, "right", layout.page.right, path);
         layout.page.bottom = number(page, "bottom", layout.page.bottom, path);
     }
+    LayoutParts::Expand(root, path, layout.page.width - layout.page.left - layout.page.right);
+    for (const pugi::xml_node v : root.children("variable"))
+        layout.variables[attr(v, "name")] = attr(v, "value");
     for (const pugi::xml_node s : root.child("styles").children("style")) {
         ReportStyle style;
         style.name = attr(s, "name");
@@ -126,7 +139,9 @@ ReportLayout ReportLayout::Parse(const QByteArray& xml, const QString& path) {
         const QString kind = attr(b, "kind");
         const auto found = bandKinds().find(kind);
         if (found == bandKinds().end())
-            fail(path, QStringLiteral("dòng %1: loại dải \"%2\" không có").arg(lineOf(xml, b.offset_debug())).arg(kind));
+            fail(path, QStringLiteral("dòng %1: loại dải \"%2\" không có")
+                           .arg(lineOf(xml, b.offset_debug()))
+                           .arg(kind));
         band.kind = found->second;
         band.height = number(b, "height", 0, path);
         band.dataSet = attr(b, "dataset");

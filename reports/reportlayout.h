@@ -3,8 +3,15 @@
 #include <QRectF>
 #include <QString>
 
+#include <map>
 #include <stdexcept>
 #include <vector>
+
+struct CaseInsensitiveLess {
+    bool operator()(const QString& a, const QString& b) const {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    }
+};
 
 // Raised for a layout that cannot be used (missing file, bad XML, unknown band); the text is Vietnamese,
 // names the file and, for bad XML, the line.
@@ -21,8 +28,8 @@ struct ReportStyle {
     bool bold = false;
     bool italic = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    QString frame;             // any of "l", "t", "r", "b"; "all" for a box
-    bool dottedFrame = false;  // the bottom line dotted (rules between detail lines)
+    QString frame;            // any of "l", "t", "r", "b"; "all" for a box
+    bool dottedFrame = false; // the bottom line dotted (rules between detail lines)
     bool hasFrame(QChar side) const { return frame == QLatin1String("all") || frame.contains(side); }
     friend bool operator==(const ReportStyle&, const ReportStyle&) = default;
 };
@@ -44,7 +51,17 @@ struct ReportItem {
     Qt::Alignment align{}; // overrides the style's alignment when set
 };
 
-enum class BandKind { Title, PageHeader, ColumnHeader, Data, Detail, GroupHeader, GroupFooter, Summary, PageFooter };
+enum class BandKind {
+    Title,
+    PageHeader,
+    ColumnHeader,
+    Data,
+    Detail,
+    GroupHeader,
+    GroupFooter,
+    Summary,
+    PageFooter
+};
 
 // A horizontal strip of items. Data bands repeat per row of `dataSet`; a detail band repeats, after each
 // row of its master data band, the rows of its own data set whose `detailKey` equals the master's
@@ -66,14 +83,18 @@ struct ReportPage {
     double left = 15, top = 10, right = 10, bottom = 10;
 };
 
-// A report layout as read from a layout file of the REPORTS folder. Items are reached by name; a name the
-// layout lacks gives null, and the setters then do nothing, as templates may leave out any item.
+// A report layout as read from a layout file of the REPORTS folder, with the shared parts it includes taken
+// in (LayoutParts). Items are reached by name; a name the layout lacks gives null, and the setters then do
+// nothing, as templates may leave out any item.
 class ReportLayout {
 public:
     QString fileName;
     ReportPage page;
     std::vector<ReportStyle> styles;
     std::vector<ReportBand> bands;
+    // The values report variables print with when the form gives none (<variable name="VMAU_SO"
+    // value="..."/>).
+    std::map<QString, QString, CaseInsensitiveLess> variables;
 
     // Reads a layout file; raises ReportLayoutError ("Thiếu file : " + path for a missing or blank file).
     static ReportLayout Load(const QString& path);

@@ -26,9 +26,11 @@ void BindReportParams(TWzKbmMemTable& statement, const ReportBindInputs& inputs)
         bind(name, value);
 }
 
-QString UnitCheckMessage(const QString& unit, bool administrator, bool developer, bool unitBoxEnabled,
-                         const QString& message) {
-    if (!unitBoxEnabled || administrator || developer || !unit.trimmed().isEmpty())
+QString UnitCheckMessage(const UnitCheck& check, const QString& code, bool administrator, bool developer,
+                         bool boxEnabled) {
+    if (!check.box || !code.trimmed().isEmpty())
         return {};
-    return message;
+    if (!check.everyone && (!boxEnabled || administrator || developer))
+        return {};
+    return QString::fromUtf8(check.message);
 }

@@ -3,6 +3,8 @@
 #include "twzkbmmemtable.h"
 #endif
 
+#include "reportkind.h"
+
 #include <QString>
 
 #include <string>
@@ -28,7 +30,8 @@ void BindReportParams(TWzKbmMemTable& statement, const ReportBindInputs& inputs)
 // The box value as a parameter: trimmed text, NULL when blank.
 Value BoxValue(const QString& text);
 
-// The unit check before a report runs: a user who is neither administrator nor developer must name a
-// unit, unless the unit box is disabled (consolidated variants). Returns the message, empty when it passes.
-QString UnitCheckMessage(const QString& unit, bool administrator, bool developer, bool unitBoxEnabled,
-                         const QString& message = QStringLiteral("Chưa chọn đơn vị"));
+// The check of a kind's unit (or account) box before a report runs: an empty box is refused for every user
+// when the check binds everyone, else only for a user who is neither administrator nor developer while the
+// box is enabled (consolidated variants disable it). Returns the message, empty when it passes.
+QString UnitCheckMessage(const UnitCheck& check, const QString& code, bool administrator, bool developer,
+                         bool boxEnabled);

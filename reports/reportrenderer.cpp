@@ -27,7 +27,9 @@ constexpr double kPadX = 0.6; // mm of room between a frame and its text
 constexpr double kPadY = 0.3;
 const QChar kPagesMark(0xE000); // stands for the page count until the last page is known
 
-double dots(double mm) { return mm * ReportFonts::kDotsPerMm; }
+double dots(double mm) {
+    return mm * ReportFonts::kDotsPerMm;
+}
 
 struct Evaluated {
     QString text;
@@ -37,6 +39,7 @@ struct Evaluated {
 // Where a text is evaluated: the current row of each data set, and the rows a sum runs over.
 struct Scope {
     const ReportData* data = nullptr;
+    const ReportLayout* layout = nullptr; // its variables stand in for those the data lacks
     std::map<QString, int, CaseInsensitiveLess> rows;
     QString groupDataSet; // a group footer sums the rows of its group only
     int groupFirst = 0;
@@ -66,11 +69,15 @@ Evaluated formatValue(const Value& value, const ReportItem& item) {
         const Decimal d = Decimal::fromInt64(value.asInt());
         if (item.format == QLatin1String("amount"))
             return {formatDecimal(d, item), d};
-        return {item.zeroEmpty && value.asInt() == 0 ? QString() : QString::number(value.asInt()), std::nullopt};
+        return {item.zeroEmpty && value.asInt() == 0 ? QString() : QString::number(value.asInt()),
+                std::nullopt};
     }
     case ValueType::Date: {
         const Date& d = value.asDate();
-        return {QStringLiteral("%1/%2/%3").arg(d.day, 2, 10, QChar('0')).arg(d.month, 2, 10, QChar('0')).arg(d.year),
+        return {QStringLiteral("%1/%2/%3")
+                    .arg(d.day, 2, 10, QChar('0'))
+                    .arg(d.month, 2, 10, QChar('0'))
+                    .arg(d.year),
                 std::nullopt};
     }
     default:
@@ -139,8 +146,10 @@ Evaluated evaluateToken(const Token& token, const ReportItem& item, const Scope&
     case Token::Pages:
         return {QString(kPagesMark), std::nullopt};
     case Token::Variable: {
-        const auto found = scope.data->variables.find(token.text);
-        return {found == scope.data->variables.end() ? QString() : found->second, std::nullopt};
+        if (const auto found = scope.data->variables.find(token.text); found != scope.data->variables.end())
+            return {found->second, std::nullopt};
+        const auto fallback = scope.layout->variables.find(token.text);
+        return {fallback == scope.layout->variables.end() ? QString() : fallback->second, std::nullopt};
     }
     default:
         break;
@@ -206,6 +215,7 @@ public:
         }
         scope_ = Scope{};
         scope_.data = &data;
+        scope_.layout = &layout;
         compiled_.clear(); // items of the next part may sit at the addresses of this one's
         pageHeaders_.clear();
         pageFooter_ = nullptr;
@@ -263,7 +273,8 @@ private:
             (other.kind == BandKind::GroupHeader ? group->header : group->footer) = &other;
         }
         std::vector<const ReportBand*> details;
-        for (std::size_t d = index + 1; d < layout_->bands.size() && layout_->bands[d].kind == BandKind::Detail; ++d)
+        for (std::size_t d = index + 1;
+             d < layout_->bands.size() && layout_->bands[d].kind == BandKind::Detail; ++d)
             details.push_back(&layout_->bands[d]);
 
         const TWzKbmMemTable* table = dataSet(scope_, band.dataSet);
@@ -295,7 +306,8 @@ private:
     }
 
     // Places the footers of groups `from` and inward, which end at `lastRow`, innermost first.
-    void closeGroups(const std::vector<Group>& groups, std::size_t from, const QString& dataSetName, int lastRow) {
+    void closeGroups(const std::vector<Group>& groups, std::size_t from, const QString& dataSetName,
+                     int lastRow) {
         scope_.rows[dataSetName] = lastRow;
         for (std::size_t g = groups.size(); g-- > from;) {
             if (!groups[g].footer)
@@ -352,7 +364,8 @@ private:
         auto font = fonts_.find(c.style);
         if (font == fonts_.end()) {
             const QFont f = ReportFonts::Font(style ? *style : ReportStyle{});
-            font = fonts_.emplace(c.style, std::make_pair(f, QFontMetricsF(f, ReportFonts::MeasureDevice()))).first;
+            font = fonts_.emplace(c.style, std::make_pair(f, QFontMetricsF(f, ReportFonts::MeasureDevice())))
+                       .first;
         }
         c.font = &font->second.first;
         c.metrics = &font->second.second;
@@ -373,9 +386,10 @@ private:
                     p.lineWidth = advance;
             }
             if (item.stretch && !p.value.text.isEmpty() && p.lineWidth < 0) {
-                const double needed = textHeight(p.value.text, *c.font, *c.metrics, dots(item.rect.width() - 2 * kPadX)) /
-                                          ReportFonts::kDotsPerMm +
-                                      2 * kPadY;
+                const double needed =
+                    textHeight(p.value.text, *c.font, *c.metrics, dots(item.rect.width() - 2 * kPadX)) /
+                        ReportFonts::kDotsPerMm +
+                    2 * kPadY;
                 p.height = std::max(p.height, needed);
             }
             height = std::max(height, item.rect.y() + p.height);
@@ -402,7 +416,8 @@ private:
         document_.bands.push_back({part_, static_cast<int>(document_.pages.size()) - 1, band.kind, height});
         for (const Prepared& p : items) {
             const ReportItem& item = *p.item;
-            const ReportStyle* style = p.style >= 0 ? &document_.styles[static_cast<std::size_t>(p.style)] : nullptr;
+            const ReportStyle* style =
+                p.style >= 0 ? &document_.styles[static_cast<std::size_t>(p.style)] : nullptr;
             const double h = item.stretch ? height - item.rect.y() : p.height;
             PlacedItem placed;
             placed.rect = QRectF(dots(layout_->page.left + item.rect.x()), dots(y_ + item.rect.y()),
@@ -507,8 +522,9 @@ void keepPageBuffers() {
 }
 
 [[noreturn]] void writeFailed(const QString& fileName, const QString& why) {
-    throw std::runtime_error(
-        QStringLiteral("Không ghi được file %1: %2").arg(QDir::toNativeSeparators(fileName), why).toStdString());
+    throw std::runtime_error(QStringLiteral("Không ghi được file %1: %2")
+                                 .arg(QDir::toNativeSeparators(fileName), why)
+                                 .toStdString());
 }
 
 void paint(const RenderedDocument& document, const DocumentFonts& documentFonts, int index, QPainter& painter,
@@ -521,10 +537,12 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
     const RenderedPage& page = document.pages.at(static_cast<std::size_t>(index));
     painter.save();
     painter.scale(dpi / ReportFonts::kDpi, dpi / ReportFonts::kDpi);
-    // Frames first, in one path per pen: a pen change per cell cost more in the PDF than the lines themselves.
+    // Frames first, in one path per pen: a pen change per cell cost more in the PDF than the lines
+    // themselves.
     std::vector<QLineF> solidLines, dottedLines;
     for (const PlacedItem& item : page.items) {
-        const ReportStyle& style = item.style >= 0 ? document.styles[static_cast<std::size_t>(item.style)] : plain;
+        const ReportStyle& style =
+            item.style >= 0 ? document.styles[static_cast<std::size_t>(item.style)] : plain;
         if (style.frame.isEmpty())
             continue;
         const QRectF& r = item.rect;
@@ -560,7 +578,8 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
         }
         const QRectF inner = item.rect.adjusted(dots(kPadX), dots(kPadY), -dots(kPadX), -dots(kPadY));
         if (item.lineWidth < 0) {
-            painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+            painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0),
+                             item.text);
             continue;
         }
         // One line that fits: placed by hand, which spares the text layout of a rectangle.
@@ -664,7 +683,7 @@ public:
                 format_set_bottom(format, style->dottedFrame ? LXW_BORDER_DOTTED : LXW_BORDER_THIN);
         }
         format_set_text_wrap(format);
-        format_set_align(format, align & Qt::AlignHCenter  ? LXW_ALIGN_CENTER
+        format_set_align(format, align & Qt::AlignHCenter ? LXW_ALIGN_CENTER
                                  : align & Qt::AlignRight ? LXW_ALIGN_RIGHT
                                                           : LXW_ALIGN_LEFT);
         format_set_align(format, align & Qt::AlignVCenter  ? LXW_ALIGN_VERTICAL_CENTER
@@ -717,7 +736,8 @@ void ReportRenderer::WriteXlsx(const RenderedDocument& document, const QString& 
     for (const auto& key : rowKeys)
         rowOf.emplace(key, static_cast<lxw_row_t>(rowOf.size()));
     auto columnOf = [&](long edge) {
-        return static_cast<lxw_col_t>(std::lower_bound(columns.begin(), columns.end(), edge) - columns.begin());
+        return static_cast<lxw_col_t>(std::lower_bound(columns.begin(), columns.end(), edge) -
+                                      columns.begin());
     };
 
     const QString partial = OutputFolder::PartialName(fileName);
@@ -747,7 +767,10 @@ void ReportRenderer::WriteXlsx(const RenderedDocument& document, const QString& 
             if (item.number)
                 worksheet_write_number(sheet, row, first, item.number->toDouble(), format);
             else if (!item.text.isEmpty())
-                worksheet_write_string(sheet, row, first, QString(item.text).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8().constData(), format);
+                worksheet_write_string(
+                    sheet, row, first,
+                    QString(item.text).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8().constData(),
+                    format);
             else if (last <= first)
                 worksheet_write_blank(sheet, row, first, format);
         }

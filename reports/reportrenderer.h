@@ -13,12 +13,8 @@
 class QPrinter;
 class TWzKbmMemTable;
 
-struct CaseInsensitiveLess {
-    bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
-};
-
 // What a layout is filled from: data sets by the names the layout uses ("P1", "LOAI"), not owned, and
-// report variables as plain text.
+// report variables as plain text (over the layout's own defaults).
 struct ReportData {
     std::map<QString, const TWzKbmMemTable*, CaseInsensitiveLess> dataSets;
     std::map<QString, QString, CaseInsensitiveLess> variables;
@@ -31,7 +27,7 @@ struct PlacedItem {
     int style = -1; // index into RenderedDocument::styles; -1: the default style
     Qt::Alignment align;
     bool wrap = true;
-    double lineWidth = -1; // dots; >= 0 when the text is one line that fits (drawn without layout)
+    double lineWidth = -1;         // dots; >= 0 when the text is one line that fits (drawn without layout)
     std::optional<Decimal> number; // the amount behind the text, for workbooks
     QString numberFormat;          // workbook format of `number`
     int band = 0;                  // the band instance the item belongs to (a workbook row)

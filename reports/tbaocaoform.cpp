@@ -13,7 +13,9 @@
 
 namespace {
 
-bool isSeparator(const QString& name) { return name.startsWith(QLatin1Char('-')); }
+bool isSeparator(const QString& name) {
+    return name.startsWith(QLatin1Char('-'));
+}
 
 } // namespace
 
@@ -28,7 +30,8 @@ int resolveFocus(const std::vector<bool>& separators, int previous, int current)
     return row;
 }
 
-void SeparatorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void SeparatorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     if (!isSeparator(index.data().toString())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -92,7 +95,9 @@ TBAOCAOFORM::TBAOCAOFORM(QWidget* parent) : TBaseForm(parent) {
     OpenReport = [this](int row) { LaunchReport(CatalogueRow::FromTable(qdBAOCAO, row), this); };
 }
 
-TBAOCAOFORM::~TBAOCAOFORM() { model_->SetDataSet(nullptr); }
+TBAOCAOFORM::~TBAOCAOFORM() {
+    model_->SetDataSet(nullptr);
+}
 
 void TBAOCAOFORM::ShowRows() {
     model_->SetDataSet(&qdBAOCAO);
@@ -125,7 +130,8 @@ void TBAOCAOFORM::focusedRowChanged(int current) {
     std::vector<bool> separators;
     const int name = qdBAOCAO.FindField("RNAME");
     for (int r = 0; r < model_->rowCount(); ++r)
-        separators.push_back(name >= 0 && isSeparator(QString::fromStdString(qdBAOCAO.RowAt(r)[name].toText())));
+        separators.push_back(name >= 0 &&
+                             isSeparator(QString::fromStdString(qdBAOCAO.RowAt(r)[name].toText())));
     const int target = resolveFocus(separators, previous_, current);
     previous_ = target;
     if (target != current) {

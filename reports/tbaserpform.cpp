@@ -69,17 +69,22 @@ bool TBASERPForm::RunTemplatePipeline() {
     return true;
 }
 
-void TBASERPForm::CHANGESTYLE() { ReportHeadings::ChangeStyles(rp); }
+void TBASERPForm::CHANGESTYLE() {
+    ReportHeadings::ChangeStyles(rp);
+}
 
 void TBASERPForm::SETCHUCDANH() {
     rpData.variables["VTEN_CQ1"] = Session.ten1;
     rpData.variables["VTEN_CQ2"] = Session.ten2;
     const auto sysvar = Session.sysvar ? Session.sysvar : [](const QString&) { return QString(); };
-    for (const auto& [memo, text] : ReportHeadings::Signatures(Session.ten1, Session.ten2, Session.userFullName, sysvar))
+    for (const auto& [memo, text] :
+         ReportHeadings::Signatures(Session.ten1, Session.ten2, Session.userFullName, sysvar))
         rp.SetText(memo, text);
 }
 
-void TBASERPForm::rpBeforePrint() { ReportHeadings::EqualizeUnitNames(rp); }
+void TBASERPForm::rpBeforePrint() {
+    ReportHeadings::EqualizeUnitNames(rp);
+}
 
 void TBASERPForm::ShowRp() {
     rpBeforePrint();

@@ -110,7 +110,8 @@ void TDocumentViewForm::PrintPages() {
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Không in được: máy in không sẵn sàng"), MsgType::Error, MsgButtons::Ok);
+        MsgBox(MsgDefault::Ok, QStringLiteral("Không in được: máy in không sẵn sàng"), MsgType::Error,
+               MsgButtons::Ok);
         return;
     }
     for (int page = 0; page < pdf_->pageCount(); ++page) {

@@ -9,7 +9,8 @@
 QStringList& TemplateLocator::Roots() {
     static QStringList roots = [] {
         QStringList list{GetAppFolder()};
-        const QString shipped = NormalizeFolder(QString::fromStdString(InstallationLayout::dataRoot().string()));
+        const QString shipped =
+            NormalizeFolder(QString::fromStdString(InstallationLayout::dataRoot().string()));
         if (!list.contains(shipped))
             list << shipped;
         return list;
@@ -20,15 +21,17 @@ QStringList& TemplateLocator::Roots() {
 QString TemplateLocator::MatchEntry(const QString& parent, const QString& entry) {
     if (QFileInfo::exists(parent + entry))
         return entry;
-    for (const QString& candidate : QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    for (const QString& candidate :
+         QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         if (candidate.compare(entry, Qt::CaseInsensitive) == 0)
             return candidate;
     return {};
 }
 
 QString TemplateLocator::Find(const QString& folder, const QString& name) {
-    const QStringList parts = (folder + QLatin1Char('/') + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')))
-                                  .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList parts =
+        (folder + QLatin1Char('/') + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')))
+            .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& root : Roots()) {
         QString path = NormalizeFolder(root);
         bool found = !parts.isEmpty();

@@ -12,5 +12,6 @@ THDDKForm::THDDKForm(QWidget* parent) : TDocumentViewForm(parent) {
 }
 
 void THDDKForm::LoadDocument() {
-    LoadFile(filePdf.isEmpty() ? TemplateLocator::Find(TemplateLocator::kGuides, QStringLiteral("HDDK.PDF")) : filePdf);
+    LoadFile(filePdf.isEmpty() ? TemplateLocator::Find(TemplateLocator::kGuides, QStringLiteral("HDDK.PDF"))
+                               : filePdf);
 }

@@ -20,11 +20,13 @@
 QString TargetInUseMessage(const QString& target) {
     if (!IsFileInUse(target))
         return {};
-    return QStringLiteral("File: ") + QDir::toNativeSeparators(target.trimmed()) + QStringLiteral(" đang được sử dụng") +
-           QLatin1Char('\r') + QStringLiteral("Đóng File này sau đó thực hiện lại");
+    return QStringLiteral("File: ") + QDir::toNativeSeparators(target.trimmed()) +
+           QStringLiteral(" đang được sử dụng") + QLatin1Char('\r') +
+           QStringLiteral("Đóng File này sau đó thực hiện lại");
 }
 
-TReportPreviewForm::TReportPreviewForm(const RenderedDocument& document, const QString& pdfFile, QWidget* parent)
+TReportPreviewForm::TReportPreviewForm(const RenderedDocument& document, const QString& pdfFile,
+                                       QWidget* parent)
     : TModalForm(parent), document_(document), pdfFile_(pdfFile) {
     setObjectName(QStringLiteral("TReportPreviewForm"));
     setWindowTitle(QStringLiteral("Xem trước khi in"));
@@ -58,13 +60,15 @@ TReportPreviewForm::TReportPreviewForm(const RenderedDocument& document, const Q
     layout->addLayout(bar);
 
     connect(btnIn, &QPushButton::clicked, this, [this] { print(); });
-    connect(btnPdf, &QPushButton::clicked, this,
-            [this] { exportAs(QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"), &TReportPreviewForm::ExportPdf); });
+    connect(btnPdf, &QPushButton::clicked, this, [this] {
+        exportAs(QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"), &TReportPreviewForm::ExportPdf);
+    });
     connect(btnXlsx, &QPushButton::clicked, this, [this] {
         exportAs(QStringLiteral("Excel (*.xlsx)"), QStringLiteral(".xlsx"), &TReportPreviewForm::ExportXlsx);
     });
     connect(btnXls, &QPushButton::clicked, this, [this] {
-        exportAs(QStringLiteral("Excel 97-2003 (*.xls)"), QStringLiteral(".xls"), &TReportPreviewForm::ExportXls);
+        exportAs(QStringLiteral("Excel 97-2003 (*.xls)"), QStringLiteral(".xls"),
+                 &TReportPreviewForm::ExportXls);
     });
     connect(btnQuayRa, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -79,7 +83,9 @@ void TReportPreviewForm::ExportPdf(const QString& target) {
     OutputFolder::Commit(partial, target);
 }
 
-void TReportPreviewForm::ExportXlsx(const QString& target) { ReportRenderer::WriteXlsx(document_, target); }
+void TReportPreviewForm::ExportXlsx(const QString& target) {
+    ReportRenderer::WriteXlsx(document_, target);
+}
 
 void TReportPreviewForm::ExportXls(const QString& target) {
     const QString workbook = OutputFolder::NewFile(QStringLiteral("T"), QStringLiteral(".xlsx"));
@@ -93,7 +99,8 @@ void TReportPreviewForm::ExportXls(const QString& target) {
 
 void TReportPreviewForm::exportAs(const QString& filter, const QString& suffix,
                                   void (TReportPreviewForm::*write)(const QString&)) {
-    QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Kết xuất báo cáo"), QString(), filter);
+    QString target =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Kết xuất báo cáo"), QString(), filter);
     if (target.isEmpty())
         return;
     if (!target.endsWith(suffix, Qt::CaseInsensitive))

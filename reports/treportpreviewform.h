@@ -29,7 +29,8 @@ public:
     QPushButton* btnQuayRa;
 
 private:
-    void exportAs(const QString& filter, const QString& suffix, void (TReportPreviewForm::*write)(const QString&));
+    void exportAs(const QString& filter, const QString& suffix,
+                  void (TReportPreviewForm::*write)(const QString&));
     void print();
 
     const RenderedDocument& document_;

@@ -1,28 +1,15 @@
 #include "trialbalancereports.h"
 
-#include "msgbox.h"
-#include "outputfolder.h"
 #include "reportform.h"
-#include "reportheadings.h"
-#include "reportlayout.h"
-#include "reportparams.h"
-#include "templatelocator.h"
-#include "twzcodeboxlink.h"
-#include "twzlookup.h"
-#include "uppercasevalidator.h"
+#include "reportpipeline.h"
 #include "wztext.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 
 namespace TrialBalanceReports {
 
 namespace {
-
-QString sysvarOf(const ReportForm& form, const QString& name) {
-    return form.Session.sysvar ? form.Session.sysvar(name) : QString();
-}
 
 FieldDef field(const char* name, ValueType type, int size = 0) {
     FieldDef f;
@@ -32,193 +19,49 @@ FieldDef field(const char* name, ValueType type, int size = 0) {
     return f;
 }
 
-void requireLayout(const ReportForm& form) {
-    if (form.ReportTmp.trimmed().isEmpty())
-        throw ReportLayoutError(
-            (QStringLiteral("Thiếu file : ") + TemplateLocator::Find(TemplateLocator::kReports, QString()))
-                .toStdString());
-}
-
-} // namespace
-
-// The trial balance: the title box alone, the level box under the others.
-void SetUpCdtk(ReportForm& form) {
-    form.HideRow(1);
-    auto* level = new QSpinBox(form.ClientArea());
-    level->setObjectName(QStringLiteral("spnBac"));
-    level->setRange(1, 12);
-    level->setValue(5);
-    form.AddRow(QStringLiteral("In tài khoản đến bậc"), {level});
-}
-
-void AcceptCdtk(ReportForm& form) {
-    const QString block = form.txtMA_KHOI->text().trimmed();
-    const QString unit = form.txtMA_DV->text().trimmed();
-    const int quarter = form.spnQui->value();
-    const int level = form.findChild<QSpinBox*>(QStringLiteral("spnBac"))->value();
-    TWzKbmMemTable& result = *form.Statement(QStringLiteral("pdKetQua"));
-    result.Close();
-    const QString refused = UnitCheckMessage(unit, form.Session.administrator, form.Session.developer,
-                                             form.txtMA_DV->isEnabled());
-    if (!refused.isEmpty()) {
-        MsgBox(MsgDefault::Ok, refused, MsgType::Error, MsgButtons::Ok);
-        return;
-    }
-    requireLayout(form);
-    form.RunTemplatePipeline();
-    // The quarter, block and unit are bound whatever the variant.
-    BindReportParams(
-        result, {form.Session.unit2, form.Session.year, 0, quarter, block, unit, {{"pbactk", Value(level)}}});
-    if (!form.Fetch({&result}))
-        return;
-
-    ReportLayout& rp = form.rp;
-    const QString title = form.txtTitle1->text();
-    rp.SetText(QStringLiteral("txtTITLE"), title.trimmed().isEmpty() ? QString() : UpperText(title));
-    rp.SetText(QStringLiteral("txtTHOIGIAN"), ReportHeadings::Period(quarter, form.Session.year));
-    const ReportForm::Catalogues& catalogues = form.Catalogs();
-    const QString blockName =
-        catalogues.blocks ? form.codeName(catalogues.blocks, block) : form.txtTEN_KHOI->text();
-    const QString unitName =
-        catalogues.units ? form.codeName(catalogues.units, unit) : form.txtTen_DV->text();
-    rp.SetText(QStringLiteral("txtDOITUONG"),
-               ReportHeadings::Object({{QStringLiteral("Khối: "), block, blockName.trimmed(), false},
-                                       {QStringLiteral("Đơn vị: "), unit, unitName.trimmed(), true}}));
-    if (const QString closing = ClosingHeading(quarter); !closing.isEmpty()) {
-        rp.SetText(QStringLiteral("hDUCUOI1"), closing);
-        rp.SetText(QStringLiteral("hDUCUOI2"), closing);
-    }
-    const QString chapter = sysvarOf(form, QStringLiteral("MCHUONG_BC"));
-    rp.SetText(QStringLiteral("txtTlTen_Cq2"), QStringLiteral("Đơn vị báo cáo: ") + form.Session.ten2);
-    rp.SetText(QStringLiteral("txtTlChuong"), QStringLiteral("Mã chương: ") + chapter);
-    form.rpData.variables["VCHUONG"] = chapter;
-    form.rpData.variables["VMA_NS"] = sysvarOf(form, QStringLiteral("MSDVSDNS"));
-    form.rpData.variables["VTEN_CQ2"] = form.Session.ten2;
-
-    form.XlsDs = &result;
-    form.rpData.dataSets[QString::fromLatin1(form.Spec().dataSetName)] = &result;
-    form.ShowRp();
-    result.Close();
-}
-
-// One account across the units: the account box (with its pick list also for an empty box) and the block
-// box open to every user; no unit box.
-void SetUpB1tk(ReportForm& form) {
-    form.HideRow(4);
-    form.txtMA_KHOI->setEnabled(true);
-    for (QLineEdit* title : {form.txtTitle1, form.txtTitle2})
-        title->setValidator(new UpperCaseValidator(title));
-    auto* code = new QLineEdit(form.ClientArea());
-    code->setObjectName(QStringLiteral("txtMA_DV2"));
-    code->setValidator(new UpperCaseValidator(code));
-    code->setMaximumWidth(120);
-    auto* name = new QLineEdit(form.ClientArea());
-    name->setObjectName(QStringLiteral("txtTen_DV2"));
-    name->setReadOnly(true);
-    name->setFocusPolicy(Qt::NoFocus);
-    form.AddRow(QStringLiteral("Tài khoản"), {code, name});
-    TWzKbmMemTable* accounts = form.Catalogs().accounts;
-    if (!accounts)
-        return;
-    auto* lookup = new TWzLookup(&form);
-    lookup->setObjectName(QStringLiteral("luDMDV2"));
-    lookup->LookupDataSet = accounts;
-    lookup->KeyField = lookup->SearchField = QStringLiteral("MA_HIEU");
-    lookup->FormCapTion = QStringLiteral("Chọn tài khoản");
-    lookup->LookupType = 11;
-    auto* link =
-        new TWzCodeBoxLink(code, lookup, QStringLiteral("MA_HIEU"), QStringLiteral("Chọn tài khoản"));
-    link->PopupWhenEmpty = true;
-    ReportForm* owner = &form;
-    link->OnAccepted = [owner, name, accounts](const QString& value) {
-        name->setText(owner->codeName(accounts, value));
-    };
-    QObject::connect(code, &QLineEdit::textEdited, name, [owner, name, accounts](const QString& value) {
-        name->setText(owner->codeName(accounts, value.trimmed()));
-    });
-}
-
-void AcceptB1tk(ReportForm& form) {
-    auto* account = form.findChild<QLineEdit*>(QStringLiteral("txtMA_DV2"));
-    auto* accountName = form.findChild<QLineEdit*>(QStringLiteral("txtTen_DV2"));
+// The header as the boxes stand.
+B1TKHeader headerOf(const ReportForm& form) {
+    const auto* account = form.findChild<QLineEdit*>(QStringLiteral("txtMA_DV2"));
+    const auto* accountName = form.findChild<QLineEdit*>(QStringLiteral("txtTen_DV2"));
     const ReportForm::Catalogues& catalogues = form.Catalogs();
     const QString block = form.txtMA_KHOI->text().trimmed();
-    const QString code = account->text().trimmed();
     B1TKHeader header;
     header.ten2 = form.Session.ten2;
     if (!block.isEmpty())
         header.blockName =
             (catalogues.blocks ? form.codeName(catalogues.blocks, block) : form.txtTEN_KHOI->text())
                 .trimmed();
-    header.accountCode = code;
+    header.accountCode = account->text().trimmed();
     header.accountName =
-        (catalogues.accounts ? form.codeName(catalogues.accounts, code) : accountName->text()).trimmed();
+        (catalogues.accounts ? form.codeName(catalogues.accounts, header.accountCode) : accountName->text())
+            .trimmed();
     header.quarter = form.spnQui->value();
     header.year = form.Session.year;
     header.title1 = form.txtTitle1->text();
     header.title2 = form.txtTitle2->text();
     header.sysvar = form.Session.sysvar;
-    // The header is rebuilt first, also when the account is then found missing.
-    TWzKbmMemTable& dbf2 = form.OwnTable(QStringLiteral("Dbf2"));
-    FillDbf2(dbf2, header);
-    if (code.isEmpty()) {
-        MsgBox(MsgDefault::Ok, QStringLiteral("Chưa chọn tài khoản"), MsgType::Error, MsgButtons::Ok);
-        account->setFocus();
-        return;
-    }
-    const std::vector<TWzKbmMemTable*> tables = form.Statements();
-    for (TWzKbmMemTable* table : tables) {
-        table->Close();
-        BindReportParams(*table, {form.Session.unit2,
-                                  form.Session.year,
-                                  0,
-                                  header.quarter,
-                                  block,
-                                  {},
-                                  {{"ptk", Value(code.toStdString())}}});
-    }
-    if (!form.Fetch(tables))
-        return;
-    header.totals = Totals(*form.Statement(QStringLiteral("qTong")));
-    FillDbf2(dbf2, header);
-
-    const QString out = OutputFolder::NewFile(QStringLiteral("T"), QStringLiteral(".xlsx"));
-    form.AddDataset(QStringLiteral("dbf2"), &dbf2);
-    form.AddDataset(QStringLiteral("tmp"), form.Statement(QStringLiteral("Tmp")));
-    form.XlsReport(QStringLiteral("B1TK.XLSX"), out);
-    if (QFileInfo::exists(out))
-        form.ViewXls(out);
-    form.Statement(QStringLiteral("Tmp"))->Close();
-    form.Statement(QStringLiteral("qTong"))->Close();
+    return header;
 }
 
-// The check runs for the first quarter and has no boxes but the (fixed) quarter.
-void SetUpCheck(ReportForm& form) {
-    for (int row : {0, 1, 3, 4})
-        form.HideRow(row);
-    form.spnQui->setValue(1);
-    form.spnQui->setEnabled(false);
+bool fillHeader(ReportRun& run) {
+    run.header = &run.form.OwnTable(QStringLiteral("Dbf2"));
+    run.headerName = QStringLiteral("dbf2");
+    FillDbf2(*run.header, headerOf(run.form));
+    return true;
 }
 
-void CheckHeadings(ReportForm& form) {
-    const QString chapter = sysvarOf(form, QStringLiteral("MCHUONG_BC"));
-    ReportLayout& rp = form.rp;
-    rp.SetText(QStringLiteral("txtTHOIGIAN"),
-               ReportHeadings::Period(form.spnQui->value(), form.Session.year));
-    rp.SetText(QStringLiteral("txtCHUONG"), QStringLiteral("Mã chương: ") + chapter);
-    const int level = form.Session.sysvarInt ? form.Session.sysvarInt(QStringLiteral("LOAIDVX")) : 0;
-    for (const auto& [memo, text] : ReportHeadings::LevelLines(level, form.Session.ten1, form.Session.ten2,
-                                                               sysvarOf(form, QStringLiteral("TEN_DV_CAP1"))))
-        rp.SetText(memo, text);
-    form.rpData.variables["VCHUONG"] = chapter;
-    form.rpData.variables["VMA_NS"] = sysvarOf(form, QStringLiteral("MSDVSDNS"));
-    form.rpData.variables["VTEN_CQ2"] = form.Session.ten2;
+bool addTotals(ReportRun& run) {
+    B1TKHeader header = headerOf(run.form);
+    header.totals = Totals(run.Need("qTong"));
+    FillDbf2(*run.header, header);
+    return true;
 }
 
-void CdtkHeadings(ReportForm&) {}
+} // namespace
 
-QString ClosingHeading(int quarter) {
-    return quarter == 0 || quarter == 4 ? QStringLiteral("Số dư cuối năm") : QString();
+std::vector<ReportStep> B1tkSteps() {
+    return {{StepPoint::BeforeUnitCheck, "B1TK header", fillHeader},
+            {StepPoint::AfterFetch, "B1TK totals", addTotals, {"qTong"}}};
 }
 
 QString B1TKPeriod(int quarter, int year) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "reportspec.h"
+#include "reportkind.h"
 
 #ifndef Q_MOC_RUN
 #include "twzkbmmemtable.h"
@@ -11,15 +11,11 @@
 #include <functional>
 #include <vector>
 
-// The trial-balance report forms' steps beyond the skeleton: the consolidated trial balance (accounts to a
-// chosen level, headings after the fetch), one account across the subordinate units into the B1TK
-// workbook, and the check of the units' trial balances. The rules are plain functions, so that tests drive
-// them without a window.
+// The steps of the one-account listing beyond the pipeline: the header table Dbf2 of the B1TK workbook,
+// filled before the account is checked (also when it is then found missing) and given the totals after the
+// fetch. The rules are plain functions, so that tests drive them without a window.
 namespace TrialBalanceReports {
 
-// The closing-balance column headings: "Số dư cuối năm" for the whole year or the fourth quarter, empty
-// (the layout keeps its own) for the others.
-QString ClosingHeading(int quarter);
 // The B1TK period: "Quí 2 năm 2024", or "Năm 2024" (no colon) for the whole year.
 QString B1TKPeriod(int quarter, int year);
 
@@ -43,13 +39,7 @@ void FillDbf2(TWzKbmMemTable& dbf2, const B1TKHeader& header);
 // The totals of the one-row totals table, NULL as 0.
 std::array<Decimal, 8> Totals(const TWzKbmMemTable& qTong);
 
-// The forms' steps (ReportSpec::setup, headings, accept).
-void SetUpCdtk(ReportForm& form);
-void CdtkHeadings(ReportForm& form); // none in the pipeline: the trial balance fills them after the fetch
-void AcceptCdtk(ReportForm& form);
-void SetUpB1tk(ReportForm& form);
-void AcceptB1tk(ReportForm& form);
-void SetUpCheck(ReportForm& form);
-void CheckHeadings(ReportForm& form);
+// The listing's steps: the header before the account check, the totals after the fetch.
+std::vector<ReportStep> B1tkSteps();
 
 } // namespace TrialBalanceReports

@@ -21,8 +21,8 @@ TViewDocForm::TViewDocForm(QWidget* parent) : TDocumentViewForm(parent) {
 }
 
 void TViewDocForm::saveCopy() {
-    const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Lưu file"),
-                                                        QFileInfo(FileOffice).fileName());
+    const QString target =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Lưu file"), QFileInfo(FileOffice).fileName());
     if (target.isEmpty())
         return;
     try {

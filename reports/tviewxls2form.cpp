@@ -38,7 +38,9 @@ QString TViewXls2Form::PdfNameFor(const QString& file) {
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pdf");
 }
 
-void TViewXls2Form::LoadDocument() { LoadFile(SourceFile()); }
+void TViewXls2Form::LoadDocument() {
+    LoadFile(SourceFile());
+}
 
 bool TViewXls2Form::ExportPdf() {
     if (filePdf.isEmpty())

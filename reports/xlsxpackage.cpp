@@ -82,8 +82,9 @@ void XlsxPackage::Save(const QString& target) {
     auto abandon = [&](const QString& why) {
         zip_discard(out);
         QFile::remove(partial);
-        throw std::runtime_error(
-            QStringLiteral("Không ghi được file %1: %2").arg(QDir::toNativeSeparators(target), why).toStdString());
+        throw std::runtime_error(QStringLiteral("Không ghi được file %1: %2")
+                                     .arg(QDir::toNativeSeparators(target), why)
+                                     .toStdString());
     };
     // The content types part goes first, as Office expects.
     std::vector<QString> names;
@@ -116,7 +117,8 @@ QString XlsxPackage::ActiveSheet() const {
     pugi::xml_document workbook;
     const QByteArray w = Read(QStringLiteral("xl/workbook.xml"));
     workbook.load_buffer(w.constData(), static_cast<size_t>(w.size()));
-    return SheetPart(workbook.child("workbook").child("bookViews").child("workbookView").attribute("activeTab").as_int(0));
+    return SheetPart(
+        workbook.child("workbook").child("bookViews").child("workbookView").attribute("activeTab").as_int(0));
 }
 
 QString XlsxPackage::SheetPart(int index) const {

@@ -8,8 +8,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <map>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -46,7 +46,8 @@ QString columnOfRef(const QString& ref) {
 }
 
 // Rewrites the row numbers of the cell references in a formula or a defined name.
-QString shiftRefs(const QString& text, const std::function<int(int row, bool absolute, bool rangeEnd)>& shift) {
+QString shiftRefs(const QString& text,
+                  const std::function<int(int row, bool absolute, bool rangeEnd)>& shift) {
     QString result;
     int at = 0;
     auto it = refPattern().globalMatch(text);
@@ -77,8 +78,9 @@ public:
         const std::string_view type = cell.attribute("t").value();
         if (type == "s") {
             const int index = cell.child("v").text().as_int(-1);
-            return index >= 0 && index < static_cast<int>(shared_.size()) ? shared_[static_cast<std::size_t>(index)]
-                                                                            : QString();
+            return index >= 0 && index < static_cast<int>(shared_.size())
+                       ? shared_[static_cast<std::size_t>(index)]
+                       : QString();
         }
         if (type == "inlineStr") {
             QString text;
@@ -174,7 +176,10 @@ private:
             return QString::fromStdString(value.asDecimal().toDisplay());
         case ValueType::Date: {
             const Date& d = value.asDate();
-            return QStringLiteral("%1/%2/%3").arg(d.day, 2, 10, QChar('0')).arg(d.month, 2, 10, QChar('0')).arg(d.year);
+            return QStringLiteral("%1/%2/%3")
+                .arg(d.day, 2, 10, QChar('0'))
+                .arg(d.month, 2, 10, QChar('0'))
+                .arg(d.year);
         }
         default:
             return QString::fromStdString(value.toText());
@@ -215,13 +220,16 @@ QByteArray save(const pugi::xml_document& doc) {
 void setRow(pugi::xml_node row, int number) {
     row.attribute("r").set_value(number);
     for (pugi::xml_node cell : row.children("c"))
-        cell.attribute("r").set_value((columnOfRef(QString::fromUtf8(cell.attribute("r").value())) +
-                                       QString::number(number)).toUtf8().constData());
+        cell.attribute("r").set_value(
+            (columnOfRef(QString::fromUtf8(cell.attribute("r").value())) + QString::number(number))
+                .toUtf8()
+                .constData());
 }
 
 } // namespace
 
-void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile, const std::vector<RDataset>& dataSets) {
+void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
+                        const std::vector<RDataset>& dataSets) {
     XlsxPackage package(templateFile);
     const QString sheetPart = package.FirstSheet();
     const std::vector<QString> shared = readShared(package);
@@ -232,7 +240,8 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile, con
     const QByteArray sheetXml = package.Read(sheetPart);
     if (!workbook.load_buffer(workbookXml.constData(), static_cast<size_t>(workbookXml.size())) ||
         !sheet.load_buffer(sheetXml.constData(), static_cast<size_t>(sheetXml.size())))
-        throw std::runtime_error(QStringLiteral("File mẫu %1 không đúng định dạng XLSX").arg(templateFile).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("File mẫu %1 không đúng định dạng XLSX").arg(templateFile).toStdString());
 
     std::vector<Band> bands;
     pugi::xml_node names = workbook.child("workbook").child("definedNames");
@@ -273,14 +282,16 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile, con
             if (r < band.first || r > band.last)
                 for (pugi::xml_node cell : row.children("c"))
                     if (pugi::xml_node formula = cell.child("f"))
-                        formula.text().set(shiftRefs(QString::fromUtf8(formula.text().get()), outside).toUtf8().constData());
+                        formula.text().set(
+                            shiftRefs(QString::fromUtf8(formula.text().get()), outside).toUtf8().constData());
         }
         for (pugi::xml_node row = after; row; row = row.next_sibling("row"))
             setRow(row, row.attribute("r").as_int() + delta);
         // The band's copies, one per data row.
         for (int k = 0; k < count; ++k)
             for (const pugi::xml_node original : bandRows) {
-                pugi::xml_node copy = after ? data.insert_copy_before(original, after) : data.append_copy(original);
+                pugi::xml_node copy =
+                    after ? data.insert_copy_before(original, after) : data.append_copy(original);
                 setRow(copy, original.attribute("r").as_int() + k * height);
                 for (pugi::xml_node cell : copy.children("c")) {
                     filler.fillCell(cell, k, band.dataSet);
@@ -307,7 +318,9 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile, con
             if (top >= band.first && top <= band.last) {
                 for (int k = 0; k < count; ++k)
                     merges.append_copy(merge).attribute("ref").set_value(
-                        shiftRefs(ref, [&](int row, bool, bool) { return row + k * height; }).toUtf8().constData());
+                        shiftRefs(ref, [&](int row, bool, bool) { return row + k * height; })
+                            .toUtf8()
+                            .constData());
                 merges.remove_child(merge);
             } else if (top > band.last) {
                 merge.attribute("ref").set_value(shiftRefs(ref, outside).toUtf8().constData());
@@ -317,7 +330,8 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile, con
             name.text().set(shiftRefs(QString::fromUtf8(name.text().get()), outside).toUtf8().constData());
     }
     if (merges) {
-        const auto count = std::distance(merges.children("mergeCell").begin(), merges.children("mergeCell").end());
+        const auto count =
+            std::distance(merges.children("mergeCell").begin(), merges.children("mergeCell").end());
         if (count == 0)
             root.remove_child(merges);
         else
@@ -333,7 +347,8 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile, con
     pugi::xml_node calc = workbook.child("workbook").child("calcPr");
     if (!calc)
         calc = workbook.child("workbook").append_child("calcPr");
-    (calc.attribute("fullCalcOnLoad") ? calc.attribute("fullCalcOnLoad") : calc.append_attribute("fullCalcOnLoad"))
+    (calc.attribute("fullCalcOnLoad") ? calc.attribute("fullCalcOnLoad")
+                                      : calc.append_attribute("fullCalcOnLoad"))
         .set_value("1");
     if (package.Has(QStringLiteral("xl/calcChain.xml"))) {
         package.Remove(QStringLiteral("xl/calcChain.xml"));

@@ -2,16 +2,16 @@
 // the shipped templates and leave B04TC.DOCX, B04TCTH.DOCX and C08.DOCX in the output folder.
 #include "documentconverter.h"
 #include "docxtesting.h"
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
-#include "notesdocumentreport.h"
 #include "outputfolder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
 #include "qtapp.h"
-#include "reportdispatch.h"
-#include "reportform.h"
+#include "reportformtesting.h"
 #include "reportlauncher.h"
 #include "templatelocator.h"
+#include "templateoutput.h"
 #include "testappserver.h"
 #include "testcluster.h"
 #include "twzmultiqueryclient.h"
@@ -72,14 +72,14 @@ protected:
             "('T1', 2025, 0, 'DV1', 'B04TC', '303010', 'KH1', 'Công ty A & B', 100)");
         server = std::make_unique<TestAppServer>(db);
         connection = server->logOn("T1", "QT", "x");
-        previousShower = NotesDocumentReport::ShowHook();
-        NotesDocumentReport::ShowHook() = [this](const QString& file, const QString& caption) {
+        previousShower = TemplateOutput::ShowHook();
+        TemplateOutput::ShowHook() = [this](const QString& file, const QString& caption) {
             shown.push_back({file, caption});
         };
     }
     void TearDown() override {
         TemplateLocator::Roots().removeFirst();
-        NotesDocumentReport::ShowHook() = previousShower;
+        TemplateOutput::ShowHook() = previousShower;
     }
 
     ReportSession session() const {
@@ -100,14 +100,10 @@ protected:
 
     // The form of a catalogue id, set up as the dispatch does, fetching through the test server.
     std::unique_ptr<ReportForm> form(int rid, const char* mauBc) {
-        const DispatchRow* row = FindDispatch(rid);
-        auto f = std::make_unique<ReportForm>(*FindReportSpec(row->formClass), session(),
-                                              ReportForm::Catalogues{});
         CatalogueRow values;
-        values.rid = rid;
         values.rname = "Thuyết minh";
         values.mauBc = mauBc;
-        ApplyDispatch(*f, *row, values);
+        auto f = openReportForm(rid, session(), {}, values);
         f->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
             TWzMultiQueryClient client;
             client.Client = connection.get();
@@ -121,6 +117,7 @@ protected:
         return static_cast<int>(lines.indexOf(line));
     }
 
+    // The smoke test of the DOCX output: the real document converted and read back.
     static void expectPdfHolds(const QString& docx, const QStringList& texts) {
         QTemporaryDir dir;
         const QString pdf = dir.filePath("out.pdf");
@@ -134,7 +131,7 @@ protected:
     std::unique_ptr<TestAppServer> server;
     std::unique_ptr<AppServerConnection> connection;
     std::vector<std::pair<QString, QString>> shown;
-    NotesDocumentReport::DocumentShower previousShower;
+    TemplateOutput::DocumentShower previousShower;
 };
 
 TEST_F(NotesDocumentTest, UnitNotesPrintTheChosenUnitsSectionBySection) {
@@ -222,7 +219,6 @@ TEST_F(NotesDocumentTest, ConsolidatedAndIntermediateNotesUseTheConsolidatedTemp
     EXPECT_EQ(lines.mid(cash + 2, 2), (QStringList{"Tiền |  | ", "- Tiền mặt | 1.235.567 | "}));
     // The per-customer line is kept out of the consolidated notes.
     EXPECT_FALSE(lines.join("\n").contains("Phải thu khách hàng (chi tiết)"));
-    expectPdfHolds(shown[0].first, {"THUYẾT MINH BÁO CÁO TÀI CHÍNH TỔNG HỢP", "- Tiền mặt 1.235.567"});
 
     // Intermediate units' own consolidated notes: only what they sent as B04TCTH.
     PgConnection admin(db.superuserConninfo());
@@ -260,7 +256,6 @@ TEST_F(NotesDocumentTest, C08PrintsItsThreeBandsWithTheHeader) {
     ASSERT_GE(first, 0) << lines.join("\n").toStdString();
     EXPECT_EQ(lines.mid(first, expected.size()), expected) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("Năm 2025 - Ngày kết thúc kỳ kế toán: 31/12/2025"));
-    expectPdfHolds(shown[0].first, {"THUYẾT MINH TÌNH HÌNH TÀI SẢN", "1.234.567"});
 
     // A template the installation has only as RTF is converted once and kept until the RTF changes.
     QTemporaryDir root;
@@ -281,6 +276,27 @@ TEST_F(NotesDocumentTest, C08PrintsItsThreeBandsWithTheHeader) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(docxLines(shown[2].first), QStringList{"Mau C08 nam 2025"});
     EXPECT_EQ(QFileInfo(cached).lastModified(), converted);
+}
+
+TEST_F(NotesDocumentTest, EveryIdFillsItsGoldenDocument) {
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("SELECT kveth.pinsertb04tcdv('T1', 2025, 0, 'DV2')");
+    admin.exec(
+        "UPDATE kveth.b0tc SET so_cuoi = 77 WHERE ma_bc = 'B04TCTH' AND ma_dv = 'DV2' AND ma_ct = '301010'");
+    const struct {
+        int rid;
+        const char* mauBc;
+    } cases[] = {{150088, "B04TC"}, {40088, "B04TCTH"}, {50088, "B04TCTH"}, {50094, "C08"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rid);
+        MsgBoxRecorder boxes;
+        auto f = form(c.rid, c.mauBc);
+        f->cmdChap_Nhan->click();
+        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+        ASSERT_FALSE(shown.empty());
+        expectGolden(QString::number(c.rid),
+                     docxLines(shown.back().first).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
 }
 
 } // namespace

@@ -52,7 +52,7 @@ TEST(CrossTab, CellsSumExactlyAndKeepNullApartFromZero) {
                        field("TIEN", ValueType::Decimal)},
                       {{"01", "100000", Decimal::parse("0.1")},
                        {"01", "100000", Decimal::parse("0.2")},
-                       {"01", "100101", Value()},          // a null amount counts 0: the cell exists
+                       {"01", "100101", Value()},             // a null amount counts 0: the cell exists
                        {"01", "999999", Decimal::parse("5")}, // a column the list lacks: skipped
                        {"02", "101000", Decimal::parse("-7")},
                        {"03", "100101", Decimal::parse("0")}});
@@ -111,7 +111,7 @@ TEST(CrossTab, PlanBlocks) {
 TEST(CrossTab, HeadingCellsSpanGroupsAndCarryCutGroupsOver) {
     struct Case {
         std::vector<int> groups;
-        int block; // 0-based block at 4 slots
+        int block;                               // 0-based block at 4 slots
         std::vector<std::pair<int, bool>> cells; // span, hidden per slot
     };
     const std::vector<Case> cases = {

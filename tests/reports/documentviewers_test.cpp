@@ -1,7 +1,7 @@
 #include "documentconverter.h"
 #include "qtapp.h"
-#include "reportrenderer.h"
 #include "reportlayout.h"
+#include "reportrenderer.h"
 #include "thddkform.h"
 #include "tviewxls2form.h"
 #include "twzkbmmemtable.h"
@@ -25,7 +25,8 @@ QByteArray hashOf(const QString& file) {
 
 QString writeWorkbook(const QString& file) {
     const ReportLayout layout = ReportLayout::Parse(
-        R"(<report><band kind="title" height="10"><item w="100" text="Bảng kê chi tiết"/></band></report>)", file);
+        R"(<report><band kind="title" height="10"><item w="100" text="Bảng kê chi tiết"/></band></report>)",
+        file);
     ReportRenderer::WriteXlsx(ReportRenderer::Render(layout, {}), file);
     return file;
 }

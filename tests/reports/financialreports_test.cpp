@@ -1,15 +1,14 @@
 // The financial-statement reports B01 (consolidated and worksheet), B02 to B05 and B01/BSTT end to end:
 // the report forms fetch through the real application server from the report functions, on a fixture of
 // two blocks of three units whose amounts the test makes and sums itself.
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "outputfolder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
-#include "producedfiles.h"
 #include "qtapp.h"
-#include "reportdispatch.h"
 #include "reportexpectations.h"
-#include "reportform.h"
+#include "reportformtesting.h"
 #include "reportlauncher.h"
 #include "testappserver.h"
 #include "twzmultiqueryclient.h"
@@ -233,13 +232,8 @@ protected:
 
     // The form the chooser opens for catalogue row `rid`, fetching through the real server.
     std::unique_ptr<ReportForm> form(int rid, bool administrator) {
-        const DispatchRow* dispatch = FindDispatch(rid);
-        EXPECT_NE(dispatch, nullptr);
-        const ReportSpec* spec = FindReportSpec(QString::fromLatin1(dispatch->formClass));
-        EXPECT_NE(spec, nullptr) << dispatch->formClass;
-        auto f = std::make_unique<ReportForm>(*spec, session(administrator),
-                                              ReportForm::Catalogues{units_.get(), blocks_.get()});
-        ApplyDispatch(*f, *dispatch, catalogueRow(rid));
+        auto f =
+            openReportForm(rid, session(administrator), {units_.get(), blocks_.get()}, catalogueRow(rid));
         connection_ = app_->logOn(kUnit2, administrator ? "QT" : "KT", kPassword);
         f->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
             TWzMultiQueryClient client;
@@ -267,8 +261,7 @@ protected:
         EXPECT_EQ(boxes.requests.size(), 0u)
             << (boxes.requests.empty() ? "" : boxes.requests[0].text.toStdString());
         EXPECT_FALSE(result.pdf.isEmpty());
-        if (!result.pdf.isEmpty())
-            result.text = pdfText(result.pdf);
+        result.text = renderedText(result.rendered);
         return result;
     }
 
@@ -319,7 +312,8 @@ TEST_F(FinancialReportsTest, EveryVariantRunsItsFunctionAndShowsTheWholeYear) {
         SCOPED_TRACE(c.rid);
         auto f = form(c.rid, true);
         EXPECT_EQ(f->spnQui->value(), 0);
-        EXPECT_FALSE(f->spnQui->isEnabled());
+        // The units' own supplementary information may be asked for a quarter.
+        EXPECT_EQ(f->spnQui->isEnabled(), c.rid == 150090 || c.rid == 40090);
         const Run r = run(*f);
         EXPECT_TRUE(r.text.contains(c.title)) << r.text.toStdString();
         EXPECT_TRUE(r.text.contains("Năm: 2025"));
@@ -494,6 +488,34 @@ TEST_F(FinancialReportsTest, B01BSTTPrintsPartOneThenPartTwo) {
         EXPECT_LT(heading2, last);
         for (const char* table : {"pdKetQua", "qdKetQua", "pdKetQua2", "qdKetQua2"})
             EXPECT_FALSE(f->Statement(table)->Active()) << table << " closed after the preview";
+    }
+
+    // A quarter reaches both functions, with the same unit and block.
+    auto quarter = form(150090, true);
+    quarter->spnQui->setValue(3);
+    run(*quarter, "DV3", "K1");
+    for (const char* table : {"pdKetQua", "pdKetQua2"}) {
+        TWzKbmMemTable& function = *quarter->Statement(table);
+        EXPECT_EQ(function.ParamByName("pqui").value, Value(3)) << table;
+        EXPECT_EQ(function.ParamByName("pma_dv").value, Value("DV3")) << table;
+        EXPECT_EQ(function.ParamByName("pma_khoi").value, Value("K1")) << table;
+    }
+}
+
+TEST_F(FinancialReportsTest, EveryIdPrintsItsGoldenPages) {
+    struct Case {
+        int rid;
+        const char* block; // for the units' own statements
+    };
+    const std::vector<Case> cases = {{150070, "K2"}, {40070, "K2"},  {50070, ""},   {150080, "K2"},
+                                     {150085, "K2"}, {40080, "K2"},  {50080, ""},   {50090, ""},
+                                     {50092, ""},    {150090, "K2"}, {40090, "K2"}, {50100, ""},
+                                     {50060, ""},    {50105, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rid);
+        auto f = form(c.rid, true);
+        const Run r = run(*f, "", c.block);
+        expectGolden(QString::number(c.rid), renderedPages(r.rendered));
     }
 }
 

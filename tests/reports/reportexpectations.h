@@ -1,6 +1,6 @@
 #pragma once
-// What a report must show, worked out by the test itself: amounts as the report prints them, and every line of a
-// template once the client's formula pass has run over the entered lines.
+// What a report must show, worked out by the test itself: amounts as the report prints them, and every line
+// of a template once the client's formula pass has run over the entered lines.
 #include "linepass.h"
 #include "sampletables.h"
 
@@ -28,10 +28,11 @@ struct TemplateLine {
 // Runs the client's formula pass over template lines whose entered lines carry `amounts` (one value per
 // column; missing lines stay null): what every line of the report must show.
 inline std::map<std::string, std::vector<Decimal>>
-withFormulas(const std::vector<TemplateLine>& lines, const std::map<std::string, std::vector<Decimal>>& amounts,
-             std::size_t columns) {
-    std::vector<FieldDef> fields = {makeField("ma_ct", ValueType::Text), makeField("ma_hieu", ValueType::Text),
-                                    makeField("chitiet", ValueType::Text), makeField("congthuc", ValueType::Text)};
+withFormulas(const std::vector<TemplateLine>& lines,
+             const std::map<std::string, std::vector<Decimal>>& amounts, std::size_t columns) {
+    std::vector<FieldDef> fields = {
+        makeField("ma_ct", ValueType::Text), makeField("ma_hieu", ValueType::Text),
+        makeField("chitiet", ValueType::Text), makeField("congthuc", ValueType::Text)};
     FormulaSpec spec;
     spec.enabled = true;
     for (std::size_t c = 0; c < columns; ++c) {

@@ -1,10 +1,10 @@
 #include "crosstab.h"
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "qtapp.h"
-#include "reportdispatch.h"
-#include "reportform.h"
+#include "reportformtesting.h"
 #include "reportlauncher.h"
-#include "producedfiles.h"
+#include "statements.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,8 +50,12 @@ const std::vector<Line> kLines = {{"01", "1", "01", "Tiền", false},
                                   {"04", "", "25", "TỔNG CỘNG TÀI SẢN", true}, // +01;+05;+10;
                                   {"05", "4", "30", "Nợ phải trả", false}};
 
-Decimal soCuoi(int unit, int line) { return Decimal::fromInt64(unit * 1000000 + line * 1234); }
-Decimal soDau(int unit, int line) { return Decimal::fromInt64(-(unit * 10000 + line)); }
+Decimal soCuoi(int unit, int line) {
+    return Decimal::fromInt64(unit * 1000000 + line * 1234);
+}
+Decimal soDau(int unit, int line) {
+    return Decimal::fromInt64(-(unit * 10000 + line));
+}
 
 // What the statement's server function leaves in its temporary table for these units.
 std::vector<std::pair<Decimal, Decimal>> expected(const std::set<int>& units) {
@@ -62,7 +66,8 @@ std::vector<std::pair<Decimal, Decimal>> expected(const std::set<int>& units) {
                 sums[l].first += soCuoi(u, static_cast<int>(l) + 1);
                 sums[l].second += soDau(u, static_cast<int>(l) + 1);
             }
-    sums[3] = {sums[0].first + sums[1].first + sums[2].first, sums[0].second + sums[1].second + sums[2].second};
+    sums[3] = {sums[0].first + sums[1].first + sums[2].first,
+               sums[0].second + sums[1].second + sums[2].second};
     return sums;
 }
 
@@ -117,8 +122,8 @@ TEST(ReportFormB01TC, PrintsEachLineWithTheAmountsOfTheChosenUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rid) + " " + c.unit + c.block);
-        ReportForm form(*FindReportSpec("TB01TCFORM"), session(c.admin), {units.get(), blocks.get()});
-        ApplyDispatch(form, *FindDispatch(c.rid), b01tcRow(c.rid));
+        auto made = openReportForm(c.rid, session(c.admin), {units.get(), blocks.get()}, b01tcRow(c.rid));
+        ReportForm& form = *made;
         form.txtMA_DV->setText(c.unit);
         form.txtMA_KHOI->setText(c.block);
         int fetches = 0;
@@ -159,7 +164,7 @@ TEST(ReportFormB01TC, PrintsEachLineWithTheAmountsOfTheChosenUnits) {
         form.cmdChap_Nhan->click();
         ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
         ASSERT_EQ(fetches, 1);
-        const QString text = pdfText(pdf);
+        const QString text = renderedText(rendered);
         EXPECT_TRUE(text.contains("BÁO CÁO TÌNH HÌNH TÀI CHÍNH"));
         EXPECT_TRUE(text.contains("Năm: 2025"));
         EXPECT_TRUE(text.contains("SỞ TÀI CHÍNH"));
@@ -172,10 +177,11 @@ TEST(ReportFormB01TC, PrintsEachLineWithTheAmountsOfTheChosenUnits) {
         ReportRenderer::WriteXlsx(rendered, xlsx);
         const auto cells = xlsxCells(xlsx);
         for (std::size_t l = 0; l < kLines.size(); ++l) {
-            const QString pattern = QRegularExpression::escape(kLines[l].ten) + "\\s+" + kLines[l].maHieu + "\\s+" +
-                                    QRegularExpression::escape(shown(sums[l].first)) + "\\s+" +
+            const QString pattern = QRegularExpression::escape(kLines[l].ten) + "\\s+" + kLines[l].maHieu +
+                                    "\\s+" + QRegularExpression::escape(shown(sums[l].first)) + "\\s+" +
                                     QRegularExpression::escape(shown(sums[l].second));
-            EXPECT_TRUE(text.contains(QRegularExpression(pattern))) << pattern.toStdString() << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(pattern))) << pattern.toStdString() << "\n"
+                                                                    << text.toStdString();
             // The same line in the workbook, its amounts as numbers.
             std::set<QString> numbers;
             for (const auto& [ref, value] : cells)
@@ -195,8 +201,7 @@ TEST(ReportFormB01TC, ARefusedOrMissingReportFetchesNothing) {
     ensureQtApp();
     int fetches = 0;
     auto make = [&](bool admin) {
-        auto form = std::make_unique<ReportForm>(*FindReportSpec("TB01TCFORM"), session(admin), ReportForm::Catalogues{});
-        ApplyDispatch(*form, *FindDispatch(150060), b01tcRow(150060));
+        auto form = openReportForm(150060, session(admin), {}, b01tcRow(150060));
         form->Fetch = [&](const std::vector<TWzKbmMemTable*>&) { return ++fetches, true; };
         form->PreviewHook = [](const RenderedDocument&, const QString&) {};
         return form;
@@ -225,13 +230,12 @@ TEST(ReportFormB01TC, ARefusedOrMissingReportFetchesNothing) {
 
 TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {
     ensureQtApp();
-    ReportForm form(*FindReportSpec("TB01QTFORM"), session(true), {});
     CatalogueRow row;
-    row.rid = 150030;
     row.rtitle = "Báo cáo quyết toán kinh phí hoạt động";
     row.reportTmp = "b01qt.xml";
     row.reportTmp2 = "b01qt2.xml";
-    ApplyDispatch(form, *FindDispatch(150030), row);
+    auto made = openReportForm(150030, session(true), {}, row);
+    ReportForm& form = *made;
     EXPECT_FALSE(form.spnQui->isEnabled());
     form.Fetch = [&](const std::vector<TWzKbmMemTable*>& tables) {
         EXPECT_EQ(tables.size(), 4u);
@@ -241,7 +245,8 @@ TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {
         int ord = 0;
         for (int g = 0; g < 3; ++g)
             for (int k = 0; k < sizes[g]; ++k) {
-                const std::string loai = std::to_string(100 + g), khoan = k == 0 ? "000" : std::to_string(100 + k);
+                const std::string loai = std::to_string(100 + g),
+                                  khoan = k == 0 ? "000" : std::to_string(100 + k);
                 columns.push_back({"Loại " + loai, "Khoản " + loai + "." + khoan, khoan,
                                    k == 0 ? Value(sizes[g]) : Value(0), loai + khoan, ++ord});
                 amounts.push_back({"01", loai, khoan, Decimal::fromInt64(ord * 1000), loai + khoan});
@@ -263,15 +268,15 @@ TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {
                              {"02", "2", "Chi không thường xuyên", "02", "1", "C", Value()}});
         return true;
     };
-    QString pdf;
-    form.PreviewHook = [&](const RenderedDocument&, const QString& file) { pdf = file; };
+    RenderedDocument rendered;
+    form.PreviewHook = [&](const RenderedDocument& document, const QString&) { rendered = document; };
     MsgBoxRecorder boxes;
     form.cmdChap_Nhan->click();
     ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
     ASSERT_NE(form.LastCrossTab(), nullptr);
     EXPECT_EQ(form.LastCrossTab()->table->FieldCount(), 17);
 
-    const QStringList pages = pdfText(pdf).split('\f', Qt::SkipEmptyParts);
+    const QStringList pages = renderedText(rendered).split('\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 3) << "each block starts a page";
     const std::vector<std::vector<QString>> labels = {
         {"Loại 100", "Loại 101"}, {"Loại 101", "Loại 102"}, {"Loại 102"}};
@@ -280,11 +285,39 @@ TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {
             EXPECT_EQ(pages[p].count(label), 1) << "page " << p + 1 << " " << label.toStdString();
     EXPECT_EQ(pages[0].count("Loại 102"), 0);
     EXPECT_TRUE(pages[0].contains("BÁO CÁO QUYẾT TOÁN KINH PHÍ HOẠT ĐỘNG"));
-    EXPECT_TRUE(pages[0].contains(QRegularExpression("Chi thường xuyên\\s+01\\s+21\\.000\\s+1\\.000\\s+2\\.000\\s+3\\.000\\s+4\\.000")));
-    EXPECT_TRUE(pages[1].contains(QRegularExpression("Chi thường xuyên\\s+01\\s+5\\.000\\s+6\\.000\\s+7\\.000\\s+8\\.000")));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(
+        "Chi thường xuyên\\s+01\\s+21\\.000\\s+1\\.000\\s+2\\.000\\s+3\\.000\\s+4\\.000")));
+    EXPECT_TRUE(pages[1].contains(
+        QRegularExpression("Chi thường xuyên\\s+01\\s+5\\.000\\s+6\\.000\\s+7\\.000\\s+8\\.000")));
     EXPECT_TRUE(pages[2].contains(QRegularExpression("Chi thường xuyên\\s+01\\s+9\\.000\\s+10\\.000")));
     EXPECT_TRUE(pages[0].contains(QRegularExpression("Chi không thường xuyên\\s+02\\s+0\\s*\n")))
         << "a null amount counts 0 in its cell";
+}
+
+} // namespace
+
+namespace {
+
+// A kind whose output reads a statement it lacks ends its accept with a message, never reading what is not
+// there (the kinds' test refuses such a kind before it ships).
+TEST(ReportPipeline, AKindLackingAStatementItsOutputReadsEndsWithAMessage) {
+    ensureQtApp();
+    ReportKind broken{"TB01QTFORM", ReportOutput::CrossTab};
+    broken.dataSets = {{"pdKetQua", Statements::qB01QTFunction}, {"qdKetQUa", Statements::qB01QTAmounts}};
+    broken.variants = {{{1}}};
+    ReportForm form(broken, session(true), {});
+    form.ReportTmp = "b01qt.xml";
+    form.ReportTmp2 = "b01qt2.xml";
+    int fetches = 0;
+    form.Fetch = [&](const std::vector<TWzKbmMemTable*>&) { return ++fetches, true; };
+    bool previewed = false;
+    form.PreviewHook = [&](const RenderedDocument&, const QString&) { previewed = true; };
+    MsgBoxRecorder boxes;
+    form.cmdChap_Nhan->click();
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, "Báo cáo TB01QTFORM thiếu câu lệnh qdChiTieu");
+    EXPECT_EQ(fetches, 1);
+    EXPECT_FALSE(previewed);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
+#include "goldenfiles.h"
 #include "outputfolder.h"
+#include "producedfiles.h"
 #include "qtapp.h"
 #include "reportlayout.h"
 #include "reportrenderer.h"
-#include "producedfiles.h"
 #include "twzkbmmemtable.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -66,25 +68,30 @@ std::unique_ptr<TWzKbmMemTable> lines(int count) {
     auto table = std::make_unique<TWzKbmMemTable>();
     std::vector<TWzKbmMemTable::RowValues> rows;
     for (int i = 1; i <= count; ++i)
-        rows.push_back({std::string(i <= count / 2 ? "A" : "B"),
-                        "Chỉ tiêu số " + std::to_string(i),
-                        i == 3 ? Value(Decimal::fromInt64(0)) : Value(Decimal::parse(std::to_string(i * 1000) + ".4")),
-                        Value(Decimal::fromInt64(-i))});
+        rows.push_back(
+            {std::string(i <= count / 2 ? "A" : "B"), "Chỉ tiêu số " + std::to_string(i),
+             i == 3 ? Value(Decimal::fromInt64(0)) : Value(Decimal::parse(std::to_string(i * 1000) + ".4")),
+             Value(Decimal::fromInt64(-i))});
     table->LoadRows({field("NHOM", ValueType::Text), field("TEN_HIEU", ValueType::Text),
                      field("SO_CUOI", ValueType::Decimal), field("SO_DAU", ValueType::Decimal)},
                     std::move(rows));
     return table;
 }
 
+// The test layout over `count` lines, with `unitName` as VTEN_CQ2.
+RenderedDocument renderLines(int count, const QString& unitName = QString()) {
+    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
+    auto table = lines(count);
+    ReportData data;
+    data.dataSets["p1"] = table.get();
+    data.variables["VTEN_CQ2"] = unitName;
+    return ReportRenderer::Render(layout, data);
+}
+
 TEST(ReportRenderer, PagesCarryHeadersGroupsSumsAndPageNumbers) {
     ensureQtApp();
     QTemporaryDir dir;
-    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
-    auto table = lines(80);
-    ReportData data;
-    data.dataSets["p1"] = table.get();
-    data.variables["VTEN_CQ2"] = "Sở Tài chính 'Hà Nội'";
-    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    const RenderedDocument document = renderLines(80, "Sở Tài chính 'Hà Nội'");
     ASSERT_GE(document.pages.size(), 2u);
 
     const QString pdf = dir.filePath("b01.pdf");
@@ -92,7 +99,8 @@ TEST(ReportRenderer, PagesCarryHeadersGroupsSumsAndPageNumbers) {
     EXPECT_EQ(pdfPages(pdf), static_cast<int>(document.pages.size()));
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Đơn vị: Sở Tài chính 'Hà Nội'")) << "variables print as plain text";
-    EXPECT_EQ(text.count("Số cuối năm"), static_cast<int>(document.pages.size())) << "column header on every page";
+    EXPECT_EQ(text.count("Số cuối năm"), static_cast<int>(document.pages.size()))
+        << "column header on every page";
     EXPECT_EQ(text.count("BẢNG CÂN ĐỐI"), 1);
     EXPECT_TRUE(text.contains(QRegularExpression("Chỉ tiêu số 2\\s+2\\.000\\s+\\(2\\)")));
     EXPECT_TRUE(text.contains(QRegularExpression("Chỉ tiêu số 3\\s+\\(3\\)"))) << "zero shown empty";
@@ -130,7 +138,8 @@ TEST(ReportRenderer, LongTextsWrapAndStretchTheirRow) {
     const std::string longName(300, 'x');
     table->LoadRows({field("NHOM", ValueType::Text), field("TEN_HIEU", ValueType::Text),
                      field("SO_CUOI", ValueType::Decimal), field("SO_DAU", ValueType::Decimal)},
-                    {{"A", "ngắn", Value(), Value()}, {"A", "Tiền và các khoản tương đương tiền " + longName, Value(), Value()}});
+                    {{"A", "ngắn", Value(), Value()},
+                     {"A", "Tiền và các khoản tương đương tiền " + longName, Value(), Value()}});
     ReportData data;
     data.dataSets["P1"] = table.get();
     const RenderedDocument document = ReportRenderer::Render(layout, data);
@@ -144,19 +153,28 @@ TEST(ReportRenderer, LongTextsWrapAndStretchTheirRow) {
 
 TEST(ReportRenderer, NoRowsStillGivesHeadingsAndAnEmptyBody) {
     ensureQtApp();
-    QTemporaryDir dir;
-    const ReportLayout layout = ReportLayout::Parse(kLayout, "b.xml");
-    auto table = lines(0);
-    ReportData data;
-    data.dataSets["P1"] = table.get();
-    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    const RenderedDocument document = renderLines(0);
     ASSERT_EQ(document.pages.size(), 1u);
-    const QString pdf = dir.filePath("rong.pdf");
-    ReportRenderer::WritePdf(document, pdf);
-    const QString text = pdfText(pdf);
+    const QString text = renderedText(document);
     EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI"));
     EXPECT_TRUE(text.contains("Số đầu năm"));
     EXPECT_FALSE(text.contains("Cộng nhóm"));
+}
+
+// The smoke test of printing: the pages as a printer gets them, here a PDF printer, read back.
+TEST(ReportRenderer, PrintsThePagesOnAPrinter) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    const RenderedDocument document = renderLines(80);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("in.pdf"));
+    ReportRenderer::Print(document, printer);
+    EXPECT_EQ(pdfPages(dir.filePath("in.pdf")), static_cast<int>(document.pages.size()));
+    const QString text = pdfText(dir.filePath("in.pdf"));
+    EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI"));
+    EXPECT_TRUE(text.contains(QRegularExpression("Chỉ tiêu số 2\\s+2\\.000\\s+\\(2\\)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Trang %1/%1").arg(document.pages.size())));
 }
 
 TEST(ReportLayout, BadFilesGiveTheirNameAndLine) {
@@ -178,6 +196,93 @@ TEST(ReportLayout, BadFilesGiveTheirNameAndLine) {
     EXPECT_THROW(ReportLayout::Parse("<report><band kind=\"giua\"/></report>", "y.xml"), ReportLayoutError);
     EXPECT_THROW(ReportLayout::Parse("<report><band kind=\"data\"><item x=\"a\"/></band></report>", "y.xml"),
                  ReportLayoutError);
+}
+
+// A layout and the parts it includes, written into a folder of their own.
+struct LayoutFolder {
+    QTemporaryDir dir;
+    void write(const QString& name, const QByteArray& xml) {
+        QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml);
+    }
+    ReportLayout load(const QString& name) const { return ReportLayout::Load(dir.filePath(name)); }
+};
+
+TEST(ReportLayout, SharedPartsAreTakenInWithTheirParameters) {
+    ensureQtApp();
+    LayoutFolder folder;
+    folder.write("common/head.xml", R"(<part><styles><style name="stlA" size="10" bold="1" align="center"/>
+        <style name="stlB" size="9"/></styles></part>)");
+    folder.write("common/left.xml", R"(<part><param name="w" value="90"/>
+        <item name="txtLEFT" x="0" y="0" w="{w}" h="5" style="stlA"/></part>)");
+    folder.write("common/right.xml", R"(<part><item name="txtRIGHT" x="{width - 50}" w="50" h="5"/></part>)");
+    folder.write("common/band.xml", R"(<part><param name="side" value="left"/><param name="gap" value="0"/>
+        <param name="h" value="{20 + gap * 2}"/>
+        <band kind="title" height="{h}"><include part="common/{side}.xml"/>
+        <item name="txtNUMBER" x="{(width - 40) / 2}" y="{10 + gap}" w="40" h="5" text="Mẫu số [VMAU_SO]"/></band>
+        </part>)");
+    folder.write("b.xml", R"(<report><page size="A4" left="15" right="10"/>
+        <include part="common/head.xml"/><styles><style name="stlA" size="12"/></styles>
+        <variable name="VMAU_SO" value="B02/BCTC"/>
+        <include part="common/band.xml" gap="3"><item name="txtMORE" x="1" y="2" w="3" h="4"/></include>
+        <include part="common/band.xml" side="right"/></report>)");
+    const ReportLayout layout = folder.load("b.xml");
+
+    // A style named again changes what it gives and keeps the rest.
+    ASSERT_EQ(layout.styles.size(), 2u);
+    EXPECT_EQ(layout.style("stlA")->size, 12);
+    EXPECT_TRUE(layout.style("stlA")->bold);
+    EXPECT_TRUE(layout.style("stlA")->align & Qt::AlignHCenter);
+    // Parameters: defaults, the include's, expressions over the printable width (185 mm) and each other.
+    ASSERT_EQ(layout.bands.size(), 2u);
+    EXPECT_EQ(layout.bands[0].height, 26);
+    EXPECT_EQ(layout.bands[1].height, 20);
+    EXPECT_EQ(layout.item("txtLEFT")->rect, QRectF(0, 0, 90, 5));
+    EXPECT_EQ(layout.item("txtRIGHT")->rect.x(), 135);
+    EXPECT_EQ(layout.item("txtNUMBER")->rect.topLeft(), QPointF(72.5, 13));
+    EXPECT_EQ(layout.item("txtMORE")->rect, QRectF(1, 2, 3, 4)) << "the include's items join the part's band";
+    int more = 0;
+    for (const ReportItem& item : layout.bands[1].items)
+        more += item.name == "txtMORE";
+    EXPECT_EQ(more, 0);
+
+    // A variable prints the layout's value unless the form gives one.
+    ReportData data;
+    EXPECT_TRUE(renderedText(ReportRenderer::Render(layout, data)).contains("Mẫu số B02/BCTC"));
+    data.variables["vmau_so"] = "B01/BCQT";
+    EXPECT_TRUE(renderedText(ReportRenderer::Render(layout, data)).contains("Mẫu số B01/BCQT"));
+}
+
+TEST(ReportLayout, ABrokenPartNamesItself) {
+    ensureQtApp();
+    LayoutFolder folder;
+    folder.write("common/p.xml",
+                 R"(<part><param name="a" value="x"/><band kind="title" height="{h}"/></part>)");
+    folder.write("common/r.xml",
+                 R"(<part><param name="a" value="x"/><band kind="title" height="{a + 1}"/></part>)");
+    folder.write("common/q.xml", R"(<part><band kind="title" height="{a * (2}"/></part>)");
+    folder.write("common/loop.xml", R"(<part><include part="common/loop.xml"/></part>)");
+    const struct {
+        const char* include;
+        QString error;
+    } cases[] = {
+        {R"(<include part="common/khong.xml"/>)", "Thiếu file : " + folder.dir.filePath("common/khong.xml")},
+        {R"(<include part="common/p.xml"/>)", "p.xml không đúng: tham số h không có"},
+        {R"(<include part="common/r.xml"/>)", "r.xml không đúng: tham số a = \"x\" không phải là số"},
+        {R"(<include part="common/q.xml" a="1"/>)", "q.xml không đúng: biểu thức {a * (2} không tính được"},
+        {R"(<include part="common/loop.xml"/>)", "loop.xml không đúng: các phần mẫu gọi lẫn nhau"},
+    };
+    for (const auto& c : cases) {
+        folder.write("b.xml", QByteArray("<report>") + c.include + "</report>");
+        try {
+            folder.load("b.xml");
+            ADD_FAILURE() << c.include;
+        } catch (const ReportLayoutError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.error)) << e.what();
+        }
+    }
 }
 
 TEST(ReportLayout, ItemsAreReachedByNameAndMissingOnesSkipped) {

@@ -1,10 +1,8 @@
 #include "qtapp.h"
-#include "reportdispatch.h"
 #include "reportheadings.h"
 #include "reportlayout.h"
 #include "reportparams.h"
-#include "reportspec.h"
-#include "reportstatements.h"
+#include "statements.h"
 #include "templatelocator.h"
 
 #include <QDir>
@@ -17,77 +15,9 @@
 
 namespace {
 
-TEST(ReportDispatch, EveryIdHasOneRowAndTheTableNamesItsVariants) {
-    std::set<int> seen;
-    for (const DispatchRow& row : ReportDispatchTable())
-        for (int id : row.ids)
-            EXPECT_TRUE(seen.insert(id).second) << "id " << id << " twice";
-    EXPECT_EQ(seen.size(), 94u);
-    struct Case {
-        int id;
-        const char* form;
-        int loaiBc;
-        Consolidated consolidated;
-        const char* function; // part of the replaced pdKetQua text; null: the form's own
-    };
-    const std::vector<Case> cases = {
-        {150060, "TB01TCFORM", 0, Consolidated::None, nullptr},
-        {40060, "TB01TCFORM", 3, Consolidated::None, "PB01TCDV"},
-        {50060, "TB01TCFORM", 10, Consolidated::C, "PB01TCTH"},
-        {50105, "TB01TCFORM", 15, Consolidated::C, "PS02BTH"},
-        {40020, "TB01QTFORM", 0, Consolidated::None, nullptr},
-        {50020, "TB01QTFORM", 0, Consolidated::None, nullptr},
-        {150030, "TB01QTFORM", 0, Consolidated::None, nullptr},
-        {150011, "TCDTKForm", 2, Consolidated::None, "PCDTK2"},
-        {150010, "TCDTKForm", 2, Consolidated::None, nullptr},
-        {50094, "TC08FORM", 10, Consolidated::CPrime, nullptr},
-        {50113, "TDCSL1FORM", 0, Consolidated::None, nullptr},
-    };
-    for (const Case& c : cases) {
-        const DispatchRow* row = FindDispatch(c.id);
-        ASSERT_NE(row, nullptr) << c.id;
-        EXPECT_STREQ(row->formClass, c.form) << c.id;
-        EXPECT_EQ(row->loaiBc, c.loaiBc) << c.id;
-        EXPECT_EQ(row->consolidated, c.consolidated) << c.id;
-        const StatementOverride* replaced = nullptr;
-        for (const StatementOverride& s : row->statements)
-            if (QString(s.table) == "pdKetQua")
-                replaced = &s;
-        if (c.function)
-            EXPECT_TRUE(replaced && QString::fromStdString(ReportStatements::Text(replaced->statement)).contains(c.function))
-                << c.id;
-        else
-            EXPECT_EQ(replaced, nullptr) << c.id;
-    }
-    EXPECT_STREQ(FindDispatch(50113)->setting("lMA_ND"), "04");
-    EXPECT_STREQ(FindDispatch(60212)->setting("hide"), "lbNKP,txtMA_NKP,txtTen_NKP");
-    EXPECT_STREQ(FindDispatch(150080)->setting("pMa_Bc"), "B03TC");
-    EXPECT_EQ(FindDispatch(0), nullptr);
-    EXPECT_EQ(FindDispatch(150061), nullptr);
-}
-
-TEST(ReportDispatch, EveryStatementExistsAndTheBinderBindsOnlyNamesItHolds) {
-    std::vector<std::pair<int, const char*>> statements;
-    for (const DispatchRow& row : ReportDispatchTable())
-        for (const StatementOverride& s : row.statements)
-            statements.emplace_back(row.loaiBc, s.statement);
-    for (const ReportSpec& spec : ReportSpecs())
-        for (const ReportStatement& s : spec.statements)
-            statements.emplace_back(0, s.statement);
-    for (const auto& [loaiBc, name] : statements) {
-        ASSERT_TRUE(ReportStatements::Exists(name)) << name;
-        TWzKbmMemTable statement;
-        ReportStatements::Assign(statement, name);
-        EXPECT_EQ(statement.Statement(), name);
-        const std::size_t before = statement.Params().size();
-        BindReportParams(statement, {"DEMO", 2025, loaiBc, 0, "K1", "DV1", {{"pma_bc", Value("B01TC")}}});
-        EXPECT_EQ(statement.Params().size(), before) << name;
-    }
-}
-
 TEST(ReportParams, BindsBoxesForUnitsAndLeavesThemNullWhenConsolidated) {
     TWzKbmMemTable statement;
-    ReportStatements::Assign(statement, "qB01TCFunction");
+    statement.SetStatement(Statements::qB01TCFunction);
     BindReportParams(statement, {"DEMO", 2025, 0, 2, "  ", " DV01 ", {}});
     EXPECT_EQ(statement.ParamByName("PMA_DV2").value, Value("DEMO"));
     EXPECT_EQ(statement.ParamByName("pnam").value, Value(2025));
@@ -107,12 +37,19 @@ TEST(ReportParams, UnitCheck) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"", false, false, true, true},  {" ", false, false, true, true}, {"DV1", false, false, true, false},
-        {"", true, false, true, false},  {"", false, true, true, false},  {"", false, false, false, false},
+        {"", false, false, true, true}, {" ", false, false, true, true}, {"DV1", false, false, true, false},
+        {"", true, false, true, false}, {"", false, true, true, false},  {"", false, false, false, false},
     };
+    const UnitCheck unit;
     for (const Case& c : cases)
-        EXPECT_EQ(UnitCheckMessage(c.unit, c.admin, c.dev, c.boxEnabled).isEmpty(), !c.refused) << c.unit;
-    EXPECT_EQ(UnitCheckMessage("", false, false, true), "Chưa chọn đơn vị");
+        EXPECT_EQ(UnitCheckMessage(unit, c.unit, c.admin, c.dev, c.boxEnabled).isEmpty(), !c.refused)
+            << c.unit;
+    EXPECT_EQ(UnitCheckMessage(unit, "", false, false, true), "Chưa chọn đơn vị");
+    // The account of the one-account listing is wanted from everyone, and no box means no check.
+    const UnitCheck account{"txtMA_DV2", "Chưa chọn tài khoản", true, true};
+    EXPECT_EQ(UnitCheckMessage(account, "", true, true, false), "Chưa chọn tài khoản");
+    EXPECT_EQ(UnitCheckMessage(account, "111", false, false, true), "");
+    EXPECT_EQ(UnitCheckMessage(UnitCheck{nullptr}, "", false, false, true), "");
 }
 
 TEST(ReportHeadings, Composers) {
@@ -125,14 +62,16 @@ TEST(ReportHeadings, Composers) {
     EXPECT_EQ(Period(2, 2025), "Quí 2 năm 2025");
     EXPECT_EQ(Object({{"Khối: ", "K1", " Khối giáo dục ", false}, {"Đơn vị: ", " DV1", "Trường A", true}}),
               "Khối: Khối giáo dục\rĐơn vị: DV1 - Trường A");
-    EXPECT_EQ(Object({{"Khối: ", "", "x", false}, {"Đơn vị: ", "DV1", "Trường A", true}}), "Đơn vị: DV1 - Trường A");
+    EXPECT_EQ(Object({{"Khối: ", "", "x", false}, {"Đơn vị: ", "DV1", "Trường A", true}}),
+              "Đơn vị: DV1 - Trường A");
     EXPECT_TRUE(LevelLines(4, "a", "b", "c").empty());
     const auto level3 = LevelLines(3, "Sở y tế", "bệnh viện", "ubnd tỉnh");
     ASSERT_EQ(level3.size(), 3u);
     EXPECT_EQ(level3[0].second, "ĐƠN VỊ DỰ TOÁN CẤP 1: UBND TỈNH");
     EXPECT_EQ(level3[2].second, "ĐƠN VỊ KT TRUNG GIAN 2: BỆNH VIỆN");
-    const auto memos = Signatures("sở tài chính", "Phòng 'A'", "Nguyễn Văn A",
-                                  [](const QString& name) { return name == "KTT" ? QString("Kế toán trưởng") : QString(); });
+    const auto memos = Signatures("sở tài chính", "Phòng 'A'", "Nguyễn Văn A", [](const QString& name) {
+        return name == "KTT" ? QString("Kế toán trưởng") : QString();
+    });
     EXPECT_EQ(memos.size(), 2u + 7 + 3 * 6);
     EXPECT_EQ(memos[0].second, "SỞ TÀI CHÍNH");
     EXPECT_EQ(memos[1].second, "Phòng 'A'");
@@ -149,10 +88,12 @@ TEST(ReportHeadings, Composers) {
 
 TEST(ReportHeadings, StylesAndUnitNames) {
     ensureQtApp();
-    ReportLayout layout = ReportLayout::Parse(R"(<report><styles><style name="stlTEN_CQ1" font="Arial" size="9"/>
+    ReportLayout layout =
+        ReportLayout::Parse(R"(<report><styles><style name="stlTEN_CQ1" font="Arial" size="9"/>
         <style name="stlDETAILS" frame="l"/></styles><band kind="title" height="10">
         <item name="txtTEN_CQ1" w="30" style="stlTEN_CQ1" text="BỘ TÀI CHÍNH VÀ CÁC ĐƠN VỊ"/>
-        <item name="txtTEN_CQ2" y="5" w="30" text="Sở"/></band></report>)", "x.xml");
+        <item name="txtTEN_CQ2" y="5" w="30" text="Sở"/></band></report>)",
+                            "x.xml");
     ReportHeadings::ChangeStyles(layout);
     EXPECT_EQ(layout.style("stlTEN_CQ1")->font, "Times New Roman");
     EXPECT_EQ(layout.style("stlTEN_CQ1")->size, 12);

@@ -2,15 +2,15 @@
 // report functions of the database, on a fixture of two blocks of three units whose amounts the test makes
 // and sums itself; computed lines are checked against the client's own formula pass.
 #include "crosstab.h"
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
 #include "producedfiles.h"
 #include "qtapp.h"
 #include "remoteerror.h"
-#include "reportdispatch.h"
 #include "reportexpectations.h"
-#include "reportform.h"
+#include "reportformtesting.h"
 #include "reportlauncher.h"
 #include "statements.h"
 #include "testappserver.h"
@@ -164,11 +164,8 @@ protected:
     }
 
     // A form of the catalogue row `rid` whose fetch goes through the real server as the session's user.
-    std::unique_ptr<ReportForm> form(const char* formClass, int rid, bool administrator,
-                                     const CatalogueRow& row) {
-        auto f = std::make_unique<ReportForm>(*FindReportSpec(formClass), session(administrator),
-                                              ReportForm::Catalogues{units_.get(), blocks_.get()});
-        ApplyDispatch(*f, *FindDispatch(rid), row);
+    std::unique_ptr<ReportForm> form(int rid, bool administrator, const CatalogueRow& row) {
+        auto f = openReportForm(rid, session(administrator), {units_.get(), blocks_.get()}, row);
         connection_ = app_->logOn(kUnit2, administrator ? "QT" : "KT", kPassword);
         f->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
             ++fetches_;
@@ -252,7 +249,7 @@ TEST_F(ReportServerTest, B01TCPrintsEveryLineWithTheSumsOfTheChosenUnits) {
         row.rtitle = "Báo cáo tình hình tài chính";
         row.reportTmp = "b01tc.xml";
         row.mauBc = "B01TC";
-        auto f = form("TB01TCFORM", c.rid, c.admin, row);
+        auto f = form(c.rid, c.admin, row);
         f->txtMA_DV->setText(c.unit);
         f->txtMA_KHOI->setText(c.block);
         QString pdf;
@@ -265,7 +262,7 @@ TEST_F(ReportServerTest, B01TCPrintsEveryLineWithTheSumsOfTheChosenUnits) {
         f->cmdChap_Nhan->click();
         ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
         ASSERT_FALSE(pdf.isEmpty());
-        const QString text = pdfText(pdf);
+        const QString text = renderedText(rendered);
         EXPECT_TRUE(text.contains("BÁO CÁO TÌNH HÌNH TÀI CHÍNH"));
         if (*c.object) {
             EXPECT_TRUE(text.contains(c.object)) << text.toStdString();
@@ -342,7 +339,7 @@ TEST_F(ReportServerTest, B01QTTenColumnsAtFourPerBlockGiveThreeBlocks) {
         row.reportTmp = "b01qt.xml";
         row.reportTmp2 = "b01qt2.xml";
         row.mauBc = "B01QT";
-        auto f = form("TB01QTFORM", c.rid, c.admin, row);
+        auto f = form(c.rid, c.admin, row);
         f->txtMA_DV->setText(c.unit);
         f->txtMA_KHOI->setText(c.block);
         QString pdf;
@@ -366,7 +363,7 @@ TEST_F(ReportServerTest, B01QTTenColumnsAtFourPerBlockGiveThreeBlocks) {
         std::map<int, int> partOfPage;
         for (const PlacedBand& band : rendered.bands)
             partOfPage[band.page] = band.part;
-        const QStringList pages = pdfText(pdf).split('\f', Qt::SkipEmptyParts);
+        const QStringList pages = renderedText(rendered).split('\f', Qt::SkipEmptyParts);
         ASSERT_EQ(pages.size(), static_cast<int>(rendered.pages.size()));
         std::vector<QString> blockText(3);
         std::vector<int> firstPage(3, -1);
@@ -445,7 +442,7 @@ TEST_F(ReportServerTest, AReportFunctionNeedsTheRightToOneOfItsReports) {
     CatalogueRow row;
     row.rid = 150060;
     row.reportTmp = "b01tc.xml";
-    auto f = form("TB01TCFORM", 150060, false, row);
+    auto f = form(150060, false, row);
     f->txtMA_DV->setText("DV1");
     bool previewed = false;
     f->PreviewHook = [&](const RenderedDocument&, const QString&) { previewed = true; };
@@ -493,6 +490,40 @@ TEST_F(ReportServerTest, TwoCallsInOneRequestDoNotDoubleRowsAndNoTemporaryTableO
                                Statements::qB01QTLines}) {
         const std::string error = request("QT", {read});
         EXPECT_NE(error.find("does not exist"), std::string::npos) << read.name << ": " << error;
+    }
+}
+
+TEST_F(ReportServerTest, EveryIdPrintsItsGoldenPages) {
+    struct Case {
+        int rid;
+        const char* block;
+    };
+    const std::vector<Case> cases = {
+        {150060, "K1"}, {40060, "K2"}, {150030, ""}, {40020, "K1"}, {50020, "K2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rid);
+        PgConnection admin(db_.superuserConninfo());
+        const PgResult r =
+            admin.exec("SELECT rname, rtitle, reporttmp, coalesce(reporttmp2, ''), mau_bc, mau_so "
+                       "FROM kveth.baocao WHERE rid = $1",
+                       {std::to_string(c.rid)});
+        ASSERT_EQ(r.rows(), 1);
+        CatalogueRow row;
+        row.rid = c.rid;
+        row.rname = QString::fromStdString(r.value(0, 0));
+        row.rtitle = QString::fromStdString(r.value(0, 1));
+        row.reportTmp = QString::fromStdString(r.value(0, 2));
+        row.reportTmp2 = QString::fromStdString(r.value(0, 3));
+        row.mauBc = QString::fromStdString(r.value(0, 4));
+        row.mauSo = QString::fromStdString(r.value(0, 5));
+        auto f = form(c.rid, true, row);
+        f->txtMA_KHOI->setText(c.block);
+        RenderedDocument rendered;
+        f->PreviewHook = [&](const RenderedDocument& document, const QString&) { rendered = document; };
+        MsgBoxRecorder boxes;
+        f->cmdChap_Nhan->click();
+        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
+        expectGolden(QString::number(c.rid), renderedPages(rendered));
     }
 }
 

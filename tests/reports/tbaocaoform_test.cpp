@@ -1,5 +1,4 @@
 #include "qtapp.h"
-#include "reportdispatch.h"
 #include "reportform.h"
 #include "reportlauncher.h"
 #include "tbaocaoform.h"
@@ -21,14 +20,14 @@ TEST(TBAOCAOFORM, ResolveFocusPassesSeparatorsInTheDirectionOfTravel) {
         int previous, current, expected;
     };
     const std::vector<Case> cases = {
-        {{false, true, false}, 0, 1, 2},               // down onto a separator: the row below
-        {{false, true, false}, 2, 1, 0},               // up: the row above
-        {{false, true, true, false}, 0, 1, 3},         // a run of separators is passed
+        {{false, true, false}, 0, 1, 2},       // down onto a separator: the row below
+        {{false, true, false}, 2, 1, 0},       // up: the row above
+        {{false, true, true, false}, 0, 1, 3}, // a run of separators is passed
         {{false, true, true, false}, 3, 2, 0},
-        {{false, false, true}, 1, 2, 2},               // the last row keeps the focus
-        {{true, false}, 1, 0, 0},                      // and so does the first
-        {{true, true, false}, -1, 0, 2},               // the very first focus moves down
-        {{false, false}, 0, 1, 1},                     // no separator: stays
+        {{false, false, true}, 1, 2, 2}, // the last row keeps the focus
+        {{true, false}, 1, 0, 0},        // and so does the first
+        {{true, true, false}, -1, 0, 2}, // the very first focus moves down
+        {{false, false}, 0, 1, 1},       // no separator: stays
         {{false, true, false}, 2, 2, 2},
         {{}, -1, -1, -1},
     };
@@ -47,12 +46,13 @@ FieldDef field(const char* name, ValueType type) {
 TEST(TBAOCAOFORM, ArrowKeysSkipSeparatorsAndAcceptOpensTheFocusedReport) {
     ensureQtApp();
     TBAOCAOFORM chooser;
-    chooser.qdBAOCAO.LoadRows({field("RID", ValueType::Int), field("PID", ValueType::Int), field("RNAME", ValueType::Text),
-                               field("RTITLE", ValueType::Text), field("REPORTTMP", ValueType::Text)},
-                              {{40020, 40, "B01/BCQT - Báo cáo quyết toán", "Báo cáo quyết toán", "b01qt.xml"},
-                               {40050, 40, "--------", "", ""},
-                               {40060, 40, "B01/BCTC - Báo cáo tình hình tài chính", "Bảng cân đối", "b01tc.xml"},
-                               {40099, 40, "-", "", ""}});
+    chooser.qdBAOCAO.LoadRows(
+        {field("RID", ValueType::Int), field("PID", ValueType::Int), field("RNAME", ValueType::Text),
+         field("RTITLE", ValueType::Text), field("REPORTTMP", ValueType::Text)},
+        {{40020, 40, "B01/BCQT - Báo cáo quyết toán", "Báo cáo quyết toán", "b01qt.xml"},
+         {40050, 40, "--------", "", ""},
+         {40060, 40, "B01/BCTC - Báo cáo tình hình tài chính", "Bảng cân đối", "b01tc.xml"},
+         {40099, 40, "-", "", ""}});
     chooser.pnlCapTion->setText("BÁO CÁO THEO THÔNG TƯ 108 ĐƠN VỊ GỬI");
     std::vector<int> opened;
     chooser.OpenReport = [&](int row) { opened.push_back(row); };
@@ -86,24 +86,24 @@ TEST(TBAOCAOFORM, TheLauncherSetsTheFormUpFromItsRowAndIgnoresUnknownIds) {
     ReportFormFactory saved = ReportFormFactoryHook();
     std::vector<QString> made;
     ReportForm* last = nullptr;
-    ReportFormFactoryHook() = [&](const QString& formClass, QWidget*) -> std::unique_ptr<ReportForm> {
-        made.push_back(formClass);
-        const ReportSpec* spec = FindReportSpec(formClass);
-        if (!spec)
-            return nullptr;
-        auto form = std::make_unique<ReportForm>(*spec, ReportSession{}, ReportForm::Catalogues{});
+    ReportFormFactoryHook() = [&](const ReportKind& kind, QWidget*) -> std::unique_ptr<ReportForm> {
+        made.push_back(QString::fromLatin1(kind.formClass));
+        auto form = std::make_unique<ReportForm>(kind, ReportSession{}, ReportForm::Catalogues{});
         last = form.get();
         // Closed as soon as it shows: the launcher shows it modally.
-        QMetaObject::invokeMethod(form.get(), [f = form.get()] {
-            EXPECT_EQ(f->windowTitle(), "Tổng hợp B01");
-            EXPECT_EQ(f->txtTitle1->text(), "Bảng cân đối");
-            EXPECT_FALSE(f->txtMA_DV->isEnabled());
-            EXPECT_FALSE(f->spnQui->isEnabled());
-            EXPECT_EQ(f->lLoai_Bc, 10);
-            EXPECT_EQ(f->rId, 50060);
-            EXPECT_EQ(f->Statement("pdKetQua")->Statement(), "qB01TCTHFunction");
-            f->reject();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            form.get(),
+            [f = form.get()] {
+                EXPECT_EQ(f->windowTitle(), "Tổng hợp B01");
+                EXPECT_EQ(f->txtTitle1->text(), "Bảng cân đối");
+                EXPECT_FALSE(f->txtMA_DV->isEnabled());
+                EXPECT_FALSE(f->spnQui->isEnabled());
+                EXPECT_EQ(f->lLoai_Bc, 10);
+                EXPECT_EQ(f->rId, 50060);
+                EXPECT_EQ(f->Statement("pdKetQua")->Statement(), "qB01TCTHFunction");
+                f->reject();
+            },
+            Qt::QueuedConnection);
         return form;
     };
     CatalogueRow row;
@@ -115,7 +115,7 @@ TEST(TBAOCAOFORM, TheLauncherSetsTheFormUpFromItsRowAndIgnoresUnknownIds) {
     EXPECT_FALSE(LaunchReport(row, nullptr));
     row.rid = 12345;
     EXPECT_FALSE(LaunchReport(row, nullptr));
-    EXPECT_EQ(made, (std::vector<QString>{"TB01TCFORM", "TCHECK107FORM"}));
+    EXPECT_EQ(made, (std::vector<QString>{"TB01TCFORM"})) << "no form is made for a report still to come";
     ReportFormFactoryHook() = saved;
 }
 

@@ -1,12 +1,13 @@
 #include "documentconverter.h"
 #include "formtesting.h"
+#include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
 #include "producedfiles.h"
 #include "qtapp.h"
-#include "reportdispatch.h"
-#include "reportform.h"
+#include "reportformtesting.h"
+#include "reportheadings.h"
 #include "reportlauncher.h"
 #include "testappserver.h"
 #include "treportpreviewform.h"
@@ -186,25 +187,36 @@ protected:
 
     // A form of a catalogue id as the chooser opens it, fetching through the application server.
     std::unique_ptr<ReportForm> open(int rid, const char* layout, bool administrator = true) {
-        const DispatchRow* row = FindDispatch(rid);
-        auto form =
-            std::make_unique<ReportForm>(*FindReportSpec(row->formClass), session(administrator),
-                                         ReportForm::Catalogues{units.get(), blocks.get(), accounts.get()});
         CatalogueRow values;
-        values.rid = rid;
         values.rname = "Bảng cân đối tài khoản";
         values.rtitle = "Bảng cân đối tài khoản";
         values.rtitle2 = "theo đơn vị";
         values.reportTmp = layout;
-        ApplyDispatch(*form, *row, values);
+        auto form =
+            openReportForm(rid, session(administrator), {units.get(), blocks.get(), accounts.get()}, values);
         connection = server->logOn("T1", administrator ? "A" : "B", "x");
         form->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
             ++fetches;
             connection->runTogether(tables);
             return true;
         };
-        form->PreviewHook = [this](const RenderedDocument&, const QString& file) { pdf = file; };
+        form->PreviewHook = [this](const RenderedDocument& document, const QString& file) {
+            pdf = file;
+            rendered = document;
+        };
         return form;
+    }
+
+    // The trial balance of an id for the boxes given, previewed without a message.
+    void printTrialBalance(int rid, int level, int quarter, const char* block, const char* unit) {
+        auto form = open(rid, "cdtk.xml");
+        form->findChild<QSpinBox*>("spnBac")->setValue(level);
+        form->spnQui->setValue(quarter);
+        form->txtMA_KHOI->setText(block);
+        form->txtMA_DV->setText(unit);
+        MsgBoxRecorder boxes;
+        form->cmdChap_Nhan->click();
+        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
     }
 
     TestDatabase db;
@@ -213,6 +225,7 @@ protected:
     std::unique_ptr<TWzKbmMemTable> units, blocks, accounts;
     int fetches = 0;
     QString pdf;
+    RenderedDocument rendered;
 };
 
 TEST_F(TrialBalanceTest, PrintsEachAccountToTheChosenLevelWithTheUnitsAmounts) {
@@ -234,15 +247,8 @@ TEST_F(TrialBalanceTest, PrintsEachAccountToTheChosenLevelWithTheUnitsAmounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rid) + " level " + std::to_string(c.level));
-        auto form = open(c.rid, "cdtk.xml");
-        form->findChild<QSpinBox*>("spnBac")->setValue(c.level);
-        form->spnQui->setValue(c.quarter);
-        form->txtMA_KHOI->setText(c.block);
-        form->txtMA_DV->setText(c.unit);
-        MsgBoxRecorder boxes;
-        form->cmdChap_Nhan->click();
-        ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
-        const QString text = pdfText(pdf);
+        ASSERT_NO_FATAL_FAILURE(printTrialBalance(c.rid, c.level, c.quarter, c.block, c.unit));
+        const QString text = renderedText(rendered);
         EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI TÀI KHOẢN"));
         EXPECT_TRUE(
             text.contains(c.quarter ? QString("Quí %1 năm 2025").arg(c.quarter) : QString("Năm: 2025")));
@@ -280,8 +286,9 @@ TEST_F(TrialBalanceTest, ASubAccountOutsideTheChartIsCountedOnce) {
                "('T1', 2025, 2, 'DV1', '1111', 999, 999), ('T1', 2025, 2, 'DV1', '11119', 100, 10), "
                "('T1', 2025, 2, 'DV2', '1111', 50, 5)");
     PgConnection app(db.appConninfo());
-    const PgResult r = app.exec("SELECT tk, du_no1::numeric(20,0), ps_no::numeric(20,0), du_no2::numeric(20,0) "
-                                "FROM kveth.pcdtk('T1', 2025, 2, NULL, NULL)");
+    const PgResult r =
+        app.exec("SELECT tk, du_no1::numeric(20,0), ps_no::numeric(20,0), du_no2::numeric(20,0) "
+                 "FROM kveth.pcdtk('T1', 2025, 2, NULL, NULL)");
     std::vector<std::string> rows;
     for (int i = 0; i < r.rows(); ++i)
         rows.push_back(r.value(i, 0) + "|" + r.value(i, 1) + "|" + r.value(i, 2) + "|" + r.value(i, 3));
@@ -343,15 +350,6 @@ TEST_F(TrialBalanceTest, OneAccountAcrossTheUnitsOfABlockWithTotals) {
         EXPECT_EQ(number(QString("%1%2").arg(columns[i]).arg(row)), total[i]) << i;
     EXPECT_EQ(cells.at(QString("A%1").arg(row + 3)), "Người lập");
     EXPECT_EQ(cells.at(QString("G%1").arg(row + 9)), "Hoàng Văn Đốc");
-
-    if (FindLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
-    QTemporaryDir dir;
-    convert(workbook, dir.filePath("b1tk.pdf"), "pdf");
-    const QString text = pdfText(dir.filePath("b1tk.pdf"));
-    EXPECT_TRUE(text.contains("BẢNG CÂN ĐỐI TÀI KHOẢN"));
-    EXPECT_TRUE(text.contains("Bệnh viện B"));
-    EXPECT_TRUE(text.contains("Tổng cộng"));
 }
 
 TEST_F(TrialBalanceTest, OneAccountWithoutAnAccountAsksForIt) {
@@ -403,7 +401,7 @@ TEST(TrialBalanceRules, HeaderTextsOfTheAccountListing) {
         EXPECT_TRUE(dbf2.RowAt(0)[dbf2.FindField("TIEU_DE")].isNull());
     }
     for (int q = 0; q <= 4; ++q)
-        EXPECT_EQ(TrialBalanceReports::ClosingHeading(q).isEmpty(), q >= 1 && q <= 3) << q;
+        EXPECT_EQ(ReportHeadings::ClosingHeading(q).isEmpty(), q >= 1 && q <= 3) << q;
 
     // Totals: a NULL sum (no unit has the account) is 0, amounts keep their decimals.
     TWzKbmMemTable totals;
@@ -476,12 +474,11 @@ TEST_F(TrialBalanceCheckTest, FindsTheUnbalancedUnitAndPrintsItForTheFirstQuarte
     s.ten2 = "Phòng Tài chính";
     s.sysvar = [](const QString& name) { return name == "MCHUONG_BC" ? QString("622") : QString(); };
     s.sysvarInt = [](const QString& name) { return name == "LOAIDVX" ? 1 : 0; };
-    ReportForm form(*FindReportSpec("TCHECK_CDTK2FORM"), s, {});
     CatalogueRow values;
-    values.rid = 150013;
     values.rname = "Kiểm tra bảng cân đối tài khoản";
     values.reportTmp = "check_cdtk2.xml";
-    ApplyDispatch(form, *FindDispatch(150013), values);
+    auto made = openReportForm(150013, s, {}, values);
+    ReportForm& form = *made;
     EXPECT_EQ(form.spnQui->value(), 1);
     EXPECT_FALSE(form.spnQui->isEnabled());
     form.spnQui->setValue(3); // what the user cannot do: the check still runs for the first quarter
@@ -500,7 +497,7 @@ TEST_F(TrialBalanceCheckTest, FindsTheUnbalancedUnitAndPrintsItForTheFirstQuarte
     MsgBoxRecorder boxes;
     form.cmdChap_Nhan->click();
     ASSERT_EQ(boxes.requests.size(), 0u) << boxes.requests[0].text.toStdString();
-    const QString text = pdfText(pdf);
+    const QString text = renderedText(rendered);
     EXPECT_TRUE(text.contains("Quí 1 năm 2025"));
     EXPECT_TRUE(text.contains("Mã chương: 622"));
     EXPECT_TRUE(text.contains("ĐƠN VỊ DỰ TOÁN CẤP 1: PHÒNG TÀI CHÍNH"));
@@ -510,20 +507,43 @@ TEST_F(TrialBalanceCheckTest, FindsTheUnbalancedUnitAndPrintsItForTheFirstQuarte
     EXPECT_TRUE(text.contains("500.000"));
     EXPECT_FALSE(text.contains("C1"));
     EXPECT_FALSE(text.contains("C2"));
+    expectGolden("150013", renderedPages(rendered));
+}
+
+TEST_F(TrialBalanceTest, EveryIdPrintsItsGoldenPages) {
+    struct Case {
+        int rid;
+        int level;
+        int quarter;
+        const char* block;
+        const char* unit;
+    };
+    for (const Case& c : std::vector<Case>{{20010, 5, 1, "K1", ""},
+                                           {150010, 12, 4, "", ""},
+                                           {150011, 3, 1, "", "DV3"},
+                                           {150012, 12, 0, "", "DV2"}}) {
+        SCOPED_TRACE(c.rid);
+        ASSERT_NO_FATAL_FAILURE(printTrialBalance(c.rid, c.level, c.quarter, c.block, c.unit));
+        expectGolden(QString::number(c.rid), renderedPages(rendered));
+    }
+
+    auto form = open(150270, "");
+    form->spnQui->setValue(4);
+    form->findChild<QLineEdit*>("txtMA_DV2")->setText("112");
+    QString workbook;
+    form->ViewXlsHook = [&](const QString& file) { workbook = file; };
+    form->cmdChap_Nhan->click();
+    ASSERT_FALSE(workbook.isEmpty());
+    expectGolden("150270", workbookRows(workbook));
 }
 
 // The preview a user sees of the trial balance, saved for looking at when ZARED4_SCREENSHOT_DIR is set.
 TEST_F(TrialBalanceTest, PreviewOfTheTrialBalance) {
     auto form = open(150010, "cdtk.xml");
     form->spnQui->setValue(4);
-    RenderedDocument rendered;
-    form->PreviewHook = [&](const RenderedDocument& document, const QString& file) {
-        pdf = file;
-        rendered = document;
-    };
     form->cmdChap_Nhan->click();
     ASSERT_FALSE(pdf.isEmpty());
-    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(rendered.pages.size(), 1u);
     if (!qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR"))
         return;
     TReportPreviewForm preview(rendered, pdf);

@@ -1,7 +1,7 @@
 #include "autofitxlsrows.h"
 #include "documentconverter.h"
-#include "qtapp.h"
 #include "producedfiles.h"
+#include "qtapp.h"
 #include "twzkbmmemtable.h"
 #include "xlsxtemplate.h"
 
@@ -55,8 +55,9 @@ struct Tables {
         for (int i = 1; i <= count; ++i)
             rows.push_back({"0" + std::to_string(i), Decimal::parse(std::to_string(i) + "000.5"),
                             std::string(i == 2 ? 200 : 5, 'x')});
-        lines.LoadRows({field("MA", ValueType::Text), field("SO", ValueType::Decimal), field("TEN", ValueType::Text)},
-                       std::move(rows));
+        lines.LoadRows(
+            {field("MA", ValueType::Text), field("SO", ValueType::Decimal), field("TEN", ValueType::Text)},
+            std::move(rows));
     }
     std::vector<RDataset> list() { return {{"Dbf2", &header}, {"p1", &lines}}; }
 };
@@ -97,7 +98,8 @@ TEST(XlsxTemplate, BandsRepeatAndWhatFollowsMovesDown) {
     AutoFitXlsRows(out, 5);
     const QString fitted = QString::fromUtf8(zipEntry(out, "xl/worksheets/sheet1.xml"));
     const auto height = [&](int row) {
-        const auto m = QRegularExpression(QStringLiteral("<row r=\"%1\"[^>]*ht=\"([0-9.]+)\"").arg(row)).match(fitted);
+        const auto m =
+            QRegularExpression(QStringLiteral("<row r=\"%1\"[^>]*ht=\"([0-9.]+)\"").arg(row)).match(fitted);
         return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
     };
     EXPECT_GT(height(5), 4 * height(6)) << fitted.toStdString();
@@ -124,7 +126,8 @@ TEST(XlsxTemplate, LibreOfficeConvertsAFilledWorkbookToPdf) {
 
 TEST(XlsxTemplate, AMissingTemplateRaises) {
     QTemporaryDir dir;
-    EXPECT_THROW(XlsxTemplate::Fill(dir.filePath("khong.xlsx"), dir.filePath("o.xlsx"), {}), std::runtime_error);
+    EXPECT_THROW(XlsxTemplate::Fill(dir.filePath("khong.xlsx"), dir.filePath("o.xlsx"), {}),
+                 std::runtime_error);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("o.xlsx")));
 }
 

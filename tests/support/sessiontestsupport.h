@@ -30,7 +30,8 @@ inline void writeFile(const QString& path, const QByteArray& content) {
 // The program folder of one test: server.txt, the LOG folder and the installation settings live here.
 class ProgramFolder {
 public:
-    ProgramFolder() {
+    ProgramFolder()
+        : previousSettings_(qgetenv("ZARED4_SETTINGS")), previousState_(qgetenv("ZARED4_STATE_DIR")) {
         ensureQtApp();
         qputenv("ZARED4_SETTINGS", dir_.filePath("zared4.conf").toUtf8());
         // What the program writes (recent lists, output folders) stays in this folder too.
@@ -41,8 +42,8 @@ public:
     }
     ~ProgramFolder() {
         DailyLog::instance().switchOff();
-        qunsetenv("ZARED4_SETTINGS");
-        qunsetenv("ZARED4_STATE_DIR");
+        restore("ZARED4_SETTINGS", previousSettings_);
+        restore("ZARED4_STATE_DIR", previousState_);
     }
     QString path() const { return dir_.path(); }
     // The program's data folder of the test (made by the program when it writes there first).
@@ -71,6 +72,16 @@ public:
     }
 
 private:
+    // The process's own folders (tests/support/testmain.cpp) come back when the test's program folder goes.
+    static void restore(const char* name, const QByteArray& previous) {
+        if (previous.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, previous);
+    }
+
+    QByteArray previousSettings_;
+    QByteArray previousState_;
     QTemporaryDir dir_;
 };
 

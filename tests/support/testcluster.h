@@ -18,7 +18,13 @@ public:
     // `root` receives the folder, which the caller removes.
     static LocalCluster::Options throwawayOptions(const std::string& prefix, std::string& root);
 
-    static void writeFile(const std::string& path, const LocalCluster::Options& options, const std::string& root);
+    // The connection file of this test run: `pattern` with "%p" replaced by the process id of the ctest that
+    // runs the test (the parent of every test process), so that two runs on one build each have a cluster of
+    // their own.
+    static std::string runFile(const std::string& pattern);
+
+    static void writeFile(const std::string& path, const LocalCluster::Options& options,
+                          const std::string& root);
     static std::map<std::string, std::string> readFile(const std::string& path);
 
     LocalCluster& cluster() const { return *cluster_; }
@@ -38,7 +44,7 @@ public:
 
     const std::string& name() const { return name_; }
     std::string superuserConninfo() const;
-    std::string appConninfo() const;   // as the least-privilege role the application server uses
+    std::string appConninfo() const; // as the least-privilege role the application server uses
 
 private:
     std::string name_;

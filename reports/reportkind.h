@@ -1,0 +1,208 @@
+#pragma once
+#include "statementname.h"
+
+#include <QString>
+
+#include <vector>
+
+struct ReportRun;
+
+// Which catalogue columns a report form takes from the chooser's row.
+namespace Copy {
+inline constexpr unsigned Caption = 1u << 0;   // form caption <- RNAME
+inline constexpr unsigned Title1 = 1u << 1;    // txtTitle1 <- RTITLE
+inline constexpr unsigned Title2 = 1u << 2;    // txtTitle2 <- RTITLE2
+inline constexpr unsigned Title = 1u << 3;     // the single title box txtTitle <- RTITLE
+inline constexpr unsigned ReportTmp = 1u << 4; // <- REPORTTMP
+inline constexpr unsigned ReportTmp2 = 1u << 5;
+inline constexpr unsigned MaBc = 1u << 6;  // lMA_Bc <- MAU_BC
+inline constexpr unsigned MauSo = 1u << 7; // lMau_So <- MAU_SO
+inline constexpr unsigned Xls = 1u << 8;   // XlsFileTmp <- XLS
+inline constexpr unsigned RId = 1u << 9;
+inline constexpr unsigned S = Caption | Title1 | Title2 | ReportTmp | ReportTmp2 | MaBc | RId;
+inline constexpr unsigned N = Caption | ReportTmp | ReportTmp2 | MaBc | Xls | RId;
+} // namespace Copy
+
+// The consolidated settings: C sets the quarter to 0 and disables it, disables the block and unit boxes and
+// hides their names; C' does the same without touching the quarter.
+enum class Consolidated { None, C, CPrime };
+
+// How a report's result reaches the user.
+enum class ReportOutput {
+    None,     // not in the program yet: the chooser opens nothing for its ids
+    Preview,  // the layout of REPORTS filled from the data sets and previewed (printed and exported there)
+    CrossTab, // the settlement cross-tab of lines, amounts and columns, paged in blocks over two layouts
+    DocxTemplate, // a Word template of XLS filled from the header and the sections
+    XlsxTemplate, // a workbook template of XLS filled from the header table and the data sets; no layout
+};
+
+// One statement of the report's single request, in request order: the form's memory table that holds it, the
+// catalogue statement it runs and the name the layout or template reads its rows by (none for the function
+// call and for tables a step reads itself).
+struct ReportDataSet {
+    const char* table{};
+    StatementName statement{};
+    const char* dataSet = nullptr;
+};
+
+// A statement a variant runs in place of the kind's own.
+struct StatementOverride {
+    const char* table{};
+    StatementName statement{};
+};
+
+// What the chooser sets for one catalogue id (or a few) on top of the kind.
+struct ReportVariant {
+    std::vector<int> ids{};
+    int loaiBc = 0; // lLoai_Bc; from 10 on the report is consolidated and the boxes are not bound
+    Consolidated consolidated = Consolidated::None;
+    std::vector<StatementOverride> statements{};
+    QString reportCode{};              // pMa_Bc: the report code the function is given
+    QString contentCode{};             // lMA_ND: the content of a reconciliation
+    int loaiSl = 0;                    // lLoaiSl
+    int listingKind = 0;               // lLoai: the kind of an item listing
+    std::vector<const char*> hidden{}; // widgets hidden (labels and boxes by object name)
+};
+
+// Which code and title boxes the dialog shows. The quarter box runs 0 to 4.
+enum class QuarterBox {
+    Enabled,
+    Disabled,     // always 0, the whole year
+    FirstQuarter, // disabled at 1
+    Hidden,       // not shown; 0
+};
+struct ReportBoxes {
+    QuarterBox quarter = QuarterBox::Disabled;
+    int titleLines = 2;           // 0, 1 (the single title box) or 2
+    bool uppercaseTitles = false; // titles typed in upper case
+    bool block = true;            // block box, for administrators and developers only
+    bool blockForEveryone = false;
+    bool unit = true;
+    bool account = false; // the account box over the chart of accounts, its pick list also when empty
+};
+
+// A spin box beyond the skeleton's, bound to a parameter of the same value.
+struct ParamBox {
+    const char* name{}; // object name ("spnBac")
+    const char* label{};
+    const char* param{}; // "pbactk"
+    int minimum{};
+    int maximum{};
+    int value{};
+};
+
+// When the quarter, block and unit boxes reach the statements: below variant 10 (the skeleton), always, or
+// never (all three NULL).
+enum class BoxBinding { ByVariant, Always, Never };
+
+// A further parameter of the statements, bound from a typed source whatever the variant.
+enum class ParamSource {
+    ReportCode,      // the variant's report code (pMa_Bc), NULL when it has none
+    CatalogueCode,   // the catalogue's report code (lMA_Bc), NULL when empty
+    ConsolidatedOne, // 1 from variant 10 on, else NULL
+    Account,         // the account box
+};
+struct ExtraParam {
+    const char* name{};
+    ParamSource source{};
+};
+
+// The check before anything is fetched: the box that must not be empty, the message and whether it binds
+// every user (else only those who are neither administrator nor developer, and only while the box is enabled)
+// and puts the focus into the box. No box: no check.
+struct UnitCheck {
+    const char* box = "txtMA_DV";
+    const char* message = "Chưa chọn đơn vị";
+    bool everyone = false;
+    bool focus = false;
+};
+
+// A heading of the layout: the text an item (or a report variable) gets from the boxes and the session.
+enum class HeadingText {
+    Title,  // title lines in upper case, joined by CR
+    Period, // "Quí 2 năm 2025" / "Năm: 2025"
+    Object, // "Khối: ..." CR "Đơn vị: ... - ..."
+    Ten1,   // the superior body
+    Ten2,   // the working unit
+    Ten1Upper,
+    Ten2Upper,
+    FormNumber,     // lMau_So
+    ChapterCode,    // system variable MCHUONG_BC
+    ChapterLine,    // "Mã chương: " + MCHUONG_BC
+    BudgetUserCode, // system variable MSDVSDNS
+    ReportingUnit,  // "Đơn vị báo cáo: " + the working unit
+    ClosingHeading, // "Số dư cuối năm" for the whole year and the fourth quarter; otherwise the layout's own
+    LevelLine1, // the level lines of the working unit (system variable LOAIDVX); unset when it has none
+    LevelLine2,
+    LevelLine3,
+};
+struct Heading {
+    const char* target{}; // an item of the layout, or a report variable when `variable`
+    HeadingText text{};
+    bool variable = false;
+};
+
+// Where a kind adds a step of its own to the accept. A step returns false to end the accept (it has told the
+// user why).
+enum class StepPoint {
+    BeforeUnitCheck,
+    AfterFetch,
+    Output, // in place of the output kind's own output
+};
+struct ReportStep {
+    StepPoint point{};
+    const char* name{};
+    bool (*run)(ReportRun&) = nullptr;
+    std::vector<const char*> needs{}; // memory tables the step reads: the kind must have them
+};
+
+// The template of a template output (XLS folder): the DOCX (or the installation's older RTF, converted once),
+// the document it fills in the output folder (a fresh name when null) and the viewer's caption.
+struct TemplateFile {
+    const char* name = nullptr; // null: the catalogue's XLS column
+    const char* rtf = nullptr;
+    const char* target = nullptr;
+    const char* caption = nullptr;
+};
+
+// A report kind: everything the program knows of a report but its layout or template file, its statements'
+// texts and its catalogue row. The chooser opens the kind of a catalogue id with the variant of that id; one
+// accept pipeline (ReportPipeline) runs every kind.
+struct ReportKind {
+    const char* formClass{}; // the dialog's object name
+    ReportOutput output = ReportOutput::None;
+    unsigned copies = Copy::S;
+    std::vector<ReportDataSet> dataSets{};
+    std::vector<ReportVariant> variants{};
+    ReportBoxes boxes{};
+    std::vector<ParamBox> paramBoxes{};
+    BoxBinding binding = BoxBinding::ByVariant;
+    std::vector<ExtraParam> params{};
+    UnitCheck unitCheck{};
+    std::vector<Heading> headings{};
+    std::vector<ReportStep> steps{};
+    // A developer (marker file main.pas) also gets the rows of this table as this workbook in the output
+    // folder.
+    const char* developerTable = nullptr;
+    const char* developerWorkbook = nullptr;
+    // Cross-tabs: data slots of the first and of each further block; developers see the column list first.
+    int crossFirst = 4;
+    int crossFurther = 4;
+    bool columnListForDevelopers = false;
+    TemplateFile templateFile{};
+
+    // The memory table's statement for the variant: the variant's override, else the kind's own.
+    StatementName StatementOf(const ReportDataSet& dataSet, const ReportVariant& variant) const;
+};
+
+// A catalogue id's kind and variant; both null for ids no kind serves (separators, reports of no form).
+struct ReportKindMatch {
+    const ReportKind* kind = nullptr;
+    const ReportVariant* variant = nullptr;
+};
+
+// Every report kind of the program, and the one serving a catalogue id.
+const std::vector<ReportKind>& ReportKinds();
+ReportKindMatch FindReportKind(int rid);
+// The memory tables the output kind reads (by name): a kind of that output must have them.
+std::vector<const char*> OutputNeeds(ReportOutput output);

@@ -1,0 +1,283 @@
+// Every report kind of the program, one record each: the only place where catalogue ids meet report forms.
+// The kinds whose output is None are not in the program yet: they keep the settings the chooser gives their
+// ids and name no statement until their server functions come.
+#include "financialstatementhooks.h"
+#include "notesdocumentreport.h"
+#include "reportkind.h"
+#include "statements.h"
+#include "trialbalancereports.h"
+
+namespace {
+
+using C = Consolidated;
+using H = HeadingText;
+namespace S = Statements;
+
+std::vector<Heading> join(std::initializer_list<std::vector<Heading>> parts) {
+    std::vector<Heading> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The skeleton's headings; the financial statements also print the unit names in upper case, others the
+// chapter and the level lines of the working unit.
+const std::vector<Heading> kVariableHeadings = {
+    {"VCHUONG", H::ChapterCode, true}, {"VMA_NS", H::BudgetUserCode, true}, {"VTEN_CQ2", H::Ten2, true}};
+const std::vector<Heading> kBoxHeadings = {
+    {"txtTITLE", H::Title}, {"txtTHOIGIAN", H::Period}, {"txtDOITUONG", H::Object}};
+const std::vector<Heading> kSkeletonHeadings = join({kBoxHeadings, kVariableHeadings});
+const std::vector<Heading> kStatementHeadings =
+    join({kSkeletonHeadings, {{"txtTEN_CQ1", H::Ten1Upper}, {"txtTEN_C2", H::Ten2Upper}}});
+const std::vector<Heading> kLevelHeadings = {{"txtCHUONG", H::ChapterLine},
+                                             {"txtTEN_CAP1", H::LevelLine1},
+                                             {"txtTEN_TG1", H::LevelLine2},
+                                             {"txtTEN_TG2", H::LevelLine3}};
+
+// A financial statement of tmpb01tc1 (or its own lines): its function, then the lines the layout prints as
+// P1.
+ReportKind statement(const char* formClass, StatementName function, StatementName lines,
+                     std::vector<ReportVariant> variants) {
+    ReportKind kind{formClass, ReportOutput::Preview};
+    kind.dataSets = {{"pdKetQua", function}, {"qdKetQUa", lines, "P1"}};
+    kind.variants = std::move(variants);
+    kind.headings = kStatementHeadings;
+    return kind;
+}
+
+// A kind not in the program yet.
+ReportKind later(const char* formClass, unsigned copies, std::vector<ReportVariant> variants) {
+    ReportKind kind{formClass, ReportOutput::None, copies};
+    kind.variants = std::move(variants);
+    return kind;
+}
+
+ReportKind notesDocument(const char* formClass, TemplateFile file) {
+    ReportKind kind{formClass, ReportOutput::DocxTemplate};
+    kind.boxes.quarter = QuarterBox::Hidden;
+    kind.unitCheck.box = nullptr;
+    kind.templateFile = file;
+    return kind;
+}
+
+std::vector<ReportKind> buildKinds() {
+    std::vector<ReportKind> kinds;
+
+    // The financial statements.
+    kinds.push_back(statement("TB01TCFORM", S::qB01TCFunction, S::qB01TCLines,
+                              {{{150060}},
+                               {{40060}, 3, C::None, {{"pdKetQua", S::qB01TCDVFunction}}},
+                               {{50060}, 10, C::C, {{"pdKetQua", S::qB01TCTHFunction}}},
+                               {{50105}, 15, C::C, {{"pdKetQua", S::qS02BTHFunction}}}}));
+    ReportKind b02 = statement("TB02TCFORM", S::qB02TCFunction, S::qB01TCLines,
+                               {{{150070}},
+                                {{40070}, 3, C::None, {{"pdKetQua", S::qB02TCDVFunction}}},
+                                {{50070}, 10, C::C, {{"pdKetQua", S::qB02TCTHFunction}}}});
+    b02.headings.push_back({"VTEN_CQ1", H::Ten1, true});
+    b02.developerTable = "qdKetQUa";
+    b02.developerWorkbook = "B02TCTH.XLSX";
+    kinds.push_back(b02);
+    ReportKind b03 = statement("TB03ATCFORM", S::qB03TCFunction, S::qB01TCLines,
+                               {{{150080}, 1, C::None, {}, "B03TC"},
+                                {{150085}, 2, C::None, {}, "B03ATC"},
+                                {{40080}, 3},
+                                {{50080}, 10, C::C, {{"pdKetQua", S::qB03BTCTHFunction}}}});
+    b03.headings.push_back({"VTEN_CQ1", H::Ten1, true});
+    b03.params = {{"pma_bc", ParamSource::ReportCode}};
+    b03.steps = {
+        {StepPoint::AfterFetch, "B03/BCTC form number", FinancialStatementHooks::CashFlowFormNumber}};
+    kinds.push_back(b03);
+    ReportKind b04a = statement("TB04ATCFORM", S::qB04ATCFunction, S::qB01TCLines, {{{50090}, 10, C::C}});
+    b04a.developerTable = "qdKetQUa";
+    b04a.developerWorkbook = "B04ATC.XLSX";
+    kinds.push_back(b04a);
+    ReportKind b05 = statement("TB05TCFORM", S::qB05TCFunction, S::qB05TCLines, {{{50092}, 10, C::C}});
+    b05.params = {{"ploai_bc", ParamSource::ConsolidatedOne}};
+    b05.developerTable = "qdKetQUa";
+    b05.developerWorkbook = "B05TC.XLSX";
+    kinds.push_back(b05);
+
+    // The supplementary information: two functions, each followed by the lines it prepared.
+    ReportKind bstt{"TB01BSTTFORM", ReportOutput::Preview};
+    bstt.dataSets = {{"pdKetQua", S::qB011BSTTFunction},
+                     {"qdKetQua", S::qB01TCLines, "P1"},
+                     {"pdKetQua2", S::qB012BSTTFunction},
+                     {"qdKetQua2", S::qB01BSTT2Lines, "P2"}};
+    bstt.boxes.quarter = QuarterBox::Enabled;
+    bstt.headings = join({kSkeletonHeadings, kLevelHeadings});
+    bstt.variants = {
+        {{40090}},
+        {{150090}},
+        {{50100}, 11, C::C, {{"pdKetQua", S::qS01BTHFunction}, {"pdKetQua2", S::qB012BSTTTHFunction}}}};
+    kinds.push_back(bstt);
+
+    // B01/BCQT: a cross-tab of its lines by classification.
+    ReportKind b01qt{"TB01QTFORM", ReportOutput::CrossTab};
+    b01qt.dataSets = {{"pdKetQua", S::qB01QTFunction},
+                      {"qdKetQUa", S::qB01QTAmounts},
+                      {"qdDTPS", S::qB01QTColumns},
+                      {"qdChiTieu", S::qB01QTLines}};
+    b01qt.headings = kSkeletonHeadings;
+    b01qt.columnListForDevelopers = true;
+    b01qt.variants = {{{40020, 50020, 150030}}};
+    kinds.push_back(b01qt);
+
+    // The notes documents, filled from Word templates.
+    ReportKind b04 =
+        notesDocument("TB04TCFORM", {"b04tc.docx", "B04TC.RTF", "B04TC.DOCX", "Mẫu số B04/BCTC"});
+    b04.dataSets = {
+        {"pKetQua", S::qB04TCFunction}, {"ToTalScan", S::qB04TCSections}, {"dbLines", S::qB04NotesLines}};
+    b04.params = {{"pma_bc", ParamSource::CatalogueCode}};
+    b04.steps = {NotesDocumentReport::SectionsStep()};
+    b04.variants = {{{150088}, 1}};
+    kinds.push_back(b04);
+    ReportKind b04th =
+        notesDocument("TB04TCTHFORM", {"b04tcth.docx", "B04TCTH.RTF", "B04TCTH.DOCX", "Mẫu số B04/BCTC-HN"});
+    b04th.dataSets = {{"pKetQua", S::qB04TCTH2Function},
+                      {"qdKetQUa", S::qB04AllLines},
+                      {"ToTalScan", S::qB04TCTHSections},
+                      {"dbLines", S::qB04NotesLines}};
+    b04th.boxes.block = b04th.boxes.unit = false;
+    b04th.binding = BoxBinding::Never;
+    b04th.steps = {NotesDocumentReport::SectionsStep()};
+    b04th.developerTable = "qdKetQUa";
+    b04th.developerWorkbook = "B04TCTH.XLSX";
+    b04th.variants = {{{40088}, 3, C::None, {{"pKetQua", S::qB04TCDVFunction}}},
+                      {{50088}, 10, C::None, {{"pKetQua", S::qB04TCTH2Function}}}};
+    kinds.push_back(b04th);
+    ReportKind c08 = notesDocument("TC08FORM", {"c08.docx", "C08.RTF", "C08.DOCX", "Mẫu số C08"});
+    c08.dataSets = {{"pKetQua", S::qC08Function}, {"dbLines", S::qC08Lines}};
+    c08.boxes.titleLines = 0;
+    c08.boxes.block = c08.boxes.unit = false;
+    c08.binding = BoxBinding::Never;
+    c08.steps = {NotesDocumentReport::C08BandsStep()};
+    c08.variants = {{{50094}, 10, C::CPrime}};
+    kinds.push_back(c08);
+
+    // The trial balances.
+    ReportKind cdtk{"TCDTKForm", ReportOutput::Preview,
+                    Copy::Caption | Copy::Title | Copy::ReportTmp | Copy::RId};
+    cdtk.dataSets = {{"pdKetQua", S::qCDTKFunction, "rDS"}};
+    cdtk.boxes.quarter = QuarterBox::Enabled;
+    cdtk.boxes.titleLines = 1;
+    cdtk.paramBoxes = {{"spnBac", "In tài khoản đến bậc", "pbactk", 1, 12, 5}};
+    cdtk.binding = BoxBinding::Always;
+    cdtk.headings = join({kBoxHeadings,
+                          {{"hDUCUOI1", H::ClosingHeading},
+                           {"hDUCUOI2", H::ClosingHeading},
+                           {"txtTlTen_Cq2", H::ReportingUnit},
+                           {"txtTlChuong", H::ChapterLine}},
+                          kVariableHeadings});
+    ReportVariant cdtkVariant{{20010, 150010, 150012}, 2};
+    cdtkVariant.loaiSl = 1;
+    ReportVariant cdtk2Variant{{150011}, 2, C::None, {{"pdKetQua", S::qCDTK2Function}}};
+    cdtk2Variant.loaiSl = 1;
+    cdtk.variants = {cdtkVariant, cdtk2Variant};
+    kinds.push_back(cdtk);
+    ReportKind b1tk{"TB1TKForm", ReportOutput::XlsxTemplate,
+                    Copy::Caption | Copy::Title1 | Copy::Title2 | Copy::RId};
+    b1tk.dataSets = {{"pKetQua", S::qB1TKFunction}, {"Tmp", S::qB1TKRows, "tmp"}, {"qTong", S::qB1TKTotals}};
+    b1tk.boxes = {QuarterBox::Enabled, 2, true, true, true, false, true};
+    b1tk.params = {{"ptk", ParamSource::Account}};
+    b1tk.unitCheck = {"txtMA_DV2", "Chưa chọn tài khoản", true, true};
+    b1tk.steps = TrialBalanceReports::B1tkSteps();
+    b1tk.templateFile.name = "B1TK.XLSX";
+    b1tk.variants = {{{150270}}};
+    kinds.push_back(b1tk);
+    ReportKind check{"TCHECK_CDTK2FORM", ReportOutput::Preview, Copy::Caption | Copy::ReportTmp | Copy::RId};
+    check.dataSets = {{"pdKetQua", S::qCheckCDTK2Function, "rDS"}};
+    check.boxes.quarter = QuarterBox::FirstQuarter;
+    check.boxes.titleLines = 0;
+    check.boxes.block = check.boxes.unit = false;
+    check.unitCheck.box = nullptr;
+    check.headings = join({{{"txtTHOIGIAN", H::Period}}, kLevelHeadings, kVariableHeadings});
+    check.variants = {{{150013}}};
+    kinds.push_back(check);
+
+    // Reports still to come.
+    const unsigned caption1 = Copy::Caption | Copy::Title1 | Copy::ReportTmp | Copy::ReportTmp2 | Copy::RId;
+    const unsigned listing =
+        Copy::Caption | Copy::Title1 | Copy::Title2 | Copy::ReportTmp | Copy::MaBc | Copy::Xls;
+    const unsigned settlement = Copy::S | Copy::MauSo;
+    const unsigned settlementListing = Copy::S | Copy::MauSo | Copy::Xls;
+    kinds.push_back(later("TF0101QTFORM", Copy::S, {{{40022, 50022, 150032}}, {{40024, 50024, 150034}}}));
+    kinds.push_back(later("TCHECK99FORM", Copy::S, {{{50005}, 10, C::C}}));
+    kinds.push_back(later("TCHECK107FORM", Copy::S, {{{150050}, 10, C::C}}));
+    std::vector<ReportVariant> reconciliations;
+    for (int i = 0; i < 7; ++i) {
+        ReportVariant v{{50110 + i}};
+        v.contentCode = QStringLiteral("0%1").arg(i + 1);
+        reconciliations.push_back(v);
+    }
+    ReportVariant consolidatedReconciliation{{50130}, 10};
+    consolidatedReconciliation.contentCode = QStringLiteral("07");
+    reconciliations.push_back(consolidatedReconciliation);
+    kinds.push_back(later("TDCSL1FORM", caption1, reconciliations));
+    ReportVariant socialInsurance{{60170, 60171, 60172, 60174}};
+    socialInsurance.hidden = {"lbLK", "txtMA_LK", "txtTen_Lk"};
+    kinds.push_back(
+        later("TB0QTP1KTFORM", settlementListing,
+              {{{60110, 60115, 60150, 60166}}, {{60112, 60116, 60152, 60167}}, socialInsurance, {{60173}}}));
+    kinds.push_back(later("TB014QTP1KTFORM", settlementListing, {{{60140}}, {{60142}}}));
+    kinds.push_back(later("TB018QTP1KTFORM", settlementListing, {{{60160}}, {{60162}}}));
+    ReportVariant itemsBoth{{60204, 60206, 60216}};
+    itemsBoth.listingKind = 1;
+    itemsBoth.hidden = {"lbPLP", "txtMA_PLP", "txtTEN_PLP", "lbNKP", "txtMA_NKP", "txtTen_NKP"};
+    ReportVariant itemsBySource{{60208}};
+    itemsBySource.listingKind = 2;
+    itemsBySource.hidden = {"lbPLP", "txtMA_PLP", "txtTEN_PLP"};
+    ReportVariant itemsByFee{{60212}};
+    itemsByFee.listingKind = 3;
+    itemsByFee.hidden = {"lbNKP", "txtMA_NKP", "txtTen_NKP"};
+    kinds.push_back(later("TF2MUCForm", listing, {itemsBoth, itemsBySource, itemsByFee}));
+    const std::pair<const char*, int> notices[] = {{"TTBDQTForm", 150016},      {"TTBDQT5Form", 150017},
+                                                   {"TTBDQT6Form", 150018},     {"TTBDQT4Form", 150019},
+                                                   {"TTBDQTB06BHForm", 150021}, {"TTBDQTB061BHForm", 150022},
+                                                   {"TTBDQTB062BHForm", 150023}};
+    for (const auto& [formClass, id] : notices)
+        kinds.push_back(later(formClass, Copy::N, {{{id}}}));
+    kinds.push_back(later("TB0QTP1FORM", settlement, {{{150110, 150115, 150150, 150166}}}));
+    kinds.push_back(later("TB0QTP2FORM", settlement, {{{150112, 150116, 150152, 150167}}}));
+    const std::pair<const char*, int> settlements[] = {
+        {"TB013QTP1FORM", 150130}, {"TB014QTP1FORM", 150140}, {"TB014QTP2FORM", 150142},
+        {"TB018QTP1FORM", 150160}, {"TB018QTP2FORM", 150162}, {"TB06BHFORM", 150170},
+        {"TB061BHFORM", 150172},   {"TB062BHFORM", 150174},   {"TB071QTFORM", 150180}};
+    for (const auto& [formClass, id] : settlements)
+        kinds.push_back(later(formClass, settlement, {{{id}}}));
+    kinds.push_back(later("TB072QTFORM",
+                          Copy::Caption | Copy::Title | Copy::ReportTmp | Copy::ReportTmp2 | Copy::MaBc |
+                              Copy::MauSo | Copy::RId,
+                          {{{150182}}}));
+    kinds.push_back(later("TDCP1_2Form", Copy::Caption | Copy::Xls, {{{150301}}}));
+    kinds.push_back(later("TDCP1_2XForm", Copy::Caption | Copy::Xls, {{{150302}}}));
+    return kinds;
+}
+
+} // namespace
+
+StatementName ReportKind::StatementOf(const ReportDataSet& dataSet, const ReportVariant& variant) const {
+    for (const StatementOverride& o : variant.statements)
+        if (QLatin1String(o.table) == QLatin1String(dataSet.table))
+            return o.statement;
+    return dataSet.statement;
+}
+
+const std::vector<ReportKind>& ReportKinds() {
+    static const std::vector<ReportKind> kinds = buildKinds();
+    return kinds;
+}
+
+ReportKindMatch FindReportKind(int rid) {
+    for (const ReportKind& kind : ReportKinds())
+        for (const ReportVariant& variant : kind.variants)
+            for (int id : variant.ids)
+                if (id == rid)
+                    return {&kind, &variant};
+    return {};
+}
+
+std::vector<const char*> OutputNeeds(ReportOutput output) {
+    if (output == ReportOutput::CrossTab)
+        return {"qdKetQUa", "qdDTPS", "qdChiTieu"};
+    return {};
+}
