@@ -263,7 +263,7 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
                         r.get(),
                         ("\"" + t.columnNames[static_cast<std::size_t>(t.fieldColumn[f])] + "\"").c_str());
                     if (column >= 0)
-                        values[f] = PgResultWriter::cellValue(r, 0, column, delta.fields[f].type);
+                        values[f] = PgResultWriter::cellValue(r.get(), 0, column, delta.fields[f].type);
                 }
                 stored.push_back(std::move(values));
             }

@@ -1,6 +1,7 @@
 #pragma once
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -41,6 +42,7 @@ public:
     std::string value(int row, int col) const { return PQgetvalue(result_.get(), row, col); }
     std::string columnName(int col) const { return PQfname(result_.get(), col); }
     PGresult* get() const { return result_.get(); }
+    PGresult* release() { return result_.release(); }
 
 private:
     std::unique_ptr<PGresult, decltype(&PQclear)> result_;
@@ -61,6 +63,12 @@ public:
     // Exactly one statement, always through the extended protocol. Raises PgNotSent when the connection was
     // found gone while sending.
     PgResult execOne(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+    // The same, handing the rows to `onRow` one at a time as they arrive (libpq's single-row mode) instead of
+    // keeping them all: each is a one-row result, valid during the call. Returns the statement's last result
+    // (its command status, and its columns when no row came). When `onRow` raises, the statement is cancelled
+    // and read off the connection before the exception goes on, so the connection stays usable.
+    PgResult execRows(const std::string& sql, const std::vector<std::optional<std::string>>& params,
+                      const std::function<void(const PGresult* row)>& onRow);
     // The first column of the first row, or nullopt when there is no row or it is NULL.
     std::optional<std::string> scalar(const std::string& sql,
                                       const std::vector<std::optional<std::string>>& params = {});
@@ -73,6 +81,9 @@ public:
 
 private:
     PgResult checked(PGresult* r);
+    void send(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+    // Reads what is left of the running statement's results; the first error among them, if any.
+    PGresult* drain(PGresult* kept);
 
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
 };
