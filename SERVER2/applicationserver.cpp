@@ -126,7 +126,7 @@ void ApplicationServer::onFreshConnection(WireOp op, const ServerSession& sessio
     auto conn = pool_.acquire(wait);
     for (int attempt = 1;; ++attempt) {
         try {
-            RunningStatements::Registration running(running_, session.info.token, conn->raw());
+            RunningStatements::Registration running(running_, session.info.token, conn->canceller());
             work(conn);
             return;
         } catch (const LostBeforeCommit& lost) {

@@ -86,15 +86,20 @@ PgResult PgConnection::execRows(const std::string& sql, const std::vector<std::o
             onRow(r.get());
         } catch (...) {
             // The reader gave up: the rest need not be made, only read off the connection.
-            if (PGcancel* cancel = PQgetCancel(conn_.get())) {
+            if (PGcancel* cancel = canceller()) {
                 char error[256];
                 PQcancel(cancel, error, sizeof error);
-                PQfreeCancel(cancel);
             }
             PQclear(drain(nullptr));
             throw;
         }
     }
+}
+
+PGcancel* PgConnection::canceller() {
+    if (!cancel_)
+        cancel_.reset(PQgetCancel(conn_.get()));
+    return cancel_.get();
 }
 
 PgResult PgConnection::checked(PGresult* r) {

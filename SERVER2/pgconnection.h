@@ -74,6 +74,9 @@ public:
                                       const std::vector<std::optional<std::string>>& params = {});
     bool isOk() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
     PGconn* raw() const { return conn_.get(); }
+    // What stops this connection's running statement from another thread (PQcancel); made once, kept with the
+    // connection. nullptr when libpq cannot make one.
+    PGcancel* canceller();
 
     // Quotes an identifier for the rare statement that must name an object (roles, databases).
     std::string quoteIdentifier(const std::string& name) const;
@@ -86,6 +89,7 @@ private:
     PGresult* drain(PGresult* kept);
 
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
+    std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel_{nullptr, &PQfreeCancel};
 };
 
 // Builds a libpq connection string from parts, quoting each value.

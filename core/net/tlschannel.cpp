@@ -450,6 +450,9 @@ std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline 
 
 std::optional<TlsChannel::FrameView> TlsChannel::receiveFrameView(const FrameCodec& codec, Deadline deadline,
                                                                   ReceiveBuffers& buffers, std::size_t limit) {
+    // A reply is awaited: waiting before reading spares a read that would find nothing.
+    if (!hasBufferedData())
+        waitFor(POLLIN, deadline);
     char headerBytes[FrameCodec::kHeaderSize];
     if (!readExact(headerBytes, sizeof headerBytes, true, deadline))
         return std::nullopt;
