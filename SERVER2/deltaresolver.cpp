@@ -216,24 +216,17 @@ std::vector<int> insertedFields(const Target& t, const std::vector<Value>& curre
     return fields;
 }
 
-// One field of every row of the run as a text[] literal; each element quoted, so any text passes unchanged.
+// One field of every row of the run as a text[] literal.
 std::string textArray(std::span<const PendingInsert> run, int field) {
     std::string literal = "{";
     for (const auto& row : run) {
         if (&row != run.data())
             literal += ',';
         const auto text = PgResultWriter::parameterText(row.current[static_cast<std::size_t>(field)]);
-        if (!text) {
+        if (text)
+            appendArrayElement(literal, *text);
+        else
             literal += "NULL";
-            continue;
-        }
-        literal += '"';
-        for (char c : *text) {
-            if (c == '"' || c == '\\')
-                literal += '\\';
-            literal += c;
-        }
-        literal += '"';
     }
     return literal + '}';
 }

@@ -157,3 +157,13 @@ std::string pgConninfo(const std::vector<std::pair<std::string, std::string>>& p
     }
     return out;
 }
+
+void appendArrayElement(std::string& literal, std::string_view text) {
+    literal += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            literal += '\\';
+        literal += c;
+    }
+    literal += '"';
+}

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Error raised by the database; what() is the server's own message text. The column or constraint it names,
@@ -94,3 +95,6 @@ private:
 
 // Builds a libpq connection string from parts, quoting each value.
 std::string pgConninfo(const std::vector<std::pair<std::string, std::string>>& parts);
+
+// Appends `text` to a PostgreSQL array literal as one quoted element, so that any text passes unchanged.
+void appendArrayElement(std::string& literal, std::string_view text);
