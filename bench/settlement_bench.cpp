@@ -81,7 +81,8 @@ int main() {
         LocalCluster& cluster = bench.cluster();
         PgConnection admin(cluster.conninfo("bench"));
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
+        // An administrator: the stored lines are read under the entry commands' rights.
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, useradmin, pwhash) VALUES ('DV1', 'KT', 1, $1)",
                    {PasswordHasher::hash("x")});
         admin.exec(
             "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'U1', 'Đơn vị 1')");
