@@ -72,28 +72,36 @@ RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_qt('b018qtp2', pma_dv2, pna
 COMMENT ON FUNCTION kveth.pdelb018qtp2(text, integer, integer, text, text, text) IS
     'Xóa phần II B01.8/BCQT của đơn vị cho một nguồn kinh phí khác trong kỳ; trả về số dòng đã xóa';
 
-CREATE OR REPLACE FUNCTION kveth.pinsertb013qtp1(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION kveth.ptaodong_mau(pbang text, pma_dv2 text, pnam integer, pqui integer, pma_dv text,
+                                              pma_bc text) RETURNS integer
+LANGUAGE plpgsql AS $$
 DECLARE
     added integer;
 BEGIN
-    -- make the B01.3 template lines that the unit's report of the period lacks
+    -- make the lines of template pma_bc that the unit's report of the period lacks, in a table that keeps the
+    -- template's lines (b013qtp1, b06bh); any other table is refused: the name goes into the statement text
+    IF pbang NOT IN ('b013qtp1', 'b06bh') THEN
+        RAISE EXCEPTION 'Bảng % không giữ dòng mẫu báo cáo', pbang USING ERRCODE = 'invalid_parameter_value';
+    END IF;
     PERFORM kveth.pktra_qui(pqui);
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
-    IF NOT EXISTS (SELECT 1 FROM kveth.dmmaubc_d m WHERE m.ma_bc = 'B013QT') THEN
-        RAISE EXCEPTION 'Chưa có mẫu báo cáo B013QT' USING ERRCODE = 'no_data_found';
+    IF NOT EXISTS (SELECT 1 FROM kveth.dmmaubc_d m WHERE m.ma_bc = pma_bc) THEN
+        RAISE EXCEPTION 'Chưa có mẫu báo cáo %', pma_bc USING ERRCODE = 'no_data_found';
     END IF;
-    INSERT INTO kveth.b013qtp1 (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet,
-                                congthuc)
-    SELECT pma_dv2, pnam, pqui, pma_dv, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.kieuin, m.chitiet,
-           m.congthuc
-      FROM kveth.dmmaubc_d m
-     WHERE m.ma_bc = 'B013QT'
-    ON CONFLICT DO NOTHING;
+    EXECUTE format('INSERT INTO kveth.%I (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, kieuin, '
+                   'chitiet, congthuc) '
+                   'SELECT $1, $2, $3, $4, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.kieuin, m.chitiet, '
+                   'm.congthuc FROM kveth.dmmaubc_d m WHERE m.ma_bc = $5 ON CONFLICT DO NOTHING', pbang)
+        USING pma_dv2, pnam, pqui, pma_dv, pma_bc;
     GET DIAGNOSTICS added = ROW_COUNT;
     RETURN added;
 END
 $$;
+COMMENT ON FUNCTION kveth.ptaodong_mau(text, text, integer, integer, text, text) IS
+    'Tạo các dòng còn thiếu của mẫu pma_bc trong bảng pbang (b013qtp1, b06bh) cho đơn vị trong kỳ; trả về số dòng đã tạo';
+
+CREATE OR REPLACE FUNCTION kveth.pinsertb013qtp1(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.ptaodong_mau('b013qtp1', pma_dv2, pnam, pqui, pma_dv, 'B013QT') $$;
 COMMENT ON FUNCTION kveth.pinsertb013qtp1(text, integer, integer, text) IS
     'Tạo các dòng còn thiếu của B01.3/BCQT của đơn vị trong kỳ từ mẫu dmmaubc_d; trả về số dòng đã tạo';
 

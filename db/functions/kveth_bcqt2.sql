@@ -5,17 +5,29 @@
 -- The lines keyed in: reading them takes a right.
 -- @stored-lines kveth.b06bh kveth.b061bh2 kveth.b071qt kveth.b072qt
 
-CREATE OR REPLACE FUNCTION kveth.pdelb01qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION kveth.pxoa_ky(pbang text, pma_dv2 text, pnam integer, pqui integer, pma_dv text,
+                                         pma_bc text) RETURNS integer
+LANGUAGE plpgsql AS $$
 DECLARE
     removed integer;
 BEGIN
-    -- delete the unit's B01/BCQT of the period, every classification
-    DELETE FROM kveth.b01qt b WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui AND b.ma_dv = pma_dv;
+    -- delete the unit's rows of the period (of report pma_bc in b06bh, which keeps several reports); any other
+    -- table is refused: the name goes into the statement text
+    IF pbang NOT IN ('b01qt', 'f0101qt', 'b06bh', 'b061bh2', 'b071qt', 'b072qt') THEN
+        RAISE EXCEPTION 'Bảng % không phải bảng báo cáo quyết toán', pbang USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    EXECUTE format('DELETE FROM kveth.%I b WHERE b.ma_dv2 = $1 AND b.nam = $2 AND b.qui = $3 AND b.ma_dv = $4%s',
+                   pbang, CASE WHEN pbang = 'b06bh' THEN ' AND b.ma_bc = $5' ELSE '' END)
+        USING pma_dv2, pnam, pqui, pma_dv, pma_bc;
     GET DIAGNOSTICS removed = ROW_COUNT;
     RETURN removed;
 END
 $$;
+COMMENT ON FUNCTION kveth.pxoa_ky(text, text, integer, integer, text, text) IS
+    'Xóa các dòng của đơn vị trong kỳ ở một bảng báo cáo quyết toán (B01/BCQT, F01-01, B06, B06.1 phần II, B07); ở b06bh chỉ của báo cáo pma_bc; trả về số dòng đã xóa';
+
+CREATE OR REPLACE FUNCTION kveth.pdelb01qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b01qt', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb01qt(text, integer, integer, text) IS
     'Xóa B01/BCQT của đơn vị trong kỳ; trả về số dòng đã xóa';
 
@@ -47,17 +59,7 @@ COMMENT ON FUNCTION kveth.pinsertf0101qt(text, integer, integer, text, text, tex
     'Tạo các dòng còn thiếu của F01-01/BCQT cho một loại kinh phí, một loại khoản và một mục chi (không có mục: mọi mục đã đánh dấu); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelf0101qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE plpgsql AS $$
-DECLARE
-    removed integer;
-BEGIN
-    -- delete the unit's F01-01 of the period, both kinds of funding
-    DELETE FROM kveth.f0101qt b
-     WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui AND b.ma_dv = pma_dv;
-    GET DIAGNOSTICS removed = ROW_COUNT;
-    RETURN removed;
-END
-$$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('f0101qt', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelf0101qt(text, integer, integer, text) IS
     'Xóa F01-01/BCQT của đơn vị trong kỳ, mọi loại kinh phí; trả về số dòng đã xóa';
 
@@ -76,42 +78,17 @@ COMMENT ON FUNCTION kveth.pktra_b06bh(text) IS
 
 CREATE OR REPLACE FUNCTION kveth.pinsertb06bh(pma_dv2 text, pnam integer, pqui integer, pma_dv text, pma_bc text)
 RETURNS integer LANGUAGE plpgsql AS $$
-DECLARE
-    added integer;
 BEGIN
     -- make the template lines of report pma_bc that the unit's report of the period lacks
-    PERFORM kveth.pktra_qui(pqui);
-    PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM kveth.pktra_b06bh(pma_bc);
-    IF NOT EXISTS (SELECT 1 FROM kveth.dmmaubc_d m WHERE m.ma_bc = pma_bc) THEN
-        RAISE EXCEPTION 'Chưa có mẫu báo cáo %', pma_bc USING ERRCODE = 'no_data_found';
-    END IF;
-    INSERT INTO kveth.b06bh (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet,
-                             congthuc)
-    SELECT pma_dv2, pnam, pqui, pma_dv, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.kieuin, m.chitiet,
-           m.congthuc
-      FROM kveth.dmmaubc_d m
-     WHERE m.ma_bc = pma_bc
-    ON CONFLICT DO NOTHING;
-    GET DIAGNOSTICS added = ROW_COUNT;
-    RETURN added;
+    RETURN kveth.ptaodong_mau('b06bh', pma_dv2, pnam, pqui, pma_dv, pma_bc);
 END
 $$;
 COMMENT ON FUNCTION kveth.pinsertb06bh(text, integer, integer, text, text) IS
     'Tạo các dòng còn thiếu của báo cáo B06 pma_bc (B06H1, B06H2, B061BH, B062BH) của đơn vị trong kỳ từ mẫu dmmaubc_d; trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb06bh(pma_dv2 text, pnam integer, pqui integer, pma_dv text, pma_bc text)
-RETURNS integer LANGUAGE plpgsql AS $$
-DECLARE
-    removed integer;
-BEGIN
-    -- delete the unit's lines of report pma_bc of the period
-    DELETE FROM kveth.b06bh b
-     WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui AND b.ma_dv = pma_dv AND b.ma_bc = pma_bc;
-    GET DIAGNOSTICS removed = ROW_COUNT;
-    RETURN removed;
-END
-$$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b06bh', pma_dv2, pnam, pqui, pma_dv, pma_bc) $$;
 COMMENT ON FUNCTION kveth.pdelb06bh(text, integer, integer, text, text) IS
     'Xóa báo cáo B06 pma_bc của đơn vị trong kỳ; trả về số dòng đã xóa';
 
@@ -136,17 +113,7 @@ COMMENT ON FUNCTION kveth.pinsertb061bh2(text, integer, integer, text, text, tex
     'Tạo các dòng còn thiếu của phần II B06.1/BHXH của đơn vị trong kỳ cho một mục chi (không có mục: mọi mục cấp trên cùng đã đánh dấu); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb061bh2(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE plpgsql AS $$
-DECLARE
-    removed integer;
-BEGIN
-    -- delete the unit's B06.1 part II of the period
-    DELETE FROM kveth.b061bh2 b
-     WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui AND b.ma_dv = pma_dv;
-    GET DIAGNOSTICS removed = ROW_COUNT;
-    RETURN removed;
-END
-$$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b061bh2', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb061bh2(text, integer, integer, text) IS
     'Xóa phần II B06.1/BHXH của đơn vị trong kỳ; trả về số dòng đã xóa';
 
@@ -172,17 +139,7 @@ COMMENT ON FUNCTION kveth.pinsertb071qt(text, integer, integer, text, text, text
     'Tạo các dòng còn thiếu của phần I B07/BCQT cho một loại khoản và một mục thu (không có mục: mọi mục thu đã đánh dấu); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb071qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE plpgsql AS $$
-DECLARE
-    removed integer;
-BEGIN
-    -- delete the unit's B07 part I of the period
-    DELETE FROM kveth.b071qt b
-     WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui AND b.ma_dv = pma_dv;
-    GET DIAGNOSTICS removed = ROW_COUNT;
-    RETURN removed;
-END
-$$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b071qt', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb071qt(text, integer, integer, text) IS
     'Xóa phần I B07/BCQT của đơn vị trong kỳ; trả về số dòng đã xóa';
 
@@ -211,16 +168,6 @@ COMMENT ON FUNCTION kveth.pinsertb072qt(text, integer, integer, text) IS
     'Tạo các dòng còn thiếu của phần II B07/BCQT của đơn vị trong kỳ từ mẫu B072QT (ma_muc là mã số, ten_ct là tên dòng); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb072qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE plpgsql AS $$
-DECLARE
-    removed integer;
-BEGIN
-    -- delete the unit's B07 part II of the period
-    DELETE FROM kveth.b072qt b
-     WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui AND b.ma_dv = pma_dv;
-    GET DIAGNOSTICS removed = ROW_COUNT;
-    RETURN removed;
-END
-$$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b072qt', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb072qt(text, integer, integer, text) IS
     'Xóa phần II B07/BCQT của đơn vị trong kỳ; trả về số dòng đã xóa';
