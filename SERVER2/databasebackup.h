@@ -38,6 +38,9 @@ public:
     // Removes the private folders that backups of processes no longer running left in `workFolder` (the
     // system's temporary folder when empty). BackupPg() does this first.
     static void removeLeftovers(const std::string& workFolder);
+    // Removes the hidden, half-written archives that backups of processes no longer running left in `folder`.
+    // BackupPg() does this in its target folder.
+    static void removePartialArchives(const std::string& folder);
 
 private:
     // Packs the script into `archivePath` through a temporary file beside it; throws on failure.
