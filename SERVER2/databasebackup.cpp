@@ -167,7 +167,10 @@ BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
         std::string script = work.file(kEntryName);
         const auto lockWait = std::chrono::milliseconds(options_.lockWaitTimeout).count();
         auto dump =
-            pgDump.run(options_.database, {"-E", "UTF8", "--inserts",
+            pgDump.run(options_.database, {"-E", "UTF8",
+                                           options_.rowsPerInsert > 1
+                                               ? "--rows-per-insert=" + std::to_string(options_.rowsPerInsert)
+                                               : std::string("--inserts"),
                                            "--lock-wait-timeout=" + std::to_string(lockWait), "-f", script});
         // pg_dump applies the lock wait as a statement time-out on its LOCK TABLE.
         if (dump.exitCode != 0 && dump.output.find("LOCK TABLE") != std::string::npos &&

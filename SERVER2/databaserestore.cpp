@@ -3,6 +3,7 @@
 #include "databasebackup.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "dumploader.h"
 #include "dumpscriptcheck.h"
 #include "ownerlogin.h"
 #include "pgconnection.h"
@@ -46,15 +47,6 @@ std::string nowStamp() {
     std::tm local{};
     localtime_r(&now, &local);
     return DatabaseRestore::stamp(local) + "_" + std::to_string(::getpid());
-}
-
-// The start of a statement for a message, cut between two characters.
-std::string beginningOf(const std::string& statement) {
-    std::size_t size = std::min<std::size_t>(statement.size(), 200);
-    while (size > 0 && size < statement.size() &&
-           (static_cast<unsigned char>(statement[size]) & 0xC0) == 0x80)
-        --size;
-    return statement.substr(0, size) + (size < statement.size() ? "…" : "");
 }
 
 class ScriptRefused : public std::runtime_error {
@@ -203,8 +195,7 @@ BackupCheck DatabaseRestore::check(const std::string& archive) const {
 RestoreResult DatabaseRestore::load(const CheckedBackup& backup, const std::string& database) const {
     WriteServerLog("Bắt đầu phục hồi dữ liệu vào " + database);
     bool created = false;
-    long number = 0;
-    std::string statement;
+    long statements = 0;
     try {
         createDatabase(database);
         created = true;
@@ -212,27 +203,26 @@ RestoreResult DatabaseRestore::load(const CheckedBackup& backup, const std::stri
             OwnerLogin login(options_.account);
             PgConnection owner(login.owner().conninfo(database), kLoadSettings);
             owner.execOne("BEGIN", {});
-            StatementFile statements(backup.file());
-            while (statements.next(statement)) {
-                ++number;
-                owner.execOne(statement, {});
-            }
+            DumpLoader loader(owner);
+            StatementFile file(backup.file());
+            for (std::string statement; file.next(statement);)
+                loader.statement(statement);
+            loader.finish();
             owner.execOne("COMMIT", {});
+            statements = loader.statements();
         }
         settleDatabase(database);
     } catch (const PgError& e) {
         if (created)
             dropDatabase(database);
-        std::string where = statement.empty() ? std::string()
-                                              : " (câu lệnh thứ " + std::to_string(number) + ": " +
-                                                    beginningOf(statement) + ")";
-        return failure("Lỗi cơ sở dữ liệu khi phục hồi " + database + ": " + e.what() + where);
+        return failure("Lỗi cơ sở dữ liệu khi phục hồi " + database + ": " + e.what());
     } catch (const std::exception& e) {
         if (created)
             dropDatabase(database);
         return failure(e.what());
     }
-    WriteServerLog("Đã nạp dữ liệu phục hồi vào " + database + ": " + std::to_string(number) + " câu lệnh");
+    WriteServerLog("Đã nạp dữ liệu phục hồi vào " + database + ": " + std::to_string(statements) +
+                   " câu lệnh");
     return {};
 }
 

@@ -43,6 +43,10 @@ OwnerLogin::~OwnerLogin() {
 
 void OwnerLogin::lockIfUnused(const PgServerAccount& superuser) {
     PgConnection conn(superuser.conninfo("postgres"));
-    if (conn.scalar(std::string("SELECT pg_catalog.pg_try_advisory_lock(") + kLockKey + ")") == "t")
+    const bool exists =
+        conn.scalar("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname OPERATOR(pg_catalog.=) $1",
+                    {DatabaseMigrator::kOwnerRole})
+            .has_value();
+    if (exists && conn.scalar(std::string("SELECT pg_catalog.pg_try_advisory_lock(") + kLockKey + ")") == "t")
         lock(conn);
 }

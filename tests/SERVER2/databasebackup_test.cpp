@@ -185,8 +185,9 @@ TEST_F(DatabaseBackupTest, ArchiveOpensOnlyWithItsPasswordAndRestoresTheSameRows
     EXPECT_EQ(archive.encryptionOf("zared4.sql"), ZipEncryption::Aes256);
     std::string script = archive.readEntry("zared4.sql");
     EXPECT_NE(script.find("SET client_encoding = 'UTF8';"), std::string::npos);
-    EXPECT_NE(script.find("INSERT INTO public.backup_probe VALUES (1, 'Đơn vị dự toán cấp I'"),
-              std::string::npos);
+    EXPECT_NE(script.find("INSERT INTO public.backup_probe VALUES\n\t(1, 'Đơn vị dự toán cấp I'"),
+              std::string::npos)
+        << "many rows to a statement";
 
     RestoredDatabase restored;
     auto restore = DatabaseRestore(restoreOptions()).restoreInto(result.path, restored.name());

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -155,8 +156,18 @@ TEST_F(DatabaseRestoreTest, ReplacesTheLiveDatabaseWithTheBackupAndMigratesIt) {
     PgConnection(db.superuserConninfo())
         .exec("INSERT INTO kveth.dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'K3', 'mới')");
 
-    auto result = DatabaseRestore(options()).replace(archive, db.name());
+    DatabaseRestore restore(options());
+    auto checked = restore.check(archive);
+    ASSERT_TRUE(checked.result.ok()) << checked.result.error;
+    struct stat file {};
+    struct stat folder {};
+    ASSERT_EQ(stat(checked.backup->file().c_str(), &file), 0);
+    ASSERT_EQ(stat(fs::path(checked.backup->file()).parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u) << "the unpacked script is private";
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    auto result = restore.replace(*checked.backup, db.name());
     ASSERT_TRUE(result.ok()) << result.error;
+    checked.backup.reset();
 
     EXPECT_EQ(contentOf(db.name()), before);
     OwnerLogin login(superuserAccount());
