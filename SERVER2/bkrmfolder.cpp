@@ -188,7 +188,7 @@ std::uint64_t BkrmFolder::usage() const {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code sizeError;
-        if (it->is_regular_file(sizeError))
+        if (it->is_regular_file(sizeError) && !it->path().filename().string().starts_with(kWritingPrefix))
             bytes += it->file_size(sizeError);
     }
     return bytes;
@@ -302,7 +302,7 @@ void BkrmFolder::writeFile(const fs::path& file, const std::string& content) con
         throw std::runtime_error("Không có thư mục " + clientPath(folder));
     if (fs::is_directory(file, ec))
         throw std::runtime_error(clientPath(file) + " là một thư mục");
-    std::string temporary = (folder / ".zared4-XXXXXX").string();
+    std::string temporary = (folder / (std::string(kWritingPrefix) + "XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error(systemError("Không tạo được tệp trong", clientPath(folder)));

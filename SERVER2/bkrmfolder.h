@@ -14,6 +14,8 @@ class BkrmFolder {
 public:
     static constexpr const char* kName = "BKRM";
     static constexpr std::size_t kWorkFolderNameLength = 10;
+    // How the name of a file being written begins, until it takes its own.
+    static constexpr const char* kWritingPrefix = ".zared4-";
 
     // Creates "BKRM" (and missing parents) when it does not exist; throws std::runtime_error.
     explicit BkrmFolder(const std::string& programFolder);
@@ -25,7 +27,7 @@ public:
     BkrmFolder forUnit(const std::string& unit) const;
     // The folder name of a unit's part: letters, digits, "-" and "_" as they are, other bytes as %XX.
     static std::string unitFolderName(const std::string& unit);
-    // Bytes of all files under the folder.
+    // Bytes of all files under the folder but those being written (whose writers hold their room already).
     std::uint64_t usage() const;
     // Removes the work folders (kWorkFolderNameLength capital letters) last written longer than `age` ago: in
     // this unit's part, or, from the top "BKRM", in every unit's part. The top holds only the units' parts,

@@ -47,6 +47,16 @@ void OwnerLogin::lockIfUnused(const PgServerAccount& superuser) {
         conn.scalar("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname OPERATOR(pg_catalog.=) $1",
                     {DatabaseMigrator::kOwnerRole})
             .has_value();
-    if (exists && conn.scalar(std::string("SELECT pg_catalog.pg_try_advisory_lock(") + kLockKey + ")") == "t")
-        lock(conn);
+    if (!exists)
+        return;
+    // A killed holder's session may take a moment to end; a live holder locks the role itself when it goes.
+    conn.exec("SET lock_timeout = '3s'");
+    try {
+        conn.exec(std::string("SELECT pg_catalog.pg_advisory_lock(") + kLockKey + ")");
+    } catch (const PgError& e) {
+        if (e.sqlState() == "55P03")
+            return;
+        throw;
+    }
+    lock(conn);
 }

@@ -20,7 +20,8 @@ public:
     // The owner on the superuser's server, for connections while this lives.
     const PgServerAccount& owner() const { return owner_; }
 
-    // Locks the role now unless an OwnerLogin lives somewhere: what a process killed with one left behind.
+    // Locks the role now unless an OwnerLogin lives somewhere (waiting a few seconds for one that is going):
+    // what a process killed with one left behind.
     static void lockIfUnused(const PgServerAccount& superuser);
 
     // The advisory lock (in the database "postgres") that an OwnerLogin holds; whoever takes it sees the role
