@@ -10,15 +10,10 @@
 #include "serverlog.h"
 #include "ziparchive.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
