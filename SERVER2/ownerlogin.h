@@ -5,11 +5,10 @@
 // The owner role owns the program's databases and everything in them, and logs on only while an OwnerLogin
 // lives: it then has LOGIN without a password, which our private clusters accept over their socket only.
 // Before the OwnerLogin goes the role is locked again (NOLOGIN, PASSWORD NULL, no settings of its own),
-// whatever a loaded script did to it meanwhile. Work on a database that may hold objects of a
-// backup archive runs on a connection opened as the owner, never on a superuser's that switched role (the
-// archive's code could switch it back). One OwnerLogin of a cluster lives at a time, across processes (an
-// advisory lock): another waits for it, and a thread must not make a second while it holds one. Throws
-// PgError.
+// whatever a loaded script did to it meanwhile. Work on a database that may hold objects of a backup archive
+// runs on a connection opened as the owner, never on a superuser's that switched role (the archive's code
+// could switch it back). One OwnerLogin of a cluster lives at a time, across processes (an advisory lock):
+// another waits for it, and a thread must not make a second while it holds one. Throws PgError.
 class OwnerLogin {
 public:
     explicit OwnerLogin(const PgServerAccount& superuser);

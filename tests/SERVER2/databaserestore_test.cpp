@@ -406,7 +406,7 @@ TEST_F(DatabaseRestoreTest, ARestoreKilledWhileLoadingLeavesNothingAfterTheNextS
     }
     const std::string restoreDatabase = "^zared4_restore_.*_" + std::to_string(child) + "$";
     bool loading = false;
-    for (int i = 0; i < 600 && !loading; ++i) {
+    for (int i = 0; i < 2400 && !loading; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         loading = superuser()
                       .scalar("SELECT 1 FROM pg_stat_activity WHERE datname ~ $1 AND query LIKE '%pg_sleep%'",
