@@ -427,7 +427,7 @@ TEST_F(ReportServerTest, B01QTTenColumnsAtFourPerBlockGiveThreeBlocks) {
 TEST_F(ReportServerTest, AReportFunctionNeedsTheRightToOneOfItsReports) {
     const std::vector<StatementName> b01tc = {Statements::qB01TCFunction, Statements::qB01TCLines};
     const std::vector<StatementName> b01tcdv = {Statements::qB01TCDVFunction, Statements::qB01TCLines};
-    const std::vector<StatementName> b01qt = {Statements::qB01QTFunction, Statements::qB01QTColumns};
+    const std::vector<StatementName> b01qt = {Statements::qB01QTFunction, Statements::qQtColumns};
     const std::string refused = "Người sử dụng không có quyền xem báo cáo này";
     EXPECT_EQ(request("KT", b01tc), refused);
     EXPECT_EQ(request("KT", b01qt), refused);
@@ -474,20 +474,20 @@ TEST_F(ReportServerTest, TwoCallsInOneRequestDoNotDoubleRowsAndNoTemporaryTableO
         << "the function returns its rows";
 
     ASSERT_EQ(request("QT",
-                      {Statements::qB01QTFunction, Statements::qB01QTColumns, Statements::qB01QTAmounts},
+                      {Statements::qB01QTFunction, Statements::qQtColumns, Statements::qQtLineAmounts},
                       &once),
               "(no error)");
     ASSERT_EQ(request("QT",
-                      {Statements::qB01QTFunction, Statements::qB01QTFunction, Statements::qB01QTColumns,
-                       Statements::qB01QTAmounts},
+                      {Statements::qB01QTFunction, Statements::qB01QTFunction, Statements::qQtColumns,
+                       Statements::qQtLineAmounts},
                       &twice),
               "(no error)");
     EXPECT_EQ(once[1]->RecordCount(), 10);
     EXPECT_EQ(twice[2]->RecordCount(), 10);
     EXPECT_EQ(once[2]->RecordCount(), twice[3]->RecordCount());
 
-    for (StatementName read : {Statements::qB01TCLines, Statements::qB01QTColumns, Statements::qB01QTAmounts,
-                               Statements::qB01QTLines}) {
+    for (StatementName read : {Statements::qB01TCLines, Statements::qQtColumns, Statements::qQtLineAmounts,
+                               Statements::qQtLines}) {
         const std::string error = request("QT", {read});
         EXPECT_NE(error.find("does not exist"), std::string::npos) << read.name << ": " << error;
     }
