@@ -3,8 +3,8 @@
 // units x 40 lines x 12 classifications, function + fetch + cross-tab + PDF. Client side alone: layout of a
 // 10,000-line report to PDF, a 2,000-column settlement cross-tab paged four columns a block, and XLSX export
 // and template fill of 100,000 cells; the trial balance and the B1TK workbook over 2,000 units (a cluster of
-// their own); the settlement reports' part I, part II and B07 (a cluster of their own). Run it pinned and on all
-// cores (the cluster inherits the pinning):
+// their own); the settlement reports' part I, part II and B07 (a cluster of their own). Run it pinned and on
+// all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
 // --client leaves out the server part. Prints the median of five runs of each.
@@ -419,14 +419,16 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
 
 // (g) Part I of B01.1 over 2,000 units x 40 lines x 30 classifications: function + fetch + cross-tab + PDF;
 // (h) part II of 10,000 rows (20 classifications x 50 items x 9 sub-items of five units): function + fetch +
-// layout + PDF; (i) B07 part I over 2,000 units x 60 rows: function + fetch. On a throwaway cluster of its own.
+// layout + PDF; (i) B07 part I over 2,000 units x 60 rows: function + fetch. On a throwaway cluster of its
+// own.
 void benchSettlement(const QTemporaryDir& dir) {
     try {
         ThrowawayDatabase bench("zared4-reportbench-qt-");
         LocalCluster& cluster = bench.cluster();
         {
             PgConnection admin(cluster.conninfo("bench"));
-            admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
+            admin.exec(
+                "INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
             admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
                        "('DV1', 'KT', 'Kế Toán', 1, $1)",
                        {PasswordHasher::hash("x")});
@@ -439,27 +441,30 @@ void benchSettlement(const QTemporaryDir& dir) {
                        "(SELECT string_agg('+' || h, ';') || ';' FROM generate_series(g - 9, g - 1) h) END "
                        "FROM generate_series(1, 40) g");
             // 30 classifications: 10 loại of 3 khoản each.
-            admin.exec("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, tien, tien_dv) "
-                       "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', lpad(g::text, 5, '0'), "
-                       "(100 + l * 10)::text || (100 + l * 10 + k)::text, u * 100 + g, u * 100 + g + 1 "
-                       "FROM generate_series(1, 2000) u, generate_series(1, 40) g, generate_series(0, 9) l, "
-                       "generate_series(1, 3) k WHERE g % 10 <> 0");
-            admin.exec("INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
-                       "tieu_muc, ma_muc, ten_ct, tong_ps) "
-                       "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', (100 + c)::text || (200 + c)::text, "
-                       "(100 + c)::text, (200 + c)::text, (6000 + 50 * i)::text, "
-                       "CASE WHEN s = 0 THEN NULL ELSE (6000 + 50 * i + s)::text END, "
-                       "(6000 + 50 * i + s)::text, 'Nội dung chi ' || i || '.' || s, "
-                       "CASE WHEN s = 0 THEN NULL ELSE u * 1000 + s END "
-                       "FROM generate_series(1, 5) u, generate_series(1, 20) c, generate_series(1, 50) i, "
-                       "generate_series(0, 9) s");
-            admin.exec("INSERT INTO kveth.b071qt(ma_dv2, nam, qui, ma_dv, loai_khoan, loai, khoan, muc, tieu_muc, "
-                       "ten_ct, cot06, cot07, cot08, cot11, cot13, cot15, cot17) "
-                       "SELECT 'DV1', 2025, 0, 'U' || u, (100 + c)::text || (200 + c)::text, (100 + c)::text, "
-                       "(200 + c)::text, (1000 + 50 * i)::text, (1000 + 50 * i + s)::text, 'Khoản thu ' || s, "
-                       "u + s, u, s, 1, u, u, 1 "
-                       "FROM generate_series(1, 2000) u, generate_series(1, 5) c, generate_series(1, 4) i, "
-                       "generate_series(1, 3) s");
+            admin.exec(
+                "INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, tien, tien_dv) "
+                "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', lpad(g::text, 5, '0'), "
+                "(100 + l * 10)::text || (100 + l * 10 + k)::text, u * 100 + g, u * 100 + g + 1 "
+                "FROM generate_series(1, 2000) u, generate_series(1, 40) g, generate_series(0, 9) l, "
+                "generate_series(1, 3) k WHERE g % 10 <> 0");
+            admin.exec(
+                "INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
+                "tieu_muc, ma_muc, ten_ct, tong_ps) "
+                "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', (100 + c)::text || (200 + c)::text, "
+                "(100 + c)::text, (200 + c)::text, (6000 + 50 * i)::text, "
+                "CASE WHEN s = 0 THEN NULL ELSE (6000 + 50 * i + s)::text END, "
+                "(6000 + 50 * i + s)::text, 'Nội dung chi ' || i || '.' || s, "
+                "CASE WHEN s = 0 THEN NULL ELSE u * 1000 + s END "
+                "FROM generate_series(1, 5) u, generate_series(1, 20) c, generate_series(1, 50) i, "
+                "generate_series(0, 9) s");
+            admin.exec(
+                "INSERT INTO kveth.b071qt(ma_dv2, nam, qui, ma_dv, loai_khoan, loai, khoan, muc, tieu_muc, "
+                "ten_ct, cot06, cot07, cot08, cot11, cot13, cot15, cot17) "
+                "SELECT 'DV1', 2025, 0, 'U' || u, (100 + c)::text || (200 + c)::text, (100 + c)::text, "
+                "(200 + c)::text, (1000 + 50 * i)::text, (1000 + 50 * i + s)::text, 'Khoản thu ' || s, "
+                "u + s, u, s, 1, u, u, 1 "
+                "FROM generate_series(1, 2000) u, generate_series(1, 5) c, generate_series(1, 4) i, "
+                "generate_series(1, 3) s");
             admin.exec("VACUUM ANALYZE");
         }
         ApplicationServerOptions o;
@@ -480,7 +485,8 @@ void benchSettlement(const QTemporaryDir& dir) {
             return tables;
         };
 
-        const ReportLayout first = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp1.xml"));
+        const ReportLayout first =
+            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp1.xml"));
         const ReportLayout further =
             ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp12.xml"));
         int columns = 0;
@@ -508,9 +514,10 @@ void benchSettlement(const QTemporaryDir& dir) {
                 parts.push_back({&layout, data});
             ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("server-b0qtp1.pdf"));
         });
-        report(qPrintable(
-                   QStringLiteral("(g) server: pb0qtp1 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
-               partOneMs, 2000);
+        report(
+            qPrintable(
+                QStringLiteral("(g) server: pb0qtp1 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
+            partOneMs, 2000);
         std::sort(fetches.begin(), fetches.end());
         std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
 
@@ -528,10 +535,11 @@ void benchSettlement(const QTemporaryDir& dir) {
             rows = tables[1]->RecordCount();
             ReportData data;
             data.dataSets["P2"] = tables[1].get();
-            ReportRenderer::WritePdf(ReportRenderer::Render(partTwoLayout, data), dir.filePath("server-b0qtp2.pdf"));
+            ReportRenderer::WritePdf(ReportRenderer::Render(partTwoLayout, data),
+                                     dir.filePath("server-b0qtp2.pdf"));
         });
-        report(qPrintable(QStringLiteral("(h) server: pb0qtp2 %1 rows + fetch + layout + PDF").arg(rows)), partTwoMs,
-               2000);
+        report(qPrintable(QStringLiteral("(h) server: pb0qtp2 %1 rows + fetch + layout + PDF").arg(rows)),
+               partTwoMs, 2000);
         std::sort(fetches.begin(), fetches.end());
         std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
 
@@ -541,7 +549,8 @@ void benchSettlement(const QTemporaryDir& dir) {
             client.GetMultiQueryData(raw(tables));
             b07 = tables[1]->RecordCount();
         });
-        report(qPrintable(QStringLiteral("(i) server: pb071qt 2,000 units (%1 rows) + fetch").arg(b07)), b07Ms, 1000);
+        report(qPrintable(QStringLiteral("(i) server: pb071qt 2,000 units (%1 rows) + fetch").arg(b07)),
+               b07Ms, 1000);
         server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -57,7 +57,8 @@ CrossTab buildCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amount
         col.label = QString::fromStdString(textOf(row, heading));
         col.groupLabel = QString::fromStdString(textOf(row, loaiName));
         col.khoan = QString::fromStdString(textOf(row, khoan));
-        col.groupSize = span < 0 || row[span].isNull() ? 0 : static_cast<int>(LineAmount(row[span]).toInt64());
+        col.groupSize =
+            span < 0 || row[span].isNull() ? 0 : static_cast<int>(LineAmount(row[span]).toInt64());
         col.key = textOf(row, key);
         // the server's khoản '000' rows are read into the loại total columns, never summed here again
         pivotColumns.push_back({col.key, col.key.substr(0, 3), col.khoan == QLatin1String("000")});
@@ -68,8 +69,8 @@ CrossTab buildCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amount
     result.table = std::make_unique<TWzKbmMemTable>();
     // amounts without their fields (nothing was fetched) fill no cell, as no amounts do
     TWzKbmMemTable noAmounts;
-    const bool readable =
-        amounts.FindField("MA_CT") >= 0 && amounts.FindField("LOAI_KHOAN") >= 0 && amounts.FindField("TIEN") >= 0;
+    const bool readable = amounts.FindField("MA_CT") >= 0 && amounts.FindField("LOAI_KHOAN") >= 0 &&
+                          amounts.FindField("TIEN") >= 0;
     if (!readable)
         noAmounts.LoadRows({textField("MA_CT"), textField("LOAI_KHOAN"), textField("TIEN")}, {});
     result.pivot->Load(*result.table, lines, readable ? amounts : noAmounts);

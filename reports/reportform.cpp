@@ -190,7 +190,8 @@ void ReportForm::addSecondCodeBox(const SecondCodeBox& box) {
     txtTen_Dt->setReadOnly(true);
     txtTen_Dt->setFocusPolicy(Qt::NoFocus);
     addRow(QString::fromUtf8(box.label), {txtMA_DT, txtTen_Dt});
-    if (TWzLookup* lookup = linkCodeBox(txtMA_DT, txtTen_Dt, secondCatalogue(), QString::fromUtf8(box.caption)))
+    if (TWzLookup* lookup =
+            linkCodeBox(txtMA_DT, txtTen_Dt, secondCatalogue(), QString::fromUtf8(box.caption)))
         lookup->setObjectName(QStringLiteral("luDMPLP2"));
 }
 
@@ -253,9 +254,10 @@ std::optional<QString> ReportForm::HeadingValue(HeadingText text) const {
         return ReportHeadings::Period(spnQui->value(), Session.year);
     case HeadingText::Object: {
         std::vector<ReportHeadings::ObjectLine> lines = {
-            {QStringLiteral("Khối: "), txtMA_KHOI->text(), boxName(catalogues_.blocks, txtMA_KHOI, txtTEN_KHOI),
-             false},
-            {QStringLiteral("Đơn vị: "), txtMA_DV->text(), boxName(catalogues_.units, txtMA_DV, txtTen_DV), true}};
+            {QStringLiteral("Khối: "), txtMA_KHOI->text(),
+             boxName(catalogues_.blocks, txtMA_KHOI, txtTEN_KHOI), false},
+            {QStringLiteral("Đơn vị: "), txtMA_DV->text(), boxName(catalogues_.units, txtMA_DV, txtTen_DV),
+             true}};
         if (txtMA_DT)
             lines.push_back({QString::fromUtf8(kind_.boxes.secondCode.heading), txtMA_DT->text(),
                              boxName(secondCatalogue(), txtMA_DT, txtTen_Dt), true});

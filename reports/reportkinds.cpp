@@ -36,7 +36,8 @@ const std::vector<Heading> kLevelHeadings = {{"txtCHUONG", H::ChapterLine},
                                              {"txtTEN_TG2", H::LevelLine3}};
 
 // The settlement reports print their form number too.
-const std::vector<Heading> kSettlementHeadings = join({kSkeletonHeadings, {{"VMAU_SO", H::FormNumber, true}}});
+const std::vector<Heading> kSettlementHeadings =
+    join({kSkeletonHeadings, {{"VMAU_SO", H::FormNumber, true}}});
 
 // Settlement forms: the quarter box enabled, the catalogue's report code given to the function as pma_bc
 // and, where the kind has one, the fee item or funding source of its second box as pma_dt.
@@ -69,7 +70,8 @@ ReportKind partTwo(const char* formClass, StatementName function, std::vector<in
     return kind;
 }
 
-const SecondCodeBox kFeeItemBox{SecondCatalogue::FeeItems, "Phí, lệ phí", "Chọn phí, lệ phí", "Phí, lệ phí: "};
+const SecondCodeBox kFeeItemBox{SecondCatalogue::FeeItems, "Phí, lệ phí", "Chọn phí, lệ phí",
+                                "Phí, lệ phí: "};
 SecondCodeBox otherSourceBox(const char* caption) {
     return {SecondCatalogue::OtherSources, "Nguồn khác", caption, "Nguồn kinh phí khác: "};
 }
@@ -185,9 +187,10 @@ std::vector<ReportKind> buildKinds() {
 
     // F01-01: the rows under their totals of funding kind, loại, khoản and item; the second variant names
     // the items as the budget index does. Any user may run it without a unit.
-    ReportKind f0101 = settlement("TF0101QTFORM", ReportOutput::Preview,
-                                  {{{40022, 50022, 150032}},
-                                   {{40024, 50024, 150034}, 0, C::None, {{"pdKetQua", S::qF0101QTMLFunction}}}});
+    ReportKind f0101 =
+        settlement("TF0101QTFORM", ReportOutput::Preview,
+                   {{{40022, 50022, 150032}},
+                    {{40024, 50024, 150034}, 0, C::None, {{"pdKetQua", S::qF0101QTMLFunction}}}});
     f0101.copies = Copy::S;
     f0101.dataSets = {{"pdKetQua", S::qF0101QTFunction}, {"qdKetQUa", S::qF0101QTLines, "P2"}};
     f0101.headings = kSkeletonHeadings;
@@ -226,8 +229,8 @@ std::vector<ReportKind> buildKinds() {
                           kSettlementHeadings});
     kinds.push_back(b071);
     ReportKind b072 = settlement("TB072QTFORM", ReportOutput::Preview, {{{150182}}});
-    b072.copies = Copy::Caption | Copy::Title | Copy::ReportTmp | Copy::ReportTmp2 | Copy::MaBc | Copy::MauSo |
-                  Copy::RId;
+    b072.copies = Copy::Caption | Copy::Title | Copy::ReportTmp | Copy::ReportTmp2 | Copy::MaBc |
+                  Copy::MauSo | Copy::RId;
     b072.boxes.titleLines = 1;
     b072.dataSets = {{"qdKetQua", S::qB072QTLines, "TONGNHOM"}};
     b072.headings = join({kBoxHeadings, {{"txtTHOIGIAN1", H::Period}}, kSettlementHeadings});

@@ -55,8 +55,8 @@ int Pivot::ColumnOf(std::string_view key) const {
 }
 
 std::string Pivot::FieldName(int column, int measure) const {
-    const std::string name = spec_.positionalFields ? std::to_string(column + 1)
-                                                    : columns_[static_cast<std::size_t>(column)].key;
+    const std::string name =
+        spec_.positionalFields ? std::to_string(column + 1) : columns_[static_cast<std::size_t>(column)].key;
     return spec_.fieldPrefix + name + spec_.measures[static_cast<std::size_t>(measure)].suffix;
 }
 

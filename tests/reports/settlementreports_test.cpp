@@ -87,9 +87,10 @@ protected:
             admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', "
                        "2025, $1, $2, $3)",
                        {unitCode(u), "Đơn vị số " + std::to_string(u), u <= 3 ? "K1" : "K2"});
-        admin.exec("INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
-                   "('TH01', 2025, '070071', 'Giáo dục mầm non'), ('TH01', 2025, '070072', 'Giáo dục tiểu học'), "
-                   "('TH01', 2025, '100101', 'Y tế dự phòng'), ('TH01', 2025, '100102', 'Khám bệnh, chữa bệnh')");
+        admin.exec(
+            "INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
+            "('TH01', 2025, '070071', 'Giáo dục mầm non'), ('TH01', 2025, '070072', 'Giáo dục tiểu học'), "
+            "('TH01', 2025, '100101', 'Y tế dự phòng'), ('TH01', 2025, '100102', 'Khám bệnh, chữa bệnh')");
         admin.exec("INSERT INTO kveth.dmmucchi(ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet) VALUES "
                    "('TH01', 2025, '6000', 'Tiền lương', NULL, 'K'), "
                    "('TH01', 2025, '6001', 'Lương theo ngạch, bậc', '6000', 'C'), "
@@ -124,16 +125,18 @@ protected:
 
     // The fixture's own templates in place of whatever the installation seeds.
     static void templates(PgConnection& admin) {
-        admin.exec("DELETE FROM kveth.dmmaubc_d WHERE ma_bc IN ('B011QT', 'B014QT', 'B013QT', 'B06H1', 'B06H2', "
-                   "'B061BH', 'B062BH')");
+        admin.exec(
+            "DELETE FROM kveth.dmmaubc_d WHERE ma_bc IN ('B011QT', 'B014QT', 'B013QT', 'B06H1', 'B06H2', "
+            "'B061BH', 'B062BH')");
         std::string values;
         for (const char* maBc : {"B011QT", "B014QT"})
             for (const TemplateLine& l : kPart1Lines)
-                values += std::string(values.empty() ? "" : ",") + "('" + maBc + "','" + l.maCt + "','" + l.stt +
-                          "','" + l.tenHieu + "','" + l.maHieu + "','" + l.chitiet + "'," +
+                values += std::string(values.empty() ? "" : ",") + "('" + maBc + "','" + l.maCt + "','" +
+                          l.stt + "','" + l.tenHieu + "','" + l.maHieu + "','" + l.chitiet + "'," +
                           (l.congthuc.empty() ? "NULL" : "'" + l.congthuc + "'") + ")";
-        admin.exec("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) VALUES " +
-                   values);
+        admin.exec(
+            "INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) VALUES " +
+            values);
         admin.exec(
             "INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) VALUES "
             "('B013QT', '01', 'A', 'Kinh phí được sử dụng (01=02+03)', '01', 'K', '+02;+03;'), "
@@ -156,79 +159,108 @@ protected:
         for (int u : kAllUnits)
             for (std::size_t l = 0; l < kEntered.size(); ++l)
                 for (std::size_t c = 0; c < kClassifications.size(); ++c)
-                    values += std::string(values.empty() ? "" : ",") + "('" + unitCode(u) + "','" + kEntered[l] +
-                              "','" + kClassifications[c] + "'," + tien(u, l, c).toString() + ")";
-        admin.exec("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, "
-                   "tien_dv) "
-                   "SELECT 'TH01', 2025, 0, v.ma_dv, 'B011QT', v.ma_ct, v.lk, left(v.lk, 3), right(v.lk, 3), v.tien, "
-                   "v.tien + 5 FROM (VALUES " +
-                   values + ") v(ma_dv, ma_ct, lk, tien)");
+                    values += std::string(values.empty() ? "" : ",") + "('" + unitCode(u) + "','" +
+                              kEntered[l] + "','" + kClassifications[c] + "'," + tien(u, l, c).toString() +
+                              ")";
+        admin.exec(
+            "INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, "
+            "tien_dv) "
+            "SELECT 'TH01', 2025, 0, v.ma_dv, 'B011QT', v.ma_ct, v.lk, left(v.lk, 3), right(v.lk, 3), "
+            "v.tien, "
+            "v.tien + 5 FROM (VALUES " +
+            values + ") v(ma_dv, ma_ct, lk, tien)");
         admin.exec("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, tien) VALUES "
                    "('TH01', 2025, 1, 'DV1', 'B011QT', '02', '070071', 7777)");
-        admin.exec("INSERT INTO kveth.b014qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_dt, ma_ct, loai_khoan, tien) VALUES "
+        admin.exec("INSERT INTO kveth.b014qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_dt, ma_ct, loai_khoan, "
+                   "tien) VALUES "
                    "('TH01', 2025, 0, 'DV1', 'B014QT', '2051', '02', '070071', 100), "
                    "('TH01', 2025, 0, 'DV2', 'B014QT', '2052', '02', '070071', 20), "
                    "('TH01', 2025, 0, 'DV2', 'B014QT', '2052', '09', '100101', 3)");
     }
 
-    // Part II of B01.1: the units of block K1 spend 25,000,000, those of K2 500; each item has its heading row.
+    // Part II of B01.1: the units of block K1 spend 25,000,000, those of K2 500; each item has its heading
+    // row.
     static void partTwo(PgConnection& admin) {
-        admin.exec(
-            "INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, tieu_muc, "
-            "ma_muc, ten_ct, tong_ps, tong_lk) VALUES "
-            "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6000', NULL, '6000', 'Tiền lương', NULL, NULL), "
-            "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6000', '6001', '6001', 'Lương theo ngạch, bậc', 10000000, 12000000), "
-            "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6000', '6003', '6003', 'Lương hợp đồng dài hạn', 5000000, NULL), "
-            "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6100', NULL, '6100', 'Phụ cấp lương', NULL, NULL), "
-            "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6100', '6101', '6101', 'Phụ cấp chức vụ', 2000000, NULL), "
-            "('TH01', 2025, 0, 'DV2', 'B011QT', '070071', '070', '071', '6000', '6001', '6001', 'Lương theo ngạch, bậc', 3000000, NULL), "
-            "('TH01', 2025, 0, 'DV2', 'B011QT', '100101', '100', '101', '6000', '6001', '6001', 'Lương theo ngạch, bậc', 5000000, NULL), "
-            "('TH01', 2025, 0, 'DV4', 'B011QT', '100101', '100', '101', '6000', '6001', '6001', 'Lương theo ngạch, bậc', 500, NULL), "
-            "('TH01', 2025, 1, 'DV1', 'B011QT', '070071', '070', '071', '6000', '6001', '6001', 'Lương theo ngạch, bậc', 999, NULL), "
-            "('TH01', 2025, 0, 'DV1', 'B015QT', '070071', '070', '071', '6000', '6001', '6001', 'Lương theo ngạch, bậc', 888, NULL)");
+        admin.exec("INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
+                   "tieu_muc, "
+                   "ma_muc, ten_ct, tong_ps, tong_lk) VALUES "
+                   "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6000', NULL, '6000', 'Tiền "
+                   "lương', NULL, NULL), "
+                   "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6000', '6001', '6001', "
+                   "'Lương theo ngạch, bậc', 10000000, 12000000), "
+                   "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6000', '6003', '6003', "
+                   "'Lương hợp đồng dài hạn', 5000000, NULL), "
+                   "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6100', NULL, '6100', 'Phụ "
+                   "cấp lương', NULL, NULL), "
+                   "('TH01', 2025, 0, 'DV1', 'B011QT', '070071', '070', '071', '6100', '6101', '6101', 'Phụ "
+                   "cấp chức vụ', 2000000, NULL), "
+                   "('TH01', 2025, 0, 'DV2', 'B011QT', '070071', '070', '071', '6000', '6001', '6001', "
+                   "'Lương theo ngạch, bậc', 3000000, NULL), "
+                   "('TH01', 2025, 0, 'DV2', 'B011QT', '100101', '100', '101', '6000', '6001', '6001', "
+                   "'Lương theo ngạch, bậc', 5000000, NULL), "
+                   "('TH01', 2025, 0, 'DV4', 'B011QT', '100101', '100', '101', '6000', '6001', '6001', "
+                   "'Lương theo ngạch, bậc', 500, NULL), "
+                   "('TH01', 2025, 1, 'DV1', 'B011QT', '070071', '070', '071', '6000', '6001', '6001', "
+                   "'Lương theo ngạch, bậc', 999, NULL), "
+                   "('TH01', 2025, 0, 'DV1', 'B015QT', '070071', '070', '071', '6000', '6001', '6001', "
+                   "'Lương theo ngạch, bậc', 888, NULL)");
     }
 
     // F01-01, B01.3, the B06/BHXH family and B07, a few lines of a few units each.
     static void otherReports(PgConnection& admin) {
-        admin.exec(
-            "INSERT INTO kveth.f0101qt(ma_dv2, nam, qui, ma_dv, loai_kp, loai, khoan, loai_khoan, muc, tieu_muc, ten_ct, "
-            "tien1_ps, tien2_ps, tien3_ps, tien4_ps, tien5_ps) VALUES "
-            "('TH01', 2025, 0, 'DV1', '01', '070', '071', '070071', '6000', NULL, 'Tiền lương', NULL, NULL, NULL, NULL, NULL), "
-            "('TH01', 2025, 0, 'DV1', '01', '070', '071', '070071', '6000', '6001', 'Lương ngạch bậc (đơn vị ghi)', 1000000, NULL, 200000, NULL, 30000), "
-            "('TH01', 2025, 0, 'DV4', '01', '070', '071', '070071', '6000', '6001', 'Lương ngạch bậc (đơn vị ghi)', 50, NULL, NULL, NULL, NULL), "
-            "('TH01', 2025, 0, 'DV2', '02', '100', '101', '100101', '6100', '6101', 'Phụ cấp chức vụ', NULL, NULL, NULL, 300000, NULL)");
-        admin.exec("INSERT INTO kveth.b013qtp1(ma_dv2, nam, qui, ma_dv, ma_ct, chitiet, nannd, ncsnd, ntb, nannd_dv, "
+        admin.exec("INSERT INTO kveth.f0101qt(ma_dv2, nam, qui, ma_dv, loai_kp, loai, khoan, loai_khoan, "
+                   "muc, tieu_muc, ten_ct, "
+                   "tien1_ps, tien2_ps, tien3_ps, tien4_ps, tien5_ps) VALUES "
+                   "('TH01', 2025, 0, 'DV1', '01', '070', '071', '070071', '6000', NULL, 'Tiền lương', NULL, "
+                   "NULL, NULL, NULL, NULL), "
+                   "('TH01', 2025, 0, 'DV1', '01', '070', '071', '070071', '6000', '6001', 'Lương ngạch bậc "
+                   "(đơn vị ghi)', 1000000, NULL, 200000, NULL, 30000), "
+                   "('TH01', 2025, 0, 'DV4', '01', '070', '071', '070071', '6000', '6001', 'Lương ngạch bậc "
+                   "(đơn vị ghi)', 50, NULL, NULL, NULL, NULL), "
+                   "('TH01', 2025, 0, 'DV2', '02', '100', '101', '100101', '6100', '6101', 'Phụ cấp chức "
+                   "vụ', NULL, NULL, NULL, 300000, NULL)");
+        admin.exec("INSERT INTO kveth.b013qtp1(ma_dv2, nam, qui, ma_dv, ma_ct, chitiet, nannd, ncsnd, ntb, "
+                   "nannd_dv, "
                    "ncsnd_dv) VALUES "
                    "('TH01', 2025, 0, 'DV1', '02', 'C', 1000, 2000, NULL, 1100, 2100), "
                    "('TH01', 2025, 0, 'DV1', '03', 'C', 300, NULL, 5, 300, NULL), "
                    "('TH01', 2025, 0, 'DV5', '09', 'C', 40000, 60000, NULL, 40000, 60000), "
                    "('TH01', 2025, 0, 'DV1', '01', 'K', 99, 99, 99, 99, 99)");
-        admin.exec("INSERT INTO kveth.b06bh(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, chitiet, so_ps_dv, so_ps, so_lk, "
-                   "sn_ps, sn_lk) VALUES "
-                   "('TH01', 2025, 0, 'DV1', 'B06H1', '01', 'C', 110, 100, NULL, NULL, NULL), "
-                   "('TH01', 2025, 0, 'DV1', 'B06H1', '02', 'C', 25, 20, NULL, NULL, NULL), "
-                   "('TH01', 2025, 0, 'DV1', 'B06H1', '03', 'K', 135, 120, NULL, NULL, NULL), "
-                   "('TH01', 2025, 0, 'DV4', 'B06H1', '01', 'C', 1000, 1000, NULL, NULL, NULL), "
-                   "('TH01', 2025, 0, 'DV4', 'B06H1', '03', 'K', 1000, 1000, NULL, NULL, NULL), "
-                   "('TH01', 2025, 0, 'DV1', 'B06H2', '01', 'C', NULL, 7000, 9000, 3, 5), "
-                   "('TH01', 2025, 0, 'DV4', 'B06H2', '02', 'C', NULL, 800, 800, 1, 1), "
-                   "('TH01', 2025, 0, 'DV1', 'B061BH', '01', 'C', 60, 50, NULL, NULL, NULL), "
-                   "('TH01', 2025, 0, 'DV4', 'B062BH', '01', 'C', 9, 8, NULL, NULL, NULL)");
-        admin.exec("INSERT INTO kveth.b061bh2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, muc, tieu_muc, so_ps) VALUES "
+        admin.exec(
+            "INSERT INTO kveth.b06bh(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, chitiet, so_ps_dv, so_ps, so_lk, "
+            "sn_ps, sn_lk) VALUES "
+            "('TH01', 2025, 0, 'DV1', 'B06H1', '01', 'C', 110, 100, NULL, NULL, NULL), "
+            "('TH01', 2025, 0, 'DV1', 'B06H1', '02', 'C', 25, 20, NULL, NULL, NULL), "
+            "('TH01', 2025, 0, 'DV1', 'B06H1', '03', 'K', 135, 120, NULL, NULL, NULL), "
+            "('TH01', 2025, 0, 'DV4', 'B06H1', '01', 'C', 1000, 1000, NULL, NULL, NULL), "
+            "('TH01', 2025, 0, 'DV4', 'B06H1', '03', 'K', 1000, 1000, NULL, NULL, NULL), "
+            "('TH01', 2025, 0, 'DV1', 'B06H2', '01', 'C', NULL, 7000, 9000, 3, 5), "
+            "('TH01', 2025, 0, 'DV4', 'B06H2', '02', 'C', NULL, 800, 800, 1, 1), "
+            "('TH01', 2025, 0, 'DV1', 'B061BH', '01', 'C', 60, 50, NULL, NULL, NULL), "
+            "('TH01', 2025, 0, 'DV4', 'B062BH', '01', 'C', 9, 8, NULL, NULL, NULL)");
+        admin.exec("INSERT INTO kveth.b061bh2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, muc, tieu_muc, "
+                   "so_ps) VALUES "
                    "('TH01', 2025, 0, 'DV1', 'B061BH2', '370371', '6000', NULL, NULL), "
                    "('TH01', 2025, 0, 'DV1', 'B061BH2', '370371', '6000', '6001', 400), "
                    "('TH01', 2025, 0, 'DV4', 'B061BH2', '370371', '6000', '6003', 25)");
-        admin.exec(
-            "INSERT INTO kveth.b071qt(ma_dv2, nam, qui, ma_dv, loai_khoan, loai, khoan, muc, tieu_muc, ten_ct, cot06, "
-            "cot07, cot08, cot11, cot13, cot15, cot17) VALUES "
-            "('TH01', 2025, 0, 'DV1', '070071', '070', '071', '1050', NULL, 'Thu sự nghiệp', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-            "('TH01', 2025, 0, 'DV1', '070071', '070', '071', '1050', '1051', 'Thu học phí', 1000, 600, 400, 10, 400, 380, 30), "
-            "('TH01', 2025, 0, 'DV4', '070071', '070', '071', '1050', '1051', 'Thu học phí', 200, 100, 100, NULL, 100, 100, 0), "
-            "('TH01', 2025, 0, 'DV1', '070071', '070', '071', '1050', '1052', 'Thu khác', 50, 50, NULL, NULL, NULL, NULL, NULL), "
-            "('TH01', 2025, 0, 'DV2', '070072', '070', '072', '1050', '1051', 'Thu học phí', 70, 30, 40, NULL, 40, 40, 0), "
-            "('TH01', 2025, 0, 'DV2', '340341', '340', '341', '1050', '1051', 'Thu học phí', 5, 5, NULL, NULL, NULL, NULL, NULL)");
+        admin.exec("INSERT INTO kveth.b071qt(ma_dv2, nam, qui, ma_dv, loai_khoan, loai, khoan, muc, "
+                   "tieu_muc, ten_ct, cot06, "
+                   "cot07, cot08, cot11, cot13, cot15, cot17) VALUES "
+                   "('TH01', 2025, 0, 'DV1', '070071', '070', '071', '1050', NULL, 'Thu sự nghiệp', NULL, "
+                   "NULL, NULL, NULL, NULL, NULL, NULL), "
+                   "('TH01', 2025, 0, 'DV1', '070071', '070', '071', '1050', '1051', 'Thu học phí', 1000, "
+                   "600, 400, 10, 400, 380, 30), "
+                   "('TH01', 2025, 0, 'DV4', '070071', '070', '071', '1050', '1051', 'Thu học phí', 200, "
+                   "100, 100, NULL, 100, 100, 0), "
+                   "('TH01', 2025, 0, 'DV1', '070071', '070', '071', '1050', '1052', 'Thu khác', 50, 50, "
+                   "NULL, NULL, NULL, NULL, NULL), "
+                   "('TH01', 2025, 0, 'DV2', '070072', '070', '072', '1050', '1051', 'Thu học phí', 70, 30, "
+                   "40, NULL, 40, 40, 0), "
+                   "('TH01', 2025, 0, 'DV2', '340341', '340', '341', '1050', '1051', 'Thu học phí', 5, 5, "
+                   "NULL, NULL, NULL, NULL, NULL)");
         // DV7 is not in the catalogue of units; ma_muc 03 carries two texts.
-        admin.exec("INSERT INTO kveth.b072qt(ma_dv2, nam, qui, ma_dv, ma_muc, ten_ct, cot11, cot13, cot15, cot17) VALUES "
+        admin.exec("INSERT INTO kveth.b072qt(ma_dv2, nam, qui, ma_dv, ma_muc, ten_ct, cot11, cot13, cot15, "
+                   "cot17) VALUES "
                    "('TH01', 2025, 0, 'DV1', '01', 'Thu học phí', 10, 400, 380, 30), "
                    "('TH01', 2025, 0, 'DV4', '01', 'Thu học phí', NULL, 100, 100, 0), "
                    "('TH01', 2025, 0, 'DV7', '01', 'Thu học phí', 1, 1, 1, 1), "
@@ -259,9 +291,10 @@ protected:
 
     CatalogueRow catalogueRow(int rid) {
         PgConnection admin(db_.superuserConninfo());
-        const PgResult r = admin.exec("SELECT rname, rtitle, coalesce(rtitle2, ''), reporttmp, "
-                                      "coalesce(reporttmp2, ''), mau_bc, mau_so FROM kveth.baocao WHERE rid = $1",
-                                      {std::to_string(rid)});
+        const PgResult r =
+            admin.exec("SELECT rname, rtitle, coalesce(rtitle2, ''), reporttmp, "
+                       "coalesce(reporttmp2, ''), mau_bc, mau_so FROM kveth.baocao WHERE rid = $1",
+                       {std::to_string(rid)});
         EXPECT_EQ(r.rows(), 1) << rid;
         CatalogueRow row;
         row.rid = rid;
@@ -279,8 +312,9 @@ protected:
 
     // The form of catalogue row `rid` as the chooser opens it, fetching through the real server.
     std::unique_ptr<ReportForm> form(int rid, bool administrator = true) {
-        auto f = openReportForm(rid, session(administrator),
-                                {units_.get(), blocks_.get(), nullptr, fees_.get(), nullptr}, catalogueRow(rid));
+        auto f =
+            openReportForm(rid, session(administrator),
+                           {units_.get(), blocks_.get(), nullptr, fees_.get(), nullptr}, catalogueRow(rid));
         connection_ = app_->logOn(kUnit2, administrator ? "QT" : "KT", kPassword);
         f->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
             TWzMultiQueryClient client;
@@ -389,8 +423,8 @@ TEST_F(SettlementReportsTest, PartOneSumsTheChosenUnitsWithLoaiTotalsAndItsColum
         std::map<std::pair<std::string, std::string>, std::pair<Decimal, Decimal>> got;
         for (int r = 0; r < amounts.RecordCount(); ++r)
             if (text(amounts, r, "LOAI_KHOAN") != "<null>")
-                got[{text(amounts, r, "MA_CT"), text(amounts, r, "LOAI_KHOAN")}] = {amount(amounts, r, "TIEN"),
-                                                                                 amount(amounts, r, "TIEN_DV")};
+                got[{text(amounts, r, "MA_CT"), text(amounts, r, "LOAI_KHOAN")}] = {
+                    amount(amounts, r, "TIEN"), amount(amounts, r, "TIEN_DV")};
         for (const TemplateLine& l : kPart1Lines)
             for (std::size_t col = 0; col < kColumns.size(); ++col) {
                 const auto cell = got.find({l.maCt, kColumns[col]});
@@ -409,7 +443,8 @@ TEST_F(SettlementReportsTest, PartOneSumsTheChosenUnitsWithLoaiTotalsAndItsColum
             EXPECT_EQ(text(columns, r, "ORD"), std::to_string(r + 1));
             const auto span = spans.find(kColumns[static_cast<std::size_t>(r)]);
             EXPECT_EQ(text(columns, r, "SOKHOANPS"), std::to_string(span == spans.end() ? 0 : span->second));
-            EXPECT_EQ(text(columns, r, "TEN_LOAI"), "Loại " + kColumns[static_cast<std::size_t>(r)].substr(0, 3));
+            EXPECT_EQ(text(columns, r, "TEN_LOAI"),
+                      "Loại " + kColumns[static_cast<std::size_t>(r)].substr(0, 3));
         }
         // The lines: every template line once, its total the sum of its loại totals.
         const TWzKbmMemTable& lines = *tables[3];
@@ -421,7 +456,8 @@ TEST_F(SettlementReportsTest, PartOneSumsTheChosenUnitsWithLoaiTotalsAndItsColum
     }
 
     // A quarter takes that quarter's rows only.
-    const auto quarter = request({Statements::qB0QTP1Function, Statements::qQtLineAmounts}, params("", "", 1));
+    const auto quarter =
+        request({Statements::qB0QTP1Function, Statements::qQtLineAmounts}, params("", "", 1));
     std::set<std::string> cells;
     for (int r = 0; r < quarter[1]->RecordCount(); ++r)
         if (text(*quarter[1], r, "LOAI_KHOAN") != "<null>")
@@ -452,7 +488,8 @@ TEST_F(SettlementReportsTest, FeeAndSourceReportsTakeOneItemOrAll) {
         for (int r = 0; r < tables[1]->RecordCount(); ++r) {
             const std::string line = text(*tables[1], r, "MA_CT");
             if (text(*tables[1], r, "LOAI_KHOAN") != "<null>" && (line == "02" || line == "09"))
-                cells[line + " " + text(*tables[1], r, "LOAI_KHOAN")] = amount(*tables[1], r, "TIEN").toInt64();
+                cells[line + " " + text(*tables[1], r, "LOAI_KHOAN")] =
+                    amount(*tables[1], r, "TIEN").toInt64();
             EXPECT_EQ(text(*tables[1], r, "TEN_DT"), c.name);
         }
         EXPECT_EQ(cells, c.cells);
@@ -478,9 +515,9 @@ TEST_F(SettlementReportsTest, PartTwoTotalsEachKhoanOnceAndSpellsTheTotal) {
     const TWzKbmMemTable& rows = *all[1];
     std::vector<std::string> got;
     for (int r = 0; r < rows.RecordCount(); ++r)
-        got.push_back(text(rows, r, "LOAI") + "/" + text(rows, r, "KHOAN") + "/" + text(rows, r, "MUC") + "/" +
-                      text(rows, r, "TIEU_MUC") + " " + text(rows, r, "TEN_CT") + " " + text(rows, r, "TIEN1_PS") +
-                      " " + text(rows, r, "TIEN1_LK"));
+        got.push_back(text(rows, r, "LOAI") + "/" + text(rows, r, "KHOAN") + "/" + text(rows, r, "MUC") +
+                      "/" + text(rows, r, "TIEU_MUC") + " " + text(rows, r, "TEN_CT") + " " +
+                      text(rows, r, "TIEN1_PS") + " " + text(rows, r, "TIEN1_LK"));
     const std::vector<std::string> want = {
         "070/071/6000/6001 Lương theo ngạch, bậc 13000000.00 12000000.00",
         "070/071/6000/6003 Lương hợp đồng dài hạn 5000000.00 <null>",
@@ -533,13 +570,14 @@ TEST(SettlementWords, TotalsInWords) {
 
 TEST_F(SettlementReportsTest, F0101TotalsEveryLevelAndNamesItemsByTheirVariant) {
     const auto stored = request({Statements::qF0101QTFunction, Statements::qF0101QTLines}, params("", ""));
-    const auto catalogue = request({Statements::qF0101QTMLFunction, Statements::qF0101QTLines}, params("", ""));
+    const auto catalogue =
+        request({Statements::qF0101QTMLFunction, Statements::qF0101QTLines}, params("", ""));
     const TWzKbmMemTable& rows = *stored[1];
     std::vector<std::string> got;
     for (int r = 0; r < rows.RecordCount(); ++r)
-        got.push_back(text(rows, r, "LOAI_KP") + "/" + text(rows, r, "LOAI") + "/" + text(rows, r, "KHOAN") + "/" +
-                      text(rows, r, "MUC") + "/" + text(rows, r, "TIEU_MUC") + " " + text(rows, r, "TEN_CT") + " " +
-                      std::to_string(amount(rows, r, "TONG_PS").toInt64()));
+        got.push_back(text(rows, r, "LOAI_KP") + "/" + text(rows, r, "LOAI") + "/" + text(rows, r, "KHOAN") +
+                      "/" + text(rows, r, "MUC") + "/" + text(rows, r, "TIEU_MUC") + " " +
+                      text(rows, r, "TEN_CT") + " " + std::to_string(amount(rows, r, "TONG_PS").toInt64()));
     const std::vector<std::string> want = {
         "<null>/<null>/<null>/<null>/<null> Tổng cộng 1530050",
         "01/<null>/<null>/<null>/<null> I. Kinh phí thường xuyên/tự chủ 1230050",
@@ -560,19 +598,21 @@ TEST_F(SettlementReportsTest, F0101TotalsEveryLevelAndNamesItemsByTheirVariant) 
 
 TEST_F(SettlementReportsTest, B06ReadsItsTwoReportsFromOneTableInRequestOrder) {
     auto values = params("", "", 0, "B06H1");
-    const auto tables = request({Statements::qB06BHFunction, Statements::qQtLineAmounts, Statements::qB06H2Function,
-                                 Statements::qQtLineAmounts},
+    const auto tables = request({Statements::qB06BHFunction, Statements::qQtLineAmounts,
+                                 Statements::qB06H2Function, Statements::qQtLineAmounts},
                                 values);
     auto lines = [](const TWzKbmMemTable& t) {
         std::vector<std::string> out;
         for (int r = 0; r < t.RecordCount(); ++r)
-            out.push_back(text(t, r, "MA_HIEU") + " " + text(t, r, "SO_PS") + " " + text(t, r, "SO_PS_DV") + " " +
-                          text(t, r, "SN_PS"));
+            out.push_back(text(t, r, "MA_HIEU") + " " + text(t, r, "SO_PS") + " " + text(t, r, "SO_PS_DV") +
+                          " " + text(t, r, "SN_PS"));
         return out;
     };
-    EXPECT_EQ(lines(*tables[1]), (std::vector<std::string>{"01 1100.00 1110.00 <null>", "02 20.00 25.00 <null>",
-                                                           "03 1120.00 1135.00 <null>"}));
-    EXPECT_EQ(lines(*tables[3]), (std::vector<std::string>{"11 7000.00 <null> 3.00", "12 800.00 <null> 1.00"}));
+    EXPECT_EQ(lines(*tables[1]),
+              (std::vector<std::string>{"01 1100.00 1110.00 <null>", "02 20.00 25.00 <null>",
+                                        "03 1120.00 1135.00 <null>"}));
+    EXPECT_EQ(lines(*tables[3]),
+              (std::vector<std::string>{"11 7000.00 <null> 3.00", "12 800.00 <null> 1.00"}));
 
     // Through the form: rDS and P2 on one page.
     auto f = form(150170);
@@ -591,7 +631,11 @@ TEST_F(SettlementReportsTest, B072SumsTheStoredLinesOfTheChosenUnits) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"a unit", "DV1", "", 0, {"01 Thu học phí 10.00 400.00 380.00 30.00", "03 Thu khác 5.00 5.00 5.00 5.00"}},
+        {"a unit",
+         "DV1",
+         "",
+         0,
+         {"01 Thu học phí 10.00 400.00 380.00 30.00", "03 Thu khác 5.00 5.00 5.00 5.00"}},
         {"a block", "", "K2", 0, {"01 Thu học phí <null> 100.00 100.00 0.00"}},
         {"all units of the catalogue",
          "",
@@ -619,8 +663,14 @@ TEST_F(SettlementReportsTest, UnitChecksFollowEachForm) {
         int rid;
         bool refused;
     };
-    for (const Case& c : std::vector<Case>{{150110, false}, {40022, false}, {150112, true}, {150130, true},
-                                           {150170, true}, {150180, true}, {150182, true}, {150140, true}}) {
+    for (const Case& c : std::vector<Case>{{150110, false},
+                                           {40022, false},
+                                           {150112, true},
+                                           {150130, true},
+                                           {150170, true},
+                                           {150180, true},
+                                           {150182, true},
+                                           {150140, true}}) {
         SCOPED_TRACE(c.rid);
         grant(c.rid);
         auto f = form(c.rid, false);
@@ -642,9 +692,9 @@ TEST_F(SettlementReportsTest, EveryFamilyPrintsItsGoldenPages) {
         const char* unit;
         const char* block;
     };
-    const std::vector<Case> cases = {{150110, "", ""},  {150112, "", "K1"}, {150032, "", ""},
-                                     {150130, "", ""},  {150170, "", ""},   {150180, "", ""},
-                                     {150172, "", ""},  {150174, "", ""},   {150182, "", ""}};
+    const std::vector<Case> cases = {{150110, "", ""}, {150112, "", "K1"}, {150032, "", ""},
+                                     {150130, "", ""}, {150170, "", ""},   {150180, "", ""},
+                                     {150172, "", ""}, {150174, "", ""},   {150182, "", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rid);
         auto f = form(c.rid);
