@@ -3,17 +3,10 @@
 // lacks) whose amounts the test makes and sums itself.
 #include "goldenfiles.h"
 #include "msgboxrecorder.h"
-#include "passwordhasher.h"
-#include "pgconnection.h"
-#include "qtapp.h"
-#include "remoteerror.h"
 #include "reportexpectations.h"
-#include "reportformtesting.h"
-#include "reportlauncher.h"
+#include "serverreporttest.h"
 #include "settlementreports.h"
 #include "statements.h"
-#include "testappserver.h"
-#include "twzmultiqueryclient.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,22 +20,7 @@
 
 namespace {
 
-constexpr const char* kUnit2 = "TH01";
-constexpr int kYear = 2025;
-constexpr const char* kPassword = "mật khẩu";
-const std::set<int> kAllUnits = {1, 2, 3, 4, 5, 6};
 const std::set<int> kBlock1 = {1, 2, 3};
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
-std::string unitCode(int n) {
-    return "DV" + std::to_string(n);
-}
 
 Decimal money(long long v) {
     return Decimal::fromInt64(v);
@@ -71,22 +49,11 @@ Decimal tien(int unit, std::size_t line, std::size_t cls) {
     return money(line == 1 ? -v : v);
 }
 
-class SettlementReportsTest : public ::testing::Test {
+class SettlementReportsTest : public ServerReportTest {
 protected:
     void SetUp() override {
-        ensureQtApp();
+        SetUpUnits();
         PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('TH01', 'Sở Tài chính', 'Phòng "
-                   "Kế hoạch')");
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
-                   "('TH01', 'KT', 'Nguyễn Văn Lập', 0, $1), ('TH01', 'QT', 'Trần Quản Trị', 1, $1)",
-                   {PasswordHasher::hash(kPassword)});
-        admin.exec("INSERT INTO kveth.dmkhoi(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
-                   "('TH01', 2025, 'K1', 'Khối giáo dục'), ('TH01', 2025, 'K2', 'Khối y tế')");
-        for (int u : kAllUnits)
-            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', "
-                       "2025, $1, $2, $3)",
-                       {unitCode(u), "Đơn vị số " + std::to_string(u), u <= 3 ? "K1" : "K2"});
         admin.exec(
             "INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
             "('TH01', 2025, '070071', 'Giáo dục mầm non'), ('TH01', 2025, '070072', 'Giáo dục tiểu học'), "
@@ -101,26 +68,13 @@ protected:
                    "('TH01', 2025, '2051', 'Phí thẩm định', NULL, 'C'), "
                    "('TH01', 2025, '2052', 'Phí kiểm định', NULL, 'C'), "
                    "('TH01', 2025, '1050', 'Thu sự nghiệp', NULL, 'K')");
-        admin.exec("INSERT INTO kveth.dmnkpk(ma_dv2, nam, ma_hieu, ten_hieu, chitiet) VALUES "
-                   "('TH01', 2025, 'N1', 'Nguồn tài trợ', 'C')");
         templates(admin);
         partOne(admin);
         partTwo(admin);
         otherReports(admin);
-        app_ = std::make_unique<TestAppServer>(db_);
-
-        auto catalogue = [](std::vector<TWzKbmMemTable::RowValues> rows) {
-            auto table = std::make_unique<TWzKbmMemTable>();
-            table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)},
-                            std::move(rows));
-            return table;
-        };
-        blocks_ = catalogue({{"K1", "Khối giáo dục"}, {"K2", "Khối y tế"}});
-        std::vector<TWzKbmMemTable::RowValues> units;
-        for (int u : kAllUnits)
-            units.push_back({unitCode(u), "Đơn vị số " + std::to_string(u)});
-        units_ = catalogue(std::move(units));
-        fees_ = catalogue({{"2051", "Phí thẩm định"}, {"2052", "Phí kiểm định"}});
+        StartServer();
+        fees_ = codeCatalogue({{"2051", "Phí thẩm định"}, {"2052", "Phí kiểm định"}});
+        sysvar_ = [](const QString& name) { return name == "MCHUONG_BC" ? QString("422") : QString(); };
     }
 
     // The fixture's own templates in place of whatever the installation seeds.
@@ -269,59 +223,10 @@ protected:
                    "('TH01', 2025, 2, 'DV1', '01', 'Thu học phí', 2, 2, 2, 2)");
     }
 
-    void grant(int rid) {
-        PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('TH01', 'KT', $1)",
-                   {std::to_string(rid)});
-    }
-
-    ReportSession session(bool administrator) const {
-        ReportSession s;
-        s.unit2 = kUnit2;
-        s.year = kYear;
-        s.userName = administrator ? "QT" : "KT";
-        s.userFullName = administrator ? "Trần Quản Trị" : "Nguyễn Văn Lập";
-        s.administrator = administrator;
-        s.ten1 = "Sở Tài chính";
-        s.ten2 = "Phòng Kế hoạch";
-        s.sysvar = [](const QString& name) { return name == "MCHUONG_BC" ? QString("422") : QString(); };
-        s.sysvarInt = [](const QString&) { return 0; };
-        return s;
-    }
-
-    CatalogueRow catalogueRow(int rid) {
-        PgConnection admin(db_.superuserConninfo());
-        const PgResult r =
-            admin.exec("SELECT rname, rtitle, coalesce(rtitle2, ''), reporttmp, "
-                       "coalesce(reporttmp2, ''), mau_bc, mau_so FROM kveth.baocao WHERE rid = $1",
-                       {std::to_string(rid)});
-        EXPECT_EQ(r.rows(), 1) << rid;
-        CatalogueRow row;
-        row.rid = rid;
-        if (r.rows() == 1) {
-            row.rname = QString::fromStdString(r.value(0, 0));
-            row.rtitle = QString::fromStdString(r.value(0, 1));
-            row.rtitle2 = QString::fromStdString(r.value(0, 2));
-            row.reportTmp = QString::fromStdString(r.value(0, 3));
-            row.reportTmp2 = QString::fromStdString(r.value(0, 4));
-            row.mauBc = QString::fromStdString(r.value(0, 5));
-            row.mauSo = QString::fromStdString(r.value(0, 6));
-        }
-        return row;
-    }
-
-    // The form of catalogue row `rid` as the chooser opens it, fetching through the real server.
+    // The form of catalogue row `rid`, its fee box checked against the fee items.
     std::unique_ptr<ReportForm> form(int rid, bool administrator = true) {
-        auto f =
-            openReportForm(rid, session(administrator),
-                           {units_.get(), blocks_.get(), nullptr, fees_.get(), nullptr}, catalogueRow(rid));
-        connection_ = app_->logOn(kUnit2, administrator ? "QT" : "KT", kPassword);
-        f->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
-            TWzMultiQueryClient client;
-            client.Client = connection_.get();
-            return client.GetMultiQueryData(tables);
-        };
-        return f;
+        return ServerReportTest::form(rid, administrator, catalogueRow(rid),
+                                      {nullptr, nullptr, nullptr, fees_.get(), nullptr});
     }
 
     struct Run {
@@ -374,10 +279,7 @@ protected:
                 {"pma_bc", Value(maBc)}};
     }
 
-    TestDatabase db_;
-    std::unique_ptr<TestAppServer> app_;
-    std::unique_ptr<AppServerConnection> connection_;
-    std::unique_ptr<TWzKbmMemTable> units_, blocks_, fees_;
+    std::unique_ptr<TWzKbmMemTable> fees_;
 };
 
 std::string text(const TWzKbmMemTable& table, int row, const char* name) {
