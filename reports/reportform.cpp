@@ -222,6 +222,8 @@ std::optional<QString> ReportForm::HeadingValue(HeadingText text) const {
         return ReportHeadings::Title(txtTitle1->text(), txtTitle2->text());
     case HeadingText::Period:
         return ReportHeadings::Period(spnQui->value(), Session.year);
+    case HeadingText::PositionDate:
+        return ReportHeadings::PositionDate(spnQui->value(), Session.year);
     case HeadingText::Object:
         return ReportHeadings::Object({{QStringLiteral("Khối: "), txtMA_KHOI->text(),
                                         boxName(catalogues_.blocks, txtMA_KHOI, txtTEN_KHOI), false},

@@ -119,11 +119,12 @@ struct UnitCheck {
 
 // A heading of the layout: the text an item (or a report variable) gets from the boxes and the session.
 enum class HeadingText {
-    Title,  // title lines in upper case, joined by CR
-    Period, // "Quí 2 năm 2025" / "Năm: 2025"
-    Object, // "Khối: ..." CR "Đơn vị: ... - ..."
-    Ten1,   // the superior body
-    Ten2,   // the working unit
+    Title,        // title lines in upper case, joined by CR
+    Period,       // "Quí 2 năm 2025" / "Năm: 2025"
+    PositionDate, // "Tại ngày 31 tháng 12 năm 2025": the day a statement of position is drawn up at
+    Object,       // "Khối: ..." CR "Đơn vị: ... - ..."
+    Ten1,         // the superior body
+    Ten2,         // the working unit
     Ten1Upper,
     Ten2Upper,
     FormNumber,     // lMau_So
