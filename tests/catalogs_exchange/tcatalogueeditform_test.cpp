@@ -189,7 +189,7 @@ TEST_F(UnitCatalogue, ACodeNewToTheNationalListIsSaidOnceAndSavedWithItsNational
     EXPECT_EQ(messageTexts(messages), std::vector<QString>{NewSubordinateUnit::AddingNotice("DV9")});
     EXPECT_EQ(box(*form_, "TEN_HIEU")->text(), "TRƯỜNG MẦM NON B");
     pressKey(*form_, Qt::Key_F2);
-    EXPECT_EQ(messages.requests.size(), 1u) << messageTexts(messages).back().toStdString();
+    EXPECT_EQ(messages.requests.size(), 1u) << "nothing more to say on saving";
     EXPECT_EQ(stored("SELECT ten_cq1 || '/' || ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV9'"),
               "SỞ TÀI CHÍNH B/TRƯỜNG MẦM NON B");
     EXPECT_EQ(stored("SELECT ma_dv2 || '|' || nam || '|' || ten_hieu || '|' || ten_rg FROM kveth.dmdv "
@@ -206,8 +206,10 @@ TEST_F(UnitCatalogue, ARefusedNewUnitShowsTheServersTextAndKeepsTheRecord) {
     // Another consolidating unit put the code into the national list after this form read it.
     exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV8', 'SỞ KHÁC', 'TRƯỜNG KHÁC')");
     MsgBoxRecorder messages;
+    NoPickList none;
     insertUnit("DV8", "TRƯỜNG CỦA TÔI", "TCT");
     pressKey(*form_, Qt::Key_F2);
+    ASSERT_FALSE(messages.requests.empty());
     EXPECT_EQ(messageTexts(messages).back(), "Mã đơn vị DV8 đã có trong danh mục đơn vị toàn quốc");
     EXPECT_EQ(dm_->qdDMDV.State(), DataSetState::Insert);
     EXPECT_EQ(box(*form_, "TEN_RG")->text(), "TCT");
