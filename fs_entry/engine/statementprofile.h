@@ -112,6 +112,9 @@ struct PivotSpec {
     std::string bandCaption = "Khoản "; // followed by the last three characters of the code
     int amountWidth = 120;
     bool storedNullAsZero = false; // a stored empty amount is loaded (and so saved again) as 0
+    // Cells named prefix + the column's 1-based position + suffix ("SL3"), as cross-tab layouts address
+    // their column slots, instead of prefix + key + suffix.
+    bool positionalFields = false;
 };
 
 enum class Align { Left, Centre, Right };
