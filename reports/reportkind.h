@@ -132,8 +132,9 @@ struct UnitCheck {
 
 // A heading of the layout: the text an item (or a report variable) gets from the boxes and the session.
 enum class HeadingText {
-    Title,  // title lines in upper case, joined by CR
-    Period, // "Quí 2 năm 2025" / "Năm: 2025"
+    Title,        // title lines in upper case, joined by CR
+    Period,       // "Quí 2 năm 2025" / "Năm: 2025"
+    PositionDate, // "Tại ngày 31 tháng 12 năm 2025": the day a statement of position is drawn up at
     Object, // "Khối: ..." CR "Đơn vị: ... - ..." (CR "Phí, lệ phí: ... - ..." with a second code box)
     Ten1,   // the superior body
     Ten2,   // the working unit

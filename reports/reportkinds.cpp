@@ -28,8 +28,10 @@ const std::vector<Heading> kVariableHeadings = {
 const std::vector<Heading> kBoxHeadings = {
     {"txtTITLE", H::Title}, {"txtTHOIGIAN", H::Period}, {"txtDOITUONG", H::Object}};
 const std::vector<Heading> kSkeletonHeadings = join({kBoxHeadings, kVariableHeadings});
+// The statement of position prints the day it is drawn up at (VTAI_NGAY) in place of the period.
 const std::vector<Heading> kStatementHeadings =
-    join({kSkeletonHeadings, {{"txtTEN_CQ1", H::Ten1Upper}, {"txtTEN_C2", H::Ten2Upper}}});
+    join({kSkeletonHeadings,
+          {{"txtTEN_CQ1", H::Ten1Upper}, {"txtTEN_C2", H::Ten2Upper}, {"VTAI_NGAY", H::PositionDate, true}}});
 const std::vector<Heading> kLevelHeadings = {{"txtCHUONG", H::ChapterLine},
                                              {"txtTEN_CAP1", H::LevelLine1},
                                              {"txtTEN_TG1", H::LevelLine2},
