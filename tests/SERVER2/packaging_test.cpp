@@ -145,13 +145,15 @@ TEST(Packaging, TheDebianPackageInstallsAsADebianServiceAndPassesLintian) {
     EXPECT_EQ(readAll(scripts / "conffiles"), "/etc/zared4/server.conf\n");
     EXPECT_NE(readAll(files / "etc/zared4/server.conf").find("#log.keep.days=90\n"), std::string::npos);
 
-    // Each manual page formats without a warning and names itself for whatis.
+    // Each manual page formats without a warning and names itself for whatis (groff and lexgrog: man-db).
+    const fs::path lexgrog = onPath("lexgrog");
+    ASSERT_FALSE(lexgrog.empty() || onPath("groff").empty()) << "man-db is not installed (scripts/install-deps)";
     for (const char* page : {"usr/share/man/man1/zared4.1.gz", "usr/share/man/man8/zared4-server.8.gz"}) {
         auto formatted = ProcessRunner::run(
             "/bin/sh", {"-c", "gzip -dc \"$0\" | groff -man -ww -z -K utf8", (files / page).string()});
         EXPECT_EQ(formatted.exitCode, 0) << page << ": " << formatted.output;
         EXPECT_EQ(formatted.output, "") << page;
-        auto whatis = ProcessRunner::run("/usr/bin/lexgrog", {(files / page).string()});
+        auto whatis = ProcessRunner::run(lexgrog, {(files / page).string()});
         EXPECT_NE(whatis.output.find(" - "), std::string::npos) << page << ": " << whatis.output;
     }
 

@@ -4,7 +4,7 @@
 //   zared4-office-client UNIT USER PASSWORD adduser NEW_USER NEW_PASSWORD   (as an administrator)
 //   zared4-office-client UNIT USER PASSWORD work NAME VALUE SECONDS
 //       saves the system variable NAME=VALUE, reads it back every second for SECONDS, then saves it again
-//   zared4-office-client UNIT USER PASSWORD backup   (the file service's BACKUP and RESTORE of the unit)
+//   zared4-office-client UNIT USER PASSWORD files   (a file through the file service: put, list, get, delete)
 #include "appserverconnection.h"
 #include "clientsettings.h"
 #include "installationsettings.h"
@@ -79,10 +79,8 @@ int work(AppServerConnection& server, const std::string& unit, const std::string
     for (int i = 0; i < seconds; ++i) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         try {
-            const std::string seen = read(server, name);
-            if (seen != last || i + 1 == seconds)
-                std::cout << now() << " đọc " << name << "=" << seen << std::endl;
-            last = seen;
+            last = read(server, name);
+            std::cout << now() << " đọc " << name << "=" << last << std::endl;
         } catch (const std::exception& e) {
             ++failed;
             last.clear();
@@ -95,20 +93,23 @@ int work(AppServerConnection& server, const std::string& unit, const std::string
     return last == value ? 0 : 1;
 }
 
-int backup(AppServerConnection& server, const std::string& unit) {
+int files(AppServerConnection& server) {
     TWzFileClient files(server);
-    const auto made = files.backup(unit);
-    std::cout << now() << " BACKUP: " << made.result << " (" << made.data.size() << " byte)" << std::endl;
-    const std::string loaded = files.restore(made.result, false);
-    std::cout << now() << " RESTORE: " << loaded << std::endl;
-    return loaded == "1" ? 0 : 1;
+    const std::string name = "kiemtra.txt", content = "tệp thử của dịch vụ tệp\n";
+    files.put(name, content);
+    for (const auto& entry : files.list())
+        std::cout << now() << " BKRM: " << entry.name << std::endl;
+    const bool same = files.get(name) == content;
+    files.remove(name);
+    std::cout << now() << " ghi, đọc lại (" << (same ? "đúng" : "SAI") << ") và xóa " << name << std::endl;
+    return same ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::cerr << "Cách dùng: zared4-office-client ĐƠN_VỊ NGƯỜI_DÙNG MẬT_KHẨU adduser|work|backup ...\n";
+        std::cerr << "Cách dùng: zared4-office-client ĐƠN_VỊ NGƯỜI_DÙNG MẬT_KHẨU adduser|work|files ...\n";
         return 2;
     }
     const std::string unit = argv[1], command = argv[4];
@@ -127,8 +128,8 @@ int main(int argc, char** argv) {
         }
         if (command == "work" && argc == 8)
             return work(server, unit, argv[5], argv[6], std::stoi(argv[7]));
-        if (command == "backup")
-            return backup(server, unit);
+        if (command == "files")
+            return files(server);
         std::cerr << "Lệnh không đúng: " << command << "\n";
         return 2;
     } catch (const std::exception& e) {
