@@ -14,7 +14,7 @@ struct PivotRowKey {
     int qui = 0;
     std::string maDv;
     std::string maBc;
-    std::string second; // the spec's second key (ma_dt), when it has one
+    std::string second; // the second key PivotSpec names (ma_dt), when it has one
 };
 
 // What a pivot's save writes: for every line and every ticked column, the stored row of that pair is
