@@ -3,7 +3,8 @@
 // units x 40 lines x 12 classifications, function + fetch + cross-tab + PDF. Client side alone: layout of a
 // 10,000-line report to PDF, a 2,000-column settlement cross-tab paged four columns a block, and XLSX export
 // and template fill of 100,000 cells; the trial balance and the B1TK workbook over 2,000 units (a cluster of
-// their own). Run it pinned and on all cores (the cluster inherits the pinning):
+// their own); the settlement reports' part I, part II and B07 (a cluster of their own). Run it pinned and on
+// all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
 // --client leaves out the server part. Prints the median of five runs of each.
@@ -93,6 +94,26 @@ PgResult runStatement(PgConnection& connection, const char* name,
 // (e) The consolidated trial balance over 2,000 units x 300 accounts (30 parents sent beside their 270
 // sub-accounts) at level 12, and (f) the B1TK workbook of one parent account for the 2,000 units: the server
 // function and its rows, then the header and the template fill. On a throwaway cluster of its own.
+// The cross-tab in blocks of four columns, the first on `first` and the others on `further`, to one PDF;
+// returns the number of blocks.
+int writeCrossTabPdf(const CrossTab& tab, const ReportLayout& first, const ReportLayout& further,
+                     const QString& file) {
+    const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
+    std::vector<ReportLayout> layouts;
+    layouts.reserve(plan.size());
+    for (std::size_t b = 0; b < plan.size(); ++b) {
+        layouts.push_back(b == 0 ? first : further);
+        applyCrossBlock(layouts.back(), tab, plan[b]);
+    }
+    ReportData data;
+    data.dataSets["P1"] = tab.table.get();
+    std::vector<ReportRenderer::Part> parts;
+    for (const ReportLayout& layout : layouts)
+        parts.push_back({&layout, data});
+    ReportRenderer::WritePdf(ReportRenderer::Render(parts), file);
+    return static_cast<int>(plan.size());
+}
+
 void benchTrialBalance(const QTemporaryDir& dir) {
     constexpr int kUnits = 2000;
     try {
@@ -323,25 +344,13 @@ void benchServer(const QTemporaryDir& dir) {
         const double b01qtMs = medianMs([&] {
             QElapsedTimer fetch;
             fetch.start();
-            auto tables = statements({Statements::qB01QTFunction, Statements::qB01QTAmounts,
-                                      Statements::qB01QTColumns, Statements::qB01QTLines});
+            auto tables = statements({Statements::qB01QTFunction, Statements::qQtLineAmounts,
+                                      Statements::qQtColumns, Statements::qQtLines});
             client.GetMultiQueryData(raw(tables));
             fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
             const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
             columns = static_cast<int>(tab.columns.size());
-            const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
-            std::vector<ReportLayout> layouts;
-            layouts.reserve(plan.size());
-            for (std::size_t b = 0; b < plan.size(); ++b) {
-                layouts.push_back(b == 0 ? first : further);
-                applyCrossBlock(layouts.back(), tab, plan[b]);
-            }
-            ReportData data;
-            data.dataSets["P1"] = tab.table.get();
-            std::vector<ReportRenderer::Part> parts;
-            for (const ReportLayout& layout : layouts)
-                parts.push_back({&layout, data});
-            ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("server-b01qt.pdf"));
+            writeCrossTabPdf(tab, first, further, dir.filePath("server-b01qt.pdf"));
         });
         report(
             qPrintable(
@@ -416,6 +425,134 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
     }
 }
 
+// (g) Part I of B01.1 over 2,000 units x 40 lines x 30 classifications: function + fetch + cross-tab + PDF;
+// (h) part II of 10,000 rows (20 classifications x 50 items x 9 sub-items of five units): function + fetch +
+// layout + PDF; (i) B07 part I over 2,000 units x 60 rows: function + fetch. On a throwaway cluster of its
+// own.
+void benchSettlement(const QTemporaryDir& dir) {
+    try {
+        ThrowawayDatabase bench("zared4-reportbench-qt-");
+        LocalCluster& cluster = bench.cluster();
+        {
+            PgConnection admin(cluster.conninfo("bench"));
+            admin.exec(
+                "INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
+            admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
+                       "('DV1', 'KT', 'Kế Toán', 1, $1)",
+                       {PasswordHasher::hash("x")});
+            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, "
+                       "'U' || u, 'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
+            admin.exec("DELETE FROM kveth.dmmaubc_d WHERE ma_bc = 'B011QT'");
+            admin.exec("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
+                       "SELECT 'B011QT', lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu số ' || g, g::text, "
+                       "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, CASE WHEN g % 10 = 0 THEN "
+                       "(SELECT string_agg('+' || h, ';') || ';' FROM generate_series(g - 9, g - 1) h) END "
+                       "FROM generate_series(1, 40) g");
+            // 30 classifications: 10 loại of 3 khoản each.
+            admin.exec(
+                "INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, tien, tien_dv) "
+                "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', lpad(g::text, 5, '0'), "
+                "(100 + l * 10)::text || (100 + l * 10 + k)::text, u * 100 + g, u * 100 + g + 1 "
+                "FROM generate_series(1, 2000) u, generate_series(1, 40) g, generate_series(0, 9) l, "
+                "generate_series(1, 3) k WHERE g % 10 <> 0");
+            admin.exec(
+                "INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
+                "tieu_muc, ma_muc, ten_ct, tong_ps) "
+                "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', (100 + c)::text || (200 + c)::text, "
+                "(100 + c)::text, (200 + c)::text, (6000 + 50 * i)::text, "
+                "CASE WHEN s = 0 THEN NULL ELSE (6000 + 50 * i + s)::text END, "
+                "(6000 + 50 * i + s)::text, 'Nội dung chi ' || i || '.' || s, "
+                "CASE WHEN s = 0 THEN NULL ELSE u * 1000 + s END "
+                "FROM generate_series(1, 5) u, generate_series(1, 20) c, generate_series(1, 50) i, "
+                "generate_series(0, 9) s");
+            admin.exec(
+                "INSERT INTO kveth.b071qt(ma_dv2, nam, qui, ma_dv, loai_khoan, loai, khoan, muc, tieu_muc, "
+                "ten_ct, cot06, cot07, cot08, cot11, cot13, cot15, cot17) "
+                "SELECT 'DV1', 2025, 0, 'U' || u, (100 + c)::text || (200 + c)::text, (100 + c)::text, "
+                "(200 + c)::text, (1000 + 50 * i)::text, (1000 + 50 * i + s)::text, 'Khoản thu ' || s, "
+                "u + s, u, s, 1, u, u, 1 "
+                "FROM generate_series(1, 2000) u, generate_series(1, 5) c, generate_series(1, 4) i, "
+                "generate_series(1, 3) s");
+            admin.exec("VACUUM ANALYZE");
+        }
+        ApplicationServerOptions o;
+        o.port = 0;
+        o.passPhrase = "bench";
+        o.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
+        ApplicationServer server(o);
+        server.start();
+        AppServerConnection connection;
+        connection.connect({"127.0.0.1", server.port(), "bench"});
+        connection.logon("DV1", "KT", "x");
+        TWzMultiQueryClient client;
+        client.Client = &connection;
+        auto withCode = [](std::vector<std::unique_ptr<TWzKbmMemTable>> tables) {
+            for (auto& t : tables)
+                if (Param* code = t->Params().find("pma_bc"))
+                    code->setValue("B011QT");
+            return tables;
+        };
+
+        const ReportLayout first =
+            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp1.xml"));
+        const ReportLayout further =
+            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp12.xml"));
+        int columns = 0;
+        std::vector<double> fetches;
+        const double partOneMs = medianMs([&] {
+            QElapsedTimer fetch;
+            fetch.start();
+            auto tables = withCode(statements({Statements::qB0QTP1Function, Statements::qQtLineAmounts,
+                                               Statements::qQtColumns, Statements::qQtLines}));
+            client.GetMultiQueryData(raw(tables));
+            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
+            const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
+            columns = static_cast<int>(tab.columns.size());
+            writeCrossTabPdf(tab, first, further, dir.filePath("server-b0qtp1.pdf"));
+        });
+        report(
+            qPrintable(
+                QStringLiteral("(g) server: pb0qtp1 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
+            partOneMs, 2000);
+        std::sort(fetches.begin(), fetches.end());
+        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
+
+        const ReportLayout partTwoLayout =
+            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp2.xml"));
+        int rows = 0;
+        fetches.clear();
+        const double partTwoMs = medianMs([&] {
+            QElapsedTimer fetch;
+            fetch.start();
+            auto tables = withCode(
+                statements({Statements::qB0QTP2Function, Statements::qQtP2Lines, Statements::qQtP2Total}));
+            client.GetMultiQueryData(raw(tables));
+            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
+            rows = tables[1]->RecordCount();
+            ReportData data;
+            data.dataSets["P2"] = tables[1].get();
+            ReportRenderer::WritePdf(ReportRenderer::Render(partTwoLayout, data),
+                                     dir.filePath("server-b0qtp2.pdf"));
+        });
+        report(qPrintable(QStringLiteral("(h) server: pb0qtp2 %1 rows + fetch + layout + PDF").arg(rows)),
+               partTwoMs, 2000);
+        std::sort(fetches.begin(), fetches.end());
+        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
+
+        int b07 = 0;
+        const double b07Ms = medianMs([&] {
+            auto tables = statements({Statements::qB071QTFunction, Statements::qB071QTLines});
+            client.GetMultiQueryData(raw(tables));
+            b07 = tables[1]->RecordCount();
+        });
+        report(qPrintable(QStringLiteral("(i) server: pb071qt 2,000 units (%1 rows) + fetch").arg(b07)),
+               b07Ms, 1000);
+        server.stop();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -426,6 +563,7 @@ int main(int argc, char** argv) {
     if (!QCoreApplication::arguments().contains(QStringLiteral("--client"))) {
         benchServer(dir);
         benchConsolidatedB01(dir);
+        benchSettlement(dir);
     }
 
     // (a) 10,000 statement lines through the B01/BCTC layout to PDF.
@@ -492,20 +630,7 @@ int main(int argc, char** argv) {
     int blocks = 0;
     const double crossMs = medianMs([&] {
         const CrossTab tab = buildCrossTab(chiTieu, amounts, columns);
-        const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
-        std::vector<ReportLayout> layouts;
-        layouts.reserve(plan.size());
-        for (std::size_t b = 0; b < plan.size(); ++b) {
-            layouts.push_back(b == 0 ? first : further);
-            applyCrossBlock(layouts.back(), tab, plan[b]);
-        }
-        ReportData data;
-        data.dataSets["P1"] = tab.table.get();
-        std::vector<ReportRenderer::Part> parts;
-        for (const ReportLayout& layout : layouts)
-            parts.push_back({&layout, data});
-        ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("b01qt.pdf"));
-        blocks = static_cast<int>(plan.size());
+        blocks = writeCrossTabPdf(tab, first, further, dir.filePath("b01qt.pdf"));
     });
     report(qPrintable(
                QStringLiteral("(b) client: 2,000-column cross-tab, %1 blocks of 4: build + PDF").arg(blocks)),

@@ -1,10 +1,9 @@
 #include "crosstab.h"
 
+#include "lineamount.h"
 #include "reportlayout.h"
 
 #include <algorithm>
-#include <optional>
-#include <unordered_map>
 
 namespace {
 
@@ -19,17 +18,24 @@ std::string textOf(const TWzKbmMemTable::RowView& row, int field) {
     return field < 0 ? std::string() : trimmed(row[field].toText());
 }
 
-Decimal amountOf(const Value& value) {
-    switch (value.type()) {
-    case ValueType::Decimal:
-        return value.asDecimal();
-    case ValueType::Int:
-        return Decimal::fromInt64(value.asInt());
-    case ValueType::Null:
-        return {};
-    default:
-        return Decimal::parse(value.toText());
-    }
+FieldDef textField(const char* name) {
+    FieldDef def;
+    def.name = name;
+    return def;
+}
+
+// The cross-tab as a pivot of the lines' MA_CT and the amounts' LOAI_KHOAN with the one measure TIEN; its
+// cells are the layouts' column slots SL1, SL2, ...
+PivotSpec crossTabSpec() {
+    PivotSpec spec;
+    spec.fieldPrefix = "SL";
+    spec.positionalFields = true;
+    spec.measures = {{"", "", "TIEN", ""}};
+    spec.lineKey = "MA_CT";
+    spec.columnKey = "LOAI_KHOAN";
+    // an amount row reaches its cell even with an empty amount: the cell shows 0, not nothing
+    spec.storedNullAsZero = true;
+    return spec;
 }
 
 } // namespace
@@ -38,20 +44,12 @@ CrossTab buildCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amount
                        const TWzKbmMemTable& columnList) {
     CrossTab result;
     result.fixedCount = lines.FieldCount();
-    std::vector<FieldDef> fields;
-    for (FieldDef def : lines.FieldDefs()) {
-        def.required = false;
-        def.readOnly = false;
-        def.key = false;
-        fields.push_back(std::move(def));
-    }
-
     const int loaiName = columnList.FindField("TEN_LOAI");
     const int heading = columnList.FindField("TEN");
     const int khoan = columnList.FindField("KHOAN");
     const int span = columnList.FindField("SOKHOANPS");
     const int key = columnList.FindField("LOAI_KHOAN");
-    std::unordered_map<std::string, int> columnOfKey;
+    std::vector<PivotColumn> pivotColumns;
     for (int k = 0; k < columnList.RecordCount(); ++k) {
         const auto row = columnList.RowAt(k);
         CrossCol col;
@@ -59,50 +57,26 @@ CrossTab buildCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amount
         col.label = QString::fromStdString(textOf(row, heading));
         col.groupLabel = QString::fromStdString(textOf(row, loaiName));
         col.khoan = QString::fromStdString(textOf(row, khoan));
-        col.groupSize = span < 0 || row[span].isNull() ? 0 : static_cast<int>(amountOf(row[span]).toInt64());
+        col.groupSize =
+            span < 0 || row[span].isNull() ? 0 : static_cast<int>(LineAmount(row[span]).toInt64());
         col.key = textOf(row, key);
-        columnOfKey.emplace(col.key, k); // the first column of a key takes its amounts
-        FieldDef def;
-        def.name = col.field;
-        def.type = ValueType::Decimal;
-        def.displayLabel = col.label.toStdString();
-        fields.push_back(std::move(def));
+        // the server's khoản '000' rows are read into the loại total columns, never summed here again
+        pivotColumns.push_back({col.key, col.key.substr(0, 3), col.khoan == QLatin1String("000")});
         result.columns.push_back(std::move(col));
     }
 
-    // Sums per line code, one pass over the amounts.
-    const int amountLine = amounts.FindField("MA_CT");
-    const int amountKey = amounts.FindField("LOAI_KHOAN");
-    const int amountValue = amounts.FindField("TIEN");
-    std::unordered_map<std::string, std::vector<std::optional<Decimal>>> sums;
-    if (amountLine >= 0 && amountKey >= 0 && amountValue >= 0)
-        for (int r = 0; r < amounts.RecordCount(); ++r) {
-            const auto row = amounts.RowAt(r);
-            const auto column = columnOfKey.find(textOf(row, amountKey));
-            if (column == columnOfKey.end())
-                continue;
-            auto& cells = sums[row[amountLine].toText()];
-            cells.resize(result.columns.size());
-            auto& cell = cells[static_cast<std::size_t>(column->second)];
-            cell = cell.value_or(Decimal()) + amountOf(row[amountValue]);
-        }
-
-    std::vector<TWzKbmMemTable::RowValues> rows;
-    rows.reserve(static_cast<std::size_t>(lines.RecordCount()));
-    const int lineCode = lines.FindField("MA_CT");
-    for (int r = 0; r < lines.RecordCount(); ++r) {
-        const auto line = lines.RowAt(r);
-        TWzKbmMemTable::RowValues values = line.values();
-        values.resize(fields.size());
-        if (lineCode >= 0)
-            if (const auto found = sums.find(line[lineCode].toText()); found != sums.end())
-                for (std::size_t k = 0; k < found->second.size(); ++k)
-                    if (found->second[k])
-                        values[static_cast<std::size_t>(result.fixedCount) + k] = *found->second[k];
-        rows.push_back(std::move(values));
-    }
+    result.pivot = std::make_unique<Pivot>(crossTabSpec(), std::move(pivotColumns));
     result.table = std::make_unique<TWzKbmMemTable>();
-    result.table->LoadRows(std::move(fields), std::move(rows));
+    // amounts without their fields (nothing was fetched) fill no cell, as no amounts do
+    TWzKbmMemTable noAmounts;
+    const bool readable = amounts.FindField("MA_CT") >= 0 && amounts.FindField("LOAI_KHOAN") >= 0 &&
+                          amounts.FindField("TIEN") >= 0;
+    if (!readable)
+        noAmounts.LoadRows({textField("MA_CT"), textField("LOAI_KHOAN"), textField("TIEN")}, {});
+    result.pivot->Load(*result.table, lines, readable ? amounts : noAmounts);
+    for (std::size_t k = 0; k < result.columns.size(); ++k)
+        result.table->SetFieldDisplay(result.fixedCount + static_cast<int>(k),
+                                      result.columns[k].label.toStdString(), 0, true);
     return result;
 }
 

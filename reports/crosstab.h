@@ -1,5 +1,6 @@
 #pragma once
 #ifndef Q_MOC_RUN
+#include "pivot.h"
 #include "twzkbmmemtable.h"
 #endif
 
@@ -23,17 +24,22 @@ struct CrossCol {
     std::string key; // loại + khoản, what amounts are matched on
 };
 
+// The settlement cross-tab: the engine's pivot of the lines (the settlement editors' own) laid out as a table
+// whose cells the layouts print, and what each column shows beside its amounts.
 struct CrossTab {
+    std::unique_ptr<Pivot> pivot;
     std::unique_ptr<TWzKbmMemTable> table; // the line fields, then one Decimal field per column
     std::vector<CrossCol> columns;
     int fixedCount = 0;
 };
 
-// Builds the cross-tab of a settlement report: one record per row of `lines` (its fields kept as they are),
-// one column per row of `columnList` (TEN_LOAI, TEN, KHOAN, SOKHOANPS, LOAI_KHOAN) in its order, and in
-// each cell the sum of TIEN over the rows of `amounts` (MA_CT, LOAI_KHOAN, TIEN) of that line and column.
-// A null TIEN counts 0; a cell no amount reaches stays null (prints empty); amounts of a column the list
-// lacks are skipped; two lines with the same MA_CT both get the full sums. Amounts stay exact.
+// Builds the cross-tab of a settlement report on the pivot: one record per row of `lines` (its fields kept
+// as they are), one column per row of `columnList` (TEN_LOAI, TEN, KHOAN, SOKHOANPS, LOAI_KHOAN) in its
+// order, and in each cell the sum of TIEN over the rows of `amounts` (MA_CT, LOAI_KHOAN, TIEN) of that line
+// and column. The loại total columns take the server's khoản "000" rows as they come. A null TIEN counts 0;
+// a cell no amount reaches stays null (prints empty); amounts of a column the list lacks are skipped; two
+// lines with the same MA_CT both get the full sums; amounts without MA_CT, LOAI_KHOAN or TIEN fill no cell.
+// Amounts stay exact. Raises DataError when the lines lack MA_CT.
 CrossTab buildCrossTab(const TWzKbmMemTable& lines, const TWzKbmMemTable& amounts,
                        const TWzKbmMemTable& columnList);
 

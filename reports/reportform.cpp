@@ -85,6 +85,8 @@ ReportForm::ReportForm(const ReportKind& kind, ReportSession session, Catalogues
     linkCodeBox(txtMA_DV, txtTen_DV, catalogues_.units, QStringLiteral("Chọn đơn vị"));
     if (boxes.account)
         addAccountBox();
+    if (boxes.secondCode.catalogue != SecondCatalogue::None)
+        addSecondCodeBox(boxes.secondCode);
     for (const ParamBox& param : kind.paramBoxes) {
         auto* spin = new QSpinBox(ClientArea());
         spin->setObjectName(QString::fromLatin1(param.name));
@@ -177,6 +179,34 @@ void ReportForm::addAccountBox() {
         lookup->setObjectName(QStringLiteral("luDMDV2"));
 }
 
+// The fee item or other funding source a report is restricted to; empty for all of them.
+void ReportForm::addSecondCodeBox(const SecondCodeBox& box) {
+    txtMA_DT = new QLineEdit(ClientArea());
+    txtMA_DT->setObjectName(QStringLiteral("txtMA_DT"));
+    txtMA_DT->setValidator(new UpperCaseValidator(txtMA_DT));
+    txtMA_DT->setMaximumWidth(120);
+    txtTen_Dt = new QLineEdit(ClientArea());
+    txtTen_Dt->setObjectName(QStringLiteral("txtTen_Dt"));
+    txtTen_Dt->setReadOnly(true);
+    txtTen_Dt->setFocusPolicy(Qt::NoFocus);
+    addRow(QString::fromUtf8(box.label), {txtMA_DT, txtTen_Dt});
+    if (TWzLookup* lookup =
+            linkCodeBox(txtMA_DT, txtTen_Dt, secondCatalogue(), QString::fromUtf8(box.caption)))
+        lookup->setObjectName(QStringLiteral("luDMPLP2"));
+}
+
+TWzKbmMemTable* ReportForm::secondCatalogue() const {
+    switch (kind_.boxes.secondCode.catalogue) {
+    case SecondCatalogue::FeeItems:
+        return catalogues_.feeItems;
+    case SecondCatalogue::OtherSources:
+        return catalogues_.otherSources;
+    case SecondCatalogue::None:
+        break;
+    }
+    return nullptr;
+}
+
 void ReportForm::SetConsolidated(bool quarter) {
     if (quarter) {
         spnQui->setValue(0);
@@ -222,11 +252,17 @@ std::optional<QString> ReportForm::HeadingValue(HeadingText text) const {
         return ReportHeadings::Title(txtTitle1->text(), txtTitle2->text());
     case HeadingText::Period:
         return ReportHeadings::Period(spnQui->value(), Session.year);
-    case HeadingText::Object:
-        return ReportHeadings::Object({{QStringLiteral("Khối: "), txtMA_KHOI->text(),
-                                        boxName(catalogues_.blocks, txtMA_KHOI, txtTEN_KHOI), false},
-                                       {QStringLiteral("Đơn vị: "), txtMA_DV->text(),
-                                        boxName(catalogues_.units, txtMA_DV, txtTen_DV), true}});
+    case HeadingText::Object: {
+        std::vector<ReportHeadings::ObjectLine> lines = {
+            {QStringLiteral("Khối: "), txtMA_KHOI->text(),
+             boxName(catalogues_.blocks, txtMA_KHOI, txtTEN_KHOI), false},
+            {QStringLiteral("Đơn vị: "), txtMA_DV->text(), boxName(catalogues_.units, txtMA_DV, txtTen_DV),
+             true}};
+        if (txtMA_DT)
+            lines.push_back({QString::fromUtf8(kind_.boxes.secondCode.heading), txtMA_DT->text(),
+                             boxName(secondCatalogue(), txtMA_DT, txtTen_Dt), true});
+        return ReportHeadings::Object(lines);
+    }
     case HeadingText::Ten1:
         return Session.ten1;
     case HeadingText::Ten2:
@@ -313,6 +349,11 @@ std::unique_ptr<ReportForm> CreateReportForm(const ReportKind& kind, QWidget* pa
     OpenDataSet(&dm.qdDMKHOI);
     if (kind.boxes.account)
         OpenDataSet(&dm.qdDMTK);
-    return std::make_unique<ReportForm>(kind, ReportSession::FromDataModule(),
-                                        ReportForm::Catalogues{&dm.qdDMDV, &dm.qdDMKHOI, &dm.qdDMTK}, parent);
+    if (kind.boxes.secondCode.catalogue == SecondCatalogue::FeeItems)
+        OpenDataSet(&dm.qdDMPLP2);
+    if (kind.boxes.secondCode.catalogue == SecondCatalogue::OtherSources)
+        OpenDataSet(&dm.qdDMNKPK);
+    return std::make_unique<ReportForm>(
+        kind, ReportSession::FromDataModule(),
+        ReportForm::Catalogues{&dm.qdDMDV, &dm.qdDMKHOI, &dm.qdDMTK, &dm.qdDMPLP2, &dm.qdDMNKPK}, parent);
 }

@@ -24,6 +24,8 @@ public:
         TWzKbmMemTable* units = nullptr;
         TWzKbmMemTable* blocks = nullptr;
         TWzKbmMemTable* accounts = nullptr;
+        TWzKbmMemTable* feeItems = nullptr;     // detail revenue items (qdDMPLP2)
+        TWzKbmMemTable* otherSources = nullptr; // detail other funding sources (qdDMNKPK)
     };
 
     ReportForm(const ReportKind& kind, ReportSession session, Catalogues catalogues,
@@ -37,6 +39,9 @@ public:
     QLineEdit* txtTEN_KHOI;
     QLineEdit* txtMA_DV;
     QLineEdit* txtTen_DV;
+    // The fee item or other funding source of the kinds with a second code box; null without one.
+    QLineEdit* txtMA_DT = nullptr;
+    QLineEdit* txtTen_Dt = nullptr;
 
     // What the chooser sets from the catalogue row and the id's variant.
     int lLoai_Bc = 0;
@@ -90,6 +95,9 @@ private:
     TWzLookup* linkCodeBox(QLineEdit* code, QLineEdit* name, TWzKbmMemTable* catalogue,
                            const QString& caption, bool popupWhenEmpty = false);
     void addAccountBox();
+    void addSecondCodeBox(const SecondCodeBox& box);
+    // The catalogue of the second code box; null when the kind has none or the form was given none.
+    TWzKbmMemTable* secondCatalogue() const;
     // The name shown for a code box: from its catalogue when the form has one, else the name box's text.
     QString boxName(TWzKbmMemTable* catalogue, const QLineEdit* code, const QLineEdit* name) const;
 

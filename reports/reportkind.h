@@ -1,5 +1,6 @@
 #pragma once
 #include "statementname.h"
+#include "statementprofile.h"
 
 #include <QString>
 
@@ -71,6 +72,16 @@ enum class QuarterBox {
     FirstQuarter, // disabled at 1
     Hidden,       // not shown; 0
 };
+// The third code box of the fee and other-source reports (txtMA_DT, its name in txtTen_Dt): its label, the
+// catalogue it checks codes against (the settlement launchers' own choice), its pick list's caption and the
+// label of its line in the object memo.
+struct SecondCodeBox {
+    SecondCatalogue catalogue = SecondCatalogue::None;
+    const char* label = nullptr;   // "Phí, lệ phí"
+    const char* caption = nullptr; // "Chọn phí, lệ phí"
+    const char* heading = nullptr; // "Phí, lệ phí: "
+};
+
 struct ReportBoxes {
     QuarterBox quarter = QuarterBox::Disabled;
     int titleLines = 2;           // 0, 1 (the single title box) or 2
@@ -79,6 +90,7 @@ struct ReportBoxes {
     bool blockForEveryone = false;
     bool unit = true;
     bool account = false; // the account box over the chart of accounts, its pick list also when empty
+    SecondCodeBox secondCode{};
 };
 
 // A spin box beyond the skeleton's, bound to a parameter of the same value.
@@ -101,6 +113,7 @@ enum class ParamSource {
     CatalogueCode,   // the catalogue's report code (lMA_Bc), NULL when empty
     ConsolidatedOne, // 1 from variant 10 on, else NULL
     Account,         // the account box
+    SecondCode,      // the fee item or other funding source box (txtMA_DT), NULL when empty
 };
 struct ExtraParam {
     const char* name{};
@@ -121,7 +134,7 @@ struct UnitCheck {
 enum class HeadingText {
     Title,  // title lines in upper case, joined by CR
     Period, // "Quí 2 năm 2025" / "Năm: 2025"
-    Object, // "Khối: ..." CR "Đơn vị: ... - ..."
+    Object, // "Khối: ..." CR "Đơn vị: ... - ..." (CR "Phí, lệ phí: ... - ..." with a second code box)
     Ten1,   // the superior body
     Ten2,   // the working unit
     Ten1Upper,

@@ -110,6 +110,8 @@ Value extraValue(const ReportRun& run, ParamSource source) {
         const auto* account = form.findChild<QLineEdit*>(QStringLiteral("txtMA_DV2"));
         return BoxValue(account ? account->text() : QString());
     }
+    case ParamSource::SecondCode:
+        return BoxValue(form.txtMA_DT ? form.txtMA_DT->text() : QString());
     }
     return {};
 }

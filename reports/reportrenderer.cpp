@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
@@ -578,8 +579,11 @@ void paint(const RenderedDocument& document, const DocumentFonts& documentFonts,
         }
         const QRectF inner = item.rect.adjusted(dots(kPadX), dots(kPadY), -dots(kPadX), -dots(kPadY));
         if (item.lineWidth < 0) {
+            // a CR alone breaks the line, as the text was measured (Qt's drawing breaks at LF only)
+            static const QRegularExpression breaks(QStringLiteral("\r\n?"));
+            const bool cr = item.text.contains(QLatin1Char('\r'));
             painter.drawText(inner, static_cast<int>(item.align) | (item.wrap ? Qt::TextWordWrap : 0),
-                             item.text);
+                             cr ? QString(item.text).replace(breaks, QStringLiteral("\n")) : item.text);
             continue;
         }
         // One line that fits: placed by hand, which spares the text layout of a rectangle.

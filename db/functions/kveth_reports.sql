@@ -1,16 +1,21 @@
--- Report functions: B01/BCTC of units, blocks and intermediate units, and the B01/BCQT cross-tab. Each fills
--- the report temporary tables that the selects after it in the same request read, and returns the rows written.
+-- Report functions: B01/BCTC of units, blocks and intermediate units, and the temporary tables of the settlement
+-- cross-tabs (their functions are in kveth_reports_settlement.sql). Each function fills the report temporary
+-- tables that the selects after it in the same request read, and returns the rows written.
 
 -- Report temporary tables: one creator each. Later reports add columns here, never a second CREATE.
 
 -- @report-table tmpb01qt1
 CREATE OR REPLACE FUNCTION kveth.ptao_tmp_tmpb01qt1() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
-    -- settlement amounts by line and classification; khoản '000' rows carry the loại totals
+    -- settlement lines: by line and classification (khoản '000' rows carry the loại totals), or by line alone
+    -- with the columns of B01.3 (nannd ...) and B06/BHXH (so_ps ...); ma_dt is the fee item or funding source
     CREATE TEMP TABLE IF NOT EXISTS tmpb01qt1 (
         ma_ct varchar(30) COLLATE "C", stt varchar(30), ten_hieu varchar(500), ma_hieu varchar(30),
         kieuin varchar(3), chitiet varchar(1), loai varchar(3) COLLATE "C", khoan varchar(3) COLLATE "C",
-        tien numeric
+        tien numeric, tien_dv numeric,
+        nannd numeric, ncsnd numeric, ntb numeric, nannd_dv numeric, ncsnd_dv numeric, ntb_dv numeric,
+        so_ps numeric, so_lk numeric, sn_ps numeric, sn_lk numeric, so_ps_dv numeric,
+        ma_dt varchar(30), ten_dt varchar(360)
     ) ON COMMIT DROP;
     TRUNCATE tmpb01qt1;
 END
@@ -176,67 +181,3 @@ END
 $$;
 COMMENT ON FUNCTION kveth.pb01tcdv(integer, integer, text, text, text) IS
     'B01/BCTC tổng hợp do đơn vị trung gian gửi lên vào bảng tạm tmpb01tc1: các dòng B01TCTH đã lưu của quý pqui (trống là 0) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị, cộng lại theo các dòng của mẫu B01TCTH; dòng K tính theo công thức; trả về số dòng';
-
--- @report-function
-CREATE OR REPLACE FUNCTION kveth.pb01qt(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)
-RETURNS integer LANGUAGE plpgsql AS $$
-DECLARE
-    v_dv constant text := nullif(btrim(pma_dv), '');
-    v_khoi constant text := nullif(btrim(pma_khoi), '');
-    filled integer;
-BEGIN
-    -- B01/BCQT of the whole year by line and classification into tmpb01qt1, and its columns into tmplkps
-    PERFORM kveth.ptao_tmp_tmpb01qt1();
-    PERFORM kveth.ptao_tmp_tmplkps();
-    INSERT INTO tmpb01qt1 (ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet, loai, khoan, tien)
-    WITH tpl AS (
-        SELECT m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.kieuin, m.chitiet
-          FROM kveth.dmmaubc_d m WHERE m.ma_bc = 'B01QT'),
-    -- grouped on the stored columns alone (nothing pushed down into it), so the planner sizes the groups
-    -- right and hashes them
-    sums AS MATERIALIZED (
-        SELECT b.ma_ct, b.loai_khoan, sum(b.tien) AS tien
-          FROM kveth.b01qt b
-         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND b.loai_khoan IS NOT NULL
-           AND (v_dv IS NULL OR b.ma_dv = v_dv)
-           AND (v_khoi IS NULL OR b.ma_dv IN (SELECT d.ma_hieu FROM kveth.dmdv d
-                                               WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_khoi = v_khoi))
-         GROUP BY b.ma_ct, b.loai_khoan),
-    amt AS (
-        SELECT s.ma_ct, left(s.loai_khoan, 3) AS loai, substr(s.loai_khoan, 4, 3) AS khoan, s.tien
-          FROM sums s WHERE length(s.loai_khoan) = 6),
-    -- the khoản cells of the entered lines and their loại totals (an amount kept on the loại itself counts
-    -- in the total only)
-    leaf AS (
-        SELECT a.ma_ct, a.loai, a.khoan, a.tien
-          FROM amt a JOIN tpl t ON t.ma_ct = a.ma_ct AND t.chitiet IS DISTINCT FROM 'K'
-         WHERE a.khoan <> '000'
-        UNION ALL
-        SELECT a.ma_ct, a.loai, '000', sum(a.tien)
-          FROM amt a JOIN tpl t ON t.ma_ct = a.ma_ct AND t.chitiet IS DISTINCT FROM 'K'
-         GROUP BY a.ma_ct, a.loai),
-    calc AS (
-        SELECT f.ma_ct, l.loai, l.khoan, sum(f.dau * coalesce(l.tien, 0)) AS tien
-          FROM kveth.pcongthuc_la('dmmaubc_d', 'B01QT') f JOIN leaf l ON l.ma_ct = f.nguon_ct
-         GROUP BY f.ma_ct, l.loai, l.khoan),
-    cell AS (
-        SELECT * FROM leaf UNION ALL SELECT * FROM calc)
-    -- a line without amounts still gets one row
-    SELECT t.ma_ct, t.stt, t.ten_hieu, t.ma_hieu, t.kieuin, t.chitiet, c.loai, c.khoan, c.tien
-      FROM tpl t LEFT JOIN cell c ON c.ma_ct = t.ma_ct
-     ORDER BY t.ma_ct COLLATE "C", c.loai COLLATE "C", c.khoan COLLATE "C";
-    GET DIAGNOSTICS filled = ROW_COUNT;
-
-    INSERT INTO tmplkps (ten_loai, ten, khoan, sokhoanps, loai_khoan, ord)
-    SELECT 'Loại ' || k.loai,
-           CASE WHEN k.khoan = '000' THEN 'Tổng số' ELSE 'Khoản ' || k.khoan END,
-           k.khoan,
-           CASE WHEN k.khoan = '000' THEN count(*) OVER (PARTITION BY k.loai) ELSE 0 END,
-           k.loai || k.khoan,
-           row_number() OVER (ORDER BY k.loai COLLATE "C", k.khoan COLLATE "C")
-      FROM (SELECT DISTINCT q.loai, q.khoan FROM tmpb01qt1 q WHERE q.loai IS NOT NULL) k;
-    RETURN filled;
-END
-$$;
-COMMENT ON FUNCTION kveth.pb01qt(integer, integer, text, text, text) IS
-    'B01/BCQT cả năm (b01qt quý 0; pqui không dùng) của đơn vị pma_dv, các đơn vị của khối pma_khoi, hoặc mọi đơn vị khi cả hai trống. Bảng tạm tmpb01qt1 (ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet, loai, khoan, tien): mỗi dòng của mẫu B01QT (dmmaubc_d) có một hàng mỗi loại khoản có số, cộng qua các đơn vị, cùng hàng khoản 000 là tổng của loại; dòng không có số có một hàng với loai, khoan trống; dòng K tính theo công thức từ các dòng nhập, cột theo cột. Bảng tạm tmplkps (ten_loai, ten, khoan, sokhoanps, loai_khoan, ord): một cột mỗi loại khoản có trong tmpb01qt1, xếp theo loại rồi khoản (ord), mỗi loại mở đầu bằng cột tổng khoản 000 có sokhoanps là số cột của loại. Gọi lại trong cùng giao dịch thì làm lại từ đầu; trả về số hàng của tmpb01qt1';

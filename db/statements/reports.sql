@@ -13,22 +13,3 @@ select * from kveth.PB01TCDV(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
 -- @rid 150060,40060,50060,50105,150070,40070,50070,150080,150085,40080,50080,50090,40090,150090,50100
 select tmpb01tc1.* from tmpb01tc1 order by ma_ct
 
--- @name qB01QTFunction: B01/BCQT amounts and columns into tmpb01qt1 and tmplkps
--- @rid 40020,50020,150030
-select * from kveth.pb01qt(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi)
-
--- @name qB01QTAmounts: B01/BCQT amounts by line and classification
--- @rid 40020,50020,150030
-select tmpb01qt1.*, LOAI||KHOAN AS LOAI_KHOAN from tmpb01qt1 order by ma_ct, LOAI, KHOAN
-
--- @name qB01QTColumns: B01/BCQT columns in the function's order
--- @rid 40020,50020,150030
-select * from tmplkps order by ord
-
--- @name qB01QTLines: B01/BCQT lines with their total over all classifications
--- @rid 40020,50020,150030
-SELECT ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet
-     , SUM(CASE WHEN khoan = '000' THEN tien ELSE CAST(0 AS numeric(18, 0)) END) AS tien
-FROM tmpb01qt1
-GROUP BY ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet
-ORDER BY 1

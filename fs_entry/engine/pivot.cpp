@@ -55,8 +55,9 @@ int Pivot::ColumnOf(std::string_view key) const {
 }
 
 std::string Pivot::FieldName(int column, int measure) const {
-    return spec_.fieldPrefix + columns_[static_cast<std::size_t>(column)].key +
-           spec_.measures[static_cast<std::size_t>(measure)].suffix;
+    const std::string name =
+        spec_.positionalFields ? std::to_string(column + 1) : columns_[static_cast<std::size_t>(column)].key;
+    return spec_.fieldPrefix + name + spec_.measures[static_cast<std::size_t>(measure)].suffix;
 }
 
 std::unordered_map<std::string, int> Pivot::lineIndex(const TWzKbmMemTable& table) const {

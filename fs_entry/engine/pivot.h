@@ -20,8 +20,9 @@ struct PivotColumn {
 // A cross-tab of exact amounts without windows. Rows are the lines of a template, in the template's order;
 // columns are the keys of a list declared by data, each column holding one cell per measure its PivotSpec
 // names (the unit's figure and the approved one). It lays itself out as a memory table: the line fields
-// first, then one Decimal field per column and measure, named prefix + key + suffix ("C040041_DV"). Each cell
-// goes back to one stored row, found by (line key, column key) among the rows of one unit, period, report and
+// first, then one Decimal field per column and measure, named prefix + key + suffix ("C040041_DV"; a spec
+// with positionalFields names them by the column's position, "SL3", as cross-tab layouts do). Each cell goes
+// back to one stored row, found by (line key, column key) among the rows of one unit, period, report and
 // second code. It keeps which columns are ticked (those saved) and which have a band on screen (bands only
 // grow), and sums each line over every column, ticked or not, and each group's columns.
 class Pivot {

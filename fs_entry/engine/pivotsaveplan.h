@@ -13,7 +13,7 @@ struct PivotRowKey {
     int nam = 0;
     int qui = 0;
     std::string maDv;
-    std::string maBc;
+    std::string maBc;   // written where the stored rows have a report code
     std::string second; // the second key PivotSpec names (ma_dt), when it has one
 };
 

@@ -64,6 +64,7 @@ TEST(CrossTab, CellsSumExactlyAndKeepNullApartFromZero) {
     EXPECT_EQ(tab.columns[2].groupLabel, "Loại 101");
     EXPECT_EQ(tab.columns[1].label, "Khoản 101");
     EXPECT_EQ(tab.table->FieldDefs()[7].displayLabel, "Khoản 000");
+    EXPECT_EQ(tab.table->FieldDefs()[9].name, "SL3") << "the layouts' slots address cells by position";
     EXPECT_EQ(tab.table->RecordCount(), 4);
     const auto cell = [&](int row, int column) { return tab.table->RowAt(row)[7 + column]; };
     EXPECT_EQ(cell(0, 0), Value(Decimal::parse("0.3")));

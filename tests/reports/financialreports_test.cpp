@@ -4,14 +4,8 @@
 #include "goldenfiles.h"
 #include "msgboxrecorder.h"
 #include "outputfolder.h"
-#include "passwordhasher.h"
-#include "pgconnection.h"
-#include "qtapp.h"
 #include "reportexpectations.h"
-#include "reportformtesting.h"
-#include "reportlauncher.h"
-#include "testappserver.h"
-#include "twzmultiqueryclient.h"
+#include "serverreporttest.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,22 +21,6 @@
 
 namespace {
 
-constexpr const char* kUnit2 = "TH01";
-constexpr int kYear = 2025;
-constexpr const char* kPassword = "mật khẩu";
-const std::set<int> kAllUnits = {1, 2, 3, 4, 5, 6};
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
-std::string unitCode(int n) {
-    return "DV" + std::to_string(n);
-}
-
 // A stored amount of a unit's line: distinct per unit, statement, line and column; every second column
 // negative.
 Decimal amount(int unit, const std::string& maBc, const std::string& maCt, int column) {
@@ -57,22 +35,12 @@ int findLine(const QString& text, const QString& pattern) {
     return static_cast<int>(text.indexOf(QRegularExpression(pattern, QRegularExpression::MultilineOption)));
 }
 
-class FinancialReportsTest : public ::testing::Test {
+class FinancialReportsTest : public ServerReportTest {
 protected:
     void SetUp() override {
-        ensureQtApp();
+        SetUpUnits();
+        sysvarInt_ = [](const QString& name) { return name == "LOAIDVX" ? 2 : 0; };
         PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('TH01', 'Sở Tài chính', 'Phòng "
-                   "Kế hoạch')");
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
-                   "('TH01', 'KT', 'Nguyễn Văn Lập', 0, $1), ('TH01', 'QT', 'Trần Quản Trị', 1, $1)",
-                   {PasswordHasher::hash(kPassword)});
-        admin.exec("INSERT INTO kveth.dmkhoi(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
-                   "('TH01', 2025, 'K1', 'Khối giáo dục'), ('TH01', 2025, 'K2', 'Khối y tế')");
-        for (int u : kAllUnits)
-            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', "
-                       "2025, $1, $2, $3)",
-                       {unitCode(u), "Đơn vị số " + std::to_string(u), u <= 3 ? "K1" : "K2"});
         // Nothing sends B01/BSTT yet: its two parts' lines as a unit would have them.
         admin.exec("INSERT INTO kveth.dmmaubctc (ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, "
                    "khongin) VALUES "
@@ -121,19 +89,7 @@ protected:
                 "VALUES ('TH01', 2025, 0, $1, $2, 'C', $3, $4)",
                 {l.maCt, l.maHieu, worksheet_[l.maCt][0].toString(), worksheet_[l.maCt][1].toString()});
         }
-        app_ = std::make_unique<TestAppServer>(db_);
-
-        auto catalogue = [](std::vector<TWzKbmMemTable::RowValues> rows) {
-            auto table = std::make_unique<TWzKbmMemTable>();
-            table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)},
-                            std::move(rows));
-            return table;
-        };
-        blocks_ = catalogue({{"K1", "Khối giáo dục"}, {"K2", "Khối y tế"}});
-        std::vector<TWzKbmMemTable::RowValues> units;
-        for (int u : kAllUnits)
-            units.push_back({unitCode(u), "Đơn vị số " + std::to_string(u)});
-        units_ = catalogue(std::move(units));
+        StartServer();
     }
 
     std::vector<TemplateLine> lines(PgConnection& admin, const std::string& maBc) {
@@ -191,56 +147,9 @@ protected:
         return withFormulas(templates_[maMau], sums, 2);
     }
 
-    void grant(int rid) {
-        PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('TH01', 'KT', $1)",
-                   {std::to_string(rid)});
-    }
-
-    CatalogueRow catalogueRow(int rid) {
-        PgConnection admin(db_.superuserConninfo());
-        auto r = admin.exec(
-            "SELECT rname, rtitle, coalesce(reporttmp, ''), coalesce(mau_bc, ''), coalesce(mau_so, '') "
-            "FROM kveth.baocao WHERE rid = $1",
-            {std::to_string(rid)});
-        EXPECT_EQ(r.rows(), 1) << rid;
-        CatalogueRow row;
-        row.rid = rid;
-        if (r.rows() == 1) {
-            row.rname = QString::fromStdString(r.value(0, 0));
-            row.rtitle = QString::fromStdString(r.value(0, 1));
-            row.reportTmp = QString::fromStdString(r.value(0, 2));
-            row.mauBc = QString::fromStdString(r.value(0, 3));
-            row.mauSo = QString::fromStdString(r.value(0, 4));
-        }
-        return row;
-    }
-
-    ReportSession session(bool administrator) const {
-        ReportSession s;
-        s.unit2 = kUnit2;
-        s.year = kYear;
-        s.userName = administrator ? "QT" : "KT";
-        s.userFullName = administrator ? "Trần Quản Trị" : "Nguyễn Văn Lập";
-        s.administrator = administrator;
-        s.ten1 = "Sở Tài chính";
-        s.ten2 = "Phòng Kế hoạch";
-        s.sysvar = [](const QString&) { return QString(); };
-        s.sysvarInt = [](const QString& name) { return name == "LOAIDVX" ? 2 : 0; };
-        return s;
-    }
-
     // The form the chooser opens for catalogue row `rid`, fetching through the real server.
     std::unique_ptr<ReportForm> form(int rid, bool administrator) {
-        auto f =
-            openReportForm(rid, session(administrator), {units_.get(), blocks_.get()}, catalogueRow(rid));
-        connection_ = app_->logOn(kUnit2, administrator ? "QT" : "KT", kPassword);
-        f->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
-            TWzMultiQueryClient client;
-            client.Client = connection_.get();
-            return client.GetMultiQueryData(tables);
-        };
-        return f;
+        return ServerReportTest::form(rid, administrator, catalogueRow(rid));
     }
 
     struct Run {
@@ -278,10 +187,6 @@ protected:
         EXPECT_GT(checked, 0);
     }
 
-    TestDatabase db_;
-    std::unique_ptr<TestAppServer> app_;
-    std::unique_ptr<AppServerConnection> connection_;
-    std::unique_ptr<TWzKbmMemTable> units_, blocks_;
     std::map<std::string, std::vector<TemplateLine>> templates_;
     std::map<std::string, std::vector<Decimal>> worksheet_;
 };

@@ -303,7 +303,7 @@ namespace {
 TEST(ReportPipeline, AKindLackingAStatementItsOutputReadsEndsWithAMessage) {
     ensureQtApp();
     ReportKind broken{"TB01QTFORM", ReportOutput::CrossTab};
-    broken.dataSets = {{"pdKetQua", Statements::qB01QTFunction}, {"qdKetQUa", Statements::qB01QTAmounts}};
+    broken.dataSets = {{"pdKetQua", Statements::qB01QTFunction}, {"qdKetQUa", Statements::qQtLineAmounts}};
     broken.variants = {{{1}}};
     ReportForm form(broken, session(true), {});
     form.ReportTmp = "b01qt.xml";

@@ -95,6 +95,13 @@ TEST(ReportKinds, VariantsSetTheFormAsTheChooserDoes) {
         {40088, "TB04TCTHFORM", 3, Consolidated::None, "PB04TCDV"},
         {50100, "TB01BSTTFORM", 11, Consolidated::C, "PS01BTH"},
         {50113, "TDCSL1FORM", 0, Consolidated::None, nullptr},
+        {150115, "TB0QTP1FORM", 0, Consolidated::None, "PB0QTP1("},
+        {150160, "TB018QTP1FORM", 0, Consolidated::None, "kveth.pb018qtp1("},
+        {150167, "TB0QTP2FORM", 0, Consolidated::None, "PB0QTP2("},
+        {50022, "TF0101QTFORM", 0, Consolidated::None, "kveth.pf0101qt("},
+        {40024, "TF0101QTFORM", 0, Consolidated::None, "kveth.pf0101qtml("},
+        {150172, "TB061BHFORM", 0, Consolidated::None, "'B061BH'"},
+        {150182, "TB072QTFORM", 0, Consolidated::None, "from B072QT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

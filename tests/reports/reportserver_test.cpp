@@ -4,17 +4,11 @@
 #include "crosstab.h"
 #include "goldenfiles.h"
 #include "msgboxrecorder.h"
-#include "passwordhasher.h"
-#include "pgconnection.h"
 #include "producedfiles.h"
-#include "qtapp.h"
 #include "remoteerror.h"
 #include "reportexpectations.h"
-#include "reportformtesting.h"
-#include "reportlauncher.h"
+#include "serverreporttest.h"
 #include "statements.h"
-#include "testappserver.h"
-#include "twzmultiqueryclient.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,22 +21,6 @@
 #include <set>
 
 namespace {
-
-constexpr const char* kUnit2 = "TH01";
-constexpr int kYear = 2025;
-constexpr const char* kPassword = "mật khẩu";
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
-std::string unitCode(int n) {
-    return "DV" + std::to_string(n);
-}
-const std::set<int> kAllUnits = {1, 2, 3, 4, 5, 6};
 
 // B01/BCTC amounts of an entered line of a unit; the statements sent up by intermediate units (B01TCTH)
 // carry other amounts than the units' own.
@@ -64,22 +42,11 @@ Decimal tien(int unit, std::size_t line, std::size_t cls) {
     return Decimal::fromInt64(line == 3 ? -v : v);
 }
 
-class ReportServerTest : public ::testing::Test {
+class ReportServerTest : public ServerReportTest {
 protected:
     void SetUp() override {
-        ensureQtApp();
+        SetUpUnits();
         PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('TH01', 'Sở Tài chính', 'Phòng "
-                   "Kế hoạch')");
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
-                   "('TH01', 'KT', 'Nguyễn Văn Lập', 0, $1), ('TH01', 'QT', 'Trần Quản Trị', 1, $1)",
-                   {PasswordHasher::hash(kPassword)});
-        admin.exec("INSERT INTO kveth.dmkhoi(ma_dv2, nam, ma_hieu, ten_hieu) VALUES "
-                   "('TH01', 2025, 'K1', 'Khối giáo dục'), ('TH01', 2025, 'K2', 'Khối y tế')");
-        for (int u : kAllUnits)
-            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES ('TH01', "
-                       "2025, $1, $2, $3)",
-                       {unitCode(u), "Đơn vị số " + std::to_string(u), u <= 3 ? "K1" : "K2"});
 
         for (const char* ma_bc : {"B01TC", "B01QT"}) {
             const bool tc = std::string(ma_bc) == "B01TC";
@@ -128,52 +95,7 @@ protected:
                    "SELECT 'TH01', 2025, 0, v.ma_dv, v.ma_ct, v.lk, left(v.lk, 3), right(v.lk, 3), v.tien "
                    "FROM (VALUES " +
                    values + ") v(ma_dv, ma_ct, lk, tien)");
-        app_ = std::make_unique<TestAppServer>(db_);
-
-        auto catalogue = [](std::vector<TWzKbmMemTable::RowValues> rows) {
-            auto table = std::make_unique<TWzKbmMemTable>();
-            table->LoadRows({field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text)},
-                            std::move(rows));
-            return table;
-        };
-        blocks_ = catalogue({{"K1", "Khối giáo dục"}, {"K2", "Khối y tế"}});
-        std::vector<TWzKbmMemTable::RowValues> units;
-        for (int u : kAllUnits)
-            units.push_back({unitCode(u), "Đơn vị số " + std::to_string(u)});
-        units_ = catalogue(std::move(units));
-    }
-
-    void grant(int rid) {
-        PgConnection admin(db_.superuserConninfo());
-        admin.exec("INSERT INTO kveth.ubaocao(ma_dv2, username, rid) VALUES ('TH01', 'KT', $1)",
-                   {std::to_string(rid)});
-    }
-
-    ReportSession session(bool administrator) const {
-        ReportSession s;
-        s.unit2 = kUnit2;
-        s.year = kYear;
-        s.userName = administrator ? "QT" : "KT";
-        s.userFullName = administrator ? "Trần Quản Trị" : "Nguyễn Văn Lập";
-        s.administrator = administrator;
-        s.ten1 = "Sở Tài chính";
-        s.ten2 = "Phòng Kế hoạch";
-        s.sysvar = [](const QString&) { return QString(); };
-        s.sysvarInt = [](const QString&) { return 0; };
-        return s;
-    }
-
-    // A form of the catalogue row `rid` whose fetch goes through the real server as the session's user.
-    std::unique_ptr<ReportForm> form(int rid, bool administrator, const CatalogueRow& row) {
-        auto f = openReportForm(rid, session(administrator), {units_.get(), blocks_.get()}, row);
-        connection_ = app_->logOn(kUnit2, administrator ? "QT" : "KT", kPassword);
-        f->Fetch = [this](const std::vector<TWzKbmMemTable*>& tables) {
-            ++fetches_;
-            TWzMultiQueryClient client;
-            client.Client = connection_.get();
-            return client.GetMultiQueryData(tables);
-        };
-        return f;
+        StartServer();
     }
 
     // Statements of the catalogue run in one request as `user`; the server's refusal as text.
@@ -204,12 +126,7 @@ protected:
         return error;
     }
 
-    TestDatabase db_;
-    std::unique_ptr<TestAppServer> app_;
-    std::unique_ptr<AppServerConnection> connection_;
-    std::unique_ptr<TWzKbmMemTable> units_, blocks_;
     std::vector<TemplateLine> b01tc_, b01qt_;
-    int fetches_ = 0;
 };
 
 TEST_F(ReportServerTest, B01TCPrintsEveryLineWithTheSumsOfTheChosenUnits) {
@@ -427,7 +344,7 @@ TEST_F(ReportServerTest, B01QTTenColumnsAtFourPerBlockGiveThreeBlocks) {
 TEST_F(ReportServerTest, AReportFunctionNeedsTheRightToOneOfItsReports) {
     const std::vector<StatementName> b01tc = {Statements::qB01TCFunction, Statements::qB01TCLines};
     const std::vector<StatementName> b01tcdv = {Statements::qB01TCDVFunction, Statements::qB01TCLines};
-    const std::vector<StatementName> b01qt = {Statements::qB01QTFunction, Statements::qB01QTColumns};
+    const std::vector<StatementName> b01qt = {Statements::qB01QTFunction, Statements::qQtColumns};
     const std::string refused = "Người sử dụng không có quyền xem báo cáo này";
     EXPECT_EQ(request("KT", b01tc), refused);
     EXPECT_EQ(request("KT", b01qt), refused);
@@ -473,21 +390,20 @@ TEST_F(ReportServerTest, TwoCallsInOneRequestDoNotDoubleRowsAndNoTemporaryTableO
     EXPECT_EQ(once[0]->RowAt(0)[0].toText(), std::to_string(b01tc_.size()))
         << "the function returns its rows";
 
-    ASSERT_EQ(request("QT",
-                      {Statements::qB01QTFunction, Statements::qB01QTColumns, Statements::qB01QTAmounts},
+    ASSERT_EQ(request("QT", {Statements::qB01QTFunction, Statements::qQtColumns, Statements::qQtLineAmounts},
                       &once),
               "(no error)");
     ASSERT_EQ(request("QT",
-                      {Statements::qB01QTFunction, Statements::qB01QTFunction, Statements::qB01QTColumns,
-                       Statements::qB01QTAmounts},
+                      {Statements::qB01QTFunction, Statements::qB01QTFunction, Statements::qQtColumns,
+                       Statements::qQtLineAmounts},
                       &twice),
               "(no error)");
     EXPECT_EQ(once[1]->RecordCount(), 10);
     EXPECT_EQ(twice[2]->RecordCount(), 10);
     EXPECT_EQ(once[2]->RecordCount(), twice[3]->RecordCount());
 
-    for (StatementName read : {Statements::qB01TCLines, Statements::qB01QTColumns, Statements::qB01QTAmounts,
-                               Statements::qB01QTLines}) {
+    for (StatementName read : {Statements::qB01TCLines, Statements::qQtColumns, Statements::qQtLineAmounts,
+                               Statements::qQtLines}) {
         const std::string error = request("QT", {read});
         EXPECT_NE(error.find("does not exist"), std::string::npos) << read.name << ": " << error;
     }
