@@ -12,7 +12,7 @@ fs::path InstallationLayout::dataRoot() {
 
 fs::path InstallationLayout::dataRootFor(const fs::path& programFolder, const fs::path& sourceRoot) {
     std::error_code ec;
-    if (programFolder.filename() == "bin") {
+    if (programFolder.filename() == "bin" || programFolder.filename() == "sbin") {
         fs::path shared = programFolder.parent_path() / "share" / "zared4";
         if (fs::is_directory(shared, ec))
             return shared;

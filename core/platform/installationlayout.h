@@ -2,8 +2,9 @@
 #include <filesystem>
 
 // Where the files shipped with the program lie (db/, data/, REPORTS/, XLS/, HDSD/). One rule for every
-// reader: an installed program (<prefix>/bin) finds them in <prefix>/share/zared4; a program folder that
-// carries its own db/ keeps them beside it; anything else is a build tree and reads the source tree.
+// reader: an installed program (<prefix>/bin, the daemon in <prefix>/sbin) finds them in
+// <prefix>/share/zared4; a program folder that carries its own db/ keeps them beside it; anything else is a
+// build tree and reads the source tree.
 class InstallationLayout {
 public:
     static std::filesystem::path dataRoot();
