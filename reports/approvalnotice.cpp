@@ -2,6 +2,7 @@
 
 #include "autofitxlsrows.h"
 #include "crosstab.h"
+#include "headertable.h"
 #include "lineamount.h"
 #include "msgbox.h"
 #include "reportform.h"
@@ -35,14 +36,6 @@ constexpr FormClass kForms[] = {
     {"TTBDQTB06BHForm", NoticeForm::B06},   {"TTBDQTB061BHForm", NoticeForm::B061},
     {"TTBDQTB062BHForm", NoticeForm::B062},
 };
-
-FieldDef field(const char* name, ValueType type, int size = 0) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    return f;
-}
 
 // The total as the notice keeps it in figures: whole đồng, NULL as 0; none beyond a 64-bit integer (the
 // words then say the number is too large).
@@ -170,42 +163,25 @@ NoticeForm FormOf(const ReportKind& kind) {
 }
 
 void FillNoticeHeader(TWzKbmMemTable& dbf2, const NoticeHeader& header) {
-    std::vector<FieldDef> fields;
-    for (const char* name : {"TEN_CQ2", "TEN_CQX"})
-        fields.push_back(field(name, ValueType::Text, 100));
-    fields.push_back(field("TIEU_DE", ValueType::Text, 200));
-    fields.push_back(field("THOI_GIAN", ValueType::Text, 150));
-    for (const char* name : {"NLB", "TEN_NLB", "KTT", "TEN_KTT", "TTDV", "TEN_TTDV"})
-        fields.push_back(field(name, ValueType::Text, 50));
-    for (const char* name : {"TIEU_DE1", "TIEU_DE2"})
-        fields.push_back(field(name, ValueType::Text, 360));
-    fields.push_back(field("TIENCHU", ValueType::Text, 520));
+    using HeaderTable::Field;
+    std::vector<FieldDef> fields = HeaderTable::CommonFields();
+    fields.push_back(Field("TIENCHU", ValueType::Text, 520));
     for (const char* name : {"TONG_PS", "TONG_LK"})
-        fields.push_back(field(name, ValueType::Int));
+        fields.push_back(Field(name, ValueType::Int));
     for (const char* name : {"CAN_CU", "THONG_BAO"})
-        fields.push_back(field(name, ValueType::Text, 512));
+        fields.push_back(Field(name, ValueType::Text, 512));
     for (const char* name : {"TIEUDECHU2", "TIEUDECHU", "TIENCHU2", "TEN_NKP"})
-        fields.push_back(field(name, ValueType::Text, 360));
+        fields.push_back(Field(name, ValueType::Text, 360));
 
-    const auto sysvar = [&](const char* name) -> Value {
-        return text(header.sysvar ? header.sysvar(QString::fromLatin1(name)) : QString());
-    };
+    // B06.1 and B06.2 name the approving body of the system variable, the others the working unit
     const bool ownName = header.form == NoticeForm::B061 || header.form == NoticeForm::B062;
-    TWzKbmMemTable::RowValues row = {
-        ownName ? sysvar("M_TEN_CQ2") : Value(text(header.ten2)),
-        header.unitCode.trimmed().isEmpty()
-            ? Value()
-            : Value(text(QStringLiteral("Đơn vị được thông báo: ") + header.unitName)),
-        Value(),
-        text(TrialBalanceReports::B1TKPeriod(header.quarter, header.year)),
-        sysvar("M_NLB"),
-        sysvar("M_TEN_NLB"),
-        sysvar("M_KTT"),
-        sysvar("M_TEN_KTT"),
-        sysvar("M_TTDV"),
-        sysvar("M_TEN_TTDV"),
-        Value(),
-        Value()};
+    HeaderTable::Common common;
+    common.ten2 = ownName && header.sysvar ? header.sysvar(QStringLiteral("M_TEN_CQ2")) : header.ten2;
+    if (!header.unitCode.trimmed().isEmpty())
+        common.object = QStringLiteral("Đơn vị được thông báo: ") + header.unitName;
+    common.period = TrialBalanceReports::B1TKPeriod(header.quarter, header.year);
+    common.sysvar = header.sysvar;
+    TWzKbmMemTable::RowValues row = HeaderTable::CommonValues(common);
     Value words, period, accumulated, canCu, thongBao, tieuDeChu2, tieuDeChu;
     if (header.fetched) {
         words = text(SettlementReports::TotalInWords(header.total));
@@ -245,8 +221,9 @@ void FillColumnList(TWzKbmMemTable& columns, const CrossTab& crossTab) {
         rows.push_back({c.field, opens ? Value(text(c.groupLabel)) : Value(), text(c.label),
                         opens ? Value(std::int64_t{c.groupSize}) : Value()});
     }
-    columns.LoadRows({field("FIELD", ValueType::Text), field("GROUP", ValueType::Text),
-                      field("LABEL", ValueType::Text), field("GROUPSIZE", ValueType::Int)},
+    using HeaderTable::Field;
+    columns.LoadRows({Field("FIELD", ValueType::Text), Field("GROUP", ValueType::Text),
+                      Field("LABEL", ValueType::Text), Field("GROUPSIZE", ValueType::Int)},
                      std::move(rows));
 }
 

@@ -59,38 +59,40 @@ QString columnLetters(int n) {
     return letters;
 }
 
-// Rewrites the column letters of the cell references in a formula or a defined name.
-QString shiftColumnRefs(const QString& text,
-                        const std::function<int(int column, bool absolute, bool rangeEnd)>& shift) {
+// Rewrites each cell reference of a formula or a defined name: `rewrite` gets the reference and whether it
+// ends a range, and returns its new text.
+QString
+rewriteRefs(const QString& text,
+            const std::function<QString(const QRegularExpressionMatch& ref, bool rangeEnd)>& rewrite) {
     QString result;
     int at = 0;
     auto it = refPattern().globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
         result += text.mid(at, m.capturedStart() - at);
-        const bool rangeEnd = m.capturedStart() > 0 && text[m.capturedStart() - 1] == QLatin1Char(':');
-        const int column = shift(columnNumber(m.captured(2)), !m.captured(1).isEmpty(), rangeEnd);
-        result += m.captured(1) + columnLetters(column) + m.captured(3) + m.captured(4);
+        result += rewrite(m, m.capturedStart() > 0 && text[m.capturedStart() - 1] == QLatin1Char(':'));
         at = m.capturedEnd();
     }
     return result + text.mid(at);
 }
 
-// Rewrites the row numbers of the cell references in a formula or a defined name.
+// The row numbers of the references rewritten.
 QString shiftRefs(const QString& text,
                   const std::function<int(int row, bool absolute, bool rangeEnd)>& shift) {
-    QString result;
-    int at = 0;
-    auto it = refPattern().globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        result += text.mid(at, m.capturedStart() - at);
-        const bool rangeEnd = m.capturedStart() > 0 && text[m.capturedStart() - 1] == QLatin1Char(':');
-        const int row = shift(m.captured(4).toInt(), !m.captured(3).isEmpty(), rangeEnd);
-        result += m.captured(1) + m.captured(2) + m.captured(3) + QString::number(row);
-        at = m.capturedEnd();
-    }
-    return result + text.mid(at);
+    return rewriteRefs(text, [&](const QRegularExpressionMatch& m, bool rangeEnd) {
+        return m.captured(1) + m.captured(2) + m.captured(3) +
+               QString::number(shift(m.captured(4).toInt(), !m.captured(3).isEmpty(), rangeEnd));
+    });
+}
+
+// The column letters of the references rewritten.
+QString shiftColumnRefs(const QString& text,
+                        const std::function<int(int column, bool absolute, bool rangeEnd)>& shift) {
+    return rewriteRefs(text, [&](const QRegularExpressionMatch& m, bool rangeEnd) {
+        return m.captured(1) +
+               columnLetters(shift(columnNumber(m.captured(2)), !m.captured(1).isEmpty(), rangeEnd)) +
+               m.captured(3) + m.captured(4);
+    });
 }
 
 void clearCell(pugi::xml_node cell) {
