@@ -183,6 +183,7 @@ TEST_F(ApprovalNoticesTest, B011CrossTabsPartOneByLoaiListsPartTwoAndSpellsTheTo
     ASSERT_TRUE(r.messages.empty()) << r.messages.front().toStdString();
     ASSERT_FALSE(r.file.isEmpty());
     EXPECT_EQ(fetches_, 2) << "part I and part II are two requests";
+    EXPECT_FALSE(form_->spnQui->isEnabled()) << "a whole year's notice";
     EXPECT_TRUE(QFileInfo(r.file).fileName().contains(QRegularExpression("^T[A-Z]{19}\\.xlsx$")));
 
     EXPECT_EQ(cell(r, "A1"), "Phòng Kế hoạch");
@@ -285,6 +286,7 @@ TEST_F(ApprovalNoticesTest, B06SumsTheDetailLinesOfItsSecondPartForTheQuarter) {
     const Run r = run(150021, "DV1", 2);
     ASSERT_TRUE(r.messages.empty()) << r.messages.front().toStdString();
     EXPECT_EQ(fetches_, 2);
+    EXPECT_TRUE(form_->spnQui->isEnabled());
     EXPECT_EQ(cell(r, "A7"), "Quí 2 năm 2025");
     EXPECT_EQ(cell(r, "A1"), "Phòng Kế hoạch");
     // 7,000 + 800 of the 'C' lines; the computed line 13 is not counted again.
