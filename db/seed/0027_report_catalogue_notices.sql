@@ -1,6 +1,6 @@
 -- The report catalogue rows of the approval notices (group 50), each with its workbook template of the XLS
--- folder, and the line that the B06.2/BHXH notice approves (code 35) when the installation's template lacks
--- it. A row already present is kept.
+-- folder. A row already present is kept. The lines the notices total are in the settlement templates: 09 of
+-- B013QT (0023), 35 of B062BH (0025).
 INSERT INTO kveth.baocao (rid, pid, rname, used, dv, rtitle, rtitle2, reporttmp, reporttmp2, mau_bc, mau_so, xls, id)
 VALUES
     (150016, 50, 'Thông báo phê duyệt quyết toán chi nguồn kinh phí hoạt động thường xuyên (B01.1/BCQT)', 1, 1,
@@ -18,8 +18,3 @@ VALUES
     (150023, 50, 'Thông báo phê duyệt quyết toán chi khám bệnh, chữa bệnh bảo hiểm y tế (B06.2/BHXH)', 1, 1,
      'Thông báo phê duyệt quyết toán', NULL, NULL, NULL, 'B062BH', 'B06.2/BHXH', 'tbdqtb062bh.xlsx', 150023)
 ON CONFLICT (rid) DO NOTHING;
-
-INSERT INTO kveth.dmmaubc_d (ma_bc, ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet, congthuc)
-SELECT 'B062BH', '35', NULL, 'Tổng số quyết toán chi', '35', '1', 'C', NULL
- WHERE NOT EXISTS (SELECT 1 FROM kveth.dmmaubc_d WHERE ma_bc = 'B062BH' AND ma_hieu = '35')
-ON CONFLICT (ma_bc, ma_ct) DO NOTHING;
