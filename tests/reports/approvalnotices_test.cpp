@@ -372,4 +372,59 @@ TEST_F(ApprovalNoticesTest, LibreOfficeConvertsEveryNotice) {
     }
 }
 
+// The header's totals as each notice keeps them: words of the rounded total (none too large to spell), the
+// figures where the notice sets them, the approving body of B06.1 and B06.2 from the system variable.
+TEST(ApprovalNoticeHeader, TotalsAndNamesByNotice) {
+    struct Case {
+        NoticeForm form;
+        Value total;
+        const char* words;
+        Value tongPs;
+        Value tongLk;
+        const char* ten2;
+    };
+    const Value big = Decimal::parse("1000000000000000000000");
+    const std::vector<Case> cases = {
+        {NoticeForm::B011, Decimal::parse("21000.4"), "Hai mươi mốt nghìn đồng chẵn./.", std::int64_t{21000},
+         std::int64_t{21000}, "Phòng Kế hoạch"},
+        {NoticeForm::B014, Value(), "Không đồng./.", std::int64_t{0}, std::int64_t{0}, "Phòng Kế hoạch"},
+        {NoticeForm::B018, big, "Số quá lớn", Value(), Value(), "Phòng Kế hoạch"},
+        {NoticeForm::B013, Decimal::parse("1005"), "Một nghìn không trăm linh năm đồng./.", Value(), Value(),
+         "Phòng Kế hoạch"},
+        {NoticeForm::B06, std::int64_t{7800}, "Bảy nghìn tám trăm đồng./.", std::int64_t{7800},
+         std::int64_t{9800}, "Phòng Kế hoạch"},
+        {NoticeForm::B061, std::int64_t{425}, "Bốn trăm hai mươi lăm đồng./.", std::int64_t{425}, Value(),
+         "Bảo hiểm xã hội tỉnh"},
+        {NoticeForm::B062, std::int64_t{12000}, "Mười hai nghìn đồng chẵn./.", std::int64_t{12000}, Value(),
+         "Bảo hiểm xã hội tỉnh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.form));
+        ApprovalNotices::NoticeHeader header;
+        header.form = c.form;
+        header.ten2 = "Phòng Kế hoạch";
+        header.unitCode = "DV1";
+        header.unitName = "Đơn vị số 1";
+        header.year = 2025;
+        header.sysvar = [](const QString& name) {
+            return name == "M_TEN_CQ2" ? QString("Bảo hiểm xã hội tỉnh") : QString();
+        };
+        TWzKbmMemTable dbf2;
+        ApprovalNotices::FillNoticeHeader(dbf2, header);
+        const auto at = [&](const char* field) { return dbf2.RowAt(0)[dbf2.FindField(field)]; };
+        EXPECT_TRUE(at("TIENCHU").isNull()) << "nothing is spelled before the figures are fetched";
+        EXPECT_EQ(at("TEN_CQX").toText(), "Đơn vị được thông báo: Đơn vị số 1");
+        header.fetched = true;
+        header.total = c.total;
+        header.accumulated = std::int64_t{9800};
+        ApprovalNotices::FillNoticeHeader(dbf2, header);
+        EXPECT_EQ(at("TIENCHU").toText(), c.words);
+        EXPECT_EQ(at("TONG_PS"), c.tongPs);
+        EXPECT_EQ(at("TONG_LK"), c.tongLk);
+        EXPECT_EQ(at("TEN_CQ2").toText(), c.ten2);
+        EXPECT_EQ(at("THONG_BAO").isNull(), false);
+        EXPECT_EQ(at("TIEUDECHU2").isNull(), c.form != NoticeForm::B011);
+    }
+}
+
 } // namespace
