@@ -87,16 +87,16 @@ std::string storedRows(PgConnection& admin, const std::string& table, const std:
     return readFile(file);
 }
 
-void printFigures(const std::string& name, std::vector<double> ms, double lines) {
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    std::cout << name << ": min/median/max " << ms.front() << " / " << median << " / " << ms.back()
-              << " ms, " << lines / (median / 1000.0) << " lines/s (median)\n";
-}
-
 double median(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+void printFigures(const std::string& name, const std::vector<double>& ms, double lines) {
+    const double middle = median(ms);
+    std::cout << name << ": min/median/max " << *std::min_element(ms.begin(), ms.end()) << " / " << middle
+              << " / " << *std::max_element(ms.begin(), ms.end()) << " ms, " << lines / (middle / 1000.0)
+              << " lines/s (median)\n";
 }
 
 } // namespace
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
         std::vector<Side> sides;
         if (argc > 3)
             sides.push_back(sideFrom("older functions", argv[3]));
-        sides.push_back(sideFrom("shipped functions", std::filesystem::path(DatabaseMigrator::defaultDbDir()) /
-                                                          "functions"));
+        sides.push_back(sideFrom("shipped functions",
+                                 std::filesystem::path(DatabaseMigrator::defaultDbDir()) / "functions"));
 
         ThrowawayDatabase bench("zared4-recvbench-");
         LocalCluster& cluster = bench.cluster();
@@ -138,16 +138,20 @@ int main(int argc, char** argv) {
                 std::snprintf(code, sizeof code, "%05d", g);
                 b01 += "T1\t" + unit + "\t2025\t" + code + "\t" + n + "\t" + n + "\n";
             }
-        PgCopy::fromData(admin, "COPY expdv.ecdtk(ma_dv2, ma_dv, nam, tk_dv, du_no1, ps_no) FROM STDIN", cdtk);
-        PgCopy::fromData(admin, "COPY expdv.eb01tc(ma_dv2, ma_dv, nam, ma_ct, so_dau, so_cuoi) FROM STDIN", b01);
+        PgCopy::fromData(admin, "COPY expdv.ecdtk(ma_dv2, ma_dv, nam, tk_dv, du_no1, ps_no) FROM STDIN",
+                         cdtk);
+        PgCopy::fromData(admin, "COPY expdv.eb01tc(ma_dv2, ma_dv, nam, ma_ct, so_dau, so_cuoi) FROM STDIN",
+                         b01);
         admin.exec("ANALYZE");
 
         PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
         const double lines = 2.0 * kLines * units;
         // The COPY side writes what receiving stores, into the same tables, under another receiving unit.
-        const std::string cdtkColumns = "ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co";
+        const std::string cdtkColumns =
+            "ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co";
         const std::string b0tcColumns =
-            "ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, so_dau, so_cuoi, "
+            "ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, so_dau, "
+            "so_cuoi, "
             "cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong, du_dau, tk411, tk413, tk421, "
             "tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh, ma_hieux, ma_ct0, thuyet_minh, kieuin";
         std::string storedCdtk, storedB0tc;
