@@ -112,6 +112,14 @@ BEGIN
     -- coalesce(tk, tk_dv)); only rows whose working account changes are written, so an unmapped trial
     -- balance is not rewritten at all
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv2 || '|' || pma_dv));
+    -- most units spell every account as the chart does: with no map set, one pass clears what an
+    -- earlier map left
+    IF NOT EXISTS (SELECT 1 FROM expdv.tk_map m WHERE m.ma_dv2 = pma_dv2 AND m.ma_dv = pma_dv AND m.nam = pnam) THEN
+        UPDATE expdv.ecdtk e SET tk = NULL
+         WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam AND e.tk IS NOT NULL;
+        GET DIAGNOSTICS changed = ROW_COUNT;
+        RETURN changed;
+    END IF;
     UPDATE expdv.ecdtk e
        SET tk = w.tk
       FROM (SELECT x.tk_dv, nullif(btrim(m.ma_chuan), '') AS tk

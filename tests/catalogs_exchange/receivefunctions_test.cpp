@@ -142,6 +142,45 @@ TEST_F(ReceiveFunctionsTest, StatementReceivedWholeTwiceAsOnceOrNotAtAll) {
     }
 }
 
+// The receipt stores first and checks after, in one pass: a failed check must still leave nothing behind.
+TEST_F(ReceiveFunctionsTest, AReceiptThatFailsItsCheckLeavesTheStoredReportAsItWas) {
+    app.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('DV1', 2025, '111', 1)");
+    call("kveth.pnhancdtk('T1', 2025, 0, 'DV1')");
+    app.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('DV1', 2025, '999', 9)");
+    EXPECT_NE(failure("kveth.pnhancdtk('T1', 2025, 0, 'DV1')").find("999"), std::string::npos);
+    EXPECT_EQ(value("SELECT string_agg(tk || '=' || du_no1, ',') FROM kveth.cdtk"), "111=1.00");
+
+    const std::string line = value("SELECT min(ma_ct) FROM kveth.dmmaubctc WHERE ma_bc = 'B02TC'");
+    app.exec("INSERT INTO expdv.eb02tc(ma_dv, nam, ma_ct, so_cuoi) VALUES ('DV1', 2025, $1, 3)", {line});
+    call("kveth.pnhanb02tc('T1', 2025, 'DV1')");
+    const int stored = count("kveth.b0tc WHERE ma_bc = 'B02TC'");
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("BEGIN");
+    admin.exec("DELETE FROM kveth.dmmaubctc WHERE ma_bc = 'B02TC'");
+    try {
+        admin.exec("SELECT kveth.pnhanb02tc('T1', 2025, 'DV1')");
+        ADD_FAILURE() << "a report without its template was received";
+    } catch (const PgError& e) {
+        EXPECT_NE(std::string(e.what()).find("Chưa có mẫu báo cáo B02TC"), std::string::npos) << e.what();
+    }
+    admin.exec("ROLLBACK");
+    EXPECT_EQ(count("kveth.b0tc WHERE ma_bc = 'B02TC' AND so_cuoi = 3"), 1);
+    EXPECT_EQ(count("kveth.b0tc WHERE ma_bc = 'B02TC'"), stored);
+}
+
+// A unit whose map set is gone gets its own accounts back as the working ones.
+TEST_F(ReceiveFunctionsTest, StandardisingWithoutAMapSetClearsTheEarlierStandardAccounts) {
+    app.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('DV1', 2025, '1111', 1), "
+             "('DV1', 2025, '112', 2), ('DV1', 2025, '211', 3)");
+    app.exec("INSERT INTO expdv.tk_map(ma_dv2, ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES "
+             "('T1', 'DV1', 2025, '1111', '111'), ('T1', 'DV1', 2025, '112', '211')");
+    EXPECT_EQ(call("expdv.pchuantk('T1', 'DV1', 2025)"), "2");
+    app.exec("DELETE FROM expdv.tk_map");
+    EXPECT_EQ(call("expdv.pchuantk('T1', 'DV1', 2025)"), "2");
+    EXPECT_EQ(count("expdv.ecdtk WHERE tk IS NOT NULL"), 0);
+    EXPECT_EQ(call("expdv.pchuantk('T1', 'DV1', 2025)"), "0");
+}
+
 TEST_F(ReceiveFunctionsTest, EachStatementIsReceivedFromItsOwnImportTable) {
     struct Report {
         const char* call;
