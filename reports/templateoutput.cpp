@@ -87,15 +87,19 @@ void WriteDocument(ReportRun& run) {
     ShowHook()(target, QString::fromUtf8(file.caption));
 }
 
-void WriteWorkbook(ReportRun& run) {
+QString FillNewWorkbook(const QString& templatePath, const ReportRun& run) {
     const QString out = OutputFolder::NewFile(QStringLiteral("T"), QStringLiteral(".xlsx"));
     try {
-        XlsxTemplate::Fill(run.templatePath, out, run.form.fListDataset());
+        XlsxTemplate::Fill(templatePath, out, run.form.fListDataset());
     } catch (...) {
         QFile::remove(out); // made empty for the fill; nothing of it is worth keeping
         throw;
     }
-    run.form.ViewXls(out);
+    return out;
+}
+
+void WriteWorkbook(ReportRun& run) {
+    run.form.ViewXls(FillNewWorkbook(run.templatePath, run));
 }
 
 DocumentShower& ShowHook() {
