@@ -48,11 +48,11 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,18 +124,15 @@ void benchTrialBalance(const QTemporaryDir& dir) {
         ThrowawayDatabase bench("zared4-tbbench-");
         LocalCluster& cluster = bench.cluster();
         PgConnection admin(cluster.conninfo("bench"));
-        admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) SELECT 'T1', 2025, 'U' || "
-                   "lpad(g::text, 4, '0'), "
-                   "'Đơn vị số ' || g FROM generate_series(1, " +
-                   std::to_string(kUnits) + ") g");
+        admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) SELECT 'T1', 2025, 'U' || lpad(g::text, 4, '0'), "
+                   "'Đơn vị số ' || g FROM generate_series(1, " + std::to_string(kUnits) + ") g");
         admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
                    "SELECT 'T1', 2025, (100 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
                    "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
                    "FROM generate_series(1, 30) p, generate_series(0, 9) c");
-        admin.exec(
-            "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
-            "SELECT 'T1', 2025, 1, d.ma_hieu, t.ma_hieu, 1000 + length(t.ma_hieu), 0, 250, 125, 500, 375 "
-            "FROM kveth.dmdv d, kveth.dmtk t WHERE d.ma_dv2 = 'T1' AND t.ma_dv2 = 'T1'");
+        admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
+                   "SELECT 'T1', 2025, 1, d.ma_hieu, t.ma_hieu, 1000 + length(t.ma_hieu), 0, 250, 125, 500, 375 "
+                   "FROM kveth.dmdv d, kveth.dmtk t WHERE d.ma_dv2 = 'T1' AND t.ma_dv2 = 'T1'");
         admin.exec("VACUUM ANALYZE");
         PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
         int accounts = 0;
@@ -144,20 +141,18 @@ void benchTrialBalance(const QTemporaryDir& dir) {
                                     {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"pbactk", "12"}})
                            .rows();
         });
-        report(qPrintable(QStringLiteral("(e) pcdtk, 2,000 units x 300 accounts (%1 lines)").arg(accounts)),
-               cdtkMs, 1000);
+        report(qPrintable(QStringLiteral("(e) pcdtk, 2,000 units x 300 accounts (%1 lines)").arg(accounts)), cdtkMs,
+               1000);
         // The same 600,000 rows over a chart of 3,000 accounts: each unit sends the 30 parents of its tenth.
         admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
                    "SELECT 'T1', 2026, (1000 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
                    "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
                    "FROM generate_series(1, 300) p, generate_series(0, 9) c");
-        admin.exec(
-            "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
-            "SELECT 'T1', 2026, 1, d.ma_hieu, (1000 + (g % 10) * 30 + p)::text || CASE WHEN c = 0 THEN '' "
-            "ELSE c::text END, 1000 + c, 0, 250, 125, 500, 375 FROM generate_series(1, " +
-            std::to_string(kUnits) +
-            ") g JOIN kveth.dmdv d ON d.ma_dv2 = 'T1' AND d.nam = 2025 AND "
-            "d.ma_hieu = 'U' || lpad(g::text, 4, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
+        admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
+                   "SELECT 'T1', 2026, 1, d.ma_hieu, (1000 + (g % 10) * 30 + p)::text || CASE WHEN c = 0 THEN '' "
+                   "ELSE c::text END, 1000 + c, 0, 250, 125, 500, 375 FROM generate_series(1, " +
+                   std::to_string(kUnits) + ") g JOIN kveth.dmdv d ON d.ma_dv2 = 'T1' AND d.nam = 2025 AND "
+                   "d.ma_hieu = 'U' || lpad(g::text, 4, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
         admin.exec("VACUUM ANALYZE kveth.cdtk");
         const double wideMs = medianMs([&] {
             accounts = runStatement(app, "qCDTKFunction",
@@ -170,22 +165,18 @@ void benchTrialBalance(const QTemporaryDir& dir) {
         TWzKbmMemTable rows, totals, dbf2;
         const double fetchMs = medianMs([&] {
             app.exec("BEGIN");
-            runStatement(app, "qB1TKFunction",
-                         {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"ptk", "101"}});
+            runStatement(app, "qB1TKFunction", {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"ptk", "101"}});
             const PgResult r = runStatement(app, "qB1TKRows", {});
             const PgResult t = runStatement(app, "qB1TKTotals", {});
             app.exec("COMMIT");
             std::vector<FieldDef> fields;
             for (int c = 0; c < r.columns(); ++c)
-                fields.push_back(
-                    field(r.columnName(c).c_str(), c < 4 ? ValueType::Text : ValueType::Decimal));
+                fields.push_back(field(r.columnName(c).c_str(), c < 4 ? ValueType::Text : ValueType::Decimal));
             std::vector<TWzKbmMemTable::RowValues> values;
             for (int i = 0; i < r.rows(); ++i) {
                 TWzKbmMemTable::RowValues row;
                 for (int c = 0; c < r.columns(); ++c)
-                    row.push_back(r.isNull(i, c) ? Value()
-                                  : c < 4        ? Value(r.value(i, c))
-                                                 : Value(Decimal::parse(r.value(i, c))));
+                    row.push_back(r.isNull(i, c) ? Value() : c < 4 ? Value(r.value(i, c)) : Value(Decimal::parse(r.value(i, c))));
                 values.push_back(std::move(row));
             }
             rows.LoadRows(std::move(fields), std::move(values));
@@ -207,11 +198,11 @@ void benchTrialBalance(const QTemporaryDir& dir) {
             header.title1 = "Bảng cân đối tài khoản";
             header.totals = TrialBalanceReports::Totals(totals);
             TrialBalanceReports::FillDbf2(dbf2, header);
-            XlsxTemplate::Fill(TemplateLocator::Find(TemplateLocator::kXls, "B1TK.XLSX"),
-                               dir.filePath("b1tk.xlsx"), {{"dbf2", &dbf2}, {"tmp", &rows}});
+            XlsxTemplate::Fill(TemplateLocator::Find(TemplateLocator::kXls, "B1TK.XLSX"), dir.filePath("b1tk.xlsx"),
+                               {{"dbf2", &dbf2}, {"tmp", &rows}});
         });
-        report(qPrintable(QStringLiteral("(f) B1TK, %1 units: pb1tk and its rows").arg(rows.RecordCount())),
-               fetchMs, 1000);
+        report(qPrintable(QStringLiteral("(f) B1TK, %1 units: pb1tk and its rows").arg(rows.RecordCount())), fetchMs,
+               1000);
         report("(f) B1TK, 2,000 units: header and workbook fill", fillMs, 1000);
         report("(f) B1TK, 2,000 units to XLSX in all", fetchMs + fillMs, 1000);
     } catch (const std::exception& e) {
@@ -222,8 +213,7 @@ void benchTrialBalance(const QTemporaryDir& dir) {
 // (d) The notes document B04/BCTC: 5,000 lines cut into the shipped template's 79 sections and filled.
 void benchB04Notes(const QTemporaryDir& dir) {
     const QString templateFile = TemplateLocator::Find(TemplateLocator::kXls, QStringLiteral("b04tc.docx"));
-    const QString document =
-        QString::fromUtf8(XlsxPackage(templateFile).Read(QStringLiteral("word/document.xml")));
+    const QString document = QString::fromUtf8(XlsxPackage(templateFile).Read(QStringLiteral("word/document.xml")));
     std::vector<std::string> keys;
     for (const auto& m : QRegularExpression(QStringLiteral("\\{\\{#sec:([^}]+)\\}\\}")).globalMatch(document))
         keys.push_back(m.captured(1).toStdString());
@@ -243,20 +233,17 @@ void benchB04Notes(const QTemporaryDir& dir) {
     for (int i = 0; i < 5000; ++i) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "%03d", i / static_cast<int>(keys.size()));
-        TWzKbmMemTable::RowValues row = {
-            Value(keys[static_cast<std::size_t>(i) % keys.size()] + suffix), Value(),
-            Value("Chỉ tiêu thuyết minh số " + std::to_string(i) + " & chi tiết")};
+        TWzKbmMemTable::RowValues row = {Value(keys[static_cast<std::size_t>(i) % keys.size()] + suffix), Value(),
+                                         Value("Chỉ tiêu thuyết minh số " + std::to_string(i) + " & chi tiết")};
         for (std::size_t f = 3; f < fields.size(); ++f)
             row.push_back(Decimal::fromInt64(static_cast<long long>(i) * 1000003 - 7000000000LL));
         rows.push_back(std::move(row));
     }
-    std::sort(rows.begin(), rows.end(),
-              [](const auto& a, const auto& b) { return a[0].toText() < b[0].toText(); });
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0].toText() < b[0].toText(); });
     TWzKbmMemTable lines;
     lines.LoadRows(std::move(fields), std::move(rows));
     TWzKbmMemTable header;
-    header.LoadRows({field("TEN_CQ1", ValueType::Text), field("NAM", ValueType::Int)},
-                    {{"SỞ TÀI CHÍNH", 2025}});
+    header.LoadRows({field("TEN_CQ1", ValueType::Text), field("NAM", ValueType::Int)}, {{"SỞ TÀI CHÍNH", 2025}});
 
     const double fillMs = medianMs([&] {
         DocxTemplate::Data data;
@@ -264,8 +251,7 @@ void benchB04Notes(const QTemporaryDir& dir) {
         data.sections = NotesSections::Split(lines, sections);
         DocxTemplate::Fill(templateFile, dir.filePath("B04TC.DOCX"), data);
     });
-    report(qPrintable(QStringLiteral("(d) B04 notes, %1 sections, 5,000 lines: fill").arg(keys.size())),
-           fillMs, 1000);
+    report(qPrintable(QStringLiteral("(d) B04 notes, %1 sections, 5,000 lines: fill").arg(keys.size())), fillMs, 1000);
 }
 
 // Memory tables on catalogue statements, the year and the whole-year quarter bound, units and blocks left
@@ -400,35 +386,29 @@ void benchServer(const QTemporaryDir& dir) {
     }
 }
 
-// (d) The consolidated B01/BCTC over 2,000 units of the real template, each with its B01 (every tenth also
-// its B01/BCTC-TH, which then counts instead) and a worksheet replacing some lines: function + fetch + layout
-// + PDF.
+// (d) The consolidated B01/BCTC over 2,000 units of the real template, each with its B01 (every tenth also its
+// B01/BCTC-TH, which then counts instead) and a worksheet replacing some lines: function + fetch + layout + PDF.
 void benchConsolidatedB01(const QTemporaryDir& dir) {
     try {
         ThrowawayDatabase bench("zared4-reportbench-th-");
         LocalCluster& cluster = bench.cluster();
         {
             PgConnection admin(cluster.conninfo("bench"));
-            admin.exec(
-                "INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
+            admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
             admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
                        "('DV1', 'KT', 'Kế Toán', 1, $1)",
                        {PasswordHasher::hash("x")});
-            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, "
-                       "'U' || u, "
+            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, 'U' || u, "
                        "'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
             for (const char* maBc : {"B01TC", "B01TCTH"})
-                admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, "
-                           "so_cuoi, so_dau) "
-                           "SELECT 'DV1', 2025, 0, 'U' || u, $1::varchar, m.ma_ct, m.ma_hieu, m.chitiet, u * "
-                           "1000 + length(m.ma_ct), "
+                admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau) "
+                           "SELECT 'DV1', 2025, 0, 'U' || u, $1::varchar, m.ma_ct, m.ma_hieu, m.chitiet, u * 1000 + length(m.ma_ct), "
                            "-(u * 10 + length(m.ma_ct)) FROM kveth.dmmaubctc m, generate_series(1, 2000) u "
                            "WHERE m.ma_bc = 'B01TC' AND ($1::varchar = 'B01TC' OR u % 10 = 0)",
                            {std::string(maBc)});
-            admin.exec(
-                "INSERT INTO kveth.s02bth(ma_dv2, nam, qui, ma_ct, ma_hieu, chitiet, so_cong, so_tru) "
-                "SELECT 'DV1', 2025, 0, m.ma_ct, m.ma_hieu, m.chitiet, 5000000, 1000 FROM kveth.dmmaubctc m "
-                "WHERE m.ma_bc = 'B01TC' AND m.chitiet = 'C' AND m.ma_hieu IS NOT NULL LIMIT 5");
+            admin.exec("INSERT INTO kveth.s02bth(ma_dv2, nam, qui, ma_ct, ma_hieu, chitiet, so_cong, so_tru) "
+                       "SELECT 'DV1', 2025, 0, m.ma_ct, m.ma_hieu, m.chitiet, 5000000, 1000 FROM kveth.dmmaubctc m "
+                       "WHERE m.ma_bc = 'B01TC' AND m.chitiet = 'C' AND m.ma_hieu IS NOT NULL LIMIT 5");
             admin.exec("ANALYZE");
         }
         ApplicationServerOptions o;
@@ -443,8 +423,7 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
         TWzMultiQueryClient client;
         client.Client = &connection;
 
-        const ReportLayout b01tc =
-            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
+        const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
         int lines = 0;
         std::vector<double> fetches;
         const double ms = medianMs([&] {
@@ -458,9 +437,8 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
             data.dataSets["P1"] = tables[1].get();
             ReportRenderer::WritePdf(ReportRenderer::Render(b01tc, data), dir.filePath("server-b01tcth.pdf"));
         });
-        report(qPrintable(
-                   QStringLiteral("(d) server: consolidated B01 of 2,000 units, %1 lines + PDF").arg(lines)),
-               ms, 1000);
+        report(qPrintable(QStringLiteral("(d) server: consolidated B01 of 2,000 units, %1 lines + PDF").arg(lines)), ms,
+               1000);
         std::sort(fetches.begin(), fetches.end());
         std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
         server.stop();
