@@ -1,4 +1,5 @@
-// Speed of the consolidation on 2,000 units x 500 stored lines (1,000,000 rows of b0tc, loaded by COPY):
+// Speed of the consolidation on 2,000 and on 10,000 units x 500 stored lines (1,000,000 and 5,000,000 rows of
+// b0tc, loaded by COPY, each size on a throwaway database of its own):
 // taking the consolidated B03 again (pinsertb03tcth with ptinh_sl = 1), the S02/BTH fetch, each of the seven
 // consolidated statements, and reading a 5,000-row worksheet through the in-process server. Prints the
 // median of several runs of each, then whether the plans inside the functions read b0tc by b0tc_report.
@@ -29,9 +30,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kUnits = 2000;
+// Minimum, median and maximum of several runs, in ms.
+struct Spread {
+    double min, median, max;
+};
 
-double medianMs(int runs, const std::function<void()>& work) {
+Spread timeMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
@@ -39,11 +43,11 @@ double medianMs(int runs, const std::function<void()>& work) {
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times.front(), times[times.size() / 2], times.back()};
 }
 
-// Per unit 500 lines: 100 each of B01, B02, B03 and B04, 50 of B04a, 25 of B05 and 25 of C08. The last 200
-// units are intermediate units whose B01 to B04 are their consolidated B0xTCTH.
+// Per unit 500 lines: 100 each of B01, B02, B03 and B04, 50 of B04a, 25 of B05 and 25 of C08. The last tenth
+// of the units are intermediate units whose B01 to B04 are their consolidated B0xTCTH.
 struct Report {
     const char* code;
     int lines;
@@ -51,17 +55,18 @@ struct Report {
 const std::vector<Report> kReports = {{"B01TC", 100}, {"B02TC", 100}, {"B03TC", 100}, {"B04TC", 100},
                                       {"B04ATC", 50}, {"B05TC", 25},  {"C08", 25}};
 
-void copyLines(PgConnection& c) {
-    PgResult start(PQexec(c.raw(), "COPY kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, "
-                                   "so_dau, so_cuoi, cot1, tong_cong, tk411) FROM STDIN"));
+void copyLines(PgConnection& c, int units) {
+    PgResult start(PQexec(c.raw(),
+                          "COPY kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, "
+                          "so_dau, so_cuoi, cot1, tong_cong, tk411) FROM STDIN"));
     if (PQresultStatus(start.get()) != PGRES_COPY_IN)
         throw std::runtime_error(PQerrorMessage(c.raw()));
     std::string buffer;
-    for (int u = 1; u <= kUnits; ++u) {
+    for (int u = 1; u <= units; ++u) {
         const std::string unit = "U" + std::to_string(u);
         for (const auto& r : kReports) {
             std::string code = r.code;
-            if (u > kUnits - 200 && r.lines == 100)
+            if (u > units - units / 10 && r.lines == 100)
                 code += "TH";
             for (int l = 1; l <= r.lines; ++l) {
                 const std::string key = std::to_string(1000 + l);
@@ -71,7 +76,7 @@ void copyLines(PgConnection& c) {
                           amount + "\t" + amount + "\n";
             }
         }
-        if (buffer.size() > (1 << 20) || u == kUnits) {
+        if (buffer.size() > (1 << 20) || u == units) {
             if (PQputCopyData(c.raw(), buffer.data(), static_cast<int>(buffer.size())) != 1)
                 throw std::runtime_error(PQerrorMessage(c.raw()));
             buffer.clear();
@@ -86,118 +91,130 @@ void copyLines(PgConnection& c) {
         PQclear(more);
 }
 
-void collectNotice(void* arg, const char* message) { static_cast<std::string*>(arg)->append(message); }
+void collectNotice(void* arg, const char* message) {
+    static_cast<std::string*>(arg)->append(message);
+}
+
+// Loads the lines of the given number of units, times each function and prints the figures.
+void benchUnits(int units) {
+    ThrowawayDatabase bench("zared4-consbench-");
+    LocalCluster& cluster = bench.cluster();
+    PgConnection admin(cluster.conninfo("bench"));
+    admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'ĐƠN VỊ THỬ')");
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'KT', $1)",
+               {PasswordHasher::hash("x")});
+    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'T1', 2025, 'U' || g, "
+               "'Đơn vị ' || g, 'K' || (g % 10) FROM generate_series(1, $1::integer) g",
+               {std::to_string(units)});
+    // Templates of the bench's size; the consolidated forms and the worksheet carry the same lines.
+    admin.exec("DELETE FROM kveth.dmmaubctc");
+    for (const auto& r : kReports)
+        admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet) SELECT $1, "
+                   "(1000 + g)::text, (1000 + g)::text, 'Chỉ tiêu ' || g, CASE WHEN g % 10 = 0 THEN 'K' "
+                   "ELSE 'C' END FROM generate_series(1, $2::integer) g",
+                   {r.code, std::to_string(r.lines)});
+    admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet) SELECT ma_bc || 'TH', "
+               "ma_ct, ma_hieu, ten_hieu, chitiet FROM kveth.dmmaubctc WHERE ma_bc IN ('B01TC', 'B02TC', "
+               "'B03TC', 'B04TC')");
+    admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet, editcong) SELECT "
+               "'S02BTH', ma_ct, ma_hieu, ten_hieu, chitiet, 'C' FROM kveth.dmmaubctc WHERE ma_bc = 'B01TC'");
+    // 20 elimination rules on B01 lines.
+    admin.exec("INSERT INTO kveth.dmquytac_lay SELECT 'S02BTH', (1000 + g)::text, 'so_tru', 'B0TC', 'B01TC', "
+               "(1050 + g)::text, 'so_cuoi', 1 FROM generate_series(1, 20) g");
+    auto load = Clock::now();
+    copyLines(admin, units);
+    admin.exec("ANALYZE");
+    const double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - load).count();
+
+    PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
+    app.exec("SELECT kveth.pinserts02bth('T1', 2025, NULL)");
+    auto inTransaction = [&](const std::string& sql) {
+        return [&app, sql] {
+            app.exec("BEGIN");
+            app.exec(sql);
+            app.exec("COMMIT");
+        };
+    };
+    struct Timing {
+        std::string what;
+        Spread ms;
+    };
+    std::vector<Timing> timings;
+    timings.push_back(
+        {"pinsertb03tcth(..., 1)", timeMs(7, inTransaction("SELECT kveth.pinsertb03tcth('T1', 2025, 1)"))});
+    timings.push_back(
+        {"pinsertb04tcth(..., 1)", timeMs(7, inTransaction("SELECT kveth.pinsertb04tcth('T1', 2025, 1)"))});
+    timings.push_back(
+        {"pgetsls02bth",
+         timeMs(7, inTransaction("SELECT sum(so_cong + so_tru) FROM public.pgetsls02bth(2025, 0, 'T1')"))});
+    for (const char* call :
+         {"kveth.pb01tcth(2025, 'T1')", "kveth.pb02tcth(2025, 'T1')", "kveth.pb03btcth(2025, 'T1')",
+          "kveth.pb04tcth2(2025, 'T1')", "kveth.pb04atc(2025, 0, 'T1', NULL, NULL)",
+          "kveth.pb05tc(2025, 0, 'T1', NULL, NULL, 1)", "kveth.pc08(2025, 'T1', NULL, NULL)"})
+        timings.push_back({call, timeMs(7, inTransaction(std::string("SELECT ") + call))});
+
+    // The worksheet of another year with 5,000 rows, read as the editor reads it.
+    admin.exec(
+        "INSERT INTO kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, ten_hieu, chitiet, so_cong, so_tru, "
+        "editcong) SELECT 'T1', 2026, lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu ' || g, 'C', g * 1000, "
+        "g, 'C' FROM generate_series(1, 5000) g");
+    ApplicationServerOptions options;
+    options.port = 0;
+    options.passPhrase = "bench";
+    options.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
+    ApplicationServer server(options);
+    server.start();
+    AppServerConnection connection;
+    connection.connect({"127.0.0.1", server.port(), "bench"});
+    connection.logon("T1", "KT", "x");
+    timings.push_back({"S02/BTH read, 5,000 rows, through the server", timeMs(7, [&] {
+                           TWzKbmMemTable worksheet;
+                           worksheet.SetStatement(Statements::S02BthLines);
+                           worksheet.ParamByName("pnam").setValue(2026);
+                           connection.open(worksheet);
+                           if (worksheet.RecordCount() != 5000)
+                               throw std::runtime_error("wrong row count");
+                       })});
+    server.stop();
+
+    // The plans of the statements inside the functions, as the server ran them.
+    std::string plans;
+    PQsetNoticeProcessor(admin.raw(), collectNotice, &plans);
+    admin.exec("LOAD 'auto_explain'");
+    admin.exec("SET auto_explain.log_min_duration = 0");
+    admin.exec("SET auto_explain.log_nested_statements = on");
+    admin.exec("SET auto_explain.log_level = notice");
+    admin.exec("BEGIN");
+    for (const char* call :
+         {"kveth.pinsertb03tcth('T1', 2025, 1)", "kveth.pb01tcth(2025, 'T1')", "kveth.pb04atc(2025, 0, 'T1')",
+          "kveth.pb05tc(2025, 0, 'T1')", "kveth.pc08(2025, 'T1')"})
+        admin.exec(std::string("SELECT ") + call);
+    admin.exec("SELECT sum(so_cong + so_tru) FROM public.pgetsls02bth(2025, 0, 'T1')");
+    admin.exec("COMMIT");
+    std::size_t uses = 0;
+    for (auto at = plans.find("b0tc_report"); at != std::string::npos; at = plans.find("b0tc_report", at + 1))
+        ++uses;
+    const bool seqScan = plans.find("Seq Scan on b0tc ") != std::string::npos;
+
+    std::cout << units << " units\nCOPY of " << units * 500 << " lines and ANALYZE: " << loadMs << " ms\n";
+    for (const auto& t : timings)
+        std::cout << t.what << ": " << t.ms.min << " / " << t.ms.median << " / " << t.ms.max
+                  << " ms (min / median / max of 7)\n";
+    std::cout << "b0tc_report in the plans: " << uses
+              << " times; sequential scan of b0tc: " << (seqScan ? "yes" : "no") << "\n";
+    if (getenv("CONSOLIDATION_BENCH_PLANS"))
+        std::cout << plans;
+}
 
 } // namespace
 
 int main() {
-    int rc = 0;
     try {
-        ThrowawayDatabase bench("zared4-consbench-");
-        LocalCluster& cluster = bench.cluster();
-        PgConnection admin(cluster.conninfo("bench"));
-        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'ĐƠN VỊ THỬ')");
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'KT', $1)",
-                   {PasswordHasher::hash("x")});
-        admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'T1', 2025, 'U' || g, "
-                   "'Đơn vị ' || g, 'K' || (g % 10) FROM generate_series(1, 2000) g");
-        // Templates of the bench's size; the consolidated forms and the worksheet carry the same lines.
-        admin.exec("DELETE FROM kveth.dmmaubctc");
-        for (const auto& r : kReports)
-            admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet) SELECT $1, "
-                       "(1000 + g)::text, (1000 + g)::text, 'Chỉ tiêu ' || g, CASE WHEN g % 10 = 0 THEN 'K' "
-                       "ELSE 'C' END FROM generate_series(1, $2::integer) g",
-                       {r.code, std::to_string(r.lines)});
-        admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet) SELECT ma_bc || 'TH', "
-                   "ma_ct, ma_hieu, ten_hieu, chitiet FROM kveth.dmmaubctc WHERE ma_bc IN ('B01TC', 'B02TC', "
-                   "'B03TC', 'B04TC')");
-        admin.exec("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet, editcong) SELECT "
-                   "'S02BTH', ma_ct, ma_hieu, ten_hieu, chitiet, 'C' FROM kveth.dmmaubctc WHERE ma_bc = 'B01TC'");
-        // 20 elimination rules on B01 lines.
-        admin.exec("INSERT INTO kveth.dmquytac_lay SELECT 'S02BTH', (1000 + g)::text, 'so_tru', 'B0TC', 'B01TC', "
-                   "(1050 + g)::text, 'so_cuoi', 1 FROM generate_series(1, 20) g");
-        auto load = Clock::now();
-        copyLines(admin);
-        admin.exec("ANALYZE");
-        const double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - load).count();
-
-        PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
-        app.exec("SELECT kveth.pinserts02bth('T1', 2025, NULL)");
-        auto inTransaction = [&](const std::string& sql) {
-            return [&app, sql] {
-                app.exec("BEGIN");
-                app.exec(sql);
-                app.exec("COMMIT");
-            };
-        };
-        struct Timing {
-            std::string what;
-            double ms;
-        };
-        std::vector<Timing> timings;
-        timings.push_back({"pinsertb03tcth(..., 1)", medianMs(7, inTransaction(
-                                                                 "SELECT kveth.pinsertb03tcth('T1', 2025, 1)"))});
-        timings.push_back({"pinsertb04tcth(..., 1)", medianMs(7, inTransaction(
-                                                                 "SELECT kveth.pinsertb04tcth('T1', 2025, 1)"))});
-        timings.push_back({"pgetsls02bth", medianMs(7, inTransaction(
-                                                       "SELECT sum(so_cong + so_tru) FROM public.pgetsls02bth(2025, 0, 'T1')"))});
-        for (const char* call : {"kveth.pb01tcth(2025, 'T1')", "kveth.pb02tcth(2025, 'T1')",
-                                 "kveth.pb03btcth(2025, 'T1')", "kveth.pb04tcth2(2025, 'T1')",
-                                 "kveth.pb04atc(2025, 0, 'T1', NULL, NULL)",
-                                 "kveth.pb05tc(2025, 0, 'T1', NULL, NULL, 1)", "kveth.pc08(2025, 'T1', NULL, NULL)"})
-            timings.push_back({call, medianMs(7, inTransaction(std::string("SELECT ") + call))});
-
-        // The worksheet of another year with 5,000 rows, read as the editor reads it.
-        admin.exec("INSERT INTO kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, ten_hieu, chitiet, so_cong, so_tru, "
-                   "editcong) SELECT 'T1', 2026, lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu ' || g, 'C', g * 1000, "
-                   "g, 'C' FROM generate_series(1, 5000) g");
-        ApplicationServerOptions options;
-        options.port = 0;
-        options.passPhrase = "bench";
-        options.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        ApplicationServer server(options);
-        server.start();
-        AppServerConnection connection;
-        connection.connect({"127.0.0.1", server.port(), "bench"});
-        connection.logon("T1", "KT", "x");
-        timings.push_back({"S02/BTH read, 5,000 rows, through the server", medianMs(7, [&] {
-                               TWzKbmMemTable worksheet;
-                               worksheet.SetStatement(Statements::S02BthLines);
-                               worksheet.ParamByName("pnam").setValue(2026);
-                               connection.open(worksheet);
-                               if (worksheet.RecordCount() != 5000)
-                                   throw std::runtime_error("wrong row count");
-                           })});
-        server.stop();
-
-        // The plans of the statements inside the functions, as the server ran them.
-        std::string plans;
-        PQsetNoticeProcessor(admin.raw(), collectNotice, &plans);
-        admin.exec("LOAD 'auto_explain'");
-        admin.exec("SET auto_explain.log_min_duration = 0");
-        admin.exec("SET auto_explain.log_nested_statements = on");
-        admin.exec("SET auto_explain.log_level = notice");
-        admin.exec("BEGIN");
-        for (const char* call : {"kveth.pinsertb03tcth('T1', 2025, 1)", "kveth.pb01tcth(2025, 'T1')",
-                                 "kveth.pb04atc(2025, 0, 'T1')", "kveth.pb05tc(2025, 0, 'T1')", "kveth.pc08(2025, 'T1')"})
-            admin.exec(std::string("SELECT ") + call);
-        admin.exec("SELECT sum(so_cong + so_tru) FROM public.pgetsls02bth(2025, 0, 'T1')");
-        admin.exec("COMMIT");
-        std::size_t uses = 0;
-        for (auto at = plans.find("b0tc_report"); at != std::string::npos; at = plans.find("b0tc_report", at + 1))
-            ++uses;
-        const bool seqScan = plans.find("Seq Scan on b0tc ") != std::string::npos;
-
-        std::cout << "COPY of 1,000,000 lines and ANALYZE: " << loadMs << " ms\n";
-        for (const auto& t : timings)
-            std::cout << t.what << ": " << t.ms << " ms (median of 7)\n";
-        std::cout << "b0tc_report in the plans: " << uses << " times; sequential scan of b0tc: "
-                  << (seqScan ? "yes" : "no") << "\n";
-        if (getenv("CONSOLIDATION_BENCH_PLANS"))
-            std::cout << plans;
+        for (int units : {2000, 10000})
+            benchUnits(units);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
-        rc = 1;
+        return 1;
     }
-    return rc;
+    return 0;
 }

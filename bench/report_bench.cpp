@@ -95,8 +95,9 @@ PgResult runStatement(PgConnection& connection, const char* name,
 }
 
 // (e) The consolidated trial balance over 2,000 units x 300 accounts (30 parents sent beside their 270
-// sub-accounts) at level 12, and (f) the B1TK workbook of one parent account for the 2,000 units: the server
-// function and its rows, then the header and the template fill. On a throwaway cluster of its own.
+// sub-accounts) at level 12, then the same number of rows over a chart of 3,000 accounts, and (f) the B1TK
+// workbook of one parent account for the 2,000 units: the server function and its rows, then the header and
+// the template fill. On a throwaway cluster of its own.
 // The cross-tab in blocks of four columns, the first on `first` and the others on `further`, to one PDF;
 // returns the number of blocks.
 int writeCrossTabPdf(const CrossTab& tab, const ReportLayout& first, const ReportLayout& further,
@@ -142,6 +143,24 @@ void benchTrialBalance(const QTemporaryDir& dir) {
         });
         report(qPrintable(QStringLiteral("(e) pcdtk, 2,000 units x 300 accounts (%1 lines)").arg(accounts)), cdtkMs,
                1000);
+        // The same 600,000 rows over a chart of 3,000 accounts: each unit sends the 30 parents of its tenth.
+        admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
+                   "SELECT 'T1', 2026, (1000 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
+                   "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
+                   "FROM generate_series(1, 300) p, generate_series(0, 9) c");
+        admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
+                   "SELECT 'T1', 2026, 1, d.ma_hieu, (1000 + (g % 10) * 30 + p)::text || CASE WHEN c = 0 THEN '' "
+                   "ELSE c::text END, 1000 + c, 0, 250, 125, 500, 375 FROM generate_series(1, " +
+                   std::to_string(kUnits) + ") g JOIN kveth.dmdv d ON d.ma_dv2 = 'T1' AND d.nam = 2025 AND "
+                   "d.ma_hieu = 'U' || lpad(g::text, 4, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
+        admin.exec("VACUUM ANALYZE kveth.cdtk");
+        const double wideMs = medianMs([&] {
+            accounts = runStatement(app, "qCDTKFunction",
+                                    {{"pma_dv2", "T1"}, {"pnam", "2026"}, {"pqui", "1"}, {"pbactk", "12"}})
+                           .rows();
+        });
+        report(qPrintable(QStringLiteral("(e) pcdtk, 2,000 units x 3,000 accounts (%1 lines)").arg(accounts)),
+               wideMs, 2000);
 
         TWzKbmMemTable rows, totals, dbf2;
         const double fetchMs = medianMs([&] {

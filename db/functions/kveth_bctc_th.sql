@@ -7,10 +7,11 @@
 -- @report-function
 CREATE OR REPLACE FUNCTION kveth.ptonghop_b0tc(pma_dv2 text, pnam integer, pqui integer, pma_bc_th text)
 RETURNS TABLE (khoa text, so_dau numeric, so_cuoi numeric)
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SET enable_memoize = off AS $$
     -- per unit of the year's catalogue, the first source of dmnguonth it has stored lines of, so a unit
     -- that sent both its consolidated and its own statement counts once; every line, K lines included
-    -- (a probe of b0tc_report per unit and source, never a scan of every stored line)
+    -- (a probe of b0tc_report per unit and source, never a scan of every stored line; each unit's range is
+    -- read once, so caching it (memoize) only copies every line)
     WITH chon AS (
         SELECT d.ma_hieu AS ma_dv, s.ma_bc_nguon, s.khop
           FROM kveth.dmdv d
@@ -239,7 +240,7 @@ COMMENT ON FUNCTION kveth.pdels02bth(text, integer) IS
 -- @report-function
 CREATE OR REPLACE FUNCTION public.pgetsls02bth(pnam integer, pqui integer, pma_dv2 text)
 RETURNS TABLE (ma_ct varchar, so_cong numeric, so_tru numeric)
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SET enable_memoize = off AS $$
     -- one row per S02BTH template line: the units' sum and the eliminations the rules derive
     WITH tong AS (
         SELECT a.khoa, a.so_cuoi FROM kveth.ptonghop_b0tc(pma_dv2, pnam, coalesce(pqui, 0), 'S02BTH') a),
@@ -258,6 +259,8 @@ LANGUAGE sql STABLE AS $$
                  FROM kveth.b0tc b
                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = n.ma_bc_nguon
                   AND b.ma_dv = d.ma_hieu AND b.qui = coalesce(pqui, 0)
+                  AND b.ma_hieu IN (SELECT q.ma_nguon FROM quytac q
+                                     WHERE q.nguon = 'B0TC' AND q.ma_bc_nguon = n.ma_bc_nguon)
                OFFSET 0) b
          GROUP BY b.ma_bc, b.ma_hieu),
     tru AS (

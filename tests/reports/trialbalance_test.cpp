@@ -295,6 +295,42 @@ TEST_F(TrialBalanceTest, ASubAccountOutsideTheChartIsCountedOnce) {
     EXPECT_EQ(rows, (std::vector<std::string>{"111|150|15|165", "1111|150|15|165", "11119|100|10|110"}));
 }
 
+// A chart with a gap and accounts that begin one another at three lengths: each unit counts only its own
+// lowest rows, whichever of the shorter ones it sent, and the parents are summed from them.
+TEST_F(TrialBalanceTest, LowestRowsAcrossAChartWithGapsAndNestedAccounts) {
+    PgConnection admin(db.superuserConninfo());
+    admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, trong_bang) VALUES "
+               "('T1', 2030, '111', 'Tiền mặt', 1), ('T1', 2030, '1111', 'Tiền Việt Nam', 1), "
+               "('T1', 2030, '11111', 'Tiền tại quỹ', 1)");
+    admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1) VALUES "
+               "('T1', 2030, 1, 'DV1', '111', 900), ('T1', 2030, 1, 'DV1', '1111', 800), "
+               "('T1', 2030, 1, 'DV1', '11111', 100), ('T1', 2030, 1, 'DV1', '11112', 20), "
+               "('T1', 2030, 1, 'DV2', '111', 50), ('T1', 2030, 1, 'DV2', '11111', 5), "
+               "('T1', 2030, 1, 'DV3', '1', 3000), ('T1', 2030, 1, 'DV3', '1111', 7)");
+    PgConnection app(db.appConninfo());
+    const auto rowsOf = [&app](const std::string& sql) {
+        const PgResult r = app.exec(sql);
+        std::vector<std::string> rows;
+        for (int i = 0; i < r.rows(); ++i)
+            rows.push_back(r.value(i, 0) + "|" + r.value(i, 1) + "|" + r.value(i, 2));
+        return rows;
+    };
+    const std::vector<std::string> lowest = {"DV1|11111|100", "DV1|11112|20", "DV2|11111|5", "DV3|1111|7"};
+    for (const char* ptk : {"NULL", "'1111'"}) {
+        SCOPED_TRACE(ptk);
+        EXPECT_EQ(
+            rowsOf(std::string("SELECT ma_dv, tk, du_no2::numeric(20,0) FROM kveth.pcdtk_la('T1', 2030, 1, "
+                               "NULL, NULL, ") +
+                   ptk + ") ORDER BY 1, 2"),
+            lowest);
+    }
+    EXPECT_EQ(
+        rowsOf(
+            "SELECT tk, du_no1::numeric(20,0), du_no2::numeric(20,0) FROM kveth.pcdtk('T1', 2030, 1, NULL, "
+            "NULL)"),
+        (std::vector<std::string>{"111|132|132", "1111|132|132", "11111|105|105", "11112|20|20"}));
+}
+
 TEST_F(TrialBalanceTest, AnOrdinaryUserMustNameAUnit) {
     auto form = open(150010, "cdtk.xml", false);
     MsgBoxRecorder boxes;
