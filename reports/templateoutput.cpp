@@ -87,7 +87,7 @@ void WriteDocument(ReportRun& run) {
     ShowHook()(target, QString::fromUtf8(file.caption));
 }
 
-void WriteWorkbook(ReportRun& run) {
+QString FillWorkbook(ReportRun& run) {
     const QString out = OutputFolder::NewFile(QStringLiteral("T"), QStringLiteral(".xlsx"));
     try {
         XlsxTemplate::Fill(run.templatePath, out, run.form.fListDataset());
@@ -95,7 +95,11 @@ void WriteWorkbook(ReportRun& run) {
         QFile::remove(out); // made empty for the fill; nothing of it is worth keeping
         throw;
     }
-    run.form.ViewXls(out);
+    return out;
+}
+
+void WriteWorkbook(ReportRun& run) {
+    run.form.ViewXls(FillWorkbook(run));
 }
 
 DocumentShower& ShowHook() {
