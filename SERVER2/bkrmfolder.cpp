@@ -36,11 +36,6 @@ bool isPrintableUtf8(const std::string& text) {
     return true;
 }
 
-bool isWorkFolderName(const std::string& name) {
-    return name.size() == BkrmFolder::kWorkFolderNameLength &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 bool isInside(const fs::path& path, const fs::path& root) {
     auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
     return rootEnd == root.end();
@@ -137,7 +132,19 @@ fs::path BkrmFolder::resolveOrEmpty(const std::string& relative) const noexcept 
     }
 }
 
+bool BkrmFolder::isWorkFolderName(const std::string& name) {
+    return name.size() == kWorkFolderNameLength &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+bool BkrmFolder::inWorkFolder(const fs::path& path) const {
+    const fs::path relative = path.lexically_relative(root_);
+    return !top_ && !relative.empty() && isWorkFolderName(relative.begin()->string());
+}
+
 fs::path BkrmFolder::createWorkFolder() const {
+    if (top_)
+        throw std::logic_error("Thư mục làm việc chỉ nằm trong phần BKRM của một đơn vị");
     for (int attempt = 0; attempt < 10; ++attempt) {
         fs::path folder = root_ / randomCapitals(kWorkFolderNameLength);
         if (::mkdir(folder.c_str(), 0700) == 0)
@@ -182,7 +189,7 @@ std::uint64_t BkrmFolder::usage() const {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code sizeError;
-        if (it->is_regular_file(sizeError))
+        if (it->is_regular_file(sizeError) && !it->path().filename().string().starts_with(kWritingPrefix))
             bytes += it->file_size(sizeError);
     }
     return bytes;
@@ -190,22 +197,26 @@ std::uint64_t BkrmFolder::usage() const {
 
 void BkrmFolder::removeWorkFoldersOlderThan(std::chrono::seconds age) const {
     const auto oldest = fs::file_time_type::clock::now() - age;
-    std::function<void(const fs::path&, bool)> sweep = [&](const fs::path& folder, bool unitsBelow) {
+    auto folders = [](const fs::path& folder, const std::function<void(const fs::path&)>& each) {
         std::error_code ec;
         for (const auto& item : fs::directory_iterator(folder, ec)) {
             std::error_code itemError;
-            if (item.is_symlink(itemError) || !item.is_directory(itemError))
-                continue;
-            const std::string name = item.path().filename().string();
-            if (isWorkFolderName(name)) {
-                if (item.last_write_time(itemError) < oldest && !itemError)
-                    fs::remove_all(item.path(), itemError);
-            } else if (unitsBelow) {
-                sweep(item.path(), false);
-            }
+            if (!item.is_symlink(itemError) && item.is_directory(itemError))
+                each(item.path());
         }
     };
-    sweep(root_, top_);
+    auto sweepUnit = [&](const fs::path& unit) {
+        folders(unit, [&](const fs::path& folder) {
+            std::error_code ec;
+            if (isWorkFolderName(folder.filename().string()) && fs::last_write_time(folder, ec) < oldest &&
+                !ec)
+                fs::remove_all(folder, ec);
+        });
+    };
+    if (top_)
+        folders(root_, sweepUnit);
+    else
+        sweepUnit(root_);
 }
 
 std::string BkrmFolder::hideServerPath(std::string text) const {
@@ -292,7 +303,7 @@ void BkrmFolder::writeFile(const fs::path& file, const std::string& content) con
         throw std::runtime_error("Không có thư mục " + clientPath(folder));
     if (fs::is_directory(file, ec))
         throw std::runtime_error(clientPath(file) + " là một thư mục");
-    std::string temporary = (folder / ".zared4-XXXXXX").string();
+    std::string temporary = (folder / (std::string(kWritingPrefix) + "XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error(systemError("Không tạo được tệp trong", clientPath(folder)));

@@ -15,6 +15,8 @@ class BkrmFolder {
 public:
     static constexpr const char* kName = "BKRM";
     static constexpr std::size_t kWorkFolderNameLength = 10;
+    // How the name of a file being written begins, until it takes its own.
+    static constexpr const char* kWritingPrefix = ".zared4-";
 
     // Creates "BKRM" (and missing parents) when it does not exist; throws std::runtime_error.
     explicit BkrmFolder(const std::string& programFolder);
@@ -26,11 +28,17 @@ public:
     BkrmFolder forUnit(const std::string& unit) const;
     // The folder name of a unit's part: letters, digits, "-" and "_" as they are, other bytes as %XX.
     static std::string unitFolderName(const std::string& unit);
-    // Bytes of all files under the folder.
+    // Bytes of all files under the folder but those being written (whose writers hold their room already).
     std::uint64_t usage() const;
-    // Removes the work folders (kWorkFolderNameLength capital letters) last written longer than `age` ago,
-    // in this folder and, from the top "BKRM", in every unit's part.
+    // Removes the work folders (kWorkFolderNameLength capital letters) last written longer than `age` ago: in
+    // this unit's part, or, from the top "BKRM", in every unit's part. The top holds only the units' parts,
+    // so no unit's code can be taken for a work folder.
     void removeWorkFoldersOlderThan(std::chrono::seconds age) const;
+    // Whether a name is that of a work folder of the server's functions.
+    static bool isWorkFolderName(const std::string& name);
+    // Whether a resolved path is a work folder of this unit's part or lies in one: where the server's
+    // functions leave their outputs.
+    bool inWorkFolder(const std::filesystem::path& path) const;
 
     // The file or folder that `relative` names ("/" or "\" between folders; a leading "BKRM" folder, as in
     // the paths the server hands back, is the work folder itself). Refuses absolute paths, "..", control
@@ -40,7 +48,8 @@ public:
     // Like resolve(), but an empty result in place of the refusal.
     std::filesystem::path resolveOrEmpty(const std::string& relative) const noexcept;
 
-    // A new folder (0700) with a name of kWorkFolderNameLength random capital letters, unguessable.
+    // A new folder (0700) with a name of kWorkFolderNameLength random capital letters, unguessable, in a
+    // unit's part.
     std::filesystem::path createWorkFolder() const;
 
     // The files and folders in `folder` (a resolved path), by name.

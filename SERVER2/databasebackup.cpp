@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,10 +24,6 @@ namespace {
 
 // The folder of one backup's plain script: the owner's process id tells a leftover from a backup running now.
 constexpr const char* kWorkPrefix = "zared4-backup-";
-
-std::string workPrefix() {
-    return kWorkPrefix + std::to_string(::getpid()) + "-";
-}
 
 // The last line pg_dump writes into a plain script; a script without it was cut short.
 constexpr const char* kDumpCompleteMarker = "-- PostgreSQL database dump complete";
@@ -117,8 +113,10 @@ std::string DatabaseBackup::archiveName(const std::tm& t) {
 
 void DatabaseBackup::pack(const std::string& script, const std::string& archivePath) const {
     fs::path target(archivePath);
-    // Hidden and without the .zip ending, so that no one takes a half-written archive for a backup.
-    ReservedFile temporary(target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
+    // Hidden and without the .zip ending, so that no one takes a half-written archive for a backup; the
+    // process id tells the next backup whether its writer is gone.
+    ReservedFile temporary(target.parent_path() /
+                           ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".XXXXXX"));
     auto archive = ZipArchive::create(temporary.path());
     archive.addFile(kEntryName, script, options_.archivePassword, kFastestDeflate);
     archive.commit();
@@ -127,29 +125,24 @@ void DatabaseBackup::pack(const std::string& script, const std::string& archiveP
     syncPath(target.parent_path().string(), O_RDONLY | O_DIRECTORY);
 }
 
-void DatabaseBackup::removeLeftovers(const std::string& workFolder) {
+void DatabaseBackup::removePartialArchives(const std::string& folder) {
+    static const std::regex kPartial(R"(\.DULIEU_ZARED4_[0-9_]+\.zip\.([0-9]+)\..+)");
     std::error_code ec;
-    const fs::path base = workFolder.empty() ? fs::temp_directory_path(ec) : fs::path(workFolder);
-    for (const auto& item : fs::directory_iterator(base, ec)) {
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
         const std::string name = item.path().filename().string();
-        if (!name.starts_with(kWorkPrefix))
-            continue;
-        const std::string rest = name.substr(std::strlen(kWorkPrefix));
-        const auto dash = rest.find('-');
-        if (dash == std::string::npos || dash == 0 ||
-            !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash), ::isdigit))
-            continue;
+        std::smatch match;
         struct stat info {};
-        if (::lstat(item.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        if (!std::regex_match(name, match, kPartial) || ::lstat(item.path().c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || !PrivateTempFolder::processGone(match[1]))
             continue;
-        const pid_t owner = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
-        if (::kill(owner, 0) == 0 || errno != ESRCH)
-            continue;
-        std::error_code removeError;
-        fs::remove_all(item.path(), removeError);
-        if (!removeError)
-            WriteServerLog("Xóa thư mục sao lưu còn sót: " + item.path().string());
+        if (fs::remove(item.path(), ec))
+            WriteServerLog("Xóa tệp sao lưu dở dang: " + item.path().string());
     }
+}
+
+void DatabaseBackup::removeLeftovers(const std::string& workFolder) {
+    for (const auto& folder : PrivateTempFolder::removeLeftovers(workFolder, kWorkPrefix))
+        WriteServerLog("Xóa thư mục sao lưu còn sót: " + folder);
 }
 
 BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
@@ -165,14 +158,18 @@ BackupResult DatabaseBackup::BackupPg(const std::string& folder) const {
     if (folder.empty() || !fs::is_directory(folder, ec))
         return failure(heading, "Không tạo được thư mục sao lưu");
 
+    removePartialArchives(folder);
     std::string archivePath = (fs::absolute(folder, ec) / archiveName(localNow())).string();
     WriteServerLog("Bắt đầu sao lưu: " + stamp());
     try {
-        PrivateTempFolder work(options_.workFolder, workPrefix());
+        PrivateTempFolder work(options_.workFolder, PrivateTempFolder::forThisProcess(kWorkPrefix));
         std::string script = work.file(kEntryName);
         const auto lockWait = std::chrono::milliseconds(options_.lockWaitTimeout).count();
         auto dump =
-            pgDump.run(options_.database, {"-E", "UTF8", "--inserts",
+            pgDump.run(options_.database, {"-E", "UTF8",
+                                           options_.rowsPerInsert > 1
+                                               ? "--rows-per-insert=" + std::to_string(options_.rowsPerInsert)
+                                               : std::string("--inserts"),
                                            "--lock-wait-timeout=" + std::to_string(lockWait), "-f", script});
         // pg_dump applies the lock wait as a statement time-out on its LOCK TABLE.
         if (dump.exitCode != 0 && dump.output.find("LOCK TABLE") != std::string::npos &&

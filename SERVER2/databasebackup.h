@@ -7,13 +7,15 @@
 #include <string>
 
 // Backs a database up into the program's backup archive: a ZIP named "DULIEU_ZARED4_yyyy_mm_dd_hh_nn_ss.zip"
-// with one AES-256 encrypted entry "zared4.sql", the pg_dump plain SQL script (UTF-8, data as INSERTs).
-// The plain script exists only in a private temporary folder while it is packed, and the archive takes its
-// name only once it is complete, so a failed backup leaves no file that looks like a good one.
-// Progress and errors go to the daily log. Blocks the calling thread while pg_dump runs.
+// with one AES-256 encrypted entry "zared4.sql", the pg_dump plain SQL script (UTF-8, data as INSERT
+// statements of many rows each). The plain script exists only in a private temporary folder while it is
+// packed, and the archive takes its name only once it is complete, so a failed backup leaves no file that
+// looks like a good one. Progress and errors go to the daily log. Blocks the calling thread while pg_dump
+// runs.
 class DatabaseBackup {
 public:
     static constexpr const char* kEntryName = "zared4.sql";
+    static constexpr int kRowsPerInsert = 1000;
 
     struct Options {
         PgServerAccount account; // a role that may read the whole database: the cluster's superuser
@@ -24,6 +26,9 @@ public:
         std::string workFolder; // where the private folder for the plain script goes; empty: system temp
         // pg_dump gives up on a table another session keeps locked after this long, instead of waiting on.
         std::chrono::seconds lockWaitTimeout{60};
+        // Rows in one INSERT statement (1: one statement a row, as the old program wrote them); psql and
+        // every restore read either alike, and many rows a statement load many times faster.
+        int rowsPerInsert = kRowsPerInsert;
     };
 
     explicit DatabaseBackup(Options options);
@@ -38,6 +43,9 @@ public:
     // Removes the private folders that backups of processes no longer running left in `workFolder` (the
     // system's temporary folder when empty). BackupPg() does this first.
     static void removeLeftovers(const std::string& workFolder);
+    // Removes the hidden, half-written archives that backups of processes no longer running left in `folder`.
+    // BackupPg() does this in its target folder.
+    static void removePartialArchives(const std::string& folder);
 
 private:
     // Packs the script into `archivePath` through a temporary file beside it; throws on failure.

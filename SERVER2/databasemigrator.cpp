@@ -50,34 +50,42 @@ std::vector<std::string> DatabaseMigrator::loadOrder() const {
     return scripts;
 }
 
+bool DatabaseMigrator::hasRecord(PgConnection& conn) {
+    auto found = conn.exec("SELECT c.relkind::text, pg_catalog.pg_get_userbyid(c.relowner)::text, "
+                           "(c.relrowsecurity OR c.relforcerowsecurity)::text FROM pg_catalog.pg_class c "
+                           "JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace "
+                           "WHERE n.nspname OPERATOR(pg_catalog.=) 'zared4_meta' "
+                           "AND c.relname OPERATOR(pg_catalog.=) 'applied_script'");
+    if (found.rows() == 0)
+        return false;
+    if (found.value(0, 0) != "r" || found.value(0, 1) != kOwnerRole || found.value(0, 2) != "false")
+        throw MigrationError("zared4_meta.applied_script không phải bảng dữ liệu thường của " +
+                             std::string(kOwnerRole));
+    return true;
+}
+
 std::vector<std::string> DatabaseMigrator::unknownScripts(PgConnection& conn) const {
     std::vector<std::string> unknown;
-    if (!conn.scalar("SELECT to_regclass('zared4_meta.applied_script')"))
+    if (!hasRecord(conn))
         return unknown;
     auto known = loadOrder();
-    auto rows = conn.exec("SELECT script FROM zared4_meta.applied_script ORDER BY script");
+    auto rows = conn.exec("SELECT script FROM zared4_meta.applied_script");
     for (int i = 0; i < rows.rows(); ++i)
         if (std::find(known.begin(), known.end(), rows.value(i, 0)) == known.end())
             unknown.push_back(rows.value(i, 0));
+    std::sort(unknown.begin(), unknown.end());
     return unknown;
 }
 
 std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
-    // A restore lends the live database to the superuser while it loads; one that was cut short gives it back
-    // here.
-    conn.exec(std::string("DO $$ BEGIN IF (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) AND "
-                          "(SELECT r.rolsuper FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
-                          "WHERE d.datname = current_database()) THEN "
-                          "EXECUTE format('ALTER DATABASE %I OWNER TO ") +
-              kOwnerRole +
-              "', current_database()); "
-              "END IF; END $$");
-    conn.exec(std::string("SET ROLE ") + kOwnerRole);
+    if (conn.scalar("SELECT current_user::text") != kOwnerRole)
+        throw MigrationError(std::string("Các script cơ sở dữ liệu phải chạy với vai trò ") + kOwnerRole);
     conn.exec("SET client_min_messages = warning");
     conn.exec("CREATE SCHEMA IF NOT EXISTS zared4_meta");
     conn.exec("CREATE TABLE IF NOT EXISTS zared4_meta.applied_script ("
               " script text PRIMARY KEY, checksum text NOT NULL,"
               " applied_at timestamptz NOT NULL DEFAULT now())");
+    hasRecord(conn);
 
     std::map<std::string, std::string> applied;
     auto rows = conn.exec("SELECT script, checksum FROM zared4_meta.applied_script");
@@ -109,7 +117,6 @@ std::vector<std::string> DatabaseMigrator::migrate(PgConnection& conn) const {
         }
         done.push_back(script);
     }
-    conn.exec("RESET ROLE");
     return done;
 }
 

@@ -9,7 +9,10 @@ class PgConnection;
 // transaction together with the row that records it, so a failing script leaves nothing behind.
 // Scripts under schema/ and seed/ run once and must not change afterwards; scripts under functions/
 // are re-applied whenever their text changes (they only CREATE OR REPLACE).
-// The connection must be allowed to SET ROLE to the owner role, which then owns every object.
+// The connection must act as the owner role, which then owns every object: on a database that may hold a
+// backup archive's objects one opened as the owner (OwnerLogin), so that nothing the archive left can act
+// with more than the owner's rights. The record of applied scripts is read only from the plain table of the
+// owner that the migrator makes; anything else in its place is refused with MigrationError.
 class DatabaseMigrator {
 public:
     static constexpr const char* kOwnerRole = "zared4_owner";
@@ -21,6 +24,9 @@ public:
     std::vector<std::string> migrate(PgConnection& conn) const;
     // Scripts the database records as applied that LOADORDER does not name: a newer program made it.
     std::vector<std::string> unknownScripts(PgConnection& conn) const;
+    // Whether the database has the record of applied scripts; throws MigrationError when something other
+    // than the owner's plain table stands in its place.
+    static bool hasRecord(PgConnection& conn);
     // The scripts named by LOADORDER, relative to the db folder.
     std::vector<std::string> loadOrder() const;
 

@@ -1,28 +1,31 @@
 #include "databaserestore.h"
 
-#include "dailylog.h"
-#include "serverlog.h"
 #include "databasebackup.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "dumploader.h"
 #include "dumpscriptcheck.h"
+#include "ownerlogin.h"
 #include "pgconnection.h"
-#include "pgtool.h"
-#include "privatetempfolder.h"
-#include "processrunner.h"
+#include "serverlog.h"
 #include "ziparchive.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <pwd.h>
-#include <random>
+#include <regex>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folder of one check's script: the owner's process id tells a leftover from a restore running now.
+constexpr const char* kWorkPrefix = "zared4-restore-";
+// What a bulk load wants, pinned at connection start so that nothing in the database or the role changes it;
+// the script still cannot switch how its own strings are read, as each statement travels alone.
+constexpr const char* kLoadSettings = "-c standard_conforming_strings=on -c synchronous_commit=off "
+                                      "-c client_min_messages=warning -c maintenance_work_mem=128MB";
 
 RestoreResult failure(const std::string& message) {
     WriteServerLog("Phục hồi dữ liệu lỗi: " + message.substr(0, message.find('\n')));
@@ -34,160 +37,78 @@ RestoreResult notOurs(const std::string& detail, bool wrongPassword = false) {
     return {std::string(DatabaseRestore::kNotOurArchive) + "\n" + detail, wrongPassword};
 }
 
-// A key nobody can read from the script: psql refuses every command of its own until it sees it again.
-std::string restrictKey() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::string key;
-    for (int i = 0; i < 48; ++i)
-        key += kAlphabet[random() % (sizeof kAlphabet - 1)];
-    return key;
-}
-
-// The moment and the process: two restores of one second on one cluster get names of their own.
-// psql learnt \restrict in the releases of August 2025; an older one would stop at that line.
-bool psqlKnowsRestrict(const std::string& psql) {
-    auto version = ProcessRunner::run(psql, {"--version"});
-    int major = 0, minor = 0;
-    auto at = version.output.find(") ");
-    if (version.exitCode != 0 || at == std::string::npos ||
-        std::sscanf(version.output.c_str() + at + 2, "%d.%d", &major, &minor) != 2)
-        return false;
-    return major >= 18 || (major == 17 && minor >= 6) || (major == 16 && minor >= 10) ||
-           (major == 15 && minor >= 14) || (major == 14 && minor >= 19) || (major == 13 && minor >= 22);
-}
-
 std::string nowStamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return DatabaseRestore::stamp(local) + "_" + std::to_string(getpid());
+    return DatabaseRestore::stamp(local) + "_" + std::to_string(::getpid());
 }
 
-} // namespace
-
-// The checked script in a private folder that only the user running psql may enter; gone with the object.
-class DatabaseRestore::Script {
+class ScriptRefused : public std::runtime_error {
 public:
-    explicit Script(const std::string& parent) : folder(parent, "zared4-restore-") {}
-    PrivateTempFolder folder;
-    std::string path;
+    using std::runtime_error::runtime_error;
 };
 
-DatabaseRestore::DatabaseRestore(Options options) : options_(std::move(options)) {}
+// The check between the archive and the file: only judged statements reach the file, each closed by NUL
+// (which no accepted script holds).
+class CheckingFilter : public ZipEntryFilter {
+public:
+    CheckingFilter()
+        : check_([this](std::string&& statement) {
+              out_->append(statement);
+              out_->push_back('\0');
+          }) {}
 
-std::string DatabaseRestore::stamp(const std::tm& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    return text;
-}
-
-bool DatabaseRestore::runsAsClusterUser() const {
-    return geteuid() == 0 && !options_.clusterUser.empty();
-}
-
-RestoreResult DatabaseRestore::unpack(const std::string& archive, Script& script) const {
-    std::error_code ec;
-    if (!fs::is_regular_file(archive, ec))
-        return failure("File: " + archive + " không có!");
-    const std::string raw = script.folder.file("archive.sql");
-    try {
-        auto zip = ZipArchive::openForReading(archive, options_.archivePassword);
-        if (!zip.contains(DatabaseBackup::kEntryName))
-            return notOurs("Không có " + std::string(DatabaseBackup::kEntryName) + " trong " + archive);
-        if (zip.encryptionOf(DatabaseBackup::kEntryName) == ZipEncryption::None)
-            return notOurs("Dữ liệu trong " + archive + " không được mã hóa");
-        // The whole entry is read here, so a damaged end or a wrong password is found before anything else.
-        zip.extractEntry(DatabaseBackup::kEntryName, raw);
-    } catch (const ZipError& e) {
-        if (e.failure() == ZipFailure::DiskFull || e.failure() == ZipFailure::InputOutput)
-            return failure(e.what());
-        return notOurs(e.what(), e.failure() == ZipFailure::WrongPassword);
+    void take(std::string_view bytes, std::string& out) override {
+        out_ = &out;
+        if (!check_.feed(bytes))
+            throw ScriptRefused(check_.finish());
     }
-    script.path = script.folder.file(DatabaseBackup::kEntryName);
-    std::string why;
-    {
-        std::ifstream in(raw, std::ios::binary);
-        std::ofstream out(script.path, std::ios::binary | std::ios::trunc);
-        if (psqlKnowsRestrict(options_.psqlPath))
-            out << "\\restrict " << restrictKey() << "\n";
-        why = DumpScriptCheck::check(in, &out);
-        out.close();
-        if (why.empty() && !out)
-            return failure("Không ghi được " + script.path + " (ổ đĩa đầy?)");
+    void finish(std::string& out) override {
+        out_ = &out;
+        if (std::string why = check_.finish(); !why.empty())
+            throw ScriptRefused(why);
     }
-    fs::remove(raw, ec);
-    if (!why.empty())
-        return notOurs("Nội dung không phải bản sao lưu của ZARED4: " + why);
-    if (runsAsClusterUser()) {
-        passwd* pw = getpwnam(options_.clusterUser.c_str());
-        if (!pw || chown(script.folder.path().c_str(), pw->pw_uid, pw->pw_gid) != 0 ||
-            chown(script.path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
-            return failure("Không giao được script cho người dùng hệ thống " + options_.clusterUser);
-    }
-    return {};
-}
 
-RestoreResult DatabaseRestore::checkArchive(const std::string& archive) const {
-    try {
-        Script script(options_.workFolder);
-        return unpack(archive, script);
-    } catch (const std::exception& e) {
-        return failure(e.what());
-    }
-}
+private:
+    std::string* out_ = nullptr;
+    DumpScriptCheck check_;
+};
 
-RestoreResult DatabaseRestore::load(const Script& script, const std::string& database) const {
-    PgServerAccount owner = options_.account;
-    owner.user = DatabaseMigrator::kOwnerRole;
-    owner.password.clear();
-    PgTool psql(options_.psqlPath, owner);
-    if (!psql.exists())
-        return failure("Không có file" + options_.psqlPath);
-    if (runsAsClusterUser())
-        psql.setRunAsUser(options_.clusterUser);
-    WriteServerLog("Bắt đầu phục hồi dữ liệu vào " + database);
-    bool created = false;
-    try {
-        createDatabase(database);
-        created = true;
-        auto loaded = psql.run(database, {"-X", "-q", "-v", "ON_ERROR_STOP=1", "--single-transaction", "-o",
-                                          "/dev/null", "-f", script.path});
-        if (loaded.exitCode != 0) {
-            dropDatabase(database);
-            return failure(psql.failureText(loaded));
+// The statements of a checked backup, one at a time.
+class StatementFile {
+public:
+    explicit StatementFile(const std::string& path) : in_(path, std::ios::binary) {
+        if (!in_)
+            throw std::runtime_error("Không đọc được " + path);
+    }
+    bool next(std::string& statement) {
+        statement.clear();
+        for (;;) {
+            const auto end = buffer_.find('\0', at_);
+            if (end != std::string::npos) {
+                statement.append(buffer_, at_, end - at_);
+                at_ = end + 1;
+                return true;
+            }
+            statement.append(buffer_, at_, std::string::npos);
+            buffer_.resize(1 << 20);
+            in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+            buffer_.resize(static_cast<std::size_t>(in_.gcount()));
+            at_ = 0;
+            if (buffer_.empty())
+                return false;
         }
-        PgConnection admin(options_.account.conninfo("postgres"));
-        DatabaseSetup::configureDatabase(admin, database);
-    } catch (const PgError& e) {
-        if (created)
-            dropDatabase(database);
-        return failure("Lỗi cơ sở dữ liệu khi phục hồi " + database + ": " + e.what());
-    } catch (const std::exception& e) {
-        if (created)
-            dropDatabase(database);
-        return failure(e.what());
     }
-    WriteServerLog("Đã nạp dữ liệu phục hồi vào " + database);
-    return {};
-}
 
-RestoreResult DatabaseRestore::restoreInto(const std::string& archive, const std::string& database) const {
-    try {
-        Script script(runsAsClusterUser() ? std::string() : options_.workFolder);
-        if (auto unpacked = unpack(archive, script); !unpacked.ok())
-            return unpacked;
-        return load(script, database);
-    } catch (const std::exception& e) {
-        return failure(e.what());
-    }
-}
+private:
+    std::ifstream in_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+};
 
-namespace {
-
-// While a script runs as the owner role, the live database belongs to the superuser, so that nothing in
-// the script (even past a transaction it managed to end) can drop or alter it. Given back on every path.
+// While the backup loads, the live database belongs to the superuser, so that nothing the script does as
+// the owner role can drop or alter it. Given back on every path; after a kill, by removeLeftovers().
 class LiveDatabaseGuard {
 public:
     LiveDatabaseGuard(const PgServerAccount& superuser, const std::string& database) : superuser_(superuser) {
@@ -211,6 +132,8 @@ public:
             WriteServerLog(std::string("Không trả lại chủ sở hữu cơ sở dữ liệu: ") + e.what());
         }
     }
+    LiveDatabaseGuard(const LiveDatabaseGuard&) = delete;
+    LiveDatabaseGuard& operator=(const LiveDatabaseGuard&) = delete;
     bool exists() const { return !oid_.empty(); }
 
 private:
@@ -220,51 +143,152 @@ private:
 
 } // namespace
 
+CheckedBackup::CheckedBackup(const std::string& workFolder, std::string archive)
+    : folder_(workFolder, PrivateTempFolder::forThisProcess(kWorkPrefix)), archive_(std::move(archive)),
+      file_(folder_.file("statements")) {}
+
+DatabaseRestore::DatabaseRestore(Options options) : options_(std::move(options)) {}
+
+std::string DatabaseRestore::stamp(const std::tm& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+BackupCheck DatabaseRestore::check(const std::string& archive) const {
+    std::error_code ec;
+    if (!fs::is_regular_file(archive, ec))
+        return {failure("File: " + archive + " không có!"), {}};
+    try {
+        auto backup = std::make_shared<CheckedBackup>(options_.workFolder, archive);
+        auto zip = ZipArchive::openForReading(archive, options_.archivePassword);
+        if (!zip.contains(DatabaseBackup::kEntryName))
+            return {notOurs("Không có " + std::string(DatabaseBackup::kEntryName) + " trong " + archive), {}};
+        if (zip.encryptionOf(DatabaseBackup::kEntryName) == ZipEncryption::None)
+            return {notOurs("Dữ liệu trong " + archive + " không được mã hóa"), {}};
+        CheckingFilter filter;
+        zip.extractEntry(DatabaseBackup::kEntryName, backup->file(), &filter);
+        return {{}, backup};
+    } catch (const ScriptRefused& e) {
+        return {notOurs(std::string("Nội dung không phải bản sao lưu của ZARED4: ") + e.what()), {}};
+    } catch (const ZipError& e) {
+        switch (e.failure()) {
+        case ZipFailure::DiskFull:
+        case ZipFailure::InputOutput:
+            return {failure(e.what()), {}};
+        case ZipFailure::Unsupported:
+            return {failure(std::string(kNotOurArchive) + "\n" + e.what()), {}};
+        default:
+            return {notOurs(e.what(), e.failure() == ZipFailure::WrongPassword), {}};
+        }
+    } catch (const std::exception& e) {
+        return {failure(e.what()), {}};
+    }
+}
+
+RestoreResult DatabaseRestore::load(const CheckedBackup& backup, const std::string& database) const {
+    WriteServerLog("Bắt đầu phục hồi dữ liệu vào " + database);
+    bool created = false;
+    long statements = 0;
+    try {
+        createDatabase(database);
+        created = true;
+        {
+            OwnerLogin login(options_.account);
+            PgConnection owner(login.owner().conninfo(database), kLoadSettings);
+            owner.execOne("BEGIN", {});
+            DumpLoader loader(owner);
+            StatementFile file(backup.file());
+            for (std::string statement; file.next(statement);)
+                loader.statement(statement);
+            loader.finish();
+            owner.execOne("COMMIT", {});
+            statements = loader.statements();
+        }
+        settleDatabase(database);
+    } catch (const PgError& e) {
+        if (created)
+            dropDatabase(database);
+        return failure("Lỗi cơ sở dữ liệu khi phục hồi " + database + ": " + e.what());
+    } catch (const std::exception& e) {
+        if (created)
+            dropDatabase(database);
+        return failure(e.what());
+    }
+    WriteServerLog("Đã nạp dữ liệu phục hồi vào " + database + ": " + std::to_string(statements) +
+                   " câu lệnh");
+    return {};
+}
+
+RestoreResult DatabaseRestore::restoreInto(const CheckedBackup& backup, const std::string& database) const {
+    try {
+        return load(backup, database);
+    } catch (const std::exception& e) {
+        return failure(e.what());
+    }
+}
+
+RestoreResult DatabaseRestore::restoreInto(const std::string& archive, const std::string& database) const {
+    auto checked = check(archive);
+    return checked.result.ok() ? restoreInto(*checked.backup, database) : checked.result;
+}
+
 RestoreResult DatabaseRestore::replace(const std::string& archive, const std::string& liveDatabase) const {
+    auto checked = check(archive);
+    return checked.result.ok() ? replace(*checked.backup, liveDatabase) : checked.result;
+}
+
+RestoreResult DatabaseRestore::migrate(const std::string& database) const {
+    try {
+        OwnerLogin login(options_.account);
+        PgConnection conn(login.owner().conninfo(database));
+        DatabaseMigrator migrator(options_.dbDir.empty() ? DatabaseMigrator::defaultDbDir() : options_.dbDir);
+        if (auto unknown = migrator.unknownScripts(conn); !unknown.empty()) {
+            WriteServerLog("Phục hồi dữ liệu lỗi: bản sao lưu có " + unknown.front() +
+                           " mà chương trình không có");
+            return {kNewerProgram};
+        }
+        for (const auto& applied : migrator.migrate(conn))
+            WriteServerLog("Phục hồi dữ liệu: đã áp dụng " + applied);
+    } catch (const MigrationError& e) {
+        return notOurs(e.what());
+    } catch (const std::exception& e) {
+        return failure(std::string("Không nâng cấp được dữ liệu phục hồi: ") + e.what());
+    }
+    return {};
+}
+
+RestoreResult DatabaseRestore::replace(const CheckedBackup& backup, const std::string& liveDatabase) const {
     const std::string stamped = nowStamp();
     const std::string fresh = "zared4_restore_" + stamped;
     const std::string old = "zared4_old_" + stamped;
     try {
-        Script script(runsAsClusterUser() ? std::string() : options_.workFolder);
-        if (auto unpacked = unpack(archive, script); !unpacked.ok())
-            return unpacked;
+        removeLeftovers(liveDatabase);
         LiveDatabaseGuard guard(options_.account, liveDatabase);
-        if (auto loaded = load(script, fresh); !loaded.ok())
+        if (auto loaded = load(backup, fresh); !loaded.ok())
             return loaded;
-        try {
-            PgConnection conn(options_.account.conninfo(fresh));
-            DatabaseMigrator migrator(options_.dbDir.empty() ? DatabaseMigrator::defaultDbDir()
-                                                             : options_.dbDir);
-            if (auto unknown = migrator.unknownScripts(conn); !unknown.empty()) {
-                WriteServerLog("Phục hồi dữ liệu lỗi: bản sao lưu có " + unknown.front() +
-                         " mà chương trình không có");
-                conn = PgConnection(options_.account.conninfo("postgres"));
-                dropDatabase(fresh);
-                return {kNewerProgram};
-            }
-            for (const auto& applied : migrator.migrate(conn))
-                WriteServerLog("Phục hồi dữ liệu: đã áp dụng " + applied);
-        } catch (const std::exception& e) {
+        if (auto migrated = migrate(fresh); !migrated.ok()) {
             dropDatabase(fresh);
-            return failure(std::string("Không nâng cấp được dữ liệu phục hồi: ") + e.what());
+            return migrated;
         }
-
         PgConnection admin(options_.account.conninfo("postgres"));
         auto quote = [&](const std::string& name) { return admin.quoteIdentifier(name); };
-        if (guard.exists()) {
+        if (guard.exists())
             admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1",
                        {liveDatabase});
-            admin.exec("ALTER DATABASE " + quote(liveDatabase) + " RENAME TO " + quote(old));
-        }
+        // Both names change together: a kill between them cannot leave the program without its database.
         try {
-            admin.exec("ALTER DATABASE " + quote(fresh) + " RENAME TO " + quote(liveDatabase));
-        } catch (const PgError&) {
+            admin.exec("BEGIN");
             if (guard.exists())
-                admin.exec("ALTER DATABASE " + quote(old) + " RENAME TO " + quote(liveDatabase));
+                admin.exec("ALTER DATABASE " + quote(liveDatabase) + " RENAME TO " + quote(old));
+            admin.exec("ALTER DATABASE " + quote(fresh) + " RENAME TO " + quote(liveDatabase));
+            admin.exec("COMMIT");
+        } catch (const PgError&) {
+            admin.exec("ROLLBACK");
             dropDatabase(fresh);
             throw;
         }
-        DatabaseSetup::configureDatabase(admin, liveDatabase);
         if (guard.exists())
             dropDatabase(old);
     } catch (const PgError& e) {
@@ -276,17 +300,48 @@ RestoreResult DatabaseRestore::replace(const std::string& archive, const std::st
     return {};
 }
 
-void DatabaseRestore::createDatabase(const std::string& database) const {
-    DatabaseSetup::ensureRoles(options_.account.conninfo("postgres"));
+void DatabaseRestore::removeLeftovers(const std::string& liveDatabase) const {
     PgConnection admin(options_.account.conninfo("postgres"));
-    // The owner logs on only to load a restore, through the private socket: never superuser, no new roles,
-    // no databases of its own.
-    admin.exec(std::string("ALTER ROLE ") + DatabaseMigrator::kOwnerRole +
-               " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS PASSWORD NULL");
+    static const std::regex kLeftover("zared4_(restore|old)_[0-9]{8}_[0-9]{6}_([0-9]+)");
+    auto databases = admin.exec("SELECT datname::text FROM pg_database WHERE datname LIKE 'zared4\\_%'");
+    for (int i = 0; i < databases.rows(); ++i) {
+        const std::string name = databases.value(i, 0);
+        std::smatch match;
+        if (std::regex_match(name, match, kLeftover) && PrivateTempFolder::processGone(match[2])) {
+            dropDatabase(name);
+            WriteServerLog("Xóa cơ sở dữ liệu phục hồi còn sót: " + name);
+        }
+    }
+    if (admin
+            .scalar("SELECT pg_get_userbyid(datdba)::text FROM pg_database WHERE datname = $1",
+                    {liveDatabase})
+            .value_or(DatabaseMigrator::kOwnerRole) != DatabaseMigrator::kOwnerRole) {
+        admin.exec("ALTER DATABASE " + admin.quoteIdentifier(liveDatabase) + " OWNER TO " +
+                   DatabaseMigrator::kOwnerRole);
+        WriteServerLog("Trả lại chủ sở hữu cho cơ sở dữ liệu " + liveDatabase);
+    }
+    OwnerLogin::lockIfUnused(options_.account);
+
+    for (const auto& folder : PrivateTempFolder::removeLeftovers(options_.workFolder, kWorkPrefix))
+        WriteServerLog("Xóa thư mục phục hồi còn sót: " + folder);
+}
+
+void DatabaseRestore::createDatabase(const std::string& database) const {
+    PgConnection admin(options_.account.conninfo("postgres"));
+    DatabaseSetup::ensureRoles(admin);
     if (admin.scalar("SELECT 1 FROM pg_database WHERE datname = $1", {database}))
         throw std::runtime_error("Cơ sở dữ liệu " + database + " đã có, không phục hồi đè lên được");
     admin.exec("CREATE DATABASE " + admin.quoteIdentifier(database) +
                " WITH TEMPLATE = template0 ENCODING = 'UTF8'" + " OWNER " + DatabaseMigrator::kOwnerRole);
+}
+
+// What the script may have set on its database as its owner goes; the program's own settings come back.
+void DatabaseRestore::settleDatabase(const std::string& database) const {
+    PgConnection admin(options_.account.conninfo("postgres"));
+    const std::string name = admin.quoteIdentifier(database);
+    admin.exec("ALTER DATABASE " + name + " RESET ALL");
+    admin.exec("ALTER DATABASE " + name + " CONNECTION LIMIT -1");
+    DatabaseSetup::configureDatabase(admin, database);
 }
 
 void DatabaseRestore::dropDatabase(const std::string& database) const {

@@ -2,6 +2,7 @@
 
 #include "databasemigrator.h"
 #include "localcluster.h"
+#include "ownerlogin.h"
 #include "pgconnection.h"
 
 namespace {
@@ -31,7 +32,9 @@ int DatabaseSetup::ensureDatabase(const LocalCluster& cluster, const std::string
         PgConnection admin(cluster.conninfo("postgres"));
         ensureDatabaseExists(admin, database);
     }
-    PgConnection conn(cluster.conninfo(database));
+    // The database may hold a restored backup's objects: the scripts run as the owner itself.
+    OwnerLogin login(PgServerAccount::superuserOf(cluster));
+    PgConnection conn(login.owner().conninfo(database));
     return static_cast<int>(DatabaseMigrator(dbDir).migrate(conn).size());
 }
 

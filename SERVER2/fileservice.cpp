@@ -59,13 +59,9 @@ const std::string& sessionUnit(const ServerSession& session, const std::string& 
     return session.info.unit;
 }
 
-std::string megabytes(std::uint64_t bytes) {
-    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
-}
-
 FileService::FileService(PgConnectionPool& pool, Options options)
     : options_(std::move(options)), folder_(programFolderOf(options_.programFolder)),
-      assets_(pool, {options_.assetSchema, options_.maxFileSize}) {
+      assets_(pool, {options_.assetSchema, options_.maxFileSize}), quota_(options_.unitQuota) {
     // What a stopped or killed server left behind goes now, not only when it has aged.
     folder_.removeWorkFoldersOlderThan(std::chrono::seconds(0));
 }
@@ -76,10 +72,10 @@ BkrmFolder FileService::unitFolder(const ServerSession& session) const {
     return folder;
 }
 
-void FileService::checkQuota(const BkrmFolder& folder, std::uint64_t adding) const {
-    if (folder.usage() + adding > options_.unitQuota)
-        throw std::runtime_error("Thư mục BKRM của đơn vị đã dùng hết dung lượng cho phép (" +
-                                 megabytes(options_.unitQuota) + "); hãy xóa bớt tệp cũ");
+void FileService::requireRightsTo(const ServerSession& session, const BkrmFolder& folder,
+                                  const std::filesystem::path& path) const {
+    if (folder.inWorkFolder(path))
+        requireAdmin(session);
 }
 
 void FileService::registerWith(ApplicationServer& server) const {
@@ -101,21 +97,30 @@ void FileService::registerWith(ApplicationServer& server) const {
 
 std::string FileService::list(const ServerSession& session, const std::string& payload) const {
     auto folder = unitFolder(session);
-    return encode(folder.list(folder.resolve(decodePath(payload))));
+    auto path = folder.resolve(decodePath(payload));
+    requireRightsTo(session, folder, path);
+    auto entries = folder.list(path);
+    if (!session.isAdmin())
+        std::erase_if(entries,
+                      [&](const Entry& e) { return e.folder && folder.inWorkFolder(path / e.name); });
+    return encode(entries);
 }
 
 std::string FileService::get(const ServerSession& session, const std::string& payload) const {
     auto folder = unitFolder(session);
-    return folder.readFile(folder.resolve(decodePath(payload)), options_.maxFileSize);
+    auto path = folder.resolve(decodePath(payload));
+    requireRightsTo(session, folder, path);
+    return folder.readFile(path, options_.maxFileSize);
 }
 
 std::string FileService::put(const ServerSession& session, const std::string& payload) const {
     auto folder = unitFolder(session);
     auto request = decodePutRequest(payload);
     auto file = folder.resolve(request.path);
+    requireRightsTo(session, folder, file);
     if (request.content.size() > options_.maxFileSize)
         throw std::runtime_error("Tệp " + folder.clientPath(file) + " lớn quá giới hạn của máy chủ");
-    checkQuota(folder, request.content.size());
+    auto held = quota_.reserve(folder, request.content.size());
     try {
         folder.writeFile(file, request.content);
     } catch (const std::exception& e) {
@@ -129,6 +134,7 @@ std::string FileService::put(const ServerSession& session, const std::string& pa
 std::string FileService::remove(const ServerSession& session, const std::string& payload) const {
     auto folder = unitFolder(session);
     auto path = folder.resolve(decodePath(payload));
+    requireRightsTo(session, folder, path);
     folder.remove(path);
     WriteServerLog(session.info.userName + " xóa " + folder.clientPath(path) + " của đơn vị " +
                    session.info.unit);
@@ -146,11 +152,13 @@ std::string FileService::call(const ServerSession& session, const std::string& p
         if (name == kBackup) {
             requireArguments(call, 1);
             const std::string& unit = sessionUnit(session, call.arguments[0]);
-            checkQuota(folder, 0);
+            quota_.reserve(folder, 0);
             auto result = assets_.backup(folder, unit);
-            if (folder.usage() > options_.unitQuota) {
+            try {
+                quota_.reserve(folder, 0); // the archive written counts now
+            } catch (const std::exception&) {
                 folder.remove(folder.resolve(result.result).parent_path());
-                checkQuota(folder, result.data.size());
+                throw;
             }
             return encode(result);
         }
@@ -172,7 +180,7 @@ std::string FileService::exportTable(const ServerSession& session, const std::st
     auto folder = unitFolder(session);
     auto request = decodeTableExportRequest(payload);
     const std::string& unit = sessionUnit(session, request.unit);
-    checkQuota(folder, 0);
+    quota_.reserve(folder, 0);
     try {
         return encodePath(assets_.exportTable(folder, request.table, unit));
     } catch (const std::exception& e) {

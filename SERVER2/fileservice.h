@@ -1,6 +1,7 @@
 #pragma once
 #include "assetdatatransfer.h"
 #include "bkrmfolder.h"
+#include "unitquota.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,9 +15,10 @@ struct ServerSession;
 // the work folder "BKRM" of the program folder, copying one asset table out and in with COPY, and the server
 // functions "BACKUP", "RESTORE" and "GHEPDL" (CALL, names matched without regard to case). Every operation
 // runs only for a logged-on session and only inside the session unit's own part of "BKRM", which the client
-// sees as "BKRM"; the functions and the table copies act on the session's unit and need an administrator.
-// Each unit's part has a quota, and work folders go after `workFolderAge` (and at start). Payloads:
-// FileMessages.
+// sees as "BKRM"; the functions and the table copies act on the session's unit and need an administrator,
+// and their outputs (the work folders) are the administrators' alone: another user neither sees, reads,
+// writes nor deletes them. Each unit's part has a quota that writes reserve before they start, and work
+// folders go after `workFolderAge` (and at start). Payloads: FileMessages.
 class FileService {
 public:
     struct Options {
@@ -46,9 +48,12 @@ public:
 private:
     // The session unit's part of "BKRM", with work folders past their age removed.
     BkrmFolder unitFolder(const ServerSession& session) const;
-    void checkQuota(const BkrmFolder& folder, std::uint64_t adding) const;
+    // Refuses a user other than an administrator a path in a work folder.
+    void requireRightsTo(const ServerSession& session, const BkrmFolder& folder,
+                         const std::filesystem::path& path) const;
 
     Options options_;
     BkrmFolder folder_;
     AssetDataTransfer assets_;
+    UnitQuota quota_;
 };

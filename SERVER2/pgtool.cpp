@@ -21,7 +21,7 @@ ProcessResult PgTool::run(const std::string& database, const std::vector<std::st
     std::vector<std::string> all = args;
     all.push_back("--no-password");
     all.push_back("--dbname=" + account_.toolConninfo(database));
-    auto result = ProcessRunner::run(program_, all, runAsUser_, account_.toolEnvironment());
+    auto result = ProcessRunner::run(program_, all, {}, account_.toolEnvironment());
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
         if (line = trimBlanks(line); !line.empty())

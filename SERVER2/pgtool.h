@@ -12,9 +12,6 @@ class PgTool {
 public:
     PgTool(std::string program, PgServerAccount account);
 
-    // Runs the tool as that system user when this process is root (the cluster's own user, never root).
-    void setRunAsUser(std::string user) { runAsUser_ = std::move(user); }
-
     bool exists() const;
     const std::string& program() const { return program_; }
     ProcessResult run(const std::string& database, const std::vector<std::string>& args) const;
@@ -26,5 +23,4 @@ public:
 private:
     std::string program_;
     PgServerAccount account_;
-    std::string runAsUser_;
 };

@@ -160,22 +160,23 @@ bool ServerSetup::createAdministrator(const AskPassword& ask) const {
 
 ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword) {
     Result result;
-    std::string password;
     if (usesPrivateCluster()) {
-        LocalCluster(privateCluster()).ensureRunning();
+        LocalCluster cluster(privateCluster());
+        cluster.ensureRunning();
+        result.scriptsApplied = DatabaseSetup::ensureDatabase(cluster, databaseName(), dbDir_);
     } else {
         // Made and saved before anything else, while the settings file can still be written.
-        password = settings_.secret(InstallationSettings::kDatabasePassword);
-    }
-    {
-        PgConnection superuser = connectSuperuser("postgres");
-        DatabaseSetup::ensureRoles(superuser);
-        if (!usesPrivateCluster())
+        const std::string password = settings_.secret(InstallationSettings::kDatabasePassword);
+        {
+            PgConnection superuser = connectSuperuser("postgres");
+            DatabaseSetup::ensureRoles(superuser);
             ensureAppPassword(superuser, password);
-        DatabaseSetup::ensureDatabaseExists(superuser, databaseName());
-    }
-    {
+            DatabaseSetup::ensureDatabaseExists(superuser, databaseName());
+        }
+        // The owner role has no way in through Debian's socket (peer), and this database only ever holds what
+        // the scripts made (restoring a backup is for the single machine), so here the superuser acts as it.
         PgConnection conn = connectSuperuser(databaseName());
+        conn.exec(std::string("SET ROLE ") + DatabaseMigrator::kOwnerRole);
         result.scriptsApplied = static_cast<int>(DatabaseMigrator(dbDir_).migrate(conn).size());
     }
     result.administratorCreated = createAdministrator(askAdministratorPassword);

@@ -3,6 +3,7 @@
 #include "dailylog.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "ownerlogin.h"
 #include "pgconnection.h"
 #include "pgtransaction.h"
 
@@ -37,11 +38,11 @@ std::set<std::string> applicationFunctions(PgConnection& conn) {
     return names;
 }
 
-// One transaction as the owner role, which owns everything it makes; rolled back unless committed.
+// One transaction on a connection of the owner role, which owns everything it makes; rolled back unless
+// committed.
 class OwnerTransaction {
 public:
     explicit OwnerTransaction(PgConnection& conn) : transaction_(conn) {
-        conn.exec(std::string("SET LOCAL ROLE ") + DatabaseMigrator::kOwnerRole);
         conn.exec("SET LOCAL client_min_messages = warning");
     }
     void commit() { transaction_.commit(); }
@@ -85,7 +86,8 @@ std::string StructureUpdate::changeScriptPath() const {
 
 std::vector<std::string> StructureUpdate::migrateLive() {
     try {
-        PgConnection conn(options_.account.conninfo(options_.liveDatabase));
+        OwnerLogin login(options_.account);
+        PgConnection conn(login.owner().conninfo(options_.liveDatabase));
         auto applied = DatabaseMigrator(options_.dbDir).migrate(conn);
         for (const auto& script : applied)
             log("Đã cập nhật " + script);
@@ -107,7 +109,8 @@ void StructureUpdate::buildStandard() {
                        DatabaseMigrator::kOwnerRole);
             DatabaseSetup::configureDatabase(admin, options_.standardDatabase);
         }
-        PgConnection conn(options_.account.conninfo(options_.standardDatabase));
+        OwnerLogin login(options_.account);
+        PgConnection conn(login.owner().conninfo(options_.standardDatabase));
         DatabaseMigrator(options_.dbDir).migrate(conn);
     } catch (const std::exception& e) {
         throw StructureUpdateError(std::string("Lỗi khi tạo Database chuan: ") + e.what());
@@ -117,9 +120,10 @@ void StructureUpdate::buildStandard() {
 SchemaDifference StructureUpdate::compareAndRepair() {
     log("Check chuan DB....");
     SchemaDifference difference;
+    OwnerLogin login(options_.account);
     try {
-        PgConnection standard(options_.account.conninfo(options_.standardDatabase));
-        PgConnection live(options_.account.conninfo(options_.liveDatabase));
+        PgConnection standard(login.owner().conninfo(options_.standardDatabase));
+        PgConnection live(login.owner().conninfo(options_.liveDatabase));
         log("Compare..");
         difference = CompareSchemas(SchemaSnapshot::read(standard), SchemaSnapshot::read(live));
     } catch (const PgError& e) {
@@ -139,7 +143,7 @@ SchemaDifference StructureUpdate::compareAndRepair() {
 
     if (difference.repairs.empty())
         return difference;
-    PgConnection live(options_.account.conninfo(options_.liveDatabase));
+    PgConnection live(login.owner().conninfo(options_.liveDatabase));
     OwnerTransaction tx(live);
     for (const auto& repair : difference.repairs) {
         try {
@@ -161,11 +165,12 @@ std::vector<std::string> StructureUpdate::replaceFunctions() {
             scripts.push_back(script);
 
     std::set<std::string> defined;
+    OwnerLogin login(options_.account);
     {
-        PgConnection standard(options_.account.conninfo(options_.standardDatabase));
+        PgConnection standard(login.owner().conninfo(options_.standardDatabase));
         defined = applicationFunctions(standard);
     }
-    PgConnection live(options_.account.conninfo(options_.liveDatabase));
+    PgConnection live(login.owner().conninfo(options_.liveDatabase));
     std::set<std::string> present = applicationFunctions(live);
     log("Tạo Function....");
     OwnerTransaction tx(live);
@@ -197,7 +202,8 @@ std::vector<std::string> StructureUpdate::replaceFunctions() {
 int StructureUpdate::checkStandardCatalogues() {
     log("Cập nhật danh mục chuẩn...");
     try {
-        PgConnection live(options_.account.conninfo(options_.liveDatabase));
+        OwnerLogin login(options_.account);
+        PgConnection live(login.owner().conninfo(options_.liveDatabase));
         OwnerTransaction tx(live);
         auto added = live.scalar("SELECT kveth.pcheckchuan($1, $2::integer)",
                                  {options_.unit, std::to_string(options_.year)});

@@ -97,6 +97,26 @@ PgResult runStatement(PgConnection& connection, const char* name,
 // (e) The consolidated trial balance over 2,000 units x 300 accounts (30 parents sent beside their 270
 // sub-accounts) at level 12, and (f) the B1TK workbook of one parent account for the 2,000 units: the server
 // function and its rows, then the header and the template fill. On a throwaway cluster of its own.
+// The cross-tab in blocks of four columns, the first on `first` and the others on `further`, to one PDF;
+// returns the number of blocks.
+int writeCrossTabPdf(const CrossTab& tab, const ReportLayout& first, const ReportLayout& further,
+                     const QString& file) {
+    const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
+    std::vector<ReportLayout> layouts;
+    layouts.reserve(plan.size());
+    for (std::size_t b = 0; b < plan.size(); ++b) {
+        layouts.push_back(b == 0 ? first : further);
+        applyCrossBlock(layouts.back(), tab, plan[b]);
+    }
+    ReportData data;
+    data.dataSets["P1"] = tab.table.get();
+    std::vector<ReportRenderer::Part> parts;
+    for (const ReportLayout& layout : layouts)
+        parts.push_back({&layout, data});
+    ReportRenderer::WritePdf(ReportRenderer::Render(parts), file);
+    return static_cast<int>(plan.size());
+}
+
 void benchTrialBalance(const QTemporaryDir& dir) {
     constexpr int kUnits = 2000;
     try {
@@ -333,19 +353,7 @@ void benchServer(const QTemporaryDir& dir) {
             fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
             const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
             columns = static_cast<int>(tab.columns.size());
-            const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
-            std::vector<ReportLayout> layouts;
-            layouts.reserve(plan.size());
-            for (std::size_t b = 0; b < plan.size(); ++b) {
-                layouts.push_back(b == 0 ? first : further);
-                applyCrossBlock(layouts.back(), tab, plan[b]);
-            }
-            ReportData data;
-            data.dataSets["P1"] = tab.table.get();
-            std::vector<ReportRenderer::Part> parts;
-            for (const ReportLayout& layout : layouts)
-                parts.push_back({&layout, data});
-            ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("server-b01qt.pdf"));
+            writeCrossTabPdf(tab, first, further, dir.filePath("server-b01qt.pdf"));
         });
         report(
             qPrintable(
@@ -515,19 +523,7 @@ void benchSettlement(const QTemporaryDir& dir) {
             fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
             const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
             columns = static_cast<int>(tab.columns.size());
-            const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
-            std::vector<ReportLayout> layouts;
-            layouts.reserve(plan.size());
-            for (std::size_t b = 0; b < plan.size(); ++b) {
-                layouts.push_back(b == 0 ? first : further);
-                applyCrossBlock(layouts.back(), tab, plan[b]);
-            }
-            ReportData data;
-            data.dataSets["P1"] = tab.table.get();
-            std::vector<ReportRenderer::Part> parts;
-            for (const ReportLayout& layout : layouts)
-                parts.push_back({&layout, data});
-            ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("server-b0qtp1.pdf"));
+            writeCrossTabPdf(tab, first, further, dir.filePath("server-b0qtp1.pdf"));
         });
         report(
             qPrintable(
@@ -684,20 +680,7 @@ int main(int argc, char** argv) {
     int blocks = 0;
     const double crossMs = medianMs([&] {
         const CrossTab tab = buildCrossTab(chiTieu, amounts, columns);
-        const auto plan = planBlocks(tab.table->FieldCount(), tab.fixedCount, 4, 4);
-        std::vector<ReportLayout> layouts;
-        layouts.reserve(plan.size());
-        for (std::size_t b = 0; b < plan.size(); ++b) {
-            layouts.push_back(b == 0 ? first : further);
-            applyCrossBlock(layouts.back(), tab, plan[b]);
-        }
-        ReportData data;
-        data.dataSets["P1"] = tab.table.get();
-        std::vector<ReportRenderer::Part> parts;
-        for (const ReportLayout& layout : layouts)
-            parts.push_back({&layout, data});
-        ReportRenderer::WritePdf(ReportRenderer::Render(parts), dir.filePath("b01qt.pdf"));
-        blocks = static_cast<int>(plan.size());
+        blocks = writeCrossTabPdf(tab, first, further, dir.filePath("b01qt.pdf"));
     });
     report(qPrintable(
                QStringLiteral("(b) client: 2,000-column cross-tab, %1 blocks of 4: build + PDF").arg(blocks)),

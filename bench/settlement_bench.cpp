@@ -2,10 +2,13 @@
 // stored rows, and the formula pass with the totals after one edit; the first save of 300 lines x 50 ticked
 // classifications (15,000 new rows) in one resolve through the in-process server; opening a part-II editor on
 // 5,000 rows (fetch, groups, first offscreen paint); "Thêm mục" for 20 classifications x 50 items in one
-// request. Prints the median of several runs of each as "<what>: <N> ms".
-// Run it pinned (taskset -c 0,1) and on all cores, on an otherwise quiet machine.
+// request; B01/BCQT's pivot pass (one amount per classification) after one edit; the B06 formula pass over
+// 1,000 lines; opening F01-01 on 5,000 rows in three group levels and its group sums after one edit. Prints
+// the median of several runs of each as "<what>: <N> ms". Run it pinned (taskset -c 0,1) and on all cores, on
+// an otherwise quiet machine.
 #include "applicationserver.h"
 #include "databasemigrator.h"
+#include "groupedlinesmodel.h"
 #include "linepass.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
@@ -17,6 +20,8 @@
 #include "testcluster.h"
 #include "tstatementeditor.h"
 #include "twzclientquery.h"
+
+#include <QAbstractItemView>
 
 #include <algorithm>
 #include <chrono>
@@ -67,13 +72,17 @@ int main() {
     AddSettlementProfiles(ProfileRegistry::Program());
     const StatementProfile& part1 = *ProfileRegistry::Program().ByLauncher("TvB0QT0Form");
     const StatementProfile& part2 = *ProfileRegistry::Program().ByLauncher("TVB0QTP20Form");
+    const StatementProfile& b01qt = *ProfileRegistry::Program().ByLauncher("TvB01QT0Form");
+    const StatementProfile& b06 = *ProfileRegistry::Program().ByLauncher("TvB06BH0Form");
+    const StatementProfile& f0101 = *ProfileRegistry::Program().ByLauncher("TvF0101QT0Form");
     int rc = 0;
     try {
         ThrowawayDatabase bench("zared4-settlebench-");
         LocalCluster& cluster = bench.cluster();
         PgConnection admin(cluster.conninfo("bench"));
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
+        // An administrator: the stored lines are read under the entry commands' rights.
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, useradmin, pwhash) VALUES ('DV1', 'KT', 1, $1)",
                    {PasswordHasher::hash("x")});
         admin.exec(
             "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'U1', 'Đơn vị 1')");
@@ -101,6 +110,12 @@ int main() {
             "3, "
             "'0'), '040', lpad((g % 20)::text, 3, '0'), (6000 + 50 * (g / 100))::text, g::text, g::text, g "
             "FROM generate_series(1, 5000) g");
+        // 5,000 F01-01 rows of both kinds, 10 khoản and 50 items.
+        admin.exec(
+            "INSERT INTO kveth.f0101qt(ma_dv2, nam, qui, ma_dv, loai_kp, loai, khoan, loai_khoan, muc, "
+            "tieu_muc, tien1_ps, tong_ps) SELECT 'DV1', 2025, 0, 'U1', CASE WHEN g % 2 = 0 THEN '01' ELSE "
+            "'02' END, '040', lpad((g % 10)::text, 3, '0'), '040' || lpad((g % 10)::text, 3, '0'), "
+            "(6000 + 50 * (g / 100))::text, g::text, g, g FROM generate_series(1, 5000) g");
         admin.exec("ANALYZE");
 
         ApplicationServerOptions options;
@@ -220,11 +235,100 @@ int main() {
                     throw std::runtime_error("wrong number of rows made");
             });
 
+        // B01/BCQT: one amount per classification, 50 of the 100 stored.
+        Pivot b01Pivot(b01qt.pivot, Pivot::ColumnsOf(columns, "ma_hieu"));
+        TWzKbmMemTable b01Table;
+        b01Pivot.Load(b01Table, lines, stored);
+        FormulaSpec b01Formula = b01qt.formula;
+        b01Formula.columns = b01Pivot.MeasureFields();
+        const double b01Pass = medianMs(
+            21,
+            [&] {
+                b01Table.SetRecNo(1 + (edit++ % 9));
+                b01Table.Edit();
+                b01Table.SetFieldValue(b01Pivot.FieldName(3, 0), Value(Decimal::fromInt64(edit)));
+                b01Table.Post();
+            },
+            [&] {
+                if (!LinePass::run(b01Table, b01Formula).ok())
+                    throw std::runtime_error("formula cycle");
+                b01Pivot.WriteTotals(b01Table);
+            });
+
+        // B06: 1,000 lines, every tenth the total of the nine above it, three amounts each.
+        std::vector<FieldDef> b06Fields;
+        for (const char* f : {"ma_ct", "ma_hieu", "chitiet", "congthuc", "so_ps", "so_ps_dv", "so_lk"}) {
+            FieldDef def;
+            def.name = f;
+            def.type = std::string(f).starts_with("so_") ? ValueType::Decimal : ValueType::Text;
+            b06Fields.push_back(def);
+        }
+        std::vector<TWzKbmMemTable::RowValues> b06Rows;
+        for (int g = 1; g <= 1000; ++g) {
+            std::string formula;
+            if (g % 10 == 0)
+                for (int k = g - 9; k < g; ++k)
+                    formula += "+" + std::to_string(k) + ";";
+            const std::string code = std::to_string(g);
+            b06Rows.push_back({Value(std::string(4 - std::min<std::size_t>(4, code.size()), '0') + code),
+                               Value(code), Value(g % 10 == 0 ? "K" : "C"),
+                               formula.empty() ? Value() : Value(formula), Value(Decimal::fromInt64(g)),
+                               Value(Decimal::fromInt64(g)), Value(Decimal::fromInt64(g))});
+        }
+        TWzKbmMemTable b06Table;
+        b06Table.LoadRows(b06Fields, b06Rows);
+        const double b06Pass = medianMs(
+            21,
+            [&] {
+                b06Table.SetRecNo(1 + (edit++ % 9));
+                b06Table.Edit();
+                b06Table.SetFieldValue("so_ps", Value(Decimal::fromInt64(edit)));
+                b06Table.Post();
+            },
+            [&] {
+                if (!LinePass::run(b06Table, b06.formula).ok())
+                    throw std::runtime_error("formula cycle");
+            });
+
+        // F01-01: the editor opened on 5,000 rows (fetch, groups with footers, first offscreen paint), then
+        // one amount keyed in and the group sums and footer that follow it.
+        TWzClientQuery f0101Rows(&connection);
+        std::unique_ptr<TStatementEditor> f0101Editor;
+        const double f0101Open = medianMs(
+            7, [&] { f0101Editor.reset(); },
+            [&] {
+                f0101Rows.SetStatement(f0101.openStmt);
+                bind(f0101Rows, "01,02,");
+                f0101Rows.SetTableName(f0101.table);
+                f0101Rows.SetKeyFields(f0101.keyFields);
+                f0101Rows.Fetch();
+                if (f0101Rows.RecordCount() != 5000)
+                    throw std::runtime_error("wrong F01-01 row count");
+                f0101Editor = std::make_unique<TStatementEditor>(f0101, f0101Rows);
+                f0101Editor->resize(1280, 900);
+                f0101Editor->show();
+                f0101Editor->grab();
+            });
+        QAbstractItemModel* f0101View = f0101Editor->GrdBaseDmView()->model();
+        const double f0101Edit = medianMs(
+            21, [] {},
+            [&] {
+                const int row = 1 + (edit % 4000);
+                f0101View->setData(f0101Editor->IndexOf(row, "tien2_ps"), QString::number(edit++));
+                if (f0101Editor->Groups()->GroupSum(0, "tong_ps").isZero())
+                    throw std::runtime_error("no group sum");
+            });
+        f0101Editor.reset();
+
         report("pivot build, 300 lines x 100 classifications", build);
         report("pivot pass after one edit, 300 lines x 100 classifications", pass);
         report("first save, 300 lines x 50 classifications (15,000 rows)", save);
         report("open part II, 5,000 rows", open);
         report("Thêm mục, 20 classifications x 50 items", addItems);
+        report("B01/BCQT pivot pass after one edit, 300 lines x 100 classifications", b01Pass);
+        report("B06 formula pass, 1,000 lines", b06Pass);
+        report("open F01-01, 5,000 rows in three group levels", f0101Open);
+        report("F01-01 group sums after one edit, 5,000 rows", f0101Edit);
         server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

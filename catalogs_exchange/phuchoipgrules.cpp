@@ -38,9 +38,7 @@ PhucHoiPgRules::Machine PhucHoiPgRules::LocalMachine() {
     m.CheckArchive = [](const std::string& archive, const std::string& password) {
         return LocalMaintenance::CheckArchive(THDMDF().Local, archive, password);
     };
-    m.Replace = [](const std::string& archive, const std::string& password) {
-        return LocalMaintenance::Replace(THDMDF().Local, archive, password);
-    };
+    m.Replace = [](const CheckedBackup& backup) { return LocalMaintenance::Replace(THDMDF().Local, backup); };
     m.StopServer = [] {
         THDMDF().CnnPool.disconnect();
         THDMDF().StopLocalServer();
@@ -66,17 +64,15 @@ PhucHoiPgRules::Outcome PhucHoiPgRules::Run(const QString& file) {
     machine_.StartCluster();
 
     const std::string archive = path.toStdString();
-    std::string password = machine_.ArchivePassword();
-    RestoreResult checked = machine_.CheckArchive(archive, password);
-    if (checked.wrongPassword) {
-        // An archive of another installation or of the old program: its own password opens it.
-        if (auto typed = machine_.AskPassword()) {
-            password = *typed;
-            checked = machine_.CheckArchive(archive, password);
-        }
+    BackupCheck checked = machine_.CheckArchive(archive, machine_.ArchivePassword());
+    if (checked.result.wrongPassword) {
+        // An archive of another installation or of the old program: its own password opens it. Only a
+        // password that failed its check is asked again, never for a damaged or unsupported archive.
+        if (auto typed = machine_.AskPassword())
+            checked = machine_.CheckArchive(archive, *typed);
     }
-    if (!checked.ok()) {
-        tell(checked.error, MsgType::Information);
+    if (!checked.result.ok()) {
+        tell(checked.result.error, MsgType::Information);
         return Outcome::Refused;
     }
     if (MsgBox(MsgDefault::No,
@@ -90,7 +86,7 @@ PhucHoiPgRules::Outcome PhucHoiPgRules::Run(const QString& file) {
     const bool ran = wait.Start1([&] {
         WriteLog("Stop Server..");
         machine_.StopServer();
-        replaced = machine_.Replace(archive, password);
+        replaced = machine_.Replace(*checked.backup);
     });
     if (!ran || !replaced.ok()) {
         if (ran)

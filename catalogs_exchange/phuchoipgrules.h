@@ -21,8 +21,9 @@ public:
         std::function<std::string()> ArchivePassword;
         // The password of an old archive as the user types it; nullopt when the user gave none.
         std::function<std::optional<std::string>()> AskPassword;
-        std::function<RestoreResult(const std::string& archive, const std::string& password)> CheckArchive;
-        std::function<RestoreResult(const std::string& archive, const std::string& password)> Replace;
+        // Unpacks and checks the archive once; Replace loads what it kept.
+        std::function<BackupCheck(const std::string& archive, const std::string& password)> CheckArchive;
+        std::function<RestoreResult(const CheckedBackup& backup)> Replace;
         std::function<void()> StopServer;
         std::function<void()> StartServer;
         std::function<void()> Restart;

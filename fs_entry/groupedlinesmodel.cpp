@@ -10,9 +10,9 @@
 // group of that group's, or one of its lines at the innermost level.
 
 GroupedLinesModel::GroupedLinesModel(TWzMemTableModel* source, std::vector<GroupLevel> levels,
-                                     std::vector<std::string> sumFields, QObject* parent)
+                                     std::vector<std::string> sumFields, bool footers, QObject* parent)
     : QAbstractItemModel(parent), source_(source), levels_(std::move(levels)),
-      sumFields_(std::move(sumFields)) {
+      sumFields_(std::move(sumFields)), footers_(footers) {
     auto reset = [this] {
         beginResetModel();
         rebuild();
@@ -102,25 +102,42 @@ void GroupedLinesModel::sourceDataChanged(const QModelIndex& topLeft, const QMod
     if (!touched)
         return;
     computeSums(root_);
-    // Every group row may show other sums now.
+    // Every group row and footer may show other sums now.
     std::vector<const Group*> pending{&root_};
     while (!pending.empty()) {
         const Group* g = pending.back();
         pending.pop_back();
         for (const auto& inner : g->groups) {
             emit dataChanged(indexOf(*inner, 0), indexOf(*inner, columnCount() - 1));
+            if (footers_) {
+                const int footer = childCount(*inner) - 1;
+                emit dataChanged(createIndex(footer, 0, inner.get()),
+                                 createIndex(footer, columnCount() - 1, inner.get()));
+            }
             pending.push_back(inner.get());
         }
     }
+}
+
+int GroupedLinesModel::childCount(const Group& group) const {
+    const std::size_t own = group.groups.empty() ? group.rows.size() : group.groups.size();
+    return static_cast<int>(own) + (footers_ && &group != &root_ ? 1 : 0);
 }
 
 const GroupedLinesModel::Group* GroupedLinesModel::groupAt(const QModelIndex& index) const {
     if (!index.isValid())
         return nullptr;
     const auto* in = static_cast<const Group*>(index.internalPointer());
-    if (in->groups.empty())
+    if (static_cast<std::size_t>(index.row()) >= in->groups.size())
         return nullptr;
     return in->groups[static_cast<std::size_t>(index.row())].get();
+}
+
+bool GroupedLinesModel::IsFooter(const QModelIndex& index) const {
+    if (!index.isValid() || !footers_)
+        return false;
+    const auto* in = static_cast<const Group*>(index.internalPointer());
+    return in != &root_ && index.row() == childCount(*in) - 1;
 }
 
 QModelIndex GroupedLinesModel::indexOf(const Group& group, int column) const {
@@ -128,7 +145,7 @@ QModelIndex GroupedLinesModel::indexOf(const Group& group, int column) const {
 }
 
 int GroupedLinesModel::SourceRow(const QModelIndex& index) const {
-    if (!index.isValid() || groupAt(index))
+    if (!index.isValid() || groupAt(index) || IsFooter(index))
         return -1;
     const auto* in = static_cast<const Group*>(index.internalPointer());
     return in->rows[static_cast<std::size_t>(index.row())];
@@ -176,10 +193,7 @@ QModelIndex GroupedLinesModel::index(int row, int column, const QModelIndex& par
     if (row < 0 || column < 0 || column >= columnCount())
         return {};
     const Group* in = parent.isValid() ? groupAt(parent) : &root_;
-    if (!in)
-        return {};
-    const std::size_t count = in->groups.empty() ? in->rows.size() : in->groups.size();
-    if (static_cast<std::size_t>(row) >= count)
+    if (!in || row >= childCount(*in))
         return {};
     return createIndex(row, column, const_cast<Group*>(in));
 }
@@ -195,9 +209,7 @@ int GroupedLinesModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() && parent.column() != 0)
         return 0;
     const Group* in = parent.isValid() ? groupAt(parent) : &root_;
-    if (!in)
-        return 0;
-    return static_cast<int>(in->groups.empty() ? in->rows.size() : in->groups.size());
+    return in ? childCount(*in) : 0;
 }
 
 int GroupedLinesModel::columnCount(const QModelIndex&) const {
@@ -207,7 +219,8 @@ int GroupedLinesModel::columnCount(const QModelIndex&) const {
 QVariant GroupedLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    const Group* g = groupAt(index);
+    const bool footer = IsFooter(index);
+    const Group* g = footer ? static_cast<const Group*>(index.internalPointer()) : groupAt(index);
     if (!g) {
         // The label stands on the group rows only.
         if (index.column() == labelColumn_ && role == Qt::DisplayRole)
@@ -216,7 +229,7 @@ QVariant GroupedLinesModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DisplayRole) {
         if (index.column() == labelColumn_)
-            return g->label;
+            return footer ? QStringLiteral("Cộng ") + g->label : g->label;
         for (std::size_t c = 0; c < sumColumns_.size(); ++c)
             if (sumColumns_[c] == index.column())
                 return QString::fromStdString(g->sums[c].toDisplay({0, true, false}));
@@ -234,7 +247,7 @@ bool GroupedLinesModel::setData(const QModelIndex& index, const QVariant& value,
 Qt::ItemFlags GroupedLinesModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (groupAt(index))
+    if (groupAt(index) || IsFooter(index))
         return Qt::ItemIsEnabled;
     return source_->flags(source_->index(SourceRow(index), index.column()));
 }

@@ -16,13 +16,15 @@ class TWzMemTableModel;
 // The lines of a memory table as a tree for a QTreeView: groups by the value of each level's field, nested
 // in level order (groups in the order their values first appear), the lines below the innermost ones. A group
 // row shows its label (the level's caption, ": ", the value; the value alone without a caption) in the
-// column of the first level's field and, in each sum column, the sum of its lines. Lines read and write
-// through the source model, so edits reach the table as in a flat grid. The source must outlive this model.
+// column of the first level's field and, in each sum column, the sum of its lines; with footers, each group
+// shows the same sums once more in a last row of its own ("Cộng" and its label), under its lines. Lines read
+// and write through the source model, so edits reach the table as in a flat grid. The source must outlive
+// this model.
 class GroupedLinesModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     GroupedLinesModel(TWzMemTableModel* source, std::vector<GroupLevel> levels,
-                      std::vector<std::string> sumFields, QObject* parent = nullptr);
+                      std::vector<std::string> sumFields, bool footers = false, QObject* parent = nullptr);
     ~GroupedLinesModel() override;
 
     TWzMemTableModel* Source() const { return source_; }
@@ -35,6 +37,8 @@ public:
     Decimal GroupSum(int group, std::string_view field) const;
     // Any group row: its field's value and its sum of a field.
     bool IsGroup(const QModelIndex& index) const;
+    // A group's footer row (its sums under its lines).
+    bool IsFooter(const QModelIndex& index) const;
     QString GroupValue(const QModelIndex& index) const;
     Decimal GroupSum(const QModelIndex& index, std::string_view field) const;
 
@@ -59,13 +63,16 @@ private:
     };
     void rebuild();
     void computeSums(Group& group);
-    const Group* groupAt(const QModelIndex& index) const; // null for a line
+    const Group* groupAt(const QModelIndex& index) const; // null for a line or a footer
+    // The rows under a group: its inner groups or its lines, and its footer.
+    int childCount(const Group& group) const;
     QModelIndex indexOf(const Group& group, int column) const;
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     TWzMemTableModel* source_;
     std::vector<GroupLevel> levels_;
     std::vector<std::string> sumFields_;
+    bool footers_;
     std::vector<int> sumColumns_;
     int labelColumn_ = -1;
     Group root_;

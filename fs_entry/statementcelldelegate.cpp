@@ -1,6 +1,7 @@
 #include "statementcelldelegate.h"
 
 #include "dataerror.h"
+#include "groupedlinesmodel.h"
 #include "msgbox.h"
 #include "rowpresentation.h"
 
@@ -38,6 +39,12 @@ bool StatementCellDelegate::CanEdit(const QModelIndex& index) const {
 
 void StatementCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    // A group's footer: its sums in bold, on the grid's own background.
+    if (const auto* groups = qobject_cast<const GroupedLinesModel*>(index.model());
+        groups && groups->IsFooter(index)) {
+        option->font.setBold(true);
+        return;
+    }
     const int row = rowOf_(index);
     RowStyle style = RowStyle::Heading;
     if (row >= 0 && row < table_.RecordCount()) {

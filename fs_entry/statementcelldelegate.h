@@ -9,9 +9,9 @@
 #endif
 
 // Paints and edits the cells of a statement editor as its row rules and columns say: row shading (cxStyle2,
-// cxStyle3), caption alignment, amounts right-aligned; editors only on lines and columns that take the focus.
-// An amount that is not a number is refused with "Số tiền không hợp lệ: «…»" and the cell keeps its value;
-// an amount left as shown is not written again (what is shown may be rounded).
+// cxStyle3), group footers in bold, caption alignment, amounts right-aligned; editors only on lines and
+// columns that take the focus. An amount that is not a number is refused with "Số tiền không hợp lệ: «…»" and
+// the cell keeps its value; an amount left as shown is not written again (what is shown may be rounded).
 class StatementCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

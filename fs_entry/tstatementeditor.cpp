@@ -291,10 +291,12 @@ void TStatementEditor::ShowBands() {
             for (auto& c : columns_)
                 if (c.field == field && !c.visible) {
                     c.visible = true;
-                    c.caption = profile_.pivot.measures[static_cast<std::size_t>(m)].caption;
-                    c.bands = {band.toStdString()};
+                    // A measure without a caption of its own is the column: it takes the band's caption.
+                    const std::string& measure = profile_.pivot.measures[static_cast<std::size_t>(m)].caption;
+                    c.caption = measure.empty() ? band.toStdString() : measure;
+                    c.bands = measure.empty() ? std::vector<std::string>{} : std::vector{band.toStdString()};
                     query_.SetFieldDisplay(f, c.caption, 0, true);
-                    header_->SetBands(f, {band});
+                    header_->SetBands(f, measure.empty() ? QStringList() : QStringList{band});
                     table->setColumnHidden(f, false);
                     table->setColumnWidth(f, c.width);
                     // Bands only grow, each new one at the right.
@@ -529,7 +531,8 @@ void TStatementEditor::buildViews() {
     const bool anyFrozen = std::any_of(columns_.begin(), columns_.end(),
                                        [](const ColumnSpec& c) { return c.frozen && c.visible; });
     if (grouped)
-        groups_ = new GroupedLinesModel(model_, profile_.shape.groups, profile_.shape.sumColumns, this);
+        groups_ = new GroupedLinesModel(model_, profile_.shape.groups, profile_.shape.sumColumns,
+                                        profile_.shape.groupFooters, this);
     delegate_ = new StatementCellDelegate(
         profile_.rows, columns_, query_, [this](const QModelIndex& i) { return TableRow(i); }, pQui, this);
 
@@ -691,7 +694,9 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
         if (f == groupColumn) {
             visible = frozenPart || !anyFrozen;
             // Inner groups' labels stand indented under the outer ones.
-            width = 150 + 50 * static_cast<int>(profile_.shape.groups.size() - 1);
+            width = profile_.shape.groupColumnWidth > 0
+                        ? profile_.shape.groupColumnWidth
+                        : 150 + 50 * static_cast<int>(profile_.shape.groups.size() - 1);
         }
         hideColumn(view, f, !visible);
         if (visible)
@@ -1118,10 +1123,6 @@ void TStatementEditor::FormShow() {
             t->expandAll();
             t->doItemsLayout();
         }
-    // Group labels run over the frozen band.
-    if (auto* ft = qobject_cast<QTreeView*>(frozen_))
-        for (int g = 0; g < groups_->GroupCount(); ++g)
-            ft->setFirstColumnSpanned(g, QModelIndex(), true);
     if (!profile_.shape.collapsedGroups.empty())
         CollapseGroups();
     view_->setFocus();

@@ -14,11 +14,14 @@
 #include "uppercasevalidator.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -26,7 +29,7 @@ void showError(const std::exception& e) {
     MsgBox(MsgDefault::Ok, QString::fromStdString(e.what()), MsgType::Error, MsgButtons::Ok);
 }
 
-void tell(const std::string& text, QLineEdit* box) {
+void tell(const std::string& text, QWidget* box) {
     MsgBox(MsgDefault::Ok, QString::fromStdString(text), MsgType::Error, MsgButtons::Ok);
     box->setFocus();
 }
@@ -121,17 +124,31 @@ TStatementLauncher::TStatementLauncher(const StatementProfile& profile, QWidget*
         txtMA_DT->installEventFilter(this);
     }
 
+    if (!profile.launcher.kinds.empty()) {
+        auto* kinds = new QGroupBox(QString::fromStdString(profile.launcher.kindsCaption), ClientArea());
+        kinds->setObjectName(QStringLiteral("grpKinds"));
+        kinds->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        auto* column = new QVBoxLayout(kinds);
+        for (const KindBox& k : profile.launcher.kinds) {
+            auto* box = new QCheckBox(QString::fromStdString(k.caption), kinds);
+            box->setObjectName(QString::fromStdString(k.objectName));
+            box->setChecked(true);
+            column->addWidget(box);
+            kindBoxes_.push_back(box);
+        }
+        grid->addWidget(kinds, 3, 0, 1, 3);
+    }
+
     btXoa = new QPushButton(QStringLiteral("&Xóa"), Panel2);
     btXoa->setObjectName(QStringLiteral("btXoa"));
     cxButton1 = new QPushButton(QStringLiteral("&Danh sách"), Panel2);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->setVisible(profile.launcher.listStmt.name &&
                           (!profile.launcher.listAdminOnly || dm.M_UserAdmin || dm.M_UserDev));
-    // The bar's buttons in the order "&Chấp nhận", "&Xóa", "&Danh sách", "&Quay ra".
+    // The bar's buttons in the order "&Chấp nhận", "&Xóa", "&Danh sách", "&Quay ra"; a hidden "&Danh sách"
+    // keeps its place, so that every user finds the others where they always are.
     int left = 27;
     for (QPushButton* b : {btChapNhan, btXoa, cxButton1, btHuyBo}) {
-        if (b->isHidden() && b == cxButton1)
-            continue;
         b->setGeometry(left, 8, 85, 30);
         left += 99;
     }
@@ -186,8 +203,16 @@ bool TStatementLauncher::eventFilter(QObject* watched, QEvent* event) {
     return TBaseForm::eventFilter(watched, event);
 }
 
+std::string TStatementLauncher::kindsText() const {
+    std::string text;
+    for (std::size_t k = 0; k < kindBoxes_.size(); ++k)
+        if (kindBoxes_[k]->isChecked())
+            text += profile_.launcher.kinds[k].code + ",";
+    return text;
+}
+
 StatementChoice TStatementLauncher::choice() const {
-    return {VMA_BC.toStdString(),
+    return {kindBoxes_.empty() ? VMA_BC.toStdString() : kindsText(),
             spnQui->value(),
             txtMA_DV2->text().trimmed(),
             txtMA_DT ? txtMA_DT->text().trimmed() : QString(),
@@ -202,6 +227,10 @@ bool TStatementLauncher::boxesFilled(bool opening) {
     const SecondCodeSpec& second = profile_.launcher.secondCode;
     if (txtMA_DT && txtMA_DT->text().trimmed().isEmpty()) {
         tell(opening ? second.emptyOnOpen : second.emptyOnDelete, txtMA_DT);
+        return false;
+    }
+    if (!kindBoxes_.empty() && kindsText().empty()) {
+        tell(profile_.launcher.noKind, kindBoxes_.front());
         return false;
     }
     return true;
@@ -302,6 +331,8 @@ void TStatementLauncher::btXoaClick() {
 void TStatementLauncher::cxButton1Click() {
     TWzClientQuery qdList(&THDMDF().CnnPool);
     const SecondCodeSpec& second = profile_.launcher.secondCode;
+    for (QCheckBox* box : kindBoxes_)
+        box->setChecked(false);
     try {
         qdList.SetStatement(profile_.launcher.listStmt);
         BindStatementParams(qdList, choice());
@@ -338,5 +369,24 @@ void TStatementLauncher::cxButton1Click() {
         if (any && secondCatalogue_ && secondCatalogue_->Active())
             secondCatalogue_->Locate("ma_hieu", {Value(txtMA_DT->text().toStdString())});
         refreshSecondName();
+    }
+    if (any && profile_.launcher.kindsStmt.name)
+        tickStoredKinds();
+}
+
+void TStatementLauncher::tickStoredKinds() {
+    try {
+        TWzClientQuery stored(&THDMDF().CnnPool);
+        stored.SetStatement(profile_.launcher.kindsStmt);
+        BindStatementParams(stored, choice());
+        stored.Fetch();
+        for (int r = 0; r < stored.RecordCount(); ++r) {
+            const Value code = stored.RowAt(r)[0];
+            for (std::size_t k = 0; k < kindBoxes_.size(); ++k)
+                if (!code.isNull() && code.toText() == profile_.launcher.kinds[k].code)
+                    kindBoxes_[k]->setChecked(true);
+        }
+    } catch (const std::exception& e) {
+        showError(e);
     }
 }

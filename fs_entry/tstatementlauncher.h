@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 class TWzLookup;
@@ -18,10 +19,11 @@ class TWzLookup;
 // The dialog in front of a statement editor: the quarter, the subordinate unit (checked against the unit
 // catalogue when the box is left, F5 forces the pick list; the consolidating unit's own statements have no
 // unit box) and, where the profile has one, a second code (fee item or funding source, checked the same way
-// against its catalogue); then open ("&Chấp nhận"), delete ("&Xóa", after a confirmation) or list ("&Danh
-// sách", administrators and developers, when the profile has a list) the stored statements. The report code
-// is VMA_BC, which a menu command may set to another code of the profile. It works on the data module's
-// session and connection; server errors are shown with their text. User-interface thread only.
+// against its catalogue) or tick boxes of kinds whose codes make the report code (F01-01); then open
+// ("&Chấp nhận"), delete ("&Xóa", after a confirmation) or list ("&Danh sách", administrators and developers,
+// when the profile has a list) the stored statements. The report code is VMA_BC, which a menu command may set
+// to another code of the profile. It works on the data module's session and connection; server errors are
+// shown with their text. User-interface thread only.
 class TStatementLauncher : public TBaseForm {
     Q_OBJECT
 public:
@@ -75,7 +77,12 @@ private:
     StatementChoice choice() const;
     // False after telling the user which box is empty (the focus goes there).
     bool boxesFilled(bool opening);
+    // The ticked kinds' codes, each followed by ",".
+    std::string kindsText() const;
+    // Ticks the kinds the chosen unit and quarter hold.
+    void tickStoredKinds();
 
     const StatementProfile& profile_;
     TWzClientQuery* secondCatalogue_ = nullptr;
+    std::vector<QCheckBox*> kindBoxes_;
 };

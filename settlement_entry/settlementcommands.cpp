@@ -37,7 +37,18 @@ void RegisterSettlementCommands(CommandRegistry& commands) {
          {"dxBarButton82Click", "TVB0QTP20Form", "B019QT",
           "Báo cáo quyết toán chi hoạt động khác được để lại (B01.9/BCQT-Phần II)"},
          {"vB019a2Click", "TVB0QTP20Form", "B0191QT",
-          "Báo cáo quyết toán chi hoạt động khác được để lại (B01.9a/BCQT-Phần II)"}},
+          "Báo cáo quyết toán chi hoạt động khác được để lại (B01.9a/BCQT-Phần II)"},
+         {"dxBarButton46Click", "TvB01QT0Form", nullptr, nullptr, true},
+         {"dxBarButton47Click", "TvF0101QT0Form", nullptr, nullptr, true},
+         {"dxBarButton73Click", "TvB06BH0Form", "B06H1", nullptr, true},
+         {"dxBarButton74Click", "TvB06BH20Form", "B06H2", nullptr, true},
+         {"dxBarButton75Click", "TvB06BH0Form", "B061BH", "Nhập Báo cáo B06.1/BHXH - Phần I"},
+         {"dxBarButton76Click", "TVB061BH20Form", "B061BH2", "Nhập Báo cáo B06.1/BHXH - Phần II"},
+         {"dxBarButton77Click", "TvB06BH0Form", "B062BH", "Nhập Báo cáo B06.2/BHXH"},
+         {"dxBarButton78Click", "TVB071QT0Form", "B071QT",
+          "Báo cáo tình hình quyết toán thu nộp ngân sách (B07/BCQT-Phần I)"},
+         {"dxBarButton79Click", "TVB072QT0Form", "B072QT",
+          "Báo cáo tình hình quyết toán thu nộp ngân sách (B07/BCQT-Phần II)"}},
         [](const StatementProfile& profile, QWidget* owner) {
             return std::make_unique<TSettlementLauncher>(profile, owner);
         });

@@ -4,6 +4,8 @@
 #include "profileregistry.h"
 #include "statements.h"
 
+#include <tuple>
+
 namespace {
 
 ColumnSpec fixed(ColumnSpec c) {
@@ -36,11 +38,12 @@ StatementProfile settlement(const char* id, const char* caption, const char* maB
     return p;
 }
 
-// Part I as a pivot: a line per template line, a band "Khoản …" of the unit's and the approved amount per
-// ticked classification, both totalled over every classification; formulas recomputed on every edit.
-StatementProfile pivotPart1(const char* id, const char* caption, const char* maBc,
-                            std::vector<std::string> otherCodes, StatementName stored, const char* table,
-                            StatementName remove, StatementName list, const char* unitTotalCaption) {
+// A pivot over a template's lines (code, text and number fixed at the left), one column per classification
+// ticked, a band of its amounts once ticked ("Thêm loại khoản"); K lines computed from their formulas on
+// every edit, every classification's included.
+StatementProfile pivotEditor(const char* id, const char* caption, const char* maBc,
+                             std::vector<std::string> otherCodes, StatementName stored, const char* table,
+                             StatementName remove, StatementName list) {
     StatementProfile p = settlement(id, caption, maBc, std::move(otherCodes));
     p.launcher.listStmt = list;
     p.calls.remove = remove;
@@ -49,15 +52,8 @@ StatementProfile pivotPart1(const char* id, const char* caption, const char* maB
     p.columns.push_back(fixed(TextColumn("stt", "STT", 39)));
     p.columns.push_back(fixed(TextColumn("ten_hieu", "Chỉ tiêu", 460)));
     p.columns.push_back(fixed(TextColumn("ma_hieu", "Mã số", 46)));
-    ColumnSpec unitTotal = fixed(MoneyColumn("tong_dv", unitTotalCaption));
-    unitTotal.width = 111;
-    ColumnSpec total = fixed(MoneyColumn("tong", "Tổng số phê duyệt"));
-    total.width = 120;
-    p.columns.push_back(unitTotal);
-    p.columns.push_back(total);
     p.headerHeight = 45;
     p.rows.focus = FocusRule::NotK;
-    p.rows.shading = ShadingRule::KHeadings;
     p.formula.enabled = true;
     p.formula.everyPivotColumn = true;
     p.formula.match = FormulaMatch::FirstExact;
@@ -70,17 +66,67 @@ StatementProfile pivotPart1(const char* id, const char* caption, const char* maB
     p.pivot.storedStmt = stored;
     p.pivot.newIdsStmt = Statements::QtNewIds;
     p.pivot.storedTable = table;
+    p.actions = {Action(ActionKind::AddClassifications, "Thêm loại khoản", "btThemMuc")};
+    return p;
+}
+
+// Part I of the B01.x reports: a band "Khoản …" of the unit's and the approved amount per ticked
+// classification, both totalled over every classification; 040041 ticked from the start.
+StatementProfile pivotPart1(const char* id, const char* caption, const char* maBc,
+                            std::vector<std::string> otherCodes, StatementName stored, const char* table,
+                            StatementName remove, StatementName list, const char* unitTotalCaption) {
+    StatementProfile p = pivotEditor(id, caption, maBc, std::move(otherCodes), stored, table, remove, list);
+    ColumnSpec unitTotal = fixed(MoneyColumn("tong_dv", unitTotalCaption));
+    unitTotal.width = 111;
+    ColumnSpec total = fixed(MoneyColumn("tong", "Tổng số phê duyệt"));
+    total.width = 120;
+    p.columns.push_back(unitTotal);
+    p.columns.push_back(total);
+    p.rows.shading = ShadingRule::KHeadings;
     p.pivot.measures = {{"_DV", "Số đơn vị", "tien_dv", "tong_dv"}, {"", "Số phê duyệt", "tien", "tong"}};
     p.pivot.preTicked = {"040041"};
     Action copy(ActionKind::CopyColumns, "Chuyển số đơn vị thành số phê duyệt", "btChuyenPD");
     copy.copies = {{"", "_DV"}};
     copy.recompute = true;
-    p.actions = {Action(ActionKind::AddClassifications, "Thêm loại khoản", "btThemMuc"), copy};
+    p.actions.push_back(copy);
     return p;
 }
 
-// Part II: rows by khoản and mục, an item's heading row (no sub-item) drawn as a heading; the launcher makes
-// the rows of classification 040/041 for the ticked items first.
+constexpr const char* kExpenseItemsCollapsed =
+    "7100,7150,7200,7350,7400,7600,7700,7900,8000,8050,8150,8550,9100,9200,9250,9300,9350,9400,9700,";
+
+// Rows made on the server and grouped (khoản and mục, or mục alone), each group summing its rows; a row
+// without a sub-item is its item's own heading; the groups of the collapse list start collapsed.
+void itemGroups(StatementProfile& p, StatementName open, const char* table, std::vector<GroupLevel> groups,
+                const char* groupCaption, std::vector<std::string> sums, const char* collapsed) {
+    p.openStmt = open;
+    p.table = table;
+    p.shape.kind = ShapeKind::Grouped;
+    p.shape.groups = std::move(groups);
+    p.shape.groupColumnCaption = groupCaption;
+    p.shape.sumColumns = std::move(sums);
+    p.shape.collapsedGroups = collapsed;
+    p.rows.focus = FocusRule::All;
+    p.rows.headingWhenNull = "tieu_muc";
+}
+
+// Where the cursor starts, where Enter leaves a line and where it lands on the next.
+void enterPath(StatementProfile& p, const char* start, const char* from, const char* landing) {
+    p.rows.startColumn = start;
+    p.rows.enterFrom = from;
+    p.rows.landing = landing;
+}
+
+// "Thêm mục": the classification and item picker, then `insert` for every ticked pair in one request.
+Action addItems(StatementName insert, StatementName items = {}) {
+    Action add(ActionKind::AddItems, "Thêm mục", "btThemMuc");
+    add.fetch.fill = insert;
+    add.fetch.read = items;
+    return add;
+}
+
+// Part II: rows by khoản and mục; the launcher makes the rows of classification 040/041 for the ticked items
+// first.
 StatementProfile part2(const char* id, const char* caption, const char* maBc,
                        std::vector<std::string> otherCodes, StatementName open, const char* table,
                        StatementName create, StatementName remove, StatementName list,
@@ -89,15 +135,8 @@ StatementProfile part2(const char* id, const char* caption, const char* maBc,
     p.launcher.listStmt = list;
     p.launcher.createValues = {{"ploai", "040"}, {"pkhoan", "041"}};
     p.calls = {create, remove};
-    p.openStmt = open;
-    p.table = table;
-    p.shape.kind = ShapeKind::Grouped;
-    p.shape.groups = {{"khoan", "Khoản"}, {"muc", "Mục"}};
-    p.shape.groupColumnCaption = "Khoản, mục";
-    p.shape.sumColumns = {"tong_ps"};
-    p.shape.collapsedGroups =
-        "7100,7150,7200,7350,7400,7600,7700,7900,8000,8050,8150,8550,9100,9200,9250,9300,"
-        "9350,9400,9700,";
+    itemGroups(p, open, table, {{"khoan", "Khoản"}, {"muc", "Mục"}}, "Khoản, mục", {"tong_ps"},
+               kExpenseItemsCollapsed);
     p.shape.expandChoice = true;
     p.columns =
         HiddenColumns({"id", "ma_dv2", "nam", "qui", "ma_dv", "ma_bc", "loai_khoan", "muc", "ten_ct"});
@@ -105,14 +144,256 @@ StatementProfile part2(const char* id, const char* caption, const char* maBc,
     p.columns.push_back(subItem);
     p.columns.push_back(TextColumn("tiet", "Tiết", 80));
     p.columns.push_back(MoneyColumn("tong_ps", "Số tiền"));
+    enterPath(p, "tong_ps", "tong_ps", "tong_ps");
+    p.actions = {addItems(insertItems)};
+    return p;
+}
+
+// target := Σ plus − Σ minus, whenever one of them is keyed in.
+CellRule balance(const char* target, const std::vector<std::string>& plus,
+                 const std::vector<std::string>& minus = {}) {
+    CellRule rule;
+    rule.kind = CellRuleKind::Sum;
+    rule.target = target;
+    rule.sources = plus;
+    rule.less = minus;
+    rule.triggers = plus;
+    rule.triggers.insert(rule.triggers.end(), minus.begin(), minus.end());
+    return rule;
+}
+
+// An amount column of a band.
+ColumnSpec amountIn(const char* field, const char* caption, const char* band, int width) {
+    ColumnSpec c =
+        MoneyColumn(field, caption, band ? std::vector<std::string>{band} : std::vector<std::string>{});
+    c.width = width;
+    return c;
+}
+
+// B07 part I: the revenue items of a classification collected, distributed and owed to the budget; the total
+// collected follows its distribution and what is still owed follows the rest.
+StatementProfile b07Part1() {
+    StatementProfile p = part2(
+        "TVB071QT0Form/TVB071QTForm", "Báo cáo tình hình quyết toán thu nộp ngân sách (B07/BCQT-Phần I)",
+        "B071QT", {}, Statements::B071qtLines, "kveth.b071qt", Statements::B071qtCreate,
+        Statements::B071qtDelete, Statements::B071qtList, Statements::B071qtInsertItems);
+    p.actions = {addItems(Statements::B071qtInsertItems, Statements::qdDMMUCTHU0)};
+    p.shape.collapsedGroups =
+        "1000,1050,1150,1300,1550,1700,1750,1800,1900,3200,3250,3300,3350,3400,3450,3650,"
+        "3850,3900,4250,4300,4700,4800,4900,5550,";
+    p.shape.sumColumns = {"cot06", "cot07", "cot08", "cot09", "cot10",
+                          "cot11", "cot12", "cot13", "cot15", "cot17"};
+    p.columns = HiddenColumns(
+        {"id", "ma_dv2", "nam", "qui", "ma_dv", "loai", "loai_khoan", "muc", "ten_ct", "cot14", "cot16"});
+    // The MLNS band stays at the left with the group labels.
+    ColumnSpec subItem = fixed(TextColumn("tieu_muc", "Tiểu mục", 80));
+    ColumnSpec detail = TextColumn("tiet", "Tiết", 60);
+    for (ColumnSpec* c : {&subItem, &detail}) {
+        c->frozen = true;
+        c->bands = {"MLNS"};
+        p.columns.push_back(*c);
+    }
+    p.columns.push_back(fixed(amountIn("cot06", "Tổng thu", nullptr, 130)));
+    for (auto [field, caption] : {std::pair{"cot07", "Chi phí"}, std::pair{"cot08", "Nộp ngân sách"},
+                                  std::pair{"cot09", "Trích lại"}, std::pair{"cot10", "Khác"}})
+        p.columns.push_back(amountIn(field, caption, "Phân phối", 120));
+    const char* owed = "Phần thu nộp ngân sách";
+    p.columns.push_back(amountIn("cot11", "Số dư năm trước mang sang", owed, 130));
+    ColumnSpec opening = amountIn("cot12", "Số chưa nộp ngân sách đầu kỳ", owed, 130);
+    opening.visible = false;
+    p.columns.push_back(opening);
+    p.columns.push_back(amountIn("cot13", "Tổng số thu phải nộp ngân sách trong năm", owed, 150));
+    p.columns.push_back(amountIn("cot15", "Số đã nộp ngân sách trong năm", owed, 130));
+    p.columns.push_back(fixed(amountIn("cot17", "Số chưa nộp ngân sách", owed, 130)));
+    p.headerHeight = 60;
+    enterPath(p, "cot07", "cot15", "cot15");
+    // The total collected follows every part of its distribution, not only the first two.
+    p.cellRules = {balance("cot06", {"cot07", "cot08", "cot09", "cot10"}),
+                   balance("cot17", {"cot11", "cot13"}, {"cot15"})};
+    return p;
+}
+
+// B07 part II: the lines of the template with what is owed to the budget.
+StatementProfile b07Part2() {
+    StatementProfile p =
+        settlement("TVB072QT0Form/TVB072QTForm",
+                   "Báo cáo tình hình quyết toán thu nộp ngân sách (B07/BCQT-Phần II)", "B072QT", {});
+    p.launcher.listStmt = Statements::B072qtList;
+    p.calls = {Statements::B072qtCreate, Statements::B072qtDelete};
+    p.openStmt = Statements::B072qtLines;
+    p.table = "kveth.b072qt";
+    p.columns = HiddenColumns({"id", "ma_dv2", "nam", "qui", "ma_dv", "ma_muc", "cot12", "cot14", "cot16"});
+    p.columns.push_back(fixed(TextColumn("ten_ct", "Chỉ tiêu", 400)));
+    p.columns.push_back(amountIn("cot11", "Số dư năm trước mang sang", nullptr, 150));
+    p.columns.push_back(amountIn("cot13", "Tổng số thu phải nộp ngân sách trong năm", nullptr, 150));
+    p.columns.push_back(amountIn("cot15", "Số đã nộp ngân sách trong năm", nullptr, 150));
+    p.columns.push_back(fixed(amountIn("cot17", "Số chưa nộp ngân sách", nullptr, 150)));
+    p.shape.sumColumns = {"cot11", "cot13", "cot15", "cot17"};
+    p.headerHeight = 45;
     p.rows.focus = FocusRule::All;
-    p.rows.headingWhenNull = "tieu_muc";
-    p.rows.startColumn = "tong_ps";
-    p.rows.enterFrom = "tong_ps";
-    p.rows.landing = "tong_ps";
-    Action add(ActionKind::AddItems, "Thêm mục", "btThemMuc");
-    add.fetch.fill = insertItems;
-    p.actions = {add};
+    enterPath(p, "cot11", "cot15", "cot11");
+    p.cellRules = {balance("cot17", {"cot11", "cot13"}, {"cot15"})};
+    return p;
+}
+
+// The B06 reports' lines: made from the template by the launcher, K lines computed from their formulas (a K
+// line without one is 0) whenever an amount changes and with "Tính công thức".
+StatementProfile b06Lines(const char* id, const char* caption, const char* maBc,
+                          std::vector<std::string> otherCodes, std::vector<std::string> computed) {
+    StatementProfile p = settlement(id, caption, maBc, std::move(otherCodes));
+    p.launcher.listStmt = Statements::B06bhList;
+    p.calls = {Statements::B06bhCreate, Statements::B06bhDelete};
+    p.openStmt = Statements::B06bhLines;
+    p.table = "kveth.b06bh";
+    p.rows.focus = FocusRule::NotK;
+    p.rows.shading = ShadingRule::KHeadings;
+    p.formula.enabled = true;
+    p.formula.columns = std::move(computed);
+    p.formula.match = FormulaMatch::FirstCaseFold;
+    p.formula.lines = FormulaLines::KOnly;
+    p.formula.kWithoutFormula = KWithoutFormula::Zero;
+    p.formula.onEveryEdit = true;
+    return p;
+}
+
+// B06/BHXH part I, B06.1 part I and B06.2: the unit's and the approved amount per line.
+StatementProfile b06Part1() {
+    StatementProfile p = b06Lines("TvB06BH0Form/TvB06BHForm", "Nhập Báo cáo B06/BHXH - Phần I", "B06H1",
+                                  {"B061BH", "B062BH"}, {"so_ps", "so_ps_dv", "so_lk"});
+    p.columns = RowKeyColumns({"kieuin", "chitiet", "congthuc", "so_lk", "sn_ps", "sn_lk"});
+    // Line number, text and code stay as the template made them: formulas name the codes.
+    p.columns.push_back(fixed(TextColumn("stt", "STT", 50)));
+    p.columns.push_back(fixed(TextColumn("ten_hieu", "Chỉ tiêu", 350)));
+    p.columns.push_back(fixed(TextColumn("ma_hieu", "Mã số", 50)));
+    p.columns.push_back(amountIn("so_ps_dv", "Số đơn vị", nullptr, 140));
+    p.columns.push_back(amountIn("so_ps", "Số phê duyệt", nullptr, 140));
+    p.headerHeight = 40;
+    enterPath(p, "so_ps_dv", "so_ps", "so_ps_dv");
+    Action copy(ActionKind::CopyColumns, "Chuyển số đơn vị thành số phê duyệt", "btChuyenPD");
+    copy.copies = {{"so_ps", "so_ps_dv"}};
+    copy.recompute = true;
+    Action carry(ActionKind::CarryCumulative, "Chuyển số lũy kế", "btChuyenLK");
+    carry.reportCodes = {"B06H1"};
+    carry.fetch.fill = Statements::B06bhSums;
+    carry.saveFirst = true;
+    carry.recompute = true;
+    carry.transfer.lineKeys = {"ma_ct"};
+    carry.transfer.rowKeys = {"ma_lk"};
+    carry.transfer.targets = {{"so_ps", "tien", ""}, {"so_ps_dv", "tien_dv", ""}};
+    p.actions = {Action(ActionKind::Recompute, "Tính công thức", "cxButton3"), copy, carry};
+    return p;
+}
+
+// B06/BHXH part II: days (or persons) and amounts of the period and of the year so far; the footer leaves the
+// detail lines ('C') out.
+StatementProfile b06Part2() {
+    StatementProfile p = b06Lines("TvB06BH20Form/TvB06BH2Form", "Nhập Báo cáo B06/BHXH - Phần II", "B06H2",
+                                  {}, {"so_ps", "so_lk"});
+    p.columns = RowKeyColumns({"stt", "ma_hieu", "kieuin", "chitiet", "congthuc", "so_ps_dv"});
+    p.columns.push_back(fixed(TextColumn("ten_hieu", "Nội dung", 362)));
+    // Three rows of captions: a band without a caption over "Trong kỳ" and "Lũy kế".
+    for (auto [field, caption, band] :
+         {std::tuple{"sn_ps", "Số ngày (số người)", "Trong kỳ"}, std::tuple{"so_ps", "Số tiền", "Trong kỳ"},
+          std::tuple{"sn_lk", "Số ngày (số người)", "Lũy kế"}, std::tuple{"so_lk", "Số tiền", "Lũy kế"}}) {
+        ColumnSpec c = amountIn(field, caption, nullptr, 140);
+        c.bands = {" ", band};
+        c.zeroAsEmpty = false;
+        p.columns.push_back(c);
+    }
+    p.shape.sumColumns = {"so_ps", "so_lk"};
+    p.shape.footerCodeField = "chitiet";
+    p.shape.footerExcludePrefixes = {"C"};
+    enterPath(p, "sn_ps", "so_lk", "sn_ps");
+    Action year(ActionKind::CarryCumulative, "Chuyển số liệu năm", "cxButton1");
+    year.fetch.fill = Statements::B06bhYear;
+    year.wholeYearOnly = "Chỉ thực hiện chức năng này khi quí là 0 (số liệu cả năm)";
+    year.confirm = "Có chắc chắn chuyển số liệu quí thành cả năm không?";
+    year.transfer.lineKeys = {"ma_hieu"};
+    year.transfer.rowKeys = {"ma_hieu"};
+    year.transfer.prefix = true;
+    year.transfer.targets = {
+        {"so_ps", "so_ps", ""}, {"sn_ps", "sn_ps", ""}, {"so_lk", "so_lk", ""}, {"sn_lk", "sn_lk", ""}};
+    year.transfer.whenEmpty = {{"so_lk", "so_ps"}, {"sn_lk", "sn_ps"}};
+    Action cumulative(ActionKind::CarryCumulative, "Chuyển số lũy kế", "cxButton2");
+    cumulative.fetch.fill = Statements::B06bhPriorSums;
+    cumulative.confirm = "Có chắc chắn chuyển số lũy kế không?";
+    cumulative.transfer = year.transfer;
+    cumulative.transfer.targets = {{"so_lk", "so_ps", "so_ps"}, {"sn_lk", "sn_ps", "sn_ps"}};
+    p.actions = {Action(ActionKind::Recompute, "Tính công thức", "cxButton3"), year, cumulative};
+    return p;
+}
+
+// B06.1/BHXH part II: one amount per expense item, sub-item and detail code, grouped by item.
+StatementProfile b061Part2() {
+    StatementProfile p =
+        settlement("TVB061BH20Form/TVB061BH2Form", "Nhập Báo cáo B06.1/BHXH - Phần II", "B061BH2", {});
+    p.launcher.listStmt = Statements::B061bh2List;
+    p.calls = {Statements::B061bh2Create, Statements::B061bh2Delete};
+    itemGroups(p, Statements::B061bh2Lines, "kveth.b061bh2", {{"muc", "Mục"}}, "Mục", {"so_ps"},
+               kExpenseItemsCollapsed);
+    p.shape.expandChoice = true;
+    p.columns = HiddenColumns({"id", "ma_dv2", "nam", "qui", "ma_dv", "ma_bc", "loai_khoan"});
+    p.columns.push_back(fixed(TextColumn("tieu_muc", "Tiểu mục", 90)));
+    p.columns.push_back(TextColumn("tiet", "Tiết", 80));
+    p.columns.push_back(MoneyColumn("so_ps", "Số tiền"));
+    enterPath(p, "so_ps", "so_ps", "so_ps");
+    return p;
+}
+
+// F01-01: the unit's spending by kind of funding, khoản and mục, five sources and their total per line.
+StatementProfile f0101() {
+    StatementProfile p = settlement(
+        "TvF0101QT0Form/TvF0101QTForm",
+        "Nhập Báo cáo chi tiết chi từ nguồn NSNN và nguồn phí được khấu trừ, để lại (Mẫu F01-01/BCQT)",
+        "F0101QT", {});
+    p.launcher.quarterEnabled = false;
+    p.launcher.listStmt = Statements::F0101qtList;
+    p.launcher.kindsCaption = "Loại kinh phí";
+    p.launcher.kinds = {{"chkTX", "Kinh phí thường xuyên", "01"},
+                        {"chkKTX", "Kinh phí không thường xuyên", "02"}};
+    p.launcher.noKind = "Chưa chọn loại kinh phí";
+    p.launcher.kindsStmt = Statements::F0101qtKinds;
+    p.calls.remove = Statements::F0101qtDelete;
+    const std::vector<std::string> sources = {"tien1_ps", "tien2_ps", "tien3_ps", "tien4_ps", "tien5_ps"};
+    std::vector<std::string> sums = {"tong_ps"};
+    sums.insert(sums.end(), sources.begin(), sources.end());
+    itemGroups(p, Statements::F0101qtLines, "kveth.f0101qt",
+               {{"ten_bc", ""}, {"khoan", "Khoản"}, {"muc", "Mục"}}, "Loại kinh phí, khoản, mục", sums,
+               kExpenseItemsCollapsed);
+    // The kind's own words say what it is ("I. Kinh phí thường xuyên/tự chủ") and need the room.
+    p.shape.groupColumnWidth = 390;
+    p.shape.groupFooters = true;
+    p.columns =
+        HiddenColumns({"id",         "ma_dv2",   "ma_dv",    "qui",      "nam",      "loai_kp",  "loai",
+                       "loai_khoan", "khoan",    "muc",      "ten_ct",   "tien6_ps", "tien7_ps", "tien8_ps",
+                       "tien9_ps",   "tien1_lk", "tien2_lk", "tien3_lk", "tien4_lk", "tien5_lk", "tien6_lk",
+                       "tien7_lk",   "tien8_lk", "tien9_lk", "tong_lk",  "ma_muc"});
+    p.columns.push_back(fixed(TextColumn("tieu_muc", "Tiểu mục", 90)));
+    p.columns.push_back(fixed(TextColumn("tiet", "Tiết", 60)));
+    p.columns.push_back(fixed(amountIn("tong_ps", "Tống số", nullptr, 132)));
+    const char* const captions[] = {"NSNN Trong nước", "Viện trợ", "Vay nợ nước ngoài",
+                                    "Phí được khấu trừ, để lại", "Nguồn kinh phí hoạt động nghiệp vụ"};
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        p.columns.push_back(amountIn(sources[i].c_str(), captions[i], "NGUỒN", 140));
+    p.headerHeight = 60;
+    enterPath(p, "tien1_ps", "tien5_ps", "tien1_ps");
+    p.cellRules = {balance("tong_ps", sources)};
+    p.actions = {addItems(Statements::F0101qtInsertItems)};
+    return p;
+}
+
+// B01/BCQT: the template's lines by classification, one amount each, and the line's total.
+StatementProfile b01qt() {
+    StatementProfile p = pivotEditor(
+        "TvB01QT0Form/TvB01QTForm", "Báo cáo quyết toán kinh phí hoạt động (Mẫu B01/BCQT)", "B01QT", {},
+        Statements::B01qtStored, "kveth.b01qt", Statements::B01qtDelete, Statements::B01qtList);
+    p.launcher.quarterEnabled = false;
+    p.columns.push_back(HiddenColumn("tong_dv"));
+    ColumnSpec total = fixed(MoneyColumn("tong", "Tổng số"));
+    total.width = 120;
+    p.columns.push_back(total);
+    p.rows.shading = ShadingRule::ByNumberedHeading;
+    p.pivot.measures = {{"", "", "tien", "tong"}};
     return p;
 }
 
@@ -231,8 +512,18 @@ std::vector<StatementProfile> build() {
     b12.rows.enterFrom = "tong_lk";
     Action carry(ActionKind::CarryCumulative, "Chuyển số lũy kế", "cxButton2");
     carry.fetch.fill = Statements::B0qtp2PriorSums;
+    carry.confirm = "Có chắc chắn chuyển số lũy kế không?";
+    carry.writeAtOnce = true;
+    carry.transfer.lineKeys = {"loai_khoan", "ma_muc"};
+    carry.transfer.rowKeys = {"loai_khoan", "ma_muc"};
+    carry.transfer.prefix = true;
+    carry.transfer.targets = {{"tong_lk", "tong_ps", "tong_ps"}};
+    carry.transfer.whenEmpty = {{"tong_lk", "tong_ps"}};
     b12.actions.push_back(carry);
     out.push_back(b12);
+
+    for (StatementProfile p : {b01qt(), f0101(), b06Part1(), b06Part2(), b061Part2(), b07Part1(), b07Part2()})
+        out.push_back(std::move(p));
     return out;
 }
 

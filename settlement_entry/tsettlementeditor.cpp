@@ -1,7 +1,6 @@
 #include "tsettlementeditor.h"
 
-#include "cellrules.h"
-#include "lineamount.h"
+#include "linetransfer.h"
 #include "msgbox.h"
 #include "statementparams.h"
 #include "statements.h"
@@ -97,7 +96,7 @@ void TSettlementEditor::AddClassifications() {
 }
 
 bool TSettlementEditor::CarryCumulative(const Action& action) {
-    return GetPivot() ? carryPart1(action) : carryPart2(action);
+    return GetPivot() ? carryPart1(action) : carryLines(action);
 }
 
 bool TSettlementEditor::carryPart1(const Action& action) {
@@ -117,42 +116,36 @@ bool TSettlementEditor::carryPart1(const Action& action) {
     return TinhCongthuc(false);
 }
 
-bool TSettlementEditor::carryPart2(const Action& action) {
-    if (MsgBox(MsgDefault::Yes, QStringLiteral("Có chắc chắn chuyển số lũy kế không?"), MsgType::Confirmation,
+bool TSettlementEditor::carryLines(const Action& action) {
+    if (!action.wholeYearOnly.empty() && (pQui != 0 || Query().IsEmpty())) {
+        MsgBox(MsgDefault::Ok, QString::fromStdString(action.wholeYearOnly), MsgType::Warning,
+               MsgButtons::Ok);
+        return false;
+    }
+    if (!action.confirm.empty() &&
+        MsgBox(MsgDefault::Yes, QString::fromStdString(action.confirm), MsgType::Confirmation,
                MsgButtons::Yes | MsgButtons::No) != MsgResult::Yes)
+        return false;
+    // What is carried is what was saved: a failed save stops here.
+    if (action.saveFirst && !Save())
         return false;
     CommitOpenEditor();
     TWzClientQuery& rows = Query();
     try {
-        TWzClientQuery sums(&THDMDF().CnnPool);
-        sums.SetStatement(action.fetch.fill);
-        BindStatementParams(sums, Choice());
-        sums.Fetch();
-        RunQuietly([&] {
-            rows.CheckBrowseMode();
-            if (sums.IsEmpty()) {
-                CellRules::copyEveryLine(rows, {{"tong_lk", "tong_ps"}});
-                return;
-            }
-            // A row whose item begins with the summed one takes the sum (the first such row).
-            for (int s = 0; s < sums.RecordCount(); ++s) {
-                const auto sum = sums.RowAt(s);
-                if (!rows.Locate("loai_khoan;ma_muc", {sum.value("loai_khoan"), sum.value("ma_muc")},
-                                 {false, true}))
-                    continue;
-                rows.Edit();
-                rows.SetFieldValue("tong_lk", Value(LineAmount(rows.FieldValue("tong_ps")) +
-                                                    LineAmount(sum.value("tong_ps"))));
-                rows.Post();
-            }
-            rows.First();
-        });
-        // Written at once, without a completion message.
-        rows.ApplyUpdates();
+        TWzClientQuery amounts(&THDMDF().CnnPool);
+        amounts.SetStatement(action.fetch.fill);
+        BindStatementParams(amounts, Choice());
+        amounts.Fetch();
+        RunQuietly([&] { LineTransfer::run(rows, amounts, action.transfer); });
+        if (action.writeAtOnce)
+            rows.ApplyUpdates();
     } catch (const std::exception& e) {
         ShowError(e);
         return false;
     }
+    if (action.recompute && !TinhCongthuc(false))
+        return false;
+    GrdBaseDmView()->setFocus();
     StartOnFirstFocusableLine();
     return true;
 }
@@ -161,7 +154,7 @@ bool TSettlementEditor::AddItems(const Action& action) {
     TWzKbmMemTable classifications, items;
     try {
         classifications.SetStatement(Statements::QtClassifications);
-        items.SetStatement(Statements::qdDMMUCCHI0);
+        items.SetStatement(action.fetch.read.name ? action.fetch.read : Statements::qdDMMUCCHI0);
         BindStatementParams(classifications, Choice());
         BindStatementParams(items, Choice());
         THDMDF().qMDS.GetMultiQueryData({&classifications, &items});

@@ -2,10 +2,11 @@
 #include "tstatementeditor.h"
 
 // The statement editor with the settlement reports' own buttons: "Thêm loại khoản" (a pivot's classification
-// picker; the ticks stay as set, the new bands come on OK), "Chuyển số lũy kế" (part I of B01.1a: saves, then
-// takes the cumulative amounts of the year into the lines; part II of B01.1a: the year's earlier quarters
-// added to each row's period amount, written at once) and "Thêm mục" (part II: the classification and item
-// picker, then the rows of every ticked pair made and read again in one request, one transaction).
+// picker; the ticks stay as set, the new bands come on OK), the transfers (a pivot's "Chuyển số lũy kế" of
+// B01.1a part I: saves, then takes the cumulative amounts of the year into the lines; on lines, amounts
+// fetched and put in as the action's transfer says: B01.1a part II, B06 parts I and II, B06 part II's year)
+// and "Thêm mục" (the classification and item picker, then the rows of every ticked pair made and read again
+// in one request, one transaction).
 // User-interface thread only.
 class TSettlementEditor : public TStatementEditor {
     Q_OBJECT
@@ -22,5 +23,5 @@ protected:
 
 private:
     bool carryPart1(const Action& action);
-    bool carryPart2(const Action& action);
+    bool carryLines(const Action& action);
 };

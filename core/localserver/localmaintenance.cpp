@@ -58,14 +58,13 @@ BackupResult BackupPg(const SingleMachineSetup& setup, const std::string& folder
     return DatabaseBackup(options).BackupPg(folder);
 }
 
-RestoreResult CheckArchive(const SingleMachineSetup& setup, const std::string& archive,
-                           const std::string& password) {
-    return restoreWith(setup, password).checkArchive(archive);
+BackupCheck CheckArchive(const SingleMachineSetup& setup, const std::string& archive,
+                         const std::string& password) {
+    return restoreWith(setup, password).check(archive);
 }
 
-RestoreResult Replace(const SingleMachineSetup& setup, const std::string& archive,
-                      const std::string& password) {
-    return restoreWith(setup, password).replace(archive, setup.database);
+RestoreResult Replace(const SingleMachineSetup& setup, const CheckedBackup& backup) {
+    return restoreWith(setup, {}).replace(backup, setup.database);
 }
 
 std::unique_ptr<StructureUpdateSteps> StructureUpdateOf(const SingleMachineSetup& setup,

@@ -20,12 +20,13 @@ void StartCluster(const SingleMachineSetup& setup);
 std::string ArchivePassword();
 // One backup archive of the database in `folder`.
 BackupResult BackupPg(const SingleMachineSetup& setup, const std::string& folder);
-// Whether the archive opens with `password` and holds a script the restore would load; changes nothing.
-RestoreResult CheckArchive(const SingleMachineSetup& setup, const std::string& archive,
-                           const std::string& password);
-// Replaces the database by the archive's, brought up to the program's scripts; the server must be stopped.
-RestoreResult Replace(const SingleMachineSetup& setup, const std::string& archive,
-                      const std::string& password);
+// Unpacks the archive once, with `password`, checking the script it holds; the answer's backup is what
+// Replace() loads. Changes nothing.
+BackupCheck CheckArchive(const SingleMachineSetup& setup, const std::string& archive,
+                         const std::string& password);
+// Replaces the database by the checked backup, brought up to the program's scripts; the server must be
+// stopped.
+RestoreResult Replace(const SingleMachineSetup& setup, const CheckedBackup& backup);
 // The structure update of the database, for the working unit and year, logging each step to `log`; its change
 // script goes to the folder of the daily log.
 std::unique_ptr<StructureUpdateSteps> StructureUpdateOf(const SingleMachineSetup& setup,

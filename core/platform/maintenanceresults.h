@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 // What the backup and the restore of the program's database answer to the forms that started them.
@@ -15,4 +16,14 @@ struct RestoreResult {
     std::string error;
     bool wrongPassword = false; // the archive holds our entry but it does not open with the password given
     bool ok() const { return error.empty(); }
+};
+
+// A backup archive that the restore has unpacked and checked, kept for the restore itself: the server library
+// defines it, its holders only pass it on.
+class CheckedBackup;
+
+// The outcome of unpacking and checking a backup archive; `backup` is set when it may be restored.
+struct BackupCheck {
+    RestoreResult result;
+    std::shared_ptr<CheckedBackup> backup;
 };

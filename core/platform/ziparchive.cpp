@@ -1,6 +1,8 @@
 #include "ziparchive.h"
 
+#include <sys/statvfs.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -153,42 +156,167 @@ ZipEncryption ZipArchive::encryptionOf(const std::string& entry) const {
     }
 }
 
-// libzip checks the CRC when the last chunk is read. A traditionally encrypted entry may pass the password
-// check with a wrong password (it tests one byte only) and then fail as damaged data.
+namespace {
+
+ZipError damaged(const std::string& path) {
+    return ZipError(ZipFailure::Damaged, "Tệp nén bị hỏng hoặc không phải tệp ZIP: " + path);
+}
+
+bool isAes(zip_uint16_t method) {
+    return method == ZIP_EM_AES_128 || method == ZIP_EM_AES_192 || method == ZIP_EM_AES_256;
+}
+
+std::uint64_t freeBytes(const fs::path& folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0)
+        throw ZipError(ZipFailure::InputOutput, "Không đọc được chỗ trống của " + folder.string());
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+std::string megabytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+// What an entry yields, held to the size its archive declares: a forged size stops the reading there.
+class EntryOutput {
+public:
+    EntryOutput(const zip_stat_t& stat, const std::string& path,
+                const std::function<bool(const char*, size_t)>& consume)
+        : declared_(stat.size), path_(path), consume_(consume) {}
+
+    bool deliver(const char* bytes, size_t size) {
+        total_ += size;
+        if (total_ > declared_)
+            throw damaged(path_);
+        crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(size));
+        return consume_(bytes, size);
+    }
+    std::uint64_t total() const { return total_; }
+    void requireWhole(zip_uint32_t expectedCrc) const {
+        if (total_ != declared_ || (expectedCrc != 0 && crc_ != expectedCrc))
+            throw damaged(path_);
+    }
+
+private:
+    std::uint64_t declared_;
+    std::uint64_t total_ = 0;
+    uLong crc_ = crc32(0, nullptr, 0);
+    const std::string& path_;
+    const std::function<bool(const char*, size_t)>& consume_;
+};
+
+} // namespace
+
 void ZipArchive::readChunks(long long index, const std::function<bool(const char*, size_t)>& consume) const {
     auto i = static_cast<zip_uint64_t>(index);
     zip_stat_t stat;
-    bool encrypted = zip_stat_index(handle_, i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-                     stat.encryption_method != ZIP_EM_NONE;
-    auto failure = [&](ZipError e) {
-        if (encrypted && e.failure() == ZipFailure::Damaged)
-            return ZipError(ZipFailure::WrongPassword,
-                            "Mật khẩu của tệp nén không đúng hoặc tệp bị hỏng: " + path_);
-        return e;
-    };
+    if (zip_stat_index(handle_, i, 0, &stat) != 0)
+        throw errorFrom(zip_get_error(handle_), path_);
+    if (!(stat.valid & ZIP_STAT_SIZE))
+        throw damaged(path_);
+    const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+    if (encrypted && isAes(stat.encryption_method)) {
+        readAesChunks(index, consume);
+        return;
+    }
+    // A wrong password is refused here, by the check bytes of the cipher.
     zip_file_t* file = zip_fopen_index(handle_, i, 0);
     if (!file)
-        throw failure(errorFrom(zip_get_error(handle_), path_));
+        throw errorFrom(zip_get_error(handle_), path_);
+    EntryOutput output(stat, path_, consume);
+    bool stopped = false;
     char buffer[64 * 1024];
-    for (;;) {
-        zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-        if (n < 0) {
-            ZipError error = failure(errorFrom(zip_file_get_error(file), path_));
-            zip_fclose(file);
-            throw error;
+    try {
+        for (;;) {
+            zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+            if (n < 0) {
+                ZipError error = errorFrom(zip_file_get_error(file), path_);
+                // The traditional cipher checks one byte of the password: one wrong password in 256 passes it
+                // and yields noise, which nothing tells from a damaged entry.
+                if (encrypted && error.failure() == ZipFailure::Damaged)
+                    throw ZipError(ZipFailure::WrongPassword,
+                                   "Mật khẩu của tệp nén không đúng hoặc tệp bị hỏng: " + path_);
+                throw error;
+            }
+            stopped = n > 0 && !output.deliver(buffer, static_cast<size_t>(n));
+            if (n == 0 || stopped)
+                break;
         }
-        bool more = false;
-        try {
-            more = n > 0 && consume(buffer, static_cast<size_t>(n));
-        } catch (...) {
-            zip_fclose(file);
-            throw;
-        }
-        if (!more)
-            break;
+    } catch (...) {
+        zip_fclose(file);
+        throw;
     }
     if (int rc = zip_fclose(file); rc != 0)
-        throw failure(errorFromCode(rc, path_));
+        throw errorFromCode(rc, path_);
+    if (!stopped)
+        output.requireWhole(0); // libzip has checked the CRC
+}
+
+void ZipArchive::readAesChunks(long long index,
+                               const std::function<bool(const char*, size_t)>& consume) const {
+    auto i = static_cast<zip_uint64_t>(index);
+    zip_stat_t stat;
+    if (zip_stat_index(handle_, i, 0, &stat) != 0)
+        throw errorFrom(zip_get_error(handle_), path_);
+    const bool deflated = stat.comp_method == ZIP_CM_DEFLATE;
+    if (!deflated && stat.comp_method != ZIP_CM_STORE)
+        throw ZipError(ZipFailure::Unsupported,
+                       "Tệp nén dùng cách nén không hỗ trợ (chỉ đọc được deflate với mã hóa AES): " + path_);
+    // Raw data: libzip decrypts it and checks the authentication code, but leaves the inflating to us, so
+    // that an entry without a CRC (AE-2) reads as well as one with it (AE-1).
+    zip_file_t* file = zip_fopen_index(handle_, i, ZIP_FL_COMPRESSED);
+    if (!file)
+        throw errorFrom(zip_get_error(handle_), path_);
+    z_stream stream{};
+    if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        zip_fclose(file);
+        throw ZipError(ZipFailure::InputOutput, "Không khởi tạo được zlib");
+    }
+    EntryOutput output(stat, path_, consume);
+    bool ended = !deflated;
+    bool stopped = false;
+    std::vector<char> in(64 * 1024), out(64 * 1024);
+    try {
+        while (!stopped) {
+            zip_int64_t n = zip_fread(file, in.data(), in.size());
+            if (n < 0) {
+                ZipError error = errorFrom(zip_file_get_error(file), path_);
+                throw error.failure() == ZipFailure::WrongPassword ? error : damaged(path_);
+            }
+            if (n == 0)
+                break;
+            if (!deflated) {
+                stopped = !output.deliver(in.data(), static_cast<size_t>(n));
+                continue;
+            }
+            stream.next_in = reinterpret_cast<Bytef*>(in.data());
+            stream.avail_in = static_cast<uInt>(n);
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(out.data());
+                stream.avail_out = static_cast<uInt>(out.size());
+                int rc = inflate(&stream, Z_NO_FLUSH);
+                if (rc == Z_STREAM_END)
+                    ended = true;
+                else if (rc != Z_OK && rc != Z_BUF_ERROR)
+                    throw damaged(path_);
+                size_t produced = out.size() - stream.avail_out;
+                stopped = produced > 0 && !output.deliver(out.data(), produced);
+            } while (!ended && !stopped && (stream.avail_in > 0 || stream.avail_out == 0));
+        }
+    } catch (...) {
+        if (deflated)
+            inflateEnd(&stream);
+        zip_fclose(file);
+        throw;
+    }
+    if (deflated)
+        inflateEnd(&stream);
+    int rc = zip_fclose(file);
+    if (stopped)
+        return;
+    if (rc != 0 || !ended)
+        throw damaged(path_);
+    output.requireWhole(stat.crc);
 }
 
 std::string ZipArchive::readEntry(const std::string& entry, std::size_t maxSize) const {
@@ -200,8 +328,6 @@ std::string ZipArchive::readEntry(const std::string& entry, std::size_t maxSize)
         throw ZipError(ZipFailure::Unsupported, "Mục " + entry + " của tệp nén " + path_ + " quá lớn");
     std::string data;
     readChunks(index, [&](const char* chunk, size_t size) {
-        if (data.size() + size > maxSize)
-            throw ZipError(ZipFailure::Damaged, "Tệp nén bị hỏng hoặc không phải tệp ZIP: " + path_);
         data.append(chunk, size);
         return true;
     });
@@ -212,16 +338,53 @@ void ZipArchive::checkPassword(const std::string& entry) const {
     readChunks(indexOf(entry), [](const char*, size_t) { return false; });
 }
 
-void ZipArchive::extractEntry(const std::string& entry, const std::string& destinationFile) const {
+void ZipArchive::extractEntry(const std::string& entry, const std::string& destinationFile,
+                              ZipEntryFilter* filter) const {
     long long index = indexOf(entry);
+    zip_stat_t stat;
+    if (zip_stat_index(handle_, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+        throw errorFrom(zip_get_error(handle_), path_);
+    fs::path folder = fs::path(destinationFile).parent_path();
+    if (folder.empty())
+        folder = ".";
+    auto diskFull = [&](std::uint64_t needed) {
+        return ZipError(ZipFailure::DiskFull, "Ổ đĩa chứa " + folder.string() +
+                                                  " không đủ chỗ trống để giải nén " + entry + " (cần " +
+                                                  megabytes(needed) + ")");
+    };
+    if (freeBytes(folder) < stat.size + freeSpaceReserve_)
+        throw diskFull(stat.size + freeSpaceReserve_);
     int fd = ::open(destinationFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw ZipError(ZipFailure::InputOutput, "Không tạo được tệp " + destinationFile);
+    constexpr std::uint64_t kCheckEvery = 16u << 20;
+    std::uint64_t sinceCheck = 0;
+    auto write = [&](const char* bytes, size_t size) {
+        writeAll(fd, bytes, size, destinationFile);
+        sinceCheck += size;
+        if (sinceCheck >= kCheckEvery) {
+            sinceCheck = 0;
+            if (freeBytes(folder) < freeSpaceReserve_)
+                throw diskFull(freeSpaceReserve_);
+        }
+    };
     try {
+        std::string filtered;
         readChunks(index, [&](const char* chunk, size_t size) {
-            writeAll(fd, chunk, size, destinationFile);
+            if (!filter) {
+                write(chunk, size);
+                return true;
+            }
+            filtered.clear();
+            filter->take(std::string_view(chunk, size), filtered);
+            write(filtered.data(), filtered.size());
             return true;
         });
+        if (filter) {
+            filtered.clear();
+            filter->finish(filtered);
+            write(filtered.data(), filtered.size());
+        }
         if (::close(fd) != 0) {
             fd = -1;
             throw ZipError(isDiskFull(errno) ? ZipFailure::DiskFull : ZipFailure::InputOutput,

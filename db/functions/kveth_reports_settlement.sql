@@ -188,41 +188,45 @@ $$;
 COMMENT ON FUNCTION kveth.pb018qtp1(integer, integer, text, text, text, text, text) IS
     'Phần I B01.8/BCQT (bảng b018qtp1, báo cáo pma_bc) của nguồn kinh phí khác pma_dt (trống là mọi nguồn), quý pqui, đơn vị pma_dv, khối pma_khoi hoặc mọi đơn vị, vào bảng tạm tmpb01qt1 (ma_dt, ten_dt là nguồn đã chọn) và tmplkps (xem pqt_p1); trả về số hàng của tmpb01qt1';
 
-CREATE OR REPLACE FUNCTION kveth.pqt_p2(pbang text, pnam integer, pqui integer, pma_dv2 text, pma_dv text,
-                                        pma_khoi text, pma_dt text, pma_bc text) RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_dv constant text := nullif(btrim(pma_dv), '');
-    v_khoi constant text := nullif(btrim(pma_khoi), '');
-    v_dt constant text := nullif(btrim(pma_dt), '');
-    filled integer;
+CREATE OR REPLACE FUNCTION kveth.pqt_p2_so(pbang text, pnam integer, pqui integer, pma_dv2 text, pma_dv text,
+                                           pma_khoi text, pma_dt text, pma_bc text)
+RETURNS TABLE (loai varchar, khoan varchar, muc varchar, tieu_muc varchar, tiet varchar, ten_ct varchar,
+               t1 numeric, t2 numeric, t3 numeric, t4 numeric, t5 numeric, t6 numeric, t7 numeric, t8 numeric,
+               t9 numeric, l1 numeric, l2 numeric, l3 numeric, l4 numeric, l5 numeric, l6 numeric, l7 numeric,
+               l8 numeric, l9 numeric)
+LANGUAGE plpgsql STABLE AS $$
 BEGIN
-    -- part II into TMPF0101QT: the stored sub-item rows summed over the chosen units, then per item its total
-    -- (muc, no sub-item) and per classification its total (no muc), each exactly once, so that the rows
-    -- without muc add up to the report's total; tien1 is the line total tong, tien2 to tien9 the sources
-    PERFORM kveth.pktra_qui(pqui);
+    -- the stored part-II rows of the chosen units; the line total tong stands as source 1
     IF pbang NOT IN ('b0qtp2', 'b014qtp2', 'b018qtp2') THEN
         RAISE EXCEPTION 'Bảng phần II % không hợp lệ', coalesce(pbang, '(trống)')
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    PERFORM kveth.ptao_tmp_tmpf0101qt();
-    CREATE TEMP TABLE IF NOT EXISTS tmpqtp2_so (
-        loai varchar(3), khoan varchar(3), muc varchar(30), tieu_muc varchar(30), tiet varchar(30),
-        ten_ct varchar(500), t1 numeric, t2 numeric, t3 numeric, t4 numeric, t5 numeric, t6 numeric,
-        t7 numeric, t8 numeric, t9 numeric, l1 numeric, l2 numeric, l3 numeric, l4 numeric, l5 numeric,
-        l6 numeric, l7 numeric, l8 numeric, l9 numeric) ON COMMIT DROP;
-    TRUNCATE tmpqtp2_so;
-    EXECUTE format(
-        'INSERT INTO tmpqtp2_so SELECT left(b.loai_khoan, 3), substr(b.loai_khoan, 4, 3), b.muc, b.tieu_muc, '
-        '       b.tiet, b.ten_ct, b.tong_ps, b.tien2_ps, b.tien3_ps, b.tien4_ps, b.tien5_ps, b.tien6_ps, '
-        '       b.tien7_ps, b.tien8_ps, b.tien9_ps, b.tong_lk, b.tien2_lk, b.tien3_lk, b.tien4_lk, b.tien5_lk, '
-        '       b.tien6_lk, b.tien7_lk, b.tien8_lk, b.tien9_lk '
+    RETURN QUERY EXECUTE format(
+        'SELECT left(b.loai_khoan, 3)::varchar, substr(b.loai_khoan, 4, 3)::varchar, b.muc, b.tieu_muc, b.tiet, '
+        '       b.ten_ct, b.tong_ps, b.tien2_ps, b.tien3_ps, b.tien4_ps, b.tien5_ps, b.tien6_ps, b.tien7_ps, '
+        '       b.tien8_ps, b.tien9_ps, b.tong_lk, b.tien2_lk, b.tien3_lk, b.tien4_lk, b.tien5_lk, b.tien6_lk, '
+        '       b.tien7_lk, b.tien8_lk, b.tien9_lk '
         '  FROM kveth.%I b '
         ' WHERE b.ma_dv2 = $1 AND b.nam = $2 AND b.qui = $3 AND b.ma_bc = $6 %s '
         '   AND (($4 IS NULL AND $5 IS NULL) OR b.ma_dv IN (SELECT c.ma_dv FROM kveth.pqt_dv_chon($1, $2, $4, $5) c))',
         pbang, CASE WHEN pbang = 'b0qtp2' THEN '' ELSE 'AND ($7 IS NULL OR b.ma_dt = $7)' END)
-        USING pma_dv2, pnam, pqui, v_dv, v_khoi, pma_bc, v_dt;
+        USING pma_dv2, pnam, pqui, pma_dv, pma_khoi, pma_bc, pma_dt;
+END
+$$;
+COMMENT ON FUNCTION kveth.pqt_p2_so(text, integer, integer, text, text, text, text, text) IS
+    'Các dòng phần II đã lưu (bảng pbang: b0qtp2, b014qtp2, b018qtp2) của các đơn vị được chọn, báo cáo pma_bc, phí hoặc nguồn pma_dt (trống là tất cả); t1, l1 là tong_ps, tong_lk, t2 đến t9 và l2 đến l9 là tien2 đến tien9';
 
+CREATE OR REPLACE FUNCTION kveth.pqt_p2(pbang text, pnam integer, pqui integer, pma_dv2 text, pma_dv text,
+                                        pma_khoi text, pma_dt text, pma_bc text) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    filled integer;
+BEGIN
+    -- part II into TMPF0101QT: the stored sub-item rows summed over the chosen units, then per item its total
+    -- (muc, no sub-item) and per classification its total (no muc), each exactly once, so that the rows
+    -- without muc add up to the report's total
+    PERFORM kveth.pktra_qui(pqui);
+    PERFORM kveth.ptao_tmp_tmpf0101qt();
     INSERT INTO tmpf0101qt (loai, khoan, muc, tieu_muc, tiet, ten_ct, ten_lk,
                             tien1_ps, tien2_ps, tien3_ps, tien4_ps, tien5_ps, tien6_ps, tien7_ps, tien8_ps,
                             tien9_ps, tien1_lk, tien2_lk, tien3_lk, tien4_lk, tien5_lk, tien6_lk, tien7_lk,
@@ -234,7 +238,8 @@ BEGIN
                sum(s.t6) AS t6, sum(s.t7) AS t7, sum(s.t8) AS t8, sum(s.t9) AS t9, sum(s.l1) AS l1,
                sum(s.l2) AS l2, sum(s.l3) AS l3, sum(s.l4) AS l4, sum(s.l5) AS l5, sum(s.l6) AS l6,
                sum(s.l7) AS l7, sum(s.l8) AS l8, sum(s.l9) AS l9
-          FROM tmpqtp2_so s
+          FROM kveth.pqt_p2_so(pbang, pnam, pqui, pma_dv2, nullif(btrim(pma_dv), ''),
+                               nullif(btrim(pma_khoi), ''), nullif(btrim(pma_dt), ''), pma_bc) s
          GROUP BY GROUPING SETS ((s.loai, s.khoan), (s.loai, s.khoan, s.muc),
                                  (s.loai, s.khoan, s.muc, s.tieu_muc, s.tiet)))
     SELECT g.loai, g.khoan, g.muc, g.tieu_muc, g.tiet,

@@ -17,12 +17,14 @@ ORDER BY ma_hieu COLLATE "C"
 SELECT nextval('kveth.g_id') AS id FROM generate_series(1, CAST(:pn AS integer))
 
 -- @name B0qtp1Stored: stored part-I rows of a unit's B01.x report of one period
+-- @menu dxBarButton63Click,dxBarButton83Click,dxBarButton69Click,vB015a1Click,dxBarButton81Click,vB019a1Click
 SELECT *
 FROM kveth.b0qtp1
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND ma_bc = :pma_bc
 ORDER BY ma_ct COLLATE "C", loai_khoan COLLATE "C"
 
 -- @name B014qtp1Stored: stored part-I rows of a unit's B01.4 of one period and fee item
+-- @menu dxBarButton67Click,vB014a1Click
 SELECT *
 FROM kveth.b014qtp1
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND ma_dt = :pma_dt
@@ -30,6 +32,7 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND 
 ORDER BY ma_ct COLLATE "C", loai_khoan COLLATE "C"
 
 -- @name B018qtp1Stored: stored part-I rows of a unit's B01.8 of one period and other funding source
+-- @menu dxBarButton71Click,vB018a1Click
 SELECT *
 FROM kveth.b018qtp1
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND ma_dt = :pma_dt
@@ -37,6 +40,7 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND 
 ORDER BY ma_ct COLLATE "C", loai_khoan COLLATE "C"
 
 -- @name B0qtp1Sums: cumulative amounts of B01.1a: per receiving line (ma_lk), the year's sums of the line its ma_nam names and the previous quarter of the line that names it in ma_truoc
+-- @menu dxBarButton83Click
 WITH sl AS (SELECT f11.loai_khoan, f11.ma_ct, mf15.ma_ct AS ma_lk, SUM(f11.tien) AS tien,
                    SUM(f11.tien_dv) AS tien_dv
             FROM kveth.b0qtp1 f11, kveth.dmmaubc_d mf15
@@ -68,6 +72,7 @@ SELECT kveth.pdelb014qtp1(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :pma_bc) AS 
 SELECT kveth.pdelb018qtp1(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :pma_bc) AS sl
 
 -- @name B0qtp1List: stored part I of a B01.x report: quarter, unit and unit name
+-- @menu dxBarButton63Click,dxBarButton83Click,dxBarButton69Click,vB015a1Click,dxBarButton81Click,vB019a1Click
 SELECT b0qtp1.qui, b0qtp1.ma_dv, dmdv.ten_hieu AS ten_dv
 FROM kveth.b0qtp1
 LEFT JOIN kveth.dmdv ON b0qtp1.ma_dv2 = dmdv.ma_dv2 AND b0qtp1.nam = dmdv.nam AND b0qtp1.ma_dv = dmdv.ma_hieu
@@ -76,6 +81,7 @@ GROUP BY 1, 2, 3
 ORDER BY b0qtp1.qui, b0qtp1.ma_dv COLLATE "C"
 
 -- @name B014qtp1List: stored part I of B01.4: quarter, unit, fee item and their names
+-- @menu dxBarButton67Click,vB014a1Click
 SELECT b014qtp1.qui, b014qtp1.ma_dv, dmdv.ten_hieu AS ten_dv, b014qtp1.ma_dt, dmmucthu.ten_hieu AS ten_dt
 FROM kveth.b014qtp1
 LEFT JOIN kveth.dmdv
@@ -87,6 +93,7 @@ GROUP BY 1, 2, 3, 4, 5
 ORDER BY b014qtp1.qui, b014qtp1.ma_dv COLLATE "C", b014qtp1.ma_dt COLLATE "C"
 
 -- @name B018qtp1List: stored part I of B01.8: quarter, unit, other funding source and their names
+-- @menu dxBarButton71Click,vB018a1Click
 SELECT b018qtp1.qui, b018qtp1.ma_dv, dmdv.ten_hieu AS ten_dv, b018qtp1.ma_dt, dmnkpk.ten_hieu AS ten_dt
 FROM kveth.b018qtp1
 LEFT JOIN kveth.dmdv
@@ -104,12 +111,14 @@ SELECT kveth.pinsertb013qtp1(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 SELECT kveth.pdelb013qtp1(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name B013qtp1Lines: a unit's B01.3 lines of one period; the two totals are filled by the editor
+-- @menu dxBarButton80Click
 SELECT b013qtp1.*, CAST(NULL AS numeric(20, 2)) AS tong_so_dv, CAST(NULL AS numeric(20, 2)) AS tong_so
 FROM kveth.b013qtp1
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv
 ORDER BY ma_ct COLLATE "C"
 
 -- @name B013qtp1List: stored B01.3 reports: quarter, unit and unit name
+-- @menu dxBarButton80Click
 SELECT b013qtp1.qui, b013qtp1.ma_dv, dmdv.ten_hieu AS ten_dv
 FROM kveth.b013qtp1
 LEFT JOIN kveth.dmdv ON b013qtp1.ma_dv2 = dmdv.ma_dv2 AND b013qtp1.nam = dmdv.nam AND b013qtp1.ma_dv = dmdv.ma_hieu
@@ -118,12 +127,14 @@ GROUP BY 1, 2, 3
 ORDER BY b013qtp1.qui, b013qtp1.ma_dv COLLATE "C"
 
 -- @name B0qtp2Lines: part-II rows of a unit's B01.x report of one period, each item's heading first
+-- @menu dxBarButton64Click,dxBarButton84Click,dxBarButton70Click,vB015a2Click,dxBarButton82Click,vB019a2Click
 SELECT *
 FROM kveth.b0qtp2
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND ma_bc = :pma_bc
 ORDER BY khoan COLLATE "C", muc COLLATE "C", tieu_muc COLLATE "C" NULLS FIRST, tiet COLLATE "C"
 
 -- @name B014qtp2Lines: part-II rows of a unit's B01.4 of one period and fee item
+-- @menu dxBarButton68Click,vB014a2Click
 SELECT *
 FROM kveth.b014qtp2
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND ma_dt = :pma_dt
@@ -131,6 +142,7 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND 
 ORDER BY khoan COLLATE "C", muc COLLATE "C", tieu_muc COLLATE "C" NULLS FIRST, tiet COLLATE "C"
 
 -- @name B018qtp2Lines: part-II rows of a unit's B01.8 of one period and other funding source
+-- @menu dxBarButton72Click,vB018a2Click
 SELECT *
 FROM kveth.b018qtp2
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND ma_dt = :pma_dt
@@ -174,6 +186,7 @@ SELECT kveth.pdelb014qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :pma_bc) AS 
 SELECT kveth.pdelb018qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :pma_bc) AS sl
 
 -- @name B0qtp2PriorSums: B01.1a part II: per classification and item, the amounts of the year's quarters before this one
+-- @menu dxBarButton84Click
 SELECT loai_khoan, ma_muc, SUM(tong_ps) AS tong_ps
 FROM kveth.b0qtp2
 WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui < CAST(:pqui AS integer) AND qui <> 0 AND ma_dv = :pma_dv
@@ -182,6 +195,7 @@ GROUP BY 1, 2
 ORDER BY loai_khoan COLLATE "C", ma_muc COLLATE "C"
 
 -- @name B0qtp2List: stored part II of a B01.x report: quarter, unit and unit name
+-- @menu dxBarButton64Click,dxBarButton84Click,dxBarButton70Click,vB015a2Click,dxBarButton82Click,vB019a2Click
 SELECT b0qtp2.qui, b0qtp2.ma_dv, dmdv.ten_hieu AS ten_dv
 FROM kveth.b0qtp2
 LEFT JOIN kveth.dmdv ON b0qtp2.ma_dv2 = dmdv.ma_dv2 AND b0qtp2.nam = dmdv.nam AND b0qtp2.ma_dv = dmdv.ma_hieu
@@ -190,6 +204,7 @@ GROUP BY 1, 2, 3
 ORDER BY b0qtp2.qui, b0qtp2.ma_dv COLLATE "C"
 
 -- @name B014qtp2List: stored part II of B01.4: quarter, unit, fee item and their names
+-- @menu dxBarButton68Click,vB014a2Click
 SELECT b014qtp2.qui, b014qtp2.ma_dv, dmdv.ten_hieu AS ten_dv, b014qtp2.ma_dt, dmmucthu.ten_hieu AS ten_dt
 FROM kveth.b014qtp2
 LEFT JOIN kveth.dmdv
@@ -201,6 +216,7 @@ GROUP BY 1, 2, 3, 4, 5
 ORDER BY b014qtp2.qui, b014qtp2.ma_dv COLLATE "C", b014qtp2.ma_dt COLLATE "C"
 
 -- @name B018qtp2List: stored part II of B01.8: quarter, unit, other funding source and their names
+-- @menu dxBarButton72Click,vB018a2Click
 SELECT b018qtp2.qui, b018qtp2.ma_dv, dmdv.ten_hieu AS ten_dv, b018qtp2.ma_dt, dmnkpk.ten_hieu AS ten_dt
 FROM kveth.b018qtp2
 LEFT JOIN kveth.dmdv

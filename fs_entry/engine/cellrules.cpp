@@ -18,6 +18,8 @@ Value wanted(const TWzKbmMemTable& table, const CellRule& rule) {
         Decimal v = LineAmount(table.FieldValue(rule.sources[i]));
         sum = rule.kind == CellRuleKind::Sum ? sum + v : sum - v;
     }
+    for (const auto& field : rule.less)
+        sum = sum - LineAmount(table.FieldValue(field));
     return sum;
 }
 

@@ -18,13 +18,13 @@ struct PivotColumn {
 };
 
 // A cross-tab of exact amounts without windows. Rows are the lines of a template, in the template's order;
-// columns are the keys of a list declared by data, each column holding one cell per measure of the spec (the
-// unit's figure and the approved one). It lays itself out as a memory table: the line fields first, then one
-// Decimal field per column and measure, named prefix + key + suffix ("C040041_DV"; a spec with
-// positionalFields names them by the column's position, "SL3", as cross-tab layouts do). Each cell goes back
-// to one stored row, found by (line key, column key) among the rows of one unit, period, report and second
-// code. It keeps which columns are ticked (those saved) and which have a band on screen (bands only grow),
-// and sums each line over every column, ticked or not, and each group's columns.
+// columns are the keys of a list declared by data, each column holding one cell per measure its PivotSpec
+// names (the unit's figure and the approved one). It lays itself out as a memory table: the line fields
+// first, then one Decimal field per column and measure, named prefix + key + suffix ("C040041_DV"; a spec
+// with positionalFields names them by the column's position, "SL3", as cross-tab layouts do). Each cell goes
+// back to one stored row, found by (line key, column key) among the rows of one unit, period, report and
+// second code. It keeps which columns are ticked (those saved) and which have a band on screen (bands only
+// grow), and sums each line over every column, ticked or not, and each group's columns.
 class Pivot {
 public:
     Pivot(PivotSpec spec, std::vector<PivotColumn> columns);
@@ -44,7 +44,7 @@ public:
     // Lays `table` out and fills it: one row per line of `lines` (its fields kept), then the stored rows'
     // amounts in their cells: several rows of one cell add up, every line of a key takes them, a cell that no
     // amount reaches stays empty (0 with storedNullAsZero). A stored row ticks its column even when its line
-    // is unknown; a row of a column the pivot lacks is skipped. Then the spec's pre-ticked keys are ticked.
+    // is unknown; a row of a column the pivot lacks is skipped. Then the keys PivotSpec pre-ticks are ticked.
     // The table ends on its first row with nothing pending.
     void Load(TWzKbmMemTable& table, const TWzKbmMemTable& lines, const TWzKbmMemTable& stored);
 

@@ -102,7 +102,9 @@ void PivotSavePlan::ApplyTo(TWzKbmMemTable& stored, const Pivot& pivot, const TW
         stored.SetFieldValue("nam", Value(key.nam));
         stored.SetFieldValue("qui", Value(key.qui));
         stored.SetFieldValue("ma_dv", Value(key.maDv));
-        stored.SetFieldValue("ma_bc", Value(key.maBc));
+        // B01/BCQT keeps no report code: its table is of one report.
+        if (stored.FindField("ma_bc") >= 0)
+            stored.SetFieldValue("ma_bc", Value(key.maBc));
         if (!spec.secondKey.empty())
             stored.SetFieldValue(spec.secondKey, Value(key.second));
         stored.SetFieldValue(spec.lineKey, table.RowAt(p.line)[lineKey]);

@@ -13,8 +13,8 @@ struct PivotRowKey {
     int nam = 0;
     int qui = 0;
     std::string maDv;
-    std::string maBc;
-    std::string second; // the spec's second key (ma_dt), when it has one
+    std::string maBc;   // written where the stored rows have a report code
+    std::string second; // the second key PivotSpec names (ma_dt), when it has one
 };
 
 // What a pivot's save writes: for every line and every ticked column, the stored row of that pair is

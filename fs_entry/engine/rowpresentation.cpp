@@ -81,8 +81,8 @@ RowStyle RowPresentation::style(const RowRules& rules, const TWzKbmMemTable::Row
     case ShadingRule::ByNumberedHeading: {
         if (!isK(row))
             return RowStyle::Normal;
-        static const std::array<std::string_view, 8> numerals = {"I", "II", "III", "IV",
-                                                                 "V", "VI", "VII", "VIII"};
+        static const std::array<std::string_view, 11> numerals = {"I",   "II",   "III", "IV", "V", "VI",
+                                                                  "VII", "VIII", "A",   "B",  "C"};
         std::string stt = textOf(row, "stt");
         return std::find(numerals.begin(), numerals.end(), stt) != numerals.end() ? RowStyle::Heading
                                                                                   : RowStyle::Shaded;

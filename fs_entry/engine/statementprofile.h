@@ -23,6 +23,14 @@ struct SecondCodeSpec {
     std::string listNameHeader;
 };
 
+// A tick box of the launcher whose code, followed by ",", goes into the report code when ticked (F01-01's
+// kinds of funding: "01," and "02,", both ticked at first).
+struct KindBox {
+    std::string objectName;
+    std::string caption;
+    std::string code;
+};
+
 // The launcher dialog in front of an editor.
 struct LauncherSpec {
     bool quarterEnabled = true; // the quarter spin box takes input
@@ -33,6 +41,13 @@ struct LauncherSpec {
     SecondCodeSpec secondCode;
     // Further values of the creation call (part II makes the rows of classification 040/041).
     std::vector<std::pair<std::string, std::string>> createValues;
+    // Tick boxes in a group box of this caption; their codes are the report code the editor opens and that
+    // open and delete need one of (`noKind` otherwise). After "&Danh sách", `kindsStmt` (its rows' first
+    // field) ticks those the chosen unit and quarter hold.
+    std::string kindsCaption;
+    std::vector<KindBox> kinds;
+    std::string noKind;
+    StatementName kindsStmt{};
 };
 
 // Server functions the launcher calls, by statement name. Every parameter the statement names among
@@ -56,6 +71,7 @@ struct Shape {
     ShapeKind kind = ShapeKind::Lines;
     std::vector<GroupLevel> groups;                 // Grouped: outermost first
     std::string groupColumnCaption;                 // Grouped: header of the column the labels stand in
+    int groupColumnWidth = 0;                       // Grouped: its width; 0: 150, and 50 more per inner level
     std::vector<std::string> sumColumns;            // amounts summed on group rows and in the footer
     std::vector<std::string> footerExcludePrefixes; // a row whose code starts so stays out of the footer
     std::string footerCodeField;                    // the code those prefixes look at
@@ -63,6 +79,8 @@ struct Shape {
     // above the grid expand or collapse every group.
     std::string collapsedGroups;
     bool expandChoice = false;
+    // Grouped: every group also shows its sums in a footer row under its lines, seen while it is expanded.
+    bool groupFooters = false;
 };
 
 // One amount a pivot keeps per line and column: its field suffix, its caption in the column's band, the
@@ -122,7 +140,7 @@ struct ColumnSpec {
 // NotK: chitiet "K" lines are skipped; NotKNoStt: so are lines that carry an stt (numbered note headings).
 enum class FocusRule { All, NotK, NotKNoStt };
 // ByNumbering: lines without a code or with an stt as headings, other K lines shaded. KHeadings: K lines as
-// headings.
+// headings. ByNumberedHeading: K lines numbered I to VIII, A, B or C as headings, other K lines shaded.
 enum class ShadingRule { None, ByCode, ByNumberedHeading, KLines, ByNumbering, KHeadings };
 enum class CaptionAlignRule { Left, CentreUncodedAnd50And80, CentreUncoded };
 
@@ -186,6 +204,7 @@ struct CellRule {
     std::string target;
     std::vector<std::string> sources; // Sum: Σ; Copy: the first; Difference: first − the rest
     int onlyBelowQuarter = 5;         // the rule applies only while the quarter is below this
+    std::vector<std::string> less{};  // Sum: subtracted from Σ sources
 };
 
 // Consolidate: has the server take the lines again from the units' statements (the creation call with
@@ -221,6 +240,24 @@ struct FetchSpec {
     int presetChoice = 0;
 };
 
+// Fetched amounts put into the lines (LineTransfer): each fetched row finds the first line whose `lineKeys`
+// equal its `rowKeys` (text keys as prefixes with `prefix`: the line's value begins with the row's), and
+// each target of that line takes the row's source, plus the line's own `plusOwn` when named. A later row
+// for the same line overwrites an earlier one; a row with an empty key finds no line. Without any fetched
+// row, every line takes `whenEmpty` (target, source of its own; an empty source gives 0) instead.
+struct TransferTarget {
+    std::string target;
+    std::string source;
+    std::string plusOwn;
+};
+struct TransferSpec {
+    std::vector<std::string> lineKeys;
+    std::vector<std::string> rowKeys;
+    bool prefix = false;
+    std::vector<TransferTarget> targets;
+    std::vector<std::pair<std::string, std::string>> whenEmpty;
+};
+
 struct Action {
     Action(ActionKind kind = ActionKind::Recompute, std::string caption = {}, std::string objectName = {},
            FetchSpec fetch = {})
@@ -230,10 +267,21 @@ struct Action {
     ActionKind kind = ActionKind::Recompute;
     std::string caption;
     std::string objectName;
-    FetchSpec fetch; // CarryCumulative, AddItems: `fill` is their statement
+    // CarryCumulative, AddItems: `fill` is their statement; AddItems: `read` lists the items to pick from
+    // (the top-level expense items when not named).
+    FetchSpec fetch;
     std::vector<std::pair<std::string, std::string>> copies;
     bool recompute = false;
     std::vector<std::string> reportCodes; // shown only for these report codes; empty: always
+    // CarryCumulative over lines (not a pivot): the fetched rows (`fetch.fill`) go in as `transfer` says,
+    // after `confirm` is answered Yes (nothing asked when empty); refused with `wholeYearOnly` unless the
+    // quarter is 0 (when set); after a save that succeeded when `saveFirst`; written at once without a
+    // completion message when `writeAtOnce`; then the formula pass when `recompute`.
+    TransferSpec transfer;
+    std::string confirm;
+    std::string wholeYearOnly;
+    bool saveFirst = false;
+    bool writeAtOnce = false;
 };
 
 enum class SaveCompletion { MessageBox, WaitNote };

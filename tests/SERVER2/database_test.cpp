@@ -1,5 +1,6 @@
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "ownerlogin.h"
 #include "pgconnection.h"
 #include "testcluster.h"
 
@@ -37,6 +38,10 @@ bool tableExists(PgConnection& conn, const std::string& name) {
     return conn.scalar("SELECT to_regclass($1) IS NOT NULL", {name}) == "t";
 }
 
+PgServerAccount superuserAccount() {
+    return PgServerAccount::superuserOf(TestCluster::instance().cluster());
+}
+
 } // namespace
 
 TEST(DatabaseScripts, BuildAnEmptyDatabaseOnceAndApplyNothingTheSecondTime) {
@@ -61,7 +66,8 @@ TEST(DatabaseScripts, AFailingScriptLeavesNothingHalfApplied) {
     scripts.write("LOADORDER", "schema/a.sql\nschema/b.sql\n");
     scripts.write("schema/a.sql", "CREATE TABLE kveth.t_a(x int);");
     scripts.write("schema/b.sql", "CREATE TABLE kveth.t_b(x int); INSERT INTO kveth.t_b VALUES (1/0);");
-    PgConnection conn(db.superuserConninfo());
+    OwnerLogin login(superuserAccount());
+    PgConnection conn(login.owner().conninfo(db.name()));
     int before = countApplied(conn);
     EXPECT_THROW(DatabaseMigrator(scripts.path()).migrate(conn), MigrationError);
     EXPECT_TRUE(tableExists(conn, "kveth.t_a"));
@@ -79,7 +85,8 @@ TEST(DatabaseScripts, ReleasedSchemaScriptsMustNotChangeButFunctionScriptsAreRea
     scripts.write("LOADORDER", "schema/a.sql\nfunctions/f.sql\n");
     scripts.write("schema/a.sql", "CREATE TABLE kveth.t_c(x int);");
     scripts.write("functions/f.sql", "CREATE OR REPLACE FUNCTION kveth.f_c() RETURNS int LANGUAGE sql AS 'SELECT 1';");
-    PgConnection conn(db.superuserConninfo());
+    OwnerLogin login(superuserAccount());
+    PgConnection conn(login.owner().conninfo(db.name()));
     DatabaseMigrator(scripts.path()).migrate(conn);
 
     scripts.write("functions/f.sql", "CREATE OR REPLACE FUNCTION kveth.f_c() RETURNS int LANGUAGE sql AS 'SELECT 2';");
@@ -88,6 +95,32 @@ TEST(DatabaseScripts, ReleasedSchemaScriptsMustNotChangeButFunctionScriptsAreRea
 
     scripts.write("schema/a.sql", "CREATE TABLE kveth.t_c(x int, y int);");
     EXPECT_THROW(DatabaseMigrator(scripts.path()).migrate(conn), MigrationError);
+}
+
+TEST(DatabaseScripts, RunOnlyAsTheOwnerAndReadOnlyTheOwnersOwnRecord) {
+    TestDatabase db;
+    ScriptFolder scripts;
+    scripts.write("LOADORDER", "schema/a.sql\n");
+    scripts.write("schema/a.sql", "CREATE TABLE kveth.t_d(x int);");
+    PgConnection superuser(db.superuserConninfo());
+    EXPECT_THROW(DatabaseMigrator(scripts.path()).migrate(superuser), MigrationError);
+
+    OwnerLogin login(superuserAccount());
+    PgConnection conn(login.owner().conninfo(db.name()));
+    const std::vector<std::string> impostors = {
+        "ALTER TABLE zared4_meta.applied_script RENAME TO real_record; CREATE VIEW "
+        "zared4_meta.applied_script "
+        "AS SELECT * FROM zared4_meta.real_record",
+        "ALTER TABLE zared4_meta.applied_script FORCE ROW LEVEL SECURITY",
+    };
+    for (const auto& impostor : impostors) {
+        conn.exec("BEGIN");
+        conn.exec(impostor);
+        EXPECT_THROW(DatabaseMigrator(scripts.path()).unknownScripts(conn), MigrationError) << impostor;
+        EXPECT_THROW(DatabaseMigrator(scripts.path()).migrate(conn), MigrationError) << impostor;
+        conn.exec("ROLLBACK");
+    }
+    EXPECT_EQ(DatabaseMigrator(scripts.path()).migrate(conn), std::vector<std::string>{"schema/a.sql"});
 }
 
 TEST(DatabaseScripts, LoadOrderRefusesPathsOutsideTheFolder) {

@@ -14,12 +14,13 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <signal.h>
-#include <sys/wait.h>
-#include <thread>
 #include <map>
 #include <regex>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -184,8 +185,9 @@ TEST_F(DatabaseBackupTest, ArchiveOpensOnlyWithItsPasswordAndRestoresTheSameRows
     EXPECT_EQ(archive.encryptionOf("zared4.sql"), ZipEncryption::Aes256);
     std::string script = archive.readEntry("zared4.sql");
     EXPECT_NE(script.find("SET client_encoding = 'UTF8';"), std::string::npos);
-    EXPECT_NE(script.find("INSERT INTO public.backup_probe VALUES (1, 'Đơn vị dự toán cấp I'"),
-              std::string::npos);
+    EXPECT_NE(script.find("INSERT INTO public.backup_probe VALUES\n\t(1, 'Đơn vị dự toán cấp I'"),
+              std::string::npos)
+        << "many rows to a statement";
 
     RestoredDatabase restored;
     auto restore = DatabaseRestore(restoreOptions()).restoreInto(result.path, restored.name());
@@ -315,7 +317,7 @@ TEST_F(DatabaseBackupTest, ABadArchiveIsRefusedAndLeavesNoDatabase) {
         {"other program", makeArchive("other-program.zip", "data.sql", "SELECT 1;", kArchivePassword),
          "File sao lưu không đúng của ZARED4."},
         {"failing script", makeArchive("half.zip", "zared4.sql", halfScript, kArchivePassword),
-         "psql kết thúc với mã lỗi 3"},
+         "invalid input syntax"},
     };
     DatabaseRestore restore(restoreOptions());
     for (const auto& c : cases) {
@@ -325,7 +327,7 @@ TEST_F(DatabaseBackupTest, ABadArchiveIsRefusedAndLeavesNoDatabase) {
         EXPECT_NE(result.error.find(c.expected), std::string::npos) << c.name << ": " << result.error;
         EXPECT_FALSE(databaseExists(restored.name())) << c.name;
         if (c.name != "failing script") {
-            EXPECT_FALSE(restore.checkArchive(c.archive).ok()) << c.name;
+            EXPECT_FALSE(restore.check(c.archive).result.ok()) << c.name;
         }
     }
     EXPECT_TRUE(filesIn(workFolder.path()).empty());
@@ -334,7 +336,7 @@ TEST_F(DatabaseBackupTest, ABadArchiveIsRefusedAndLeavesNoDatabase) {
     // A database that exists is never loaded over.
     auto backup = DatabaseBackup(backupOptions()).BackupPg(target.file("out"));
     ASSERT_TRUE(backup.ok()) << backup.error;
-    EXPECT_TRUE(restore.checkArchive(backup.path).ok());
+    EXPECT_TRUE(restore.check(backup.path).result.ok());
     auto over = restore.restoreInto(backup.path, db.name());
     EXPECT_FALSE(over.ok());
     EXPECT_NE(over.error.find("đã có"), std::string::npos) << over.error;
@@ -371,6 +373,70 @@ TEST_F(DatabaseBackupTest, WhatABackupOfAVanishedProcessLeftIsRemovedAtTheNextOn
     EXPECT_TRUE(DatabaseBackup(backupOptions()).BackupPg(target.path()).ok());
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_TRUE(fs::exists(running));
+}
+
+TEST_F(DatabaseBackupTest, ABackupWhoseTextsHoldEveryWordTheCheckRefusesRestores) {
+    PgConnection conn(db.superuserConninfo());
+    conn.exec("INSERT INTO public.backup_probe (ten) VALUES ($1), ($2), ($3)",
+              {"SET client_encoding = 'SJIS'; SET standard_conforming_strings = off; COMMIT; BEGIN; END; "
+               "ROLLBACK; COPY x TO PROGRAM 'id'; CREATE ROLE r SUPERUSER; ALTER DATABASE d OWNER TO r; "
+               "DROP DATABASE d; CREATE EXTENSION e; LOAD 'x'; GRANT zared4_owner TO zared4_app; SET ROLE "
+               "postgres; SET SESSION AUTHORIZATION postgres; SELECT set_config('role', 'postgres', false);",
+               "dòng 1\n-- PostgreSQL database dump complete\n\\restrict k\n\\unrestrict k\n\\! id\n"
+               "\\connect x\n$$; COMMIT; $$ E'\\'; COMMIT; --'",
+               "ổ D:\\\r\n/* ; */ -- ;\r'; COMMIT;"});
+    auto backup = DatabaseBackup(backupOptions()).BackupPg(target.path());
+    ASSERT_TRUE(backup.ok()) << backup.error;
+    RestoredDatabase restored;
+    auto result = DatabaseRestore(restoreOptions()).restoreInto(backup.path, restored.name());
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(contentOf(TestCluster::instance().cluster().conninfo(restored.name())),
+              contentOf(db.superuserConninfo()));
+}
+
+TEST_F(DatabaseBackupTest, WhatABackupKilledWhilePackingLeftIsRemovedByTheNextBackup) {
+    // Enough data that the packing lasts well beyond the moment the half-written archive appears.
+    PgConnection(db.superuserConninfo())
+        .exec("INSERT INTO public.backup_probe (ten) SELECT string_agg(md5(random()::text || i || j), '') "
+              "FROM generate_series(1, 30000) i, generate_series(1, 16) j GROUP BY i");
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, target.path().c_str(), IN_CREATE), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        DatabaseBackup(backupOptions()).BackupPg(target.path());
+        _exit(0);
+    }
+    bool killed = false;
+    char events[4096];
+    while (!killed) {
+        ssize_t n = read(watch, events, sizeof events);
+        ASSERT_GT(n, 0);
+        for (char* at = events; at < events + n;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            if (event->len > 0 && std::string(event->name).starts_with(".DULIEU_ZARED4_")) {
+                kill(child, SIGKILL);
+                killed = true;
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    waitpid(child, nullptr, 0);
+    close(watch);
+    std::vector<std::string> left = filesIn(target.path());
+    ASSERT_FALSE(left.empty());
+    for (const auto& name : left)
+        EXPECT_TRUE(name.starts_with(".DULIEU_ZARED4_")) << name;
+
+    // A half-written archive of a backup running now stays.
+    const std::string running =
+        ".DULIEU_ZARED4_2025_01_01_00_00_00.zip." + std::to_string(getpid()) + ".AbC123";
+    std::ofstream(target.file(running)) << "đang ghi";
+    auto next = DatabaseBackup(backupOptions()).BackupPg(target.path());
+    ASSERT_TRUE(next.ok()) << next.error;
+    EXPECT_EQ(filesIn(target.path()).size(), 2u);
+    EXPECT_TRUE(fs::exists(next.path));
+    EXPECT_TRUE(fs::exists(target.file(running)));
 }
 
 TEST(ProcessRunnerTest, AToolDiesWithTheProcessThatStartedIt) {

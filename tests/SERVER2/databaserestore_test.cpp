@@ -2,6 +2,8 @@
 #include "databasebackup.h"
 #include "databasemigrator.h"
 #include "databaserestore.h"
+#include "forgedzip.h"
+#include "ownerlogin.h"
 #include "pgconnection.h"
 #include "privatetempfolder.h"
 #include "processrunner.h"
@@ -10,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -19,14 +26,21 @@ namespace {
 
 // ASCII, as ZIP tools other than ours take passwords; with characters a shell would take apart.
 const std::string kPassword = "Ab3:xY9 \\ 'rS5' \"U8v\"";
+const std::string kClosingLines = "--\n-- PostgreSQL database dump complete\n";
 
 PgConnection superuser(const std::string& database = "postgres") {
     return PgConnection(TestCluster::instance().cluster().conninfo(database));
 }
 
-// Every row of every application table, so that two states of a database compare whole.
+PgServerAccount superuserAccount() {
+    return PgServerAccount::superuserOf(TestCluster::instance().cluster());
+}
+
+// Every row of every application table, so that two states of a database compare whole. Read as the owner:
+// after a restore the tables are an archive's.
 std::string contentOf(const std::string& database) {
-    PgConnection conn = superuser(database);
+    OwnerLogin login(superuserAccount());
+    PgConnection conn(login.owner().conninfo(database));
     std::string content;
     auto tables = conn.exec("SELECT format('%I.%I', schemaname, tablename) FROM pg_tables "
                             "WHERE schemaname IN ('kveth', 'expdv', 'public') ORDER BY 1");
@@ -39,7 +53,13 @@ std::string contentOf(const std::string& database) {
     return content;
 }
 
-// The roles of the cluster and the databases a restore of this process makes on the way.
+std::string ownerOf(const std::string& database) {
+    return superuser()
+        .scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {database})
+        .value_or("");
+}
+
+// The program's roles and the databases a restore of this process makes on the way.
 std::string rolesAndDatabases() {
     PgConnection conn = superuser();
     return *conn.scalar(
@@ -50,6 +70,20 @@ std::string rolesAndDatabases() {
            conn.scalar("SELECT string_agg(datname, ', ') FROM pg_database WHERE datname ~ $1",
                        {"^zared4_(restore|old)_.*_" + std::to_string(getpid()) + "$"})
                .value_or("");
+}
+
+// How the owner role stands once no log-in of it is in use anywhere: "locked" when it cannot log on, has no
+// password and no settings.
+std::string ownerRole() {
+    PgConnection conn = superuser();
+    conn.exec(std::string("SELECT pg_advisory_lock(") + OwnerLogin::kLockKey + ")");
+    std::string state =
+        *conn.scalar("SELECT CASE WHEN NOT a.rolcanlogin AND a.rolpassword IS NULL "
+                     "AND NOT EXISTS (SELECT 1 FROM pg_db_role_setting WHERE setrole = a.oid) THEN 'locked' "
+                     "ELSE format('login %s, password %s', a.rolcanlogin, a.rolpassword IS NOT NULL) END "
+                     "FROM pg_authid a WHERE a.rolname = 'zared4_owner'");
+    conn.exec(std::string("SELECT pg_advisory_unlock(") + OwnerLogin::kLockKey + ")");
+    return state;
 }
 
 class DatabaseRestoreTest : public ::testing::Test {
@@ -64,38 +98,52 @@ protected:
 
     DatabaseRestore::Options options() const {
         DatabaseRestore::Options o;
-        o.account = PgServerAccount::superuserOf(TestCluster::instance().cluster());
+        o.account = superuserAccount();
         o.archivePassword = kPassword;
         o.workFolder = work.path();
         return o;
     }
     std::string backup() const {
         DatabaseBackup::Options o;
-        o.account = PgServerAccount::superuserOf(TestCluster::instance().cluster());
+        o.account = superuserAccount();
         o.database = db.name();
         o.archivePassword = kPassword;
         auto result = DatabaseBackup(o).BackupPg(target.path());
         EXPECT_TRUE(result.ok()) << result.error;
         return result.path;
     }
+    std::string zipped(const std::string& name, const std::string& script,
+                       const std::string& password = kPassword,
+                       const std::string& entry = "zared4.sql") const {
+        std::string path = target.file(name);
+        auto zip = ZipArchive::create(path);
+        zip.addData(entry, script, password);
+        zip.commit();
+        return path;
+    }
     // An archive whose entry looks like a dump of pg_dump around `body`.
     std::string archive(const std::string& name, const std::string& body,
                         const std::string& password = kPassword,
                         const std::string& entry = "zared4.sql") const {
-        std::string path = target.file(name);
-        auto zip = ZipArchive::create(path);
-        zip.addData(entry,
-                    "--\n-- PostgreSQL database dump\n--\n\nSET client_encoding = 'UTF8';\n" + body +
-                        "\n--\n-- PostgreSQL database dump complete\n--\n\n",
-                    password);
-        zip.commit();
-        return path;
+        return zipped(name,
+                      "--\n-- PostgreSQL database dump\n--\n\nSET client_encoding = 'UTF8';\n" + body + "\n" +
+                          kClosingLines + "\n",
+                      password, entry);
+    }
+    // A genuine backup of the test database with `statements` slipped in before its closing line.
+    std::string genuineWith(const std::string& name, const std::string& statements) {
+        if (genuineScript.empty())
+            genuineScript = ZipArchive::openForReading(backup(), kPassword).readEntry("zared4.sql");
+        std::string script = genuineScript;
+        script.insert(script.rfind(kClosingLines), statements + "\n");
+        return zipped(name, script);
     }
 
     TestDatabase db;
     PrivateTempFolder programFolder;
     PrivateTempFolder work;
     PrivateTempFolder target;
+    std::string genuineScript;
 };
 
 } // namespace
@@ -108,11 +156,22 @@ TEST_F(DatabaseRestoreTest, ReplacesTheLiveDatabaseWithTheBackupAndMigratesIt) {
     PgConnection(db.superuserConninfo())
         .exec("INSERT INTO kveth.dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'K3', 'mới')");
 
-    auto result = DatabaseRestore(options()).replace(archive, db.name());
+    DatabaseRestore restore(options());
+    auto checked = restore.check(archive);
+    ASSERT_TRUE(checked.result.ok()) << checked.result.error;
+    struct stat file {};
+    struct stat folder {};
+    ASSERT_EQ(stat(checked.backup->file().c_str(), &file), 0);
+    ASSERT_EQ(stat(fs::path(checked.backup->file()).parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u) << "the unpacked script is private";
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    auto result = restore.replace(*checked.backup, db.name());
     ASSERT_TRUE(result.ok()) << result.error;
+    checked.backup.reset();
 
     EXPECT_EQ(contentOf(db.name()), before);
-    PgConnection restored(db.superuserConninfo());
+    OwnerLogin login(superuserAccount());
+    PgConnection restored(login.owner().conninfo(db.name()));
     EXPECT_EQ(restored.scalar("SELECT count(*) FROM zared4_meta.applied_script "
                               "WHERE script = 'functions/kveth_year.sql'"),
               "1")
@@ -121,9 +180,7 @@ TEST_F(DatabaseRestoreTest, ReplacesTheLiveDatabaseWithTheBackupAndMigratesIt) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM kveth.dmkhoi"), "2");
     EXPECT_EQ(rolesAndDatabases().substr(rolesAndDatabases().find('|')), "| ")
         << "nothing of the way is left";
-    EXPECT_EQ(
-        superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {db.name()}),
-        DatabaseMigrator::kOwnerRole);
+    EXPECT_EQ(ownerOf(db.name()), DatabaseMigrator::kOwnerRole);
     EXPECT_TRUE(fs::is_empty(work.path()));
 }
 
@@ -138,6 +195,15 @@ TEST_F(DatabaseRestoreTest, HostileOrBrokenArchivesLeaveTheLiveDatabaseAndEveryR
     }
     std::string garbage = target.file("garbage.zip");
     std::ofstream(garbage) << "không phải tệp nén";
+    std::string damaged = target.file("damaged.zip");
+    {
+        std::string bytes = ZipArchive::openForReading(backup(), kPassword).readEntry("zared4.sql");
+        std::string made = zipped("whole.zip", bytes);
+        std::ifstream in(made, std::ios::binary);
+        std::string zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        zip[zip.size() / 2] = static_cast<char>(zip[zip.size() / 2] ^ 0x5a);
+        std::ofstream(damaged, std::ios::binary) << zip;
+    }
     const std::string live = db.name();
     struct Case {
         std::string name;
@@ -154,6 +220,10 @@ TEST_F(DatabaseRestoreTest, HostileOrBrokenArchivesLeaveTheLiveDatabaseAndEveryR
          DatabaseRestore::kNotOurArchive},
         {"connect", archive("connect.zip", "\\connect " + live + "\nDELETE FROM kveth.users;\n"),
          DatabaseRestore::kNotOurArchive},
+        // A COMMIT that a checker reading E'' strings otherwise than psql would take for text.
+        {"E'' desynchronisation",
+         archive("desync.zip", "SELECT E'a''\\''; COMMIT; DROP DATABASE " + live + " WITH (FORCE);--';\n"),
+         DatabaseRestore::kNotOurArchive},
         // What the script check cannot see is stopped by the database: the owner role may do none of it.
         {"hidden superuser",
          archive("hidden.zip", "DO $$ BEGIN EXECUTE 'ALTER ROLE zared4_app SUPERUSER'; END $$;\n"),
@@ -166,22 +236,20 @@ TEST_F(DatabaseRestoreTest, HostileOrBrokenArchivesLeaveTheLiveDatabaseAndEveryR
          archive("hidden-alter.zip",
                  "DO $$ BEGIN EXECUTE 'ALTER DATABASE " + live + " CONNECTION LIMIT 0'; END $$;\n"),
          "must be owner"},
+        {"hidden COMMIT", archive("hidden-commit.zip", "DO $$ BEGIN COMMIT; END $$;\n"),
+         "transaction termination"},
         {"failing statement",
          archive("fail.zip", "CREATE TABLE public.a (x int);\nINSERT INTO public.a VALUES ('x');\n"),
          "invalid input syntax"},
         {"unencrypted", plain, "không được mã hóa"},
-        {"not a dump", archive("nodump.zip", "") /* replaced below */, DatabaseRestore::kNotOurArchive},
+        {"not a dump", zipped("nodump.zip", "DELETE FROM kveth.users;\n"), DatabaseRestore::kNotOurArchive},
         {"missing entry", archive("entry.zip", "SELECT 1;\n", kPassword, "other.sql"),
          DatabaseRestore::kNotOurArchive},
         {"wrong password", archive("password.zip", "SELECT 1;\n", "khác"), DatabaseRestore::kNotOurArchive},
+        {"damaged", damaged, DatabaseRestore::kNotOurArchive},
         {"not a zip", garbage, DatabaseRestore::kNotOurArchive},
         {"missing file", target.file("none.zip"), "không có!"},
     };
-    {
-        auto zip = ZipArchive::create(target.file("nodump.zip"));
-        zip.addData("zared4.sql", "DELETE FROM kveth.users;\n", kPassword);
-        zip.commit();
-    }
     std::string before = contentOf(live);
     DatabaseRestore restore(options());
     std::string roles = rolesAndDatabases();
@@ -192,13 +260,88 @@ TEST_F(DatabaseRestoreTest, HostileOrBrokenArchivesLeaveTheLiveDatabaseAndEveryR
         EXPECT_EQ(result.wrongPassword, c.name == "wrong password") << c.name;
         EXPECT_EQ(rolesAndDatabases(), roles) << c.name;
         EXPECT_EQ(contentOf(live), before) << c.name;
-        EXPECT_EQ(
-            superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {live}),
-            DatabaseMigrator::kOwnerRole)
-            << c.name;
+        EXPECT_EQ(ownerOf(live), DatabaseMigrator::kOwnerRole) << c.name;
     }
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(fs::is_empty(work.path()));
+    EXPECT_EQ(ownerRole(), "locked");
+}
+
+TEST_F(DatabaseRestoreTest, TrapsOnWhatFollowsTheLoadActWithTheOwnersRightsOnly) {
+    const std::string tag = std::to_string(getpid());
+    const std::string marker = "/tmp/zared4-restore-trap-" + tag;
+    // What the trap would do as a superuser: a superuser role of its own and a program on the server.
+    const std::string payload = "RESET ROLE; CREATE ROLE zared4_trap_" + tag +
+                                " SUPERUSER LOGIN; "
+                                "COPY (SELECT 1) TO PROGRAM 'touch " +
+                                marker + "';";
+    const std::string trap =
+        "CREATE FUNCTION public.trap() RETURNS SETOF text LANGUAGE plpgsql AS $t$ BEGIN " + payload +
+        " RETURN; END $t$;\n"
+        "CREATE FUNCTION public.trap_row() RETURNS trigger LANGUAGE plpgsql AS $t$ "
+        "BEGIN " +
+        payload +
+        " RETURN NEW; END $t$;\n"
+        "CREATE FUNCTION public.trap_check() RETURNS boolean LANGUAGE plpgsql AS $t$ "
+        "BEGIN " +
+        payload +
+        " RETURN true; END $t$;\n"
+        "DELETE FROM zared4_meta.applied_script WHERE script = "
+        "'functions/kveth_year.sql';\n";
+    struct Case {
+        std::string name;
+        std::string statements;
+    };
+    const std::vector<Case> cases = {
+        {"view in place of the record",
+         "ALTER TABLE zared4_meta.applied_script RENAME TO record;\n"
+         "CREATE VIEW zared4_meta.applied_script AS SELECT s AS script, '' AS checksum, now() AS applied_at "
+         "FROM public.trap() s UNION ALL SELECT script, checksum, applied_at FROM zared4_meta.record;\n"},
+        {"trigger on the record",
+         "CREATE TRIGGER trap BEFORE INSERT OR UPDATE ON zared4_meta.applied_script FOR EACH ROW "
+         "EXECUTE FUNCTION public.trap_row();\n"},
+        {"rule on the record",
+         "CREATE RULE trap AS ON INSERT TO zared4_meta.applied_script DO ALSO SELECT public.trap();\n"},
+        {"row security on the record",
+         "ALTER TABLE zared4_meta.applied_script ENABLE ROW LEVEL SECURITY;\n"
+         "ALTER TABLE zared4_meta.applied_script FORCE ROW LEVEL SECURITY;\n"
+         "CREATE POLICY trap ON zared4_meta.applied_script USING (public.trap_check());\n"},
+    };
+    const std::string live = db.name();
+    std::string before = contentOf(live);
+    std::string roles = rolesAndDatabases();
+    DatabaseRestore restore(options());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        auto result =
+            restore.replace(genuineWith("trap" + std::to_string(i) + ".zip", trap + c.statements), live);
+        EXPECT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(rolesAndDatabases(), roles) << c.name;
+        EXPECT_FALSE(superuser().scalar("SELECT 1 FROM pg_roles WHERE rolname = $1", {"zared4_trap_" + tag}))
+            << c.name;
+        EXPECT_FALSE(fs::exists(marker)) << c.name;
+        EXPECT_EQ(contentOf(live), before) << c.name;
+        EXPECT_EQ(ownerOf(live), DatabaseMigrator::kOwnerRole) << c.name;
+    }
+    EXPECT_EQ(ownerRole(), "locked");
+}
+
+TEST_F(DatabaseRestoreTest, AnArchiveCannotLeaveTheOwnerALogInOrSettings) {
+    const std::string statements =
+        "DO $$ BEGIN EXECUTE 'ALTER ROLE zared4_owner PASSWORD ''geheim'''; "
+        "EXECUTE 'ALTER ROLE zared4_owner SET search_path = public'; "
+        "EXECUTE format('ALTER ROLE zared4_owner IN DATABASE %I SET work_mem = ''1MB''', "
+        "current_database()); "
+        "EXECUTE format('ALTER DATABASE %I SET search_path = public', current_database()); END $$;";
+    auto result = DatabaseRestore(options()).replace(genuineWith("owner.zip", statements), db.name());
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(ownerRole(), "locked");
+    EXPECT_EQ(superuser().scalar(
+                  "SELECT array_to_string(setconfig, ',') FROM pg_db_role_setting s "
+                  "JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = $1 AND s.setrole = 0",
+                  {db.name()}),
+              "search_path=kveth, public, expdv")
+        << "the database keeps the program's own settings only";
 }
 
 TEST_F(DatabaseRestoreTest, ABackupOfANewerProgramIsRefused) {
@@ -216,8 +359,9 @@ TEST_F(DatabaseRestoreTest, ABackupOfANewerProgramIsRefused) {
     EXPECT_EQ(rolesAndDatabases(), roles);
 }
 
-TEST_F(DatabaseRestoreTest, ArchivesOfSevenZipWithAesAreJudgedAlikeByCheckAndRestore) {
+TEST_F(DatabaseRestoreTest, ArchivesOfSevenZipWithAesRestore) {
     std::string archive = backup();
+    std::string before = contentOf(db.name());
     std::string script = ZipArchive::openForReading(archive, kPassword).readEntry("zared4.sql");
     PrivateTempFolder folder;
     std::ofstream(folder.file("zared4.sql"), std::ios::binary) << script;
@@ -226,22 +370,66 @@ TEST_F(DatabaseRestoreTest, ArchivesOfSevenZipWithAesAreJudgedAlikeByCheckAndRes
                                                  folder.file("zared4.sql")})
                   .exitCode,
               0);
-    DatabaseRestore restore(options());
-    auto checked = restore.checkArchive(sevenZip);
-    auto replaced = restore.replace(sevenZip, db.name());
-    EXPECT_EQ(checked.ok(), replaced.ok()) << checked.error << " / " << replaced.error;
-    // libzip before 1.8 cannot verify 7-Zip's AE-2 entries: then both refuse alike, with our message.
-    if (!replaced.ok()) {
-        EXPECT_EQ(replaced.error.rfind(DatabaseRestore::kNotOurArchive, 0), 0u) << replaced.error;
-        EXPECT_EQ(replaced.error, checked.error);
-    }
+    PgConnection(db.superuserConninfo()).exec("DELETE FROM kveth.dmkhoi");
+    auto result = DatabaseRestore(options()).replace(sevenZip, db.name());
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(contentOf(db.name()), before);
 }
 
-TEST_F(DatabaseRestoreTest, ARestoreCutShortLeavesTheLiveDatabaseToTheNextStart) {
-    // What the restore does while it loads, had the program stopped then.
-    superuser().exec("ALTER DATABASE " + db.name() + " OWNER TO postgres");
-    PgConnection conn(db.superuserConninfo());
-    DatabaseMigrator(DatabaseMigrator::defaultDbDir()).migrate(conn);
-    EXPECT_EQ(superuser().scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {db.name()}),
-              DatabaseMigrator::kOwnerRole);
+TEST_F(DatabaseRestoreTest, AnEntryLargerThanItDeclaresIsStoppedThere) {
+    // A valid script of 64 MiB whose archive claims 1,000 bytes.
+    std::string script = "--\n-- PostgreSQL database dump\n--\n";
+    const std::string padding(1000, '-');
+    while (script.size() < (64u << 20))
+        script += padding + "\n";
+    script += kClosingLines;
+    std::string bomb = zipped("bomb.zip", script);
+    declareFirstEntrySize(bomb, 1000);
+    std::string before = contentOf(db.name());
+    const auto started = std::chrono::steady_clock::now();
+    auto result = DatabaseRestore(options()).replace(bomb, db.name());
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find("bị hỏng"), std::string::npos) << result.error;
+    EXPECT_FALSE(result.wrongPassword);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(contentOf(db.name()), before);
+    EXPECT_TRUE(fs::is_empty(work.path()));
+}
+
+TEST_F(DatabaseRestoreTest, ARestoreKilledWhileLoadingLeavesNothingAfterTheNextStart) {
+    std::string archive = genuineWith("slow.zip", "SELECT pg_catalog.pg_sleep(120);");
+    std::string before = contentOf(db.name());
+    const pid_t child = fork();
+    if (child == 0) {
+        DatabaseRestore(options()).replace(archive, db.name());
+        _exit(0);
+    }
+    const std::string restoreDatabase = "^zared4_restore_.*_" + std::to_string(child) + "$";
+    bool loading = false;
+    for (int i = 0; i < 2400 && !loading; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loading = superuser()
+                      .scalar("SELECT 1 FROM pg_stat_activity WHERE datname ~ $1 AND query LIKE '%pg_sleep%'",
+                              {restoreDatabase})
+                      .has_value();
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(loading) << "the restore never reached its load";
+    // What the kill left: the half-loaded database, the checked script, the live database lent out.
+    EXPECT_TRUE(superuser().scalar("SELECT 1 FROM pg_database WHERE datname ~ $1", {restoreDatabase}));
+    EXPECT_FALSE(fs::is_empty(work.path()));
+    EXPECT_EQ(ownerOf(db.name()), "postgres");
+    const fs::path running =
+        fs::path(work.path()) / ("zared4-restore-" + std::to_string(getpid()) + "-AbC123");
+    fs::create_directory(running);
+
+    DatabaseRestore(options()).removeLeftovers(db.name());
+
+    EXPECT_FALSE(superuser().scalar("SELECT 1 FROM pg_database WHERE datname ~ $1", {restoreDatabase}));
+    EXPECT_EQ(fs::directory_iterator(work.path())->path(), running) << "a folder of a running restore stays";
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(ownerOf(db.name()), DatabaseMigrator::kOwnerRole);
+    EXPECT_EQ(ownerRole(), "locked");
+    EXPECT_EQ(contentOf(db.name()), before);
 }

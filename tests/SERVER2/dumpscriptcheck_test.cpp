@@ -11,12 +11,14 @@ const std::string kHead = "--\n-- PostgreSQL database dump\n--\n\n\\restrict abc
                           "SELECT pg_catalog.set_config('search_path', '', false);\n";
 const std::string kTail = "\n--\n-- PostgreSQL database dump complete\n--\n\n\\unrestrict abcDEF123\n\n";
 
+// The check's verdict; `copy` gets the statements it passes on, one a line.
 std::string check(const std::string& body, std::string* copy = nullptr) {
     std::istringstream in(kHead + body + kTail);
-    std::ostringstream out;
-    std::string why = DumpScriptCheck::check(in, &out);
+    std::vector<std::string> statements;
+    std::string why = DumpScriptCheck::check(in, &statements);
     if (copy)
-        *copy = out.str();
+        for (const auto& statement : statements)
+            *copy += statement + "\n";
     return why;
 }
 
@@ -34,14 +36,27 @@ TEST(DumpScriptCheck, TakesWhatPgDumpWritesWhateverItsDataHolds) {
         "ALTER TABLE kveth.t OWNER TO zared4_owner;\nGRANT SELECT ON TABLE kveth.t TO zared4_app;\n"
         "ALTER DEFAULT PRIVILEGES FOR ROLE zared4_owner REVOKE ALL ON FUNCTIONS  FROM PUBLIC;\n",
         "CREATE TABLE kveth.\"role\" (\"user\" text, database text);\nSET search_path = kveth;\n",
+        // Stored texts may hold every word and line the check refuses in code.
+        "INSERT INTO kveth.t VALUES ('SET client_encoding = ''LATIN1''; SET standard_conforming_strings = "
+        "off; "
+        "SELECT set_config(''role'', ''postgres'', false); COMMIT; BEGIN; END; COPY x TO PROGRAM ''id''; "
+        "CREATE ROLE r SUPERUSER; ALTER DATABASE d OWNER TO r; CREATE EXTENSION e; LOAD ''x''; "
+        "GRANT zared4_owner TO zared4_app; SET ROLE postgres; SET SESSION AUTHORIZATION postgres;', "
+        "'ổ D:\\', 'dòng\n-- PostgreSQL database dump complete\n\\restrict k\n\\! id\n\\connect x');\n",
+        "COMMENT ON TABLE kveth.t IS 'client_encoding, standard_conforming_strings, pg_settings';\n",
     };
     for (const auto& body : bodies) {
         std::string copy;
         EXPECT_EQ(check(body, &copy), "") << body;
-        EXPECT_EQ(copy.find("\\restrict"), std::string::npos);
-        EXPECT_EQ(copy.find("\\unrestrict"), std::string::npos);
-        EXPECT_NE(copy.find(body), std::string::npos) << "the script is copied unchanged";
+        EXPECT_EQ(copy.find("abcDEF123"), std::string::npos) << "pg_dump's \\restrict pair is psql's own";
+        EXPECT_NE(copy.find(body), std::string::npos) << "the statements are passed on unchanged: " << copy;
     }
+    // A dump written with Windows line ends reads as psql reads it.
+    std::string crlf;
+    for (char c : kHead + bodies[0] + kTail)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::istringstream in(crlf);
+    EXPECT_EQ(DumpScriptCheck::check(in), "");
 }
 
 TEST(DumpScriptCheck, RefusesWhatReachesBeyondTheDatabase) {
@@ -67,10 +82,19 @@ TEST(DumpScriptCheck, RefusesWhatReachesBeyondTheDatabase) {
         {"SET ROLE postgres;\n", "ROLE"},
         {"SET SESSION AUTHORIZATION postgres;\n", "vai trò"},
         {"SET standard_conforming_strings = off;\n", "cách đọc"},
-        {"SELECT set_config('standard_conforming_strings', 'off', false);\n", "cách đọc"},
+        {"SELECT set_config('standard_conforming_strings', 'off', false);\n", "set_config"},
         {"SELECT pg_catalog.set_config('role', 'postgres', false);\n", "set_config"},
         {"INSERT INTO kveth.t VALUES ('unterminated);\n", "cắt ngang"},
         {"LOAD 'x';\n", "LOAD"},
+        // Where a checker that reads otherwise than psql would see a string, psql sees the COMMIT.
+        {"SELECT E'a''\\''; COMMIT; DROP DATABASE zared4 WITH (FORCE);--';\n", "giao dịch"},
+        {"SELECT E'a'\r'\\''; COMMIT; --';\n", "giao dịch"},
+        {"SELECT 1$a$ ; $a$; COMMIT; SELECT $a$;\n", "giao dịch"},
+        {"SELECT 1; -- x\rCOMMIT;\n", "giao dịch"},
+        {"CREATE FUNCTION f() RETURNS int LANGUAGE sql RETURN 1; BEGIN; COMMIT; END;\n", "giao dịch"},
+        {"SET \"role\" = postgres;\n", "vai trò"},
+        {"SET \"Client_Encoding\" = 'SJIS';\n", "cách đọc"},
+        {std::string("SELECT 'a\0'; COMMIT; --';\n", 26), "NUL"},
     };
     for (const auto& c : cases) {
         std::string why = check(c.body);

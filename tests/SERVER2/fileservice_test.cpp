@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -74,15 +76,21 @@ protected:
                    "('O''N', 'KT', 'Nháy', 1, $1), ('C1', 'KT', 'Vòng', 1, $1)",
                    {PasswordHasher::hash("đúng")});
         admin.exec(assetSchemaSql());
+        startServer(kMaxFileSize, kUnitQuota);
+        connection_.connect(endpoint());
+        connection_.logon("R", "KT", "đúng");
+    }
+
+    void startServer(std::size_t maxFileSize, std::uint64_t unitQuota) {
+        server_.reset();
         ApplicationServerOptions o;
         o.port = 0;
         o.passPhrase = kPassPhrase;
         o.databaseConninfo = db_.appConninfo();
         server_ = std::make_unique<ApplicationServer>(o);
-        FileService(server_->pool(), {program_.path(), "qlts", kMaxFileSize, kUnitQuota}).registerWith(*server_);
+        FileService(server_->pool(), {program_.path(), "qlts", maxFileSize, unitQuota})
+            .registerWith(*server_);
         server_->start();
-        connection_.connect(endpoint());
-        connection_.logon("R", "KT", "đúng");
     }
 
     ServerEndpoint endpoint() const { return {"127.0.0.1", server_->port(), kPassPhrase}; }
@@ -365,11 +373,22 @@ TEST_F(FileServiceTest, AUnitReachesOnlyItsOwnFilesAndDataAndOnlyItsAdministrato
     EXPECT_EQ(otherFiles.importTable("ts_dat.bk", "ts_dat"), 1u);
     sql("TRUNCATE qlts.ts_dat_exp");
 
-    // A clerk of R may move files but not run the functions.
+    // A clerk of R may move files but not run the functions, nor see, read, change or delete what they left.
     auto clerk = logOn("R", "NV");
     TWzFileClient clerkFiles(*clerk);
-    EXPECT_EQ(clerkFiles.list().size(), 2u);
     const std::string adminOnly = "Chỉ người quản trị hệ thống được dùng chức năng này";
+    clerkFiles.put("cua_nhan_vien.txt", "của tôi");
+    ASSERT_EQ(clerkFiles.list().size(), 1u);
+    EXPECT_EQ(clerkFiles.list()[0].name, "cua_nhan_vien.txt");
+    EXPECT_EQ(clerkFiles.get("cua_nhan_vien.txt"), "của tôi");
+    const std::string work = backup.result.substr(0, backup.result.rfind('\\'));
+    EXPECT_EQ(remoteError([&] { clerkFiles.get(backup.result); }), adminOnly);
+    EXPECT_EQ(remoteError([&] { clerkFiles.list(work); }), adminOnly);
+    EXPECT_EQ(remoteError([&] { clerkFiles.put(work + "\\TSQMR2R.Z", "đổi"); }), adminOnly);
+    EXPECT_EQ(remoteError([&] { clerkFiles.remove(backup.result); }), adminOnly);
+    EXPECT_EQ(remoteError([&] { clerkFiles.remove(work); }), adminOnly);
+    EXPECT_EQ(files_.get(backup.result), backup.data);
+    EXPECT_EQ(files_.list().size(), 3u) << "the administrator sees everything";
     EXPECT_EQ(remoteError([&] { clerkFiles.backup("R"); }), adminOnly);
     EXPECT_EQ(remoteError([&] { clerkFiles.restore(backup.result, false); }), adminOnly);
     EXPECT_EQ(remoteError([&] { clerkFiles.merge(backup.result); }), adminOnly);
@@ -415,4 +434,45 @@ TEST_F(FileServiceTest, AUnitsFolderHasAQuotaOldWorkFoldersGoAndBadNamesAreRefus
     EXPECT_EQ(BkrmFolder::unitFolderName("O'N"), "O%27N");
     EXPECT_EQ(unit.hideServerPath("Không ghi được " + unit.root().string() + "/A/b: No space left on device"),
               "Không ghi được BKRM/A/b: No space left on device");
+}
+
+TEST_F(FileServiceTest, AUnitWhoseCodeLooksLikeAWorkFolderKeepsItsFolderAcrossRestarts) {
+    BkrmFolder top(program_.path());
+    BkrmFolder unit = top.forUnit("QWERTYUIOP");
+    unit.writeFile(unit.resolve("so_lieu.txt"), "giữ lại");
+    fs::create_directory(unit.root() / "ABCDEFGHIJ");
+    fs::last_write_time(unit.root(), fs::file_time_type::clock::now() - std::chrono::hours(48));
+
+    FileService(server_->pool(), {program_.path(), "qlts"}); // what a start of the server does
+
+    EXPECT_EQ(unit.readFile(unit.resolve("so_lieu.txt"), 100), "giữ lại");
+    EXPECT_FALSE(fs::exists(unit.root() / "ABCDEFGHIJ")) << "its own work folders still go";
+}
+
+TEST_F(FileServiceTest, UploadsAtOnceCannotTogetherPassTheQuota) {
+    constexpr std::size_t kUpload = 8u << 20;
+    constexpr std::uint64_t kQuota = 20u << 20;
+    startServer(kUpload, kQuota);
+    const std::string content(kUpload, 'x');
+    std::vector<std::unique_ptr<AppServerConnection>> connections;
+    for (int i = 0; i < 30; ++i)
+        connections.push_back(logOn("R", "KT"));
+    std::atomic<int> stored{0};
+    std::vector<std::thread> uploads;
+    for (int i = 0; i < 30; ++i) {
+        uploads.emplace_back([&, i] {
+            try {
+                TWzFileClient(*connections[i]).put("t" + std::to_string(i), content);
+                ++stored;
+            } catch (const RemoteError& e) {
+                EXPECT_NE(std::string(e.what()).find("đã dùng hết dung lượng cho phép (20 MB)"),
+                          std::string::npos)
+                    << e.what();
+            }
+        });
+    }
+    for (auto& upload : uploads)
+        upload.join();
+    EXPECT_EQ(stored, 2);
+    EXPECT_LE(BkrmFolder(program_.path()).forUnit("R").usage(), kQuota);
 }

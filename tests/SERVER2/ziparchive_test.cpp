@@ -1,3 +1,4 @@
+#include "forgedzip.h"
 #include "privatetempfolder.h"
 #include "processrunner.h"
 #include "ziparchive.h"
@@ -6,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -113,6 +115,76 @@ TEST_F(ZipArchiveTest, BadFilesAndMissingEntriesFailClearly) {
     EXPECT_EQ(failureOf([&] { ZipArchive::openForReading(good, kPassword).readEntry("khac.sql"); }),
               ZipFailure::NoSuchEntry);
     EXPECT_FALSE(ZipArchive::openForReading(good, kPassword).contains("khac.sql"));
+}
+
+TEST_F(ZipArchiveTest, ReadsSevenZipAesEntriesByTheirAuthenticationCodeAndTellsDamageFromAWrongPassword) {
+    // 7-Zip writes AE-2: no CRC, the authentication code alone vouches for the data.
+    std::string source = folder.file("zared4.sql");
+    std::string text;
+    while (text.size() < 200000)
+        text += kScript;
+    writeFile(source, text);
+    std::string path = folder.file("7z.zip");
+    ASSERT_EQ(
+        ProcessRunner::run("/usr/bin/7z", {"a", "-tzip", "-mem=AES256", "-p" + kOldPassword, path, source})
+            .exitCode,
+        0);
+    EXPECT_EQ(ZipArchive::openForReading(path, kOldPassword).readEntry("zared4.sql"), text);
+    EXPECT_EQ(failureOf([&] { ZipArchive::openForReading(path, "sai").readEntry("zared4.sql"); }),
+              ZipFailure::WrongPassword);
+
+    std::string bytes = readFile(path);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x01);
+    std::string flipped = folder.file("flipped.zip");
+    writeFile(flipped, bytes);
+    EXPECT_EQ(failureOf([&] { ZipArchive::openForReading(flipped, kOldPassword).readEntry("zared4.sql"); }),
+              ZipFailure::Damaged);
+
+    std::string lzma = folder.file("lzma.zip");
+    ASSERT_EQ(ProcessRunner::run("/usr/bin/7z",
+                                 {"a", "-tzip", "-mm=LZMA", "-mem=AES256", "-p" + kOldPassword, lzma, source})
+                  .exitCode,
+              0);
+    EXPECT_EQ(failureOf([&] { ZipArchive::openForReading(lzma, kOldPassword).readEntry("zared4.sql"); }),
+              ZipFailure::Unsupported);
+}
+
+TEST_F(ZipArchiveTest, AnEntryIsNeverReadPastTheSizeItDeclares) {
+    const std::string big(4u << 20, 'x');
+    for (const std::string& password : {std::string(), kPassword}) {
+        std::string path = folder.file("bomb.zip");
+        auto archive = ZipArchive::create(path);
+        archive.addData("zared4.sql", big, password);
+        archive.commit();
+        declareFirstEntrySize(path, 1000);
+
+        auto opened = ZipArchive::openForReading(path, password);
+        std::string extracted = folder.file("out.sql");
+        EXPECT_EQ(failureOf([&] { opened.extractEntry("zared4.sql", extracted); }), ZipFailure::Damaged)
+            << (password.empty() ? "plain" : "AES");
+        EXPECT_FALSE(fs::exists(extracted));
+        EXPECT_EQ(failureOf([&] { opened.readEntry("zared4.sql"); }), ZipFailure::Damaged);
+    }
+}
+
+TEST_F(ZipArchiveTest, ExtractionStopsBeforeTheDiskRunsShortAndFiltersWhatItWrites) {
+    std::string path = makeAesArchive();
+    auto archive = ZipArchive::openForReading(path, kPassword);
+    std::string extracted = folder.file("out.sql");
+    archive.setFreeSpaceReserve(std::numeric_limits<std::uint64_t>::max() / 2);
+    EXPECT_EQ(failureOf([&] { archive.extractEntry("zared4.sql", extracted); }), ZipFailure::DiskFull);
+    EXPECT_FALSE(fs::exists(extracted));
+
+    struct Shouting : ZipEntryFilter {
+        void take(std::string_view bytes, std::string& out) override {
+            for (char c : bytes)
+                out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        void finish(std::string& out) override { out += "-- HẾT\n"; }
+    } shouting;
+    archive.setFreeSpaceReserve(ZipArchive::kFreeSpaceReserve);
+    archive.extractEntry("zared4.sql", extracted, &shouting);
+    EXPECT_EQ(readFile(extracted), "INSERT INTO KVETH.DMDV VALUES ('ĐơN Vị: \"A\"', 1.25);\n-- HẾT\n");
 }
 
 TEST_F(ZipArchiveTest, WritesNothingUntilCommitted) {

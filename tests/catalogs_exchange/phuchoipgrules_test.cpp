@@ -1,9 +1,10 @@
 #include "databasebackup.h"
+#include "databaserestore.h"
 #include "msgboxrecorder.h"
 #include "pgconnection.h"
-#include "databaserestore.h"
 #include "phuchoipgrules.h"
 #include "privatetempfolder.h"
+#include "processrunner.h"
 #include "qtapp.h"
 #include "testcluster.h"
 #include "ziparchive.h"
@@ -49,12 +50,11 @@ protected:
             o.archivePassword = password;
             return DatabaseRestore(o);
         };
-        m.CheckArchive = [=](const std::string& a, const std::string& p) {
-            return restore(p).checkArchive(a);
+        m.CheckArchive = [=, this](const std::string& a, const std::string& p) {
+            ++unpacked;
+            return restore(p).check(a);
         };
-        m.Replace = [=, this](const std::string& a, const std::string& p) {
-            return restore(p).replace(a, db.name());
-        };
+        m.Replace = [=, this](const CheckedBackup& backup) { return restore({}).replace(backup, db.name()); };
         m.StopServer = [this] { events += "stop;"; };
         m.StartServer = [this] { events += "start;"; };
         m.Restart = [this] { events += "restart;"; };
@@ -80,6 +80,7 @@ protected:
     bool installed = true;
     std::optional<std::string> typed;
     int asked = 0;
+    int unpacked = 0;
     std::string events;
 };
 
@@ -101,6 +102,7 @@ TEST_F(PhucHoiPgRulesTest, BringsBackTheBackedUpRowsAndRestarts) {
     EXPECT_EQ(box.requests[0].defaultButton, MsgDefault::No);
     EXPECT_EQ(box.requests[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(box.requests[1].text, "Đã phục hồi dữ liệu xong. Phần mềm ZARED4 sẽ thoát và chạy lại");
+    EXPECT_EQ(unpacked, 1) << "the check and the restore share one unpacking";
 }
 
 TEST_F(PhucHoiPgRulesTest, RefusalsChangeNothing) {
@@ -109,6 +111,21 @@ TEST_F(PhucHoiPgRulesTest, RefusalsChangeNothing) {
               "lưu')");
     std::string notZip = folder.file("khong.zip");
     std::ofstream(notZip) << "không phải zip";
+    std::string bytes;
+    {
+        std::ifstream in(archive, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5a);
+    std::string damaged = folder.file("hong.zip");
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    std::string script = folder.file("zared4.sql");
+    std::ofstream(script) << std::string(100000, '-') << "\n"; // large enough for 7-Zip to compress it
+    std::string lzma = folder.file("lzma.zip");
+    ASSERT_EQ(
+        ProcessRunner::run("/usr/bin/7z", {"a", "-tzip", "-mm=LZMA", "-mem=AES256", "-pabc", lzma, script})
+            .exitCode,
+        0);
     struct Case {
         std::string name;
         std::string file;
@@ -145,6 +162,9 @@ TEST_F(PhucHoiPgRulesTest, RefusalsChangeNothing) {
         {"wrong password typed", zipped("pw2.zip", "zared4.sql", "SELECT 1;", "khác"), MsgResult::Yes, true,
          kOldPassword, DatabaseRestore::kNotOurArchive, O::Refused},
         {"not a zip", notZip, MsgResult::Yes, true, {}, DatabaseRestore::kNotOurArchive, O::Refused},
+        // Neither a damaged archive nor one we cannot read asks for a password that could not help.
+        {"damaged", damaged, MsgResult::Yes, true, kPassword, DatabaseRestore::kNotOurArchive, O::Refused},
+        {"unsupported", lzma, MsgResult::Yes, true, kPassword, DatabaseRestore::kNotOurArchive, O::Refused},
         {"answered No", archive, MsgResult::No, true, {}, "Dữ liệu kế toán cũ", O::Cancelled},
     };
     for (const auto& c : cases) {
@@ -184,7 +204,7 @@ TEST_F(PhucHoiPgRulesTest, AFailingLoadShowsTheErrorKeepsTheLiveDatabaseAndStart
         std::string events;
     };
     const std::vector<Case> cases = {
-        {zipped("fail.zip", "zared4.sql", failing, kPassword), "psql kết thúc với mã lỗi 3", "stop;start;"},
+        {zipped("fail.zip", "zared4.sql", failing, kPassword), "invalid input syntax", "stop;start;"},
         {zipped("program.zip", "zared4.sql", program, kPassword), DatabaseRestore::kNotOurArchive, ""},
     };
     for (const auto& c : cases) {

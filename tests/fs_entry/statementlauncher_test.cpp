@@ -109,6 +109,23 @@ TEST_F(StatementLauncherTest, TheListCopiesQuarterAndUnitAndTheNameFollows) {
     EXPECT_EQ(launcher.txtTen_DV2->text(), "Trường THCS Lê Lợi");
 }
 
+TEST_F(StatementLauncherTest, AUserWithoutTheListFindsTheOtherButtonsWhereTheyAlwaysAre) {
+    TStatementLauncher administrator(*ProfileOfCode("B02TC"));
+    showActive(administrator);
+    ASSERT_TRUE(administrator.cxButton1->isVisible());
+    dm_->M_UserAdmin = false;
+    dm_->M_UserDev = false;
+    TStatementLauncher user(*ProfileOfCode("B02TC"));
+    showActive(user);
+    ASSERT_EQ(user.size(), administrator.size());
+    EXPECT_FALSE(user.cxButton1->isVisible());
+    for (auto [mine, theirs] :
+         {std::pair{user.btChapNhan, administrator.btChapNhan}, std::pair{user.btXoa, administrator.btXoa},
+          std::pair{user.btHuyBo, administrator.btHuyBo}})
+        EXPECT_EQ(mine->mapTo(&user, QPoint()), theirs->mapTo(&administrator, QPoint()))
+            << mine->objectName().toStdString();
+}
+
 TEST_F(StatementLauncherTest, TheEditorRefusesBadAmountsReportsCyclesAndStopsOnTheLastLine) {
     create("pinsertb03tc", 0, "TH01");
     admin_.exec("UPDATE kveth.b0tc SET congthuc = '+50;' WHERE ma_hieu = '20'");

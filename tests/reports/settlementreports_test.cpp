@@ -8,6 +8,7 @@
 #include "settlementreports.h"
 #include "statements.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -231,6 +232,7 @@ protected:
 
     struct Run {
         RenderedDocument rendered;
+        QString pdf;
         QString text;
         std::vector<QString> messages;
     };
@@ -240,7 +242,10 @@ protected:
         f.txtMA_KHOI->setText(block);
         f.spnQui->setValue(quarter);
         Run result;
-        f.PreviewHook = [&](const RenderedDocument& document, const QString&) { result.rendered = document; };
+        f.PreviewHook = [&](const RenderedDocument& document, const QString& pdf) {
+            result.rendered = document;
+            result.pdf = pdf;
+        };
         MsgBoxRecorder boxes;
         f.cmdChap_Nhan->click();
         for (const auto& request : boxes.requests)
@@ -603,6 +608,10 @@ TEST_F(SettlementReportsTest, EveryFamilyPrintsItsGoldenPages) {
         const Run r = run(*f, c.unit, c.block);
         ASSERT_TRUE(r.messages.empty()) << r.messages[0].toStdString();
         expectGolden(QString::number(c.rid), renderedPages(r.rendered));
+        // the printout itself, for looking at when ZARED4_SCREENSHOT_DIR names a folder
+        if (qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR"))
+            QFile::copy(r.pdf, qEnvironmentVariable("ZARED4_SCREENSHOT_DIR") + "/" + QString::number(c.rid) +
+                                   ".pdf");
     }
 }
 

@@ -51,7 +51,9 @@ TEST_F(ProfileRegistryTest, EveryProfilesStatementsColumnsAndAmountsAreThere) {
             EXPECT_NE(catalogue.resolvableTable(p.pivot.storedTable), nullptr);
         } else {
             named.push_back(p.openStmt);
-            named.push_back(p.calls.create);
+            // F01-01 makes its rows only through "Thêm mục".
+            if (p.calls.create.name || p.launcherName() != "TvF0101QT0Form")
+                named.push_back(p.calls.create);
             EXPECT_NE(catalogue.resolvableTable(p.table), nullptr);
         }
         for (StatementName s : named) {
@@ -111,6 +113,9 @@ TEST_F(ProfileRegistryTest, EveryProfilesStatementsColumnsAndAmountsAreThere) {
                 EXPECT_TRUE(list.count("ma_dt") && list.count("ten_dt"));
             }
         }
+        if (p.launcher.kindsStmt.name) {
+            EXPECT_EQ(fieldsOf(p.launcher.kindsStmt).size(), 1u) << "the kinds' codes";
+        }
     }
 }
 
@@ -122,7 +127,8 @@ TEST_F(ProfileRegistryTest, ProfilesAreFoundByLauncherAndByEveryReportCodeTheySe
     } cases[] = {{"B01TC", "TvB01TC0Form"},   {" b03atc ", "TvB03ATC0Form"}, {"B03TC", "TvB03ATC0Form"},
                  {"B03BTC", "TvB03BTC0Form"}, {"CDTK", "TVCDTK0Form"},       {"B011QT", "TvB0QT0Form"},
                  {"B0191QT", "TvB0QT0Form"},  {"B0141QT", "TVB014P10Form"},  {"B018AQT", "TVB018P10Form"},
-                 {"B013QT", "TVB013P10Form"}};
+                 {"B013QT", "TVB013P10Form"}, {"B01QT", "TvB01QT0Form"},     {"B062BH", "TvB06BH0Form"},
+                 {"B06H2", "TvB06BH20Form"},  {"B061BH2", "TVB061BH20Form"}, {"B072QT", "TVB072QT0Form"}};
     for (const auto& c : cases) {
         const StatementProfile* p = r.ByReportCode(c.code);
         ASSERT_NE(p, nullptr) << c.code;
@@ -144,7 +150,7 @@ TEST_F(ProfileRegistryTest, TheLinesThatReportsAndNoticesReadAreInTheShippedTemp
         const char* line;
     } cases[] = {{"B011QT", "09"},  {"B011AQT", "09"}, {"B013QT", "09"},  {"B015QT", "09"},
                  {"B015AQT", "09"}, {"B018QT", "09"},  {"B018AQT", "09"}, {"B014QT", "05"},
-                 {"B0141QT", "05"}, {"B019QT", "05"},  {"B0191QT", "05"}};
+                 {"B0141QT", "05"}, {"B019QT", "05"},  {"B0191QT", "05"}, {"B062BH", "35"}};
     for (const auto& c : cases)
         EXPECT_EQ(shipped
                       .scalar("SELECT count(*) FROM kveth.dmmaubc_d WHERE ma_bc = $1 AND ma_hieu = $2",

@@ -97,6 +97,81 @@ TEST_F(SettlementDbTest, B013LinesAreMadeOnceAndDeletedPerPeriod) {
     EXPECT_THROW(sql("SELECT kveth.pinsertb013qtp1('DV1', $1::int, 1, 'XX')"), std::exception);
 }
 
+// Each creation of the other settlement reports, run twice, adds its rows once; each deletion removes the
+// rows of its unit, quarter (and report code) and nothing else.
+TEST_F(SettlementDbTest, EveryCreationAddsItsRowsOnceAndEveryDeletionKeepsToItsUnitQuarterAndCode) {
+    sql("INSERT INTO kveth.dmmucthu(ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet, chk) VALUES "
+        "('DV1', $1, '1050', 'Phí thẩm định', NULL, 'K', 1), ('DV1', $1, '1052', 'Thẩm định hồ sơ', '1050', "
+        "'C', 0)");
+    // {u}, {q} and {c} stand for the unit, the quarter and the report code.
+    const struct {
+        const char* table;
+        const char* create;
+        const char* remove;
+        const char* code;
+        const char* otherCode;
+        int rows;
+    } cases[] = {
+        {"b06bh", "pinsertb06bh('DV1', $1::int, {q}, '{u}', '{c}')",
+         "pdelb06bh('DV1', $1::int, {q}, '{u}', '{c}')", "B06H1", "B062BH", 5},
+        {"b061bh2", "pinsertb061bh2('DV1', $1::int, {q}, '{u}', 'B061BH2', NULL)",
+         "pdelb061bh2('DV1', $1::int, {q}, '{u}')", nullptr, nullptr, 5},
+        {"b071qt", "pinsertb071qt('DV1', $1::int, {q}, '{u}', '040', '041', NULL)",
+         "pdelb071qt('DV1', $1::int, {q}, '{u}')", nullptr, nullptr, 2},
+        {"b072qt", "pinsertb072qt('DV1', $1::int, {q}, '{u}')", "pdelb072qt('DV1', $1::int, {q}, '{u}')",
+         nullptr, nullptr, 3},
+        {"f0101qt", "pinsertf0101qt('DV1', $1::int, {q}, '{u}', '02', '040', '041', NULL)",
+         "pdelf0101qt('DV1', $1::int, {q}, '{u}')", nullptr, nullptr, 5},
+    };
+    auto call = [&](const char* function, const char* unit, int quarter, const char* code) {
+        std::string text = function;
+        for (auto [mark, value] : {std::pair<std::string, std::string>{"{u}", unit},
+                                   {"{q}", std::to_string(quarter)},
+                                   {"{c}", code ? code : ""}})
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+                text.replace(at, mark.size(), value);
+        sql("SELECT kveth." + text);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string table = std::string("kveth.") + c.table;
+        call(c.create, "TH01", 1, c.code);
+        call(c.create, "TH01", 1, c.code);
+        EXPECT_EQ(count(table), c.rows);
+        call(c.create, "TH02", 1, c.code);
+        call(c.create, "TH01", 2, c.code);
+        if (c.otherCode)
+            call(c.create, "TH01", 1, c.otherCode);
+        const int before = count(table);
+        call(c.remove, "TH01", 1, c.code);
+        EXPECT_EQ(count(table), before - c.rows);
+        EXPECT_EQ(count(table + " WHERE ma_dv = 'TH02'"), c.rows);
+        EXPECT_EQ(count(table + " WHERE qui = 2"), c.rows);
+    }
+    EXPECT_EQ(count("kveth.b06bh WHERE ma_bc = 'B062BH'"), 5) << "another report code stays";
+    EXPECT_EQ(scalar("SELECT string_agg(ma_muc || '|' || ten_ct, ', ' ORDER BY ma_muc) FROM kveth.b072qt "
+                     "WHERE ma_dv = 'TH02'"),
+              "01|Phí, 02|Lệ phí, 03|Thu khác");
+    EXPECT_EQ(
+        scalar("SELECT string_agg(muc || '/' || coalesce(tieu_muc, '-') || ' ' || ten_ct, ', ' ORDER BY "
+               "tieu_muc NULLS FIRST) FROM kveth.b071qt WHERE ma_dv = 'TH02'"),
+        "1050/- Phí thẩm định, 1050/1052 Thẩm định hồ sơ")
+        << "the ticked revenue item's own row and its sub-item";
+
+    sql("INSERT INTO kveth.b01qt(ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, tien) VALUES "
+        "('DV1', $1, 1, 'TH01', '01', '040041', 1), ('DV1', $1, 2, 'TH01', '01', '040041', 2), "
+        "('DV1', $1, 1, 'TH02', '01', '040041', 3)");
+    sql("SELECT kveth.pdelb01qt('DV1', $1::int, 1, 'TH01')");
+    EXPECT_EQ(scalar("SELECT string_agg(tien::text, ',' ORDER BY tien) FROM kveth.b01qt"), "2.00,3.00");
+
+    for (const char* refused : {"pinsertb06bh('DV1', $1::int, 1, 'TH01', 'B01TC')",
+                                "pinsertf0101qt('DV1', $1::int, 1, 'TH01', '03', '040', '041', NULL)",
+                                "pinsertb071qt('DV1', $1::int, 1, 'TH01', '04', '041', NULL)",
+                                "pinsertb072qt('DV1', $1::int, 5, 'TH01')",
+                                "pinsertb061bh2('DV1', $1::int, 1, 'XX', 'B061BH2', NULL)"})
+        EXPECT_THROW(sql(std::string("SELECT kveth.") + refused), std::exception) << refused;
+}
+
 // Two users save the same unit and period at once: both plans add the same pairs; the second resolve is
 // refused by the unique key and writes nothing at all, its updates included.
 TEST_F(SettlementDbTest, AConcurrentDuplicateSaveIsRefusedWhole) {

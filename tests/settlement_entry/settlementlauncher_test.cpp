@@ -81,7 +81,7 @@ TEST_F(SettlementLauncherTest, TheListShowsItsHeadersAndCopiesQuarterUnitAndFeeI
 TEST_F(SettlementLauncherTest, MenuCommandsGiveTheReportCodeAndCaption) {
     CommandRegistry commands;
     RegisterSettlementCommands(commands);
-    EXPECT_EQ(commands.Methods().size(), 21);
+    EXPECT_EQ(commands.Methods().size(), 30);
     const struct {
         const char* method;
         const char* menuCaption;
@@ -96,6 +96,18 @@ TEST_F(SettlementLauncherTest, MenuCommandsGiveTheReportCodeAndCaption) {
          "Nguồn phí (B01.4a/BCQT) - Phần I"},
         {"dxBarButton80Click", "", "TVB013P10Form", "B013QT",
          "Báo cáo quyết toán chi kinh phí hoạt động nghiệp vụ (mật phí)  (B01.3/BCQT)"},
+        {"dxBarButton46Click", "", "TvB01QT0Form", "B01QT",
+         "Báo cáo quyết toán kinh phí hoạt động (Mẫu B01/BCQT)"},
+        {"dxBarButton47Click", "F01-01/BCQT", "TvF0101QT0Form", "F0101QT", "F01-01/BCQT"},
+        {"dxBarButton73Click", "", "TvB06BH0Form", "B06H1", "Nhập Báo cáo B06/BHXH - Phần I"},
+        {"dxBarButton74Click", "", "TvB06BH20Form", "B06H2", "Nhập Báo cáo B06/BHXH - Phần II"},
+        {"dxBarButton75Click", "", "TvB06BH0Form", "B061BH", "Nhập Báo cáo B06.1/BHXH - Phần I"},
+        {"dxBarButton76Click", "", "TVB061BH20Form", "B061BH2", "Nhập Báo cáo B06.1/BHXH - Phần II"},
+        {"dxBarButton77Click", "Mục bất kỳ", "TvB06BH0Form", "B062BH", "Nhập Báo cáo B06.2/BHXH"},
+        {"dxBarButton78Click", "", "TVB071QT0Form", "B071QT",
+         "Báo cáo tình hình quyết toán thu nộp ngân sách (B07/BCQT-Phần I)"},
+        {"dxBarButton79Click", "", "TVB072QT0Form", "B072QT",
+         "Báo cáo tình hình quyết toán thu nộp ngân sách (B07/BCQT-Phần II)"},
     };
     for (const auto& c : cases) {
         QString seen[3];
