@@ -17,14 +17,6 @@ namespace ListingReports {
 
 namespace {
 
-FieldDef field(const char* name, ValueType type, int size = 0) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
 std::string text(const QString& value) {
     return value.toStdString();
 }
@@ -170,20 +162,18 @@ const std::vector<Comparison> kBySource = {
 } // namespace
 
 void FillDbf2(TWzKbmMemTable& dbf2, const ListingHeader& header) {
-    std::vector<FieldDef> fields;
-    for (const char* name : {"TEN_CQ2", "TEN_CQX"})
-        fields.push_back(field(name, ValueType::Text, 100));
-    fields.push_back(field("TIEU_DE", ValueType::Text, 200));
-    fields.push_back(field("THOI_GIAN", ValueType::Text, 150));
-    for (const char* name : {"NLB", "TEN_NLB", "KTT", "TEN_KTT", "TTDV", "TEN_TTDV"})
-        fields.push_back(field(name, ValueType::Text, 50));
-    for (const char* name : {"TIEU_DE1", "TIEU_DE2"})
-        fields.push_back(field(name, ValueType::Text, 360));
-    fields.push_back(field("TIENCHU", ValueType::Text, 520));
-    for (const char* name : {"TONG_PS", "TONG_LK"})
-        fields.push_back(field(name, ValueType::Decimal));
-    for (const char* name : {"TEN_NKP", "TEN_LK", "TEN_DT"})
-        fields.push_back(field(name, ValueType::Text, 360));
+    // name and size of each field; a size of 0 is an amount
+    static const std::vector<std::pair<const char*, int>> layout = {
+        {"TEN_CQ2", 100},  {"TEN_CQX", 100},  {"TIEU_DE", 200}, {"THOI_GIAN", 150}, {"NLB", 50},
+        {"TEN_NLB", 50},   {"KTT", 50},       {"TEN_KTT", 50},  {"TTDV", 50},       {"TEN_TTDV", 50},
+        {"TIEU_DE1", 360}, {"TIEU_DE2", 360}, {"TIENCHU", 520}, {"TONG_PS", 0},     {"TONG_LK", 0},
+        {"TEN_NKP", 360},  {"TEN_LK", 360},   {"TEN_DT", 360}};
+    std::vector<FieldDef> fields(layout.size());
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        fields[i].name = layout[i].first;
+        fields[i].type = layout[i].second ? ValueType::Text : ValueType::Decimal;
+        fields[i].size = layout[i].second;
+    }
 
     TWzKbmMemTable::RowValues row = {text(header.tenCq2), text(header.tenCqx), Value(), text(header.period)};
     for (const QString& signature : header.signatures)

@@ -111,7 +111,7 @@ TEST(TBAOCAOFORM, TheLauncherSetsTheFormUpFromItsRowAndIgnoresUnknownIds) {
     row.rname = "Tổng hợp B01";
     row.rtitle = "Bảng cân đối";
     EXPECT_TRUE(LaunchReport(row, nullptr));
-    row.rid = 150050; // a form the program does not have yet
+    row.rid = 150016; // a form the program does not have yet
     EXPECT_FALSE(LaunchReport(row, nullptr));
     row.rid = 12345;
     EXPECT_FALSE(LaunchReport(row, nullptr));
