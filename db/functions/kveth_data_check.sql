@@ -9,93 +9,92 @@ RETURNS TABLE (ma_dv text, id bigint, ma_kt text, mo_ta text, ma_bc_trai text, m
                ma_bc_phai text, ma_ct_phai text, ve_trai numeric, ve_phai numeric)
 LANGUAGE plpgsql STABLE AS $$
 #variable_conflict use_column
+DECLARE
+    -- the tables the group's rules read: a table no rule names is not read at all
+    v_bang constant text[] := ARRAY(SELECT r.bang_trai FROM kveth.dmkiemtra r WHERE r.nhom = pnhom
+                                    UNION SELECT r.bang_phai FROM kveth.dmkiemtra r WHERE r.nhom = pnhom);
 BEGIN
-    -- the whole year's stored figures (quarter 0) that the group's rules name, summed per unit and line (and
-    -- per unit and table for the table totals); a unit that has neither side is not checked, a missing side
-    -- counts 0; one row per unit and failed rule. PL/pgSQL, so that the data check above the settlement
-    -- tables in the load order can be created before them.
+    -- the whole year's stored figures (quarter 0) that the group's rules name, summed per unit and side of
+    -- each rule (a line, or every line of the table for a total); a unit that has neither side is not
+    -- checked, a missing side counts 0; one row per unit and failed rule. PL/pgSQL, so that the data check
+    -- above the settlement tables in the load order can be created before them.
     RETURN QUERY
     WITH rule AS (
         SELECT r.* FROM kveth.dmkiemtra r WHERE r.nhom = pnhom),
-    -- the figures the rules read: a line, or every line (ma_line NULL) for a table total
-    need AS (
-        SELECT r.bang_trai AS bang, r.ma_bc_trai AS ma_bc, r.ma_ct_trai AS ma_line, r.cot_trai AS cot FROM rule r
-        UNION
-        SELECT r.bang_phai, r.ma_bc_phai, CASE WHEN r.kieu = 'D' THEN r.ma_ct_phai END, r.cot_phai FROM rule r),
-    unit AS (
-        SELECT d.ma_hieu AS ma_dv FROM kveth.dmdv d
-         WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam AND (pma_dv IS NULL OR d.ma_hieu = pma_dv)),
-    -- the stored rows as (unit, table, report, line, column, amount); B04TC lines are named by ma_ct, the
-    -- other statements' by ma_hieu, B03TC is B03ATC; part I by the template's ma_hieu, part II by item
+    side AS (
+        SELECT r.id, 1 AS ve, r.bang_trai AS bang, r.ma_bc_trai AS ma_bc, r.ma_ct_trai AS ma_line,
+               r.cot_trai AS cot FROM rule r
+        UNION ALL
+        SELECT r.id, 2, r.bang_phai, r.ma_bc_phai, CASE WHEN r.kieu = 'D' THEN r.ma_ct_phai END, r.cot_phai
+          FROM rule r),
+    -- the stored rows with every amount column a rule may name (NULL where the table has none); B04TC lines
+    -- are named by ma_ct, the other statements' by ma_hieu, B03TC is B03ATC; part I by the template's
+    -- ma_hieu, part II by item
     fig AS (
         SELECT b.ma_dv, 'b0tc'::text AS bang, CASE b.ma_bc WHEN 'B03TC' THEN 'B03ATC' ELSE b.ma_bc END AS ma_bc,
-               CASE b.ma_bc WHEN 'B04TC' THEN b.ma_ct ELSE b.ma_hieu END AS ma_line, v.cot, v.so
+               CASE b.ma_bc WHEN 'B04TC' THEN b.ma_ct ELSE b.ma_hieu END AS ma_line,
+               b.so_dau, b.so_cuoi, NULL::numeric AS tien, NULL::numeric AS tien_dv, NULL::numeric AS tong_ps,
+               NULL::numeric AS tong_lk, NULL::numeric AS so_ps, NULL::numeric AS so_lk, NULL::numeric AS so_ps_dv
           FROM kveth.b0tc b
-         CROSS JOIN LATERAL (VALUES ('so_dau', coalesce(b.so_dau, 0)), ('so_cuoi', coalesce(b.so_cuoi, 0))) v(cot, so)
-         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND (pma_dv IS NULL OR b.ma_dv = pma_dv)
+         WHERE 'b0tc' = ANY (v_bang)
+           AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND (pma_dv IS NULL OR b.ma_dv = pma_dv)
            AND b.ma_bc IN ('B01TC', 'B02TC', 'B03TC', 'B04TC', 'B05TC')
-           AND EXISTS (SELECT 1 FROM need n WHERE n.bang = 'b0tc'
-                          AND n.ma_bc = CASE b.ma_bc WHEN 'B03TC' THEN 'B03ATC' ELSE b.ma_bc END
-                          AND (n.ma_line IS NULL
-                               OR n.ma_line = CASE b.ma_bc WHEN 'B04TC' THEN b.ma_ct ELSE b.ma_hieu END))
         UNION ALL
-        SELECT p.ma_dv, p.bang, p.ma_bc, m.ma_hieu, v.cot, v.so
+        SELECT p.ma_dv, p.bang, p.ma_bc, m.ma_hieu, NULL, NULL, p.tien, p.tien_dv, NULL, NULL, NULL, NULL, NULL
           FROM (SELECT 'b0qtp1'::text AS bang, b.ma_dv, b.ma_bc, b.ma_ct, b.tien, b.tien_dv FROM kveth.b0qtp1 b
-                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0
+                 WHERE 'b0qtp1' = ANY (v_bang) AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0
                 UNION ALL
                 SELECT 'b014qtp1', b.ma_dv, b.ma_bc, b.ma_ct, b.tien, b.tien_dv FROM kveth.b014qtp1 b
-                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0
+                 WHERE 'b014qtp1' = ANY (v_bang) AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0
                 UNION ALL
                 SELECT 'b018qtp1', b.ma_dv, b.ma_bc, b.ma_ct, b.tien, b.tien_dv FROM kveth.b018qtp1 b
-                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0) p
+                 WHERE 'b018qtp1' = ANY (v_bang) AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0) p
           JOIN kveth.dmmaubc_d m ON m.ma_bc = p.ma_bc AND m.ma_ct = p.ma_ct
-         CROSS JOIN LATERAL (VALUES ('tien', coalesce(p.tien, 0)), ('tien_dv', coalesce(p.tien_dv, 0))) v(cot, so)
-         WHERE (pma_dv IS NULL OR p.ma_dv = pma_dv)
-           AND EXISTS (SELECT 1 FROM need n WHERE n.bang = p.bang AND n.ma_bc = p.ma_bc
-                          AND (n.ma_line IS NULL OR n.ma_line = m.ma_hieu))
+         WHERE pma_dv IS NULL OR p.ma_dv = pma_dv
         UNION ALL
-        SELECT p.ma_dv, p.bang, p.ma_bc, p.muc, v.cot, v.so
+        SELECT p.ma_dv, p.bang, p.ma_bc, p.muc, NULL, NULL, NULL, NULL, p.tong_ps, p.tong_lk, NULL, NULL, NULL
           FROM (SELECT 'b0qtp2'::text AS bang, b.ma_dv, b.ma_bc, b.muc, b.tong_ps, b.tong_lk FROM kveth.b0qtp2 b
-                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0
+                 WHERE 'b0qtp2' = ANY (v_bang) AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0
                 UNION ALL
                 SELECT 'b014qtp2', b.ma_dv, b.ma_bc, b.muc, b.tong_ps, b.tong_lk FROM kveth.b014qtp2 b
-                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0
+                 WHERE 'b014qtp2' = ANY (v_bang) AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0
                 UNION ALL
                 SELECT 'b018qtp2', b.ma_dv, b.ma_bc, b.muc, b.tong_ps, b.tong_lk FROM kveth.b018qtp2 b
-                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0) p
-         CROSS JOIN LATERAL (VALUES ('tong_ps', coalesce(p.tong_ps, 0)), ('tong_lk', coalesce(p.tong_lk, 0))) v(cot, so)
-         WHERE (pma_dv IS NULL OR p.ma_dv = pma_dv)
-           AND EXISTS (SELECT 1 FROM need n WHERE n.bang = p.bang AND n.ma_bc = p.ma_bc
-                          AND (n.ma_line IS NULL OR n.ma_line = p.muc))
+                 WHERE 'b018qtp2' = ANY (v_bang) AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0) p
+         WHERE pma_dv IS NULL OR p.ma_dv = pma_dv
         UNION ALL
-        SELECT b.ma_dv, 'b06bh', b.ma_bc, b.ma_hieu, v.cot, v.so
+        SELECT b.ma_dv, 'b06bh', b.ma_bc, b.ma_hieu, NULL, NULL, NULL, NULL, NULL, NULL, b.so_ps, b.so_lk,
+               b.so_ps_dv
           FROM kveth.b06bh b
-         CROSS JOIN LATERAL (VALUES ('so_ps', coalesce(b.so_ps, 0)), ('so_lk', coalesce(b.so_lk, 0)),
-                                    ('so_ps_dv', coalesce(b.so_ps_dv, 0))) v(cot, so)
-         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND (pma_dv IS NULL OR b.ma_dv = pma_dv)
-           AND EXISTS (SELECT 1 FROM need n WHERE n.bang = 'b06bh' AND n.ma_bc = b.ma_bc
-                          AND (n.ma_line IS NULL OR n.ma_line = b.ma_hieu))),
-    sums AS MATERIALIZED (
-        SELECT f.ma_dv, f.bang, f.ma_bc, f.ma_line, f.cot, GROUPING(f.ma_line) AS tong, sum(f.so) AS so
-          FROM fig f
-         GROUP BY GROUPING SETS ((f.ma_dv, f.bang, f.ma_bc, f.ma_line, f.cot), (f.ma_dv, f.bang, f.ma_bc, f.cot))),
-    line AS (SELECT * FROM sums s WHERE s.tong = 0 AND s.ma_line IS NOT NULL),
-    total AS (SELECT * FROM sums s WHERE s.tong = 1),
-    ruled AS (
-        SELECT u.ma_dv, r.id, r.ma_kt, r.mo_ta, r.toan_tu, r.ma_bc_trai, r.ma_ct_trai, r.ma_bc_phai, r.ma_ct_phai,
-               coalesce(lt.so, 0) AS ve_trai, coalesce(CASE r.kieu WHEN 'T' THEN tt.so ELSE rt.so END, 0) AS ve_phai
-          FROM unit u CROSS JOIN rule r
-          LEFT JOIN line lt ON lt.ma_dv = u.ma_dv AND lt.bang = r.bang_trai AND lt.ma_bc = r.ma_bc_trai
-                           AND lt.ma_line = r.ma_ct_trai AND lt.cot = r.cot_trai
-          LEFT JOIN line rt ON r.kieu = 'D' AND rt.ma_dv = u.ma_dv AND rt.bang = r.bang_phai
-                           AND rt.ma_bc = r.ma_bc_phai AND rt.ma_line = r.ma_ct_phai AND rt.cot = r.cot_phai
-          LEFT JOIN total tt ON r.kieu = 'T' AND tt.ma_dv = u.ma_dv AND tt.bang = r.bang_phai
-                            AND tt.ma_bc = r.ma_bc_phai AND tt.cot = r.cot_phai
-         WHERE lt.ma_dv IS NOT NULL OR rt.ma_dv IS NOT NULL OR tt.ma_dv IS NOT NULL)
-    SELECT q.ma_dv::text, q.id, coalesce(q.ma_kt, q.id::text)::text, q.mo_ta::text, q.ma_bc_trai::text,
-           q.ma_ct_trai::text, q.ma_bc_phai::text, q.ma_ct_phai::text, q.ve_trai, q.ve_phai
-      FROM ruled q
-     WHERE NOT CASE q.toan_tu WHEN '=' THEN q.ve_trai = q.ve_phai WHEN '<>' THEN q.ve_trai <> q.ve_phai
+         WHERE 'b06bh' = ANY (v_bang)
+           AND b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND (pma_dv IS NULL OR b.ma_dv = pma_dv)),
+    -- each side's figure per unit: one line, or the whole table
+    matched AS (
+        SELECT f.*, s.id, s.ve, s.cot FROM side s JOIN fig f
+            ON f.bang = s.bang AND f.ma_bc = s.ma_bc AND f.ma_line = s.ma_line
+        UNION ALL
+        SELECT f.*, s.id, s.ve, s.cot FROM side s JOIN fig f
+            ON f.bang = s.bang AND f.ma_bc = s.ma_bc
+         WHERE s.ma_line IS NULL),
+    val AS (
+        SELECT m.ma_dv, m.id, m.ve,
+               sum(coalesce(CASE m.cot WHEN 'so_dau' THEN m.so_dau WHEN 'so_cuoi' THEN m.so_cuoi
+                                       WHEN 'tien' THEN m.tien WHEN 'tien_dv' THEN m.tien_dv
+                                       WHEN 'tong_ps' THEN m.tong_ps WHEN 'tong_lk' THEN m.tong_lk
+                                       WHEN 'so_ps' THEN m.so_ps WHEN 'so_lk' THEN m.so_lk
+                                       ELSE m.so_ps_dv END, 0)) AS so
+          FROM matched m GROUP BY m.ma_dv, m.id, m.ve),
+    pair AS (
+        SELECT coalesce(a.ma_dv, b.ma_dv) AS ma_dv, coalesce(a.id, b.id) AS id, coalesce(a.so, 0) AS ve_trai,
+               coalesce(b.so, 0) AS ve_phai
+          FROM (SELECT * FROM val v WHERE v.ve = 1) a
+          FULL JOIN (SELECT * FROM val v WHERE v.ve = 2) b ON b.ma_dv = a.ma_dv AND b.id = a.id)
+    SELECT q.ma_dv::text, r.id, coalesce(r.ma_kt, r.id::text)::text, r.mo_ta::text, r.ma_bc_trai::text,
+           r.ma_ct_trai::text, r.ma_bc_phai::text, r.ma_ct_phai::text, q.ve_trai, q.ve_phai
+      FROM pair q
+      JOIN rule r ON r.id = q.id
+      JOIN kveth.dmdv d ON d.ma_dv2 = pma_dv2 AND d.nam = pnam AND d.ma_hieu = q.ma_dv
+     WHERE NOT CASE r.toan_tu WHEN '=' THEN q.ve_trai = q.ve_phai WHEN '<>' THEN q.ve_trai <> q.ve_phai
                               WHEN '<' THEN q.ve_trai < q.ve_phai WHEN '<=' THEN q.ve_trai <= q.ve_phai
                               WHEN '>' THEN q.ve_trai > q.ve_phai ELSE q.ve_trai >= q.ve_phai END;
 END

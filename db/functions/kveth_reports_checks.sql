@@ -131,7 +131,7 @@ COMMENT ON FUNCTION kveth.plk_chon(text, text) IS
 
 CREATE OR REPLACE FUNCTION kveth.pqt_p1_kt(pbang text, pnam integer, pqui integer, pma_dv2 text, pma_bc text,
                                            pma_dt text, ploai_khoan text) RETURNS integer
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET work_mem = '64MB' AS $$
 DECLARE
     v_dt constant text := nullif(btrim(pma_dt), '');
     filled integer;
@@ -147,12 +147,13 @@ BEGIN
     PERFORM kveth.ptao_tmp_tmpb01qt1();
     CREATE TEMP TABLE IF NOT EXISTS tmpqtp1_kt (ma_dv varchar(30), ma_ct varchar(30), tien numeric) ON COMMIT DROP;
     TRUNCATE tmpqtp1_kt;
+    -- the filters only when chosen, so that the planner sizes the groups right and hashes them
     EXECUTE format(
         'INSERT INTO tmpqtp1_kt SELECT b.ma_dv, b.ma_ct, sum(b.tien) FROM kveth.%I b '
-        ' WHERE b.ma_dv2 = $1 AND b.nam = $2 AND b.qui = $3 AND b.ma_bc = $4 AND length(b.loai_khoan) = 6 '
-        '   AND kveth.plk_chon($5, b.loai_khoan) %s '
+        ' WHERE b.ma_dv2 = $1 AND b.nam = $2 AND b.qui = $3 AND b.ma_bc = $4 %s %s '
         ' GROUP BY b.ma_dv, b.ma_ct',
-        pbang, CASE WHEN pbang = 'b0qtp1' THEN '' ELSE 'AND ($6 IS NULL OR b.ma_dt = $6)' END)
+        pbang, CASE WHEN nullif(btrim(ploai_khoan), '') IS NOT NULL THEN 'AND kveth.plk_chon($5, b.loai_khoan)' END,
+        CASE WHEN v_dt IS NOT NULL THEN 'AND b.ma_dt = $6' END)
         USING pma_dv2, pnam, pqui, pma_bc, ploai_khoan, v_dt;
     ANALYZE tmpqtp1_kt;
 
