@@ -567,6 +567,7 @@ void benchSettlement(const QTemporaryDir& dir) {
         const QString listingTemplate = TemplateLocator::Find(TemplateLocator::kXls, "b0qtp1kt.xlsx");
         int listed = 0;
         fetches.clear();
+        std::vector<double> fills, fits;
         const double listingMs = medianMs([&] {
             QElapsedTimer fetch;
             fetch.start();
@@ -580,13 +581,21 @@ void benchSettlement(const QTemporaryDir& dir) {
             header.title1 = QStringLiteral("Báo cáo quyết toán");
             ListingReports::FillDbf2(dbf2, header);
             const QString out = dir.filePath("listing.xlsx");
+            QElapsedTimer step;
+            step.start();
             XlsxTemplate::Fill(listingTemplate, out, {{"dbf2", &dbf2}, {"tmp", tables[1].get()}});
+            fills.push_back(static_cast<double>(step.nsecsElapsed()) / 1e6);
+            step.restart();
             AutoFitXlsRows(out, 5);
+            fits.push_back(static_cast<double>(step.nsecsElapsed()) / 1e6);
         });
         report(qPrintable(QStringLiteral("(j) server: pb0qtp1kt %1 rows + XLSX + row fit").arg(listed)),
                listingMs, 2000);
         std::sort(fetches.begin(), fetches.end());
-        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
+        std::sort(fills.begin(), fills.end());
+        std::sort(fits.begin(), fits.end());
+        std::printf("    of which function + fetch, fill, row fit (medians): %.1f, %.1f, %.1f ms\n",
+                    fetches[fetches.size() / 2], fills[fills.size() / 2], fits[fits.size() / 2]);
 
         // (k) The checks of group KT99 over 2,000 units' statements.
         int failed = 0;

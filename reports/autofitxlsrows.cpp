@@ -46,18 +46,6 @@ struct CellLook {
     double lineSpacing = 0; // dots
 };
 
-// The text of an inline string: its own text, or its runs' (no XPath: a listing has hundreds of thousands).
-QString inlineText(const pugi::xml_node& cell) {
-    QString text;
-    for (const pugi::xml_node part : cell.child("is").children()) {
-        if (std::string_view(part.name()) == "t")
-            text += QString::fromUtf8(part.text().get());
-        else if (std::string_view(part.name()) == "r")
-            text += QString::fromUtf8(part.child("t").text().get());
-    }
-    return text;
-}
-
 // Column width in characters to points, as Excel draws it (7-pixel digits, 5 pixels of padding).
 double widthPoints(double characters) {
     return (characters * 7 + 5) * 72.0 / 96.0;
@@ -105,6 +93,7 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
         look.lineSpacing = QFontMetricsF(look.font, ReportFonts::MeasureDevice()).lineSpacing();
     // Texts repeat down a listing (unit names, line names): each is measured once per look and width.
     std::map<std::tuple<std::size_t, long long, QString>, int> measured;
+    static const pugi::xpath_query texts(".//t"); // compiled once, not per cell
 
     pugi::xml_node root = sheet.child("worksheet");
     const double defaultWidth = root.child("sheetFormatPr").attribute("defaultColWidth").as_double(8.43);
@@ -139,7 +128,8 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
             if (type == "s")
                 text = shared.at(std::min<std::size_t>(cell.child("v").text().as_uint(), shared.size() - 1));
             else if (type == "inlineStr")
-                text = inlineText(cell);
+                for (const pugi::xpath_node t : cell.select_nodes(texts))
+                    text += QString::fromUtf8(t.node().text().get());
             else
                 text = QString::fromUtf8(cell.child("v").text().get());
             if (text.isEmpty())
