@@ -7,6 +7,7 @@
 #include "useradminpolicy.h"
 #include "useradminservice.h"
 #include "usererrortext.h"
+#include "wireerror.h"
 
 ApplicationServer::ApplicationServer(ApplicationServerOptions options)
     : options_(std::move(options)),
@@ -69,7 +70,9 @@ void ApplicationServer::start() {
     wire.workerCount = options_.workers;
     wire.sessionFrameLimits = requestLimits();
     wire_ = std::make_unique<WireServer>(
-        wire, [this](ConnectionContext& c, const Frame& f) { return handle(c, f); });
+        wire, WireServer::StreamHandler([this](ConnectionContext& c, const Frame& f, ReplyStream& reply) {
+            handle(c, f, reply);
+        }));
     wire_->setLogCallback([](const std::string& line) { WriteServerLog(line); });
     wire_->setCloseCallback([this](ConnectionContext& c) { sessions_.detach(sessionOf(c)); });
     wire_->start();
@@ -117,43 +120,49 @@ const ServerSession& ApplicationServer::requireSession(ConnectionContext& contex
     return session;
 }
 
-std::string
-ApplicationServer::onFreshConnection(WireOp op, const ServerSession& session, std::chrono::milliseconds wait,
-                                     const std::function<std::string(PgConnectionPool::Lease&)>& work) {
+void ApplicationServer::onFreshConnection(WireOp op, const ServerSession& session,
+                                          std::chrono::milliseconds wait, ReplyStream& reply,
+                                          const std::function<void(PgConnectionPool::Lease&)>& work) {
     auto conn = pool_.acquire(wait);
     for (int attempt = 1;; ++attempt) {
         try {
-            RunningStatements::Registration running(running_, session.info.token, conn->raw());
-            return work(conn);
+            RunningStatements::Registration running(running_, session.info.token, conn->canceller());
+            work(conn);
+            return;
         } catch (const LostBeforeCommit& lost) {
-            // A database restart left this connection dead; nothing was kept, so once more on a new one.
-            WriteServerLog(wireOpName(op) + ": " + lost.what() + "; thử lại trên kết nối mới");
-            if (attempt == 2)
+            // A database restart left this connection dead; nothing was kept, so once more on a new one,
+            // unless part of the reply has gone already.
+            if (attempt == 2 || reply.started())
                 throw PgError(lost.what(), "08006");
+            WriteServerLog(wireOpName(op) + ": " + lost.what() + "; thử lại trên kết nối mới");
+            reply.discard();
             conn.Reconnect();
         }
     }
 }
 
-Frame ApplicationServer::handle(ConnectionContext& context, const Frame& request) {
+void ApplicationServer::handle(ConnectionContext& context, const Frame& request, ReplyStream& reply) {
     try {
-        return Frame::reply(request, dispatch(context, request));
+        dispatch(context, request, reply);
+    } catch (const WireError&) {
+        throw; // the reply could not be sent: the connection is lost
     } catch (const PgError& e) {
         WriteServerLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
-        return Frame::errorReply(request, userErrorText(e));
+        reply.fail(userErrorText(e));
     } catch (const std::exception& e) {
         WriteServerLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
-        return Frame::errorReply(request, e.what());
+        reply.fail(e.what());
     }
 }
 
-std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame& request) {
+void ApplicationServer::dispatch(ConnectionContext& context, const Frame& request, ReplyStream& reply) {
+    const auto answer = [&](const std::string& payload) { reply.out().writeRaw(payload.data(), payload.size()); };
     using namespace ServerMessages;
     switch (request.op) {
     case WireOp::Hello:
-        return toString(encode(Hello{}));
+        return answer(toString(encode(Hello{})));
     case WireOp::Ping:
-        return {};
+        return;
     case WireOp::Logon: {
         auto logon = decodeLogonRequest(request.payload);
         auto conn = pool_.acquire(kQueryPoolWait);
@@ -167,7 +176,7 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
             session->expiresAt = ServerSession::Clock::now() + SessionLimitRule::ServerLifetime(minutes);
         sessionStore_.save(*conn, *session);
         context.session = session;
-        return toString(encode(session->info));
+        return answer(toString(encode(session->info)));
     }
     case WireOp::Attach: {
         sessions_.detach(sessionOf(context));
@@ -181,13 +190,13 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         if (!session)
             throw std::runtime_error("Phiên làm việc đã hết, hãy đăng nhập lại");
         context.session = session;
-        return toString(encode(session->info));
+        return answer(toString(encode(session->info)));
     }
     case WireOp::Logout:
         if (auto session = sessionOf(context))
             sessions_.end(*session);
         context.session.reset();
-        return {};
+        return;
     case WireOp::Query:
     case WireOp::MultiQuery: {
         const auto& session = requireSession(context, request.op);
@@ -195,26 +204,24 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
         if (statements.empty())
             throw DataError("Yêu cầu không có câu lệnh nào");
         return onFreshConnection(request.op, session,
-                                 request.op == WireOp::Query ? kQueryPoolWait : kMultiQueryPoolWait,
+                                 request.op == WireOp::Query ? kQueryPoolWait : kMultiQueryPoolWait, reply,
                                  [&](PgConnectionPool::Lease& conn) {
-                                     ByteWriter out;
-                                     if (runner_.runAll(*conn, session, statements, out).plainReads)
+                                     if (runner_.runAll(*conn, session, statements, reply).plainReads)
                                          conn.MarkClean();
-                                     return toString(out.bytes());
                                  });
     }
     case WireOp::Resolve: {
         const auto& session = requireSession(context, request.op);
         auto delta = decodeResolveRequest(request.payload);
-        return onFreshConnection(request.op, session, kQueryPoolWait, [&](PgConnectionPool::Lease& conn) {
-            return toString(encodeStoredInserts(resolver_.resolve(*conn, session, delta)));
+        return onFreshConnection(request.op, session, kQueryPoolWait, reply, [&](PgConnectionPool::Lease& conn) {
+            answer(toString(encodeStoredInserts(resolver_.resolve(*conn, session, delta))));
         });
     }
     case WireOp::Cancel: {
         const auto& session = requireSession(context, request.op);
         WriteServerLog("CANCEL từ " + context.peerAddress + ": " +
                        std::to_string(running_.cancel(session.info.token)) + " câu lệnh");
-        return {};
+        return;
     }
     default:
         break;
@@ -223,8 +230,7 @@ std::string ApplicationServer::dispatch(ConnectionContext& context, const Frame&
     if (it == operations_.end())
         throw std::runtime_error("Máy chủ không hỗ trợ thao tác " + wireOpName(request.op));
     const auto& session = requireSession(context, request.op);
-    auto reply = it->second(session, request.payload);
+    answer(it->second(session, request.payload));
     if (request.op == WireOp::PasswordChange && session.passwordChangeDue.exchange(false))
         sessionStore_.touch(session, true);
-    return reply;
 }

@@ -61,16 +61,17 @@ public:
     SessionRegistry& sessions() { return sessions_; }
 
 private:
-    Frame handle(ConnectionContext& context, const Frame& request);
-    std::string dispatch(ConnectionContext& context, const Frame& request);
+    void handle(ConnectionContext& context, const Frame& request, ReplyStream& reply);
+    // Writes the reply's payload; raises on failure (handle() turns it into the user's text).
+    void dispatch(ConnectionContext& context, const Frame& request, ReplyStream& reply);
     // The connection's session, refused when there is none, when it has outlived the unit's limit, or while
     // its password must be changed (only the change itself and the policy may run then).
     const ServerSession& requireSession(ConnectionContext& context, WireOp op);
     static std::shared_ptr<ServerSession> sessionOf(const ConnectionContext& context);
     // Runs a request's database work on a pooled connection; when the connection turns out dead before
-    // anything was kept, once more on a new one.
-    std::string onFreshConnection(WireOp op, const ServerSession& session, std::chrono::milliseconds wait,
-                                  const std::function<std::string(PgConnectionPool::Lease&)>& work);
+    // anything was kept or sent, once more on a new one.
+    void onFreshConnection(WireOp op, const ServerSession& session, std::chrono::milliseconds wait,
+                           ReplyStream& reply, const std::function<void(PgConnectionPool::Lease&)>& work);
 
     ApplicationServerOptions options_;
     const StatementCatalogue& catalogue_;

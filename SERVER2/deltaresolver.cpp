@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -23,7 +24,9 @@ struct Target {
     std::vector<int> fieldColumn;         // delta field index → column position, -1 when not writable
     std::vector<std::string> columnNames; // lower case
     std::vector<std::string> quotedColumns;
-    std::vector<int> keyFields; // delta field indexes of the table's own key, without ma_dv2
+    std::vector<std::string> columnTypes; // without the length or precision, which the insert itself checks
+    std::vector<bool> columnDefaulted;    // a value left out is not simply null (default, identity, domain)
+    std::vector<int> keyFields;           // delta field indexes of the table's own key, without ma_dv2
     std::vector<std::string> quotedKeyColumns;
     int unitField = -1;
 };
@@ -63,8 +66,10 @@ Target describe(PgConnection& conn, const std::string& table, const ResolverDelt
     auto dot = table.find('.');
     std::string schema = table.substr(0, dot), name = table.substr(dot + 1);
     auto cols =
-        conn.execOne("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                     "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        conn.execOne("SELECT a.attname, format_type(a.atttypid, NULL), "
+                     "a.atthasdef OR a.attidentity <> '' OR a.attgenerated <> '' OR ty.typtype = 'd' "
+                     "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                     "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type ty ON ty.oid = a.atttypid "
                      "WHERE n.nspname = $1 AND c.relname = $2 AND a.attnum > 0 AND NOT a.attisdropped "
                      "ORDER BY a.attnum",
                      {schema, name});
@@ -77,6 +82,8 @@ Target describe(PgConnection& conn, const std::string& table, const ResolverDelt
     for (int i = 0; i < cols.rows(); ++i) {
         t.columnNames.push_back(cols.value(i, 0));
         t.quotedColumns.push_back(conn.quoteIdentifier(cols.value(i, 0)));
+        t.columnTypes.push_back(cols.value(i, 1));
+        t.columnDefaulted.push_back(cols.value(i, 2) == "t");
         position[cols.value(i, 0)] = i;
     }
     t.hasUnit = position.count("ma_dv2") > 0;
@@ -190,6 +197,97 @@ void requireOneRow(const PgResult& r, const std::string& table) {
                       " đã bị người khác sửa hoặc xóa; hãy mở lại dữ liệu");
 }
 
+// An inserted row waiting for the others of its run, and its place among the stored rows.
+struct PendingInsert {
+    std::size_t slot;
+    std::vector<int> fields; // the delta fields it writes
+    std::vector<Value> current;
+};
+
+// The delta fields an inserted row writes: every writable one but a null whose column fills itself (with its
+// default, identity or domain default), which is left out for it.
+std::vector<int> insertedFields(const Target& t, const std::vector<Value>& current) {
+    std::vector<int> fields;
+    for (std::size_t f = 0; f < t.fieldColumn.size(); ++f) {
+        const int column = t.fieldColumn[f];
+        if (column >= 0 && !(current[f].isNull() && t.columnDefaulted[static_cast<std::size_t>(column)]))
+            fields.push_back(static_cast<int>(f));
+    }
+    return fields;
+}
+
+// One field of every row of the run as a text[] literal.
+std::string textArray(std::span<const PendingInsert> run, int field) {
+    std::string literal = "{";
+    for (const auto& row : run) {
+        if (&row != run.data())
+            literal += ',';
+        const auto text = PgResultWriter::parameterText(row.current[static_cast<std::size_t>(field)]);
+        if (text)
+            appendArrayElement(literal, *text);
+        else
+            literal += "NULL";
+    }
+    return literal + '}';
+}
+
+// Rows that write the same fields, in one statement and in their order; each comes back as stored (database
+// defaults filled in) into its slot.
+void insertRun(PgConnection& conn, const Target& t, const ResolverDelta& delta,
+               std::span<const PendingInsert> run, std::vector<std::vector<Value>>& stored) {
+    const std::vector<int>& fields = run.front().fields;
+    std::vector<std::optional<std::string>> params;
+    std::string sql = "INSERT INTO " + t.quotedName;
+    if (fields.empty()) {
+        params.push_back(std::to_string(run.size()));
+        sql += " SELECT FROM generate_series(1, $1::integer)";
+    } else {
+        // Each value goes through its column type's own input, as a parameter of that type would; the
+        // insert then checks lengths and precision.
+        std::string columns, values, arrays, names;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const auto column = static_cast<std::size_t>(t.fieldColumn[static_cast<std::size_t>(fields[i])]);
+            const std::string separator = i ? ", " : "", name = "v" + std::to_string(i);
+            params.push_back(textArray(run, fields[i]));
+            columns += separator + t.quotedColumns[column];
+            values += separator + "CAST(u." + name + " AS " + t.columnTypes[column] + ")";
+            arrays += separator + "$" + std::to_string(params.size()) + "::text[]";
+            names += name + ", ";
+        }
+        sql += " (" + columns + ") SELECT " + values + " FROM unnest(" + arrays + ") WITH ORDINALITY AS u(" +
+               names + "n) ORDER BY u.n";
+    }
+    auto r = conn.execOne(sql + " RETURNING *", params);
+    if (r.rows() != static_cast<int>(run.size()))
+        throw PgError("Không ghi được dòng mới vào bảng " + delta.tableName);
+    std::vector<int> resultColumn(delta.fields.size(), -1);
+    for (std::size_t f = 0; f < delta.fields.size(); ++f)
+        if (t.fieldColumn[f] >= 0)
+            resultColumn[f] = PQfnumber(
+                r.get(), ("\"" + t.columnNames[static_cast<std::size_t>(t.fieldColumn[f])] + "\"").c_str());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        std::vector<Value> values = run[i].current;
+        for (std::size_t f = 0; f < delta.fields.size(); ++f)
+            if (resultColumn[f] >= 0)
+                values[f] = PgResultWriter::cellValue(r.get(), static_cast<int>(i), resultColumn[f],
+                                                      delta.fields[f].type);
+        stored[run[i].slot] = std::move(values);
+    }
+}
+
+// The waiting inserts, one statement for each stretch of rows that write the same fields, in their order.
+void insertPending(PgConnection& conn, const Target& t, const ResolverDelta& delta,
+                   std::vector<PendingInsert>& pending, std::vector<std::vector<Value>>& stored) {
+    for (auto begin = pending.begin(); begin != pending.end();) {
+        const auto end = std::find_if(begin, pending.end(),
+                                      [&](const PendingInsert& row) { return row.fields != begin->fields; });
+        insertRun(conn, t, delta,
+                  std::span<const PendingInsert>(&*begin, static_cast<std::size_t>(end - begin)), stored);
+        begin = end;
+    }
+    pending.clear();
+}
+
 } // namespace
 
 std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const ServerSession& session,
@@ -206,8 +304,11 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
     try {
         PgTransaction transaction(conn);
         Target t = describe(conn, table, delta);
+        std::vector<PendingInsert> pending;
         for (const auto& row : delta.rows) {
             std::vector<std::optional<std::string>> params;
+            if (row.status != RowStatus::Inserted)
+                insertPending(conn, t, delta, pending, stored); // what came before goes first
             if (row.status == RowStatus::Deleted) {
                 checkUnit(t, row.original, session);
                 std::string where = keyCondition(t, row.original, session, params);
@@ -239,35 +340,11 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
                     current[static_cast<std::size_t>(t.unitField)] = Value(session.info.unit);
                 checkUnit(t, current, session);
                 checkListedUnit(conn, t, current, session);
-                std::string columns, placeholders;
-                for (std::size_t f = 0; f < delta.fields.size(); ++f) {
-                    // Null fields are left to the column's default (ids from the sequence).
-                    if (t.fieldColumn[f] < 0 || current[f].isNull())
-                        continue;
-                    if (!columns.empty())
-                        columns += ", ", placeholders += ", ";
-                    params.push_back(PgResultWriter::parameterText(current[f]));
-                    columns += t.quotedColumns[static_cast<std::size_t>(t.fieldColumn[f])];
-                    placeholders += "$" + std::to_string(params.size());
-                }
-                std::string sql = columns.empty()
-                                      ? "INSERT INTO " + t.quotedName + " DEFAULT VALUES RETURNING *"
-                                      : "INSERT INTO " + t.quotedName + " (" + columns + ") VALUES (" +
-                                            placeholders + ") RETURNING *";
-                auto r = conn.execOne(sql, params);
-                std::vector<Value> values = current;
-                for (std::size_t f = 0; f < delta.fields.size(); ++f) {
-                    if (t.fieldColumn[f] < 0)
-                        continue;
-                    int column = PQfnumber(
-                        r.get(),
-                        ("\"" + t.columnNames[static_cast<std::size_t>(t.fieldColumn[f])] + "\"").c_str());
-                    if (column >= 0)
-                        values[f] = PgResultWriter::cellValue(r, 0, column, delta.fields[f].type);
-                }
-                stored.push_back(std::move(values));
+                pending.push_back({stored.size(), insertedFields(t, current), std::move(current)});
+                stored.emplace_back();
             }
         }
+        insertPending(conn, t, delta, pending, stored);
         mayHaveKept = true;
         transaction.commit();
     } catch (const PgError& e) {

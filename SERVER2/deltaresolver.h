@@ -14,7 +14,8 @@
 // <session unit>`; in the unit list public.dmdv an administrator writes only the rows of units that his unit
 // lists below it, that no other unit lists and that have no users of their own (a unit's identity is nobody
 // else's to change). Admin-only tables need an administrator. Any failure rolls everything back and raises
-// the text; a lost connection as rethrowRequestFailure says.
+// the text; a lost connection as rethrowRequestFailure says. Each stretch of new rows that write the same
+// fields goes in as one statement, in the rows' order.
 class DeltaResolver {
 public:
     explicit DeltaResolver(const StatementCatalogue& catalogue) : catalogue_(catalogue) {}

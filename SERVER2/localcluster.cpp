@@ -5,11 +5,13 @@
 #include "searchgrant.h"
 #include "systemerrortext.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -147,20 +149,26 @@ std::string LocalCluster::conninfo(const std::string& database, const std::strin
 }
 
 int LocalCluster::freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        throw ClusterError("socket() failed");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    // Ports the kernel hands out for outgoing connections can be taken by any client between this probe and
+    // the listener's bind, so the pick is made below that range, at random so that parallel callers differ.
+    int ephemeralLow = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeralLow;
+    const int low = 10000;
+    const int high = std::max(low + 1000, ephemeralLow) - 1;
+    thread_local std::mt19937 pick(std::random_device{}());
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = std::uniform_int_distribution<int>(low, high)(pick);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            throw ClusterError("socket() failed");
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         close(fd);
-        throw ClusterError("Không tìm được cổng trống");
+        if (bound)
+            return port;
     }
-    int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
+    throw ClusterError("Không tìm được cổng trống");
 }

@@ -28,7 +28,7 @@ public:
 
     static std::string defaultDataRoot() { return PrivateClusterOptions::defaultDataRoot(); }
     static Options defaultOptions() { return PrivateClusterOptions::defaults(); }
-    // A TCP port on 127.0.0.1 that nothing listens on now.
+    // A TCP port on 127.0.0.1 that nothing listens on now, below the range of outgoing connections.
     static int freePort();
 
 private:

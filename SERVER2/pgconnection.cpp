@@ -41,8 +41,7 @@ PgResult PgConnection::exec(const std::string& sql, const std::vector<std::optio
     return execOne(sql, params);
 }
 
-PgResult PgConnection::execOne(const std::string& sql,
-                               const std::vector<std::optional<std::string>>& params) {
+void PgConnection::send(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params)
@@ -54,8 +53,10 @@ PgResult PgConnection::execOne(const std::string& sql,
             throw PgNotSent(text, "08006");
         throw PgError(text);
     }
+}
+
+PGresult* PgConnection::drain(PGresult* kept) {
     // One statement gives one result; like PQexec, the first error is the one that counts.
-    PGresult* kept = nullptr;
     while (PGresult* r = PQgetResult(conn_.get())) {
         if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
             PQclear(r);
@@ -64,7 +65,41 @@ PgResult PgConnection::execOne(const std::string& sql,
         PQclear(kept);
         kept = r;
     }
-    return checked(kept);
+    return kept;
+}
+
+PgResult PgConnection::execOne(const std::string& sql,
+                               const std::vector<std::optional<std::string>>& params) {
+    send(sql, params);
+    return checked(drain(nullptr));
+}
+
+PgResult PgConnection::execRows(const std::string& sql, const std::vector<std::optional<std::string>>& params,
+                                const std::function<void(const PGresult* row)>& onRow) {
+    send(sql, params);
+    PQsetSingleRowMode(conn_.get());
+    for (;;) {
+        PgResult r(PQgetResult(conn_.get()));
+        if (!r.get() || PQresultStatus(r.get()) != PGRES_SINGLE_TUPLE)
+            return checked(drain(r.release()));
+        try {
+            onRow(r.get());
+        } catch (...) {
+            // The reader gave up: the rest need not be made, only read off the connection.
+            if (PGcancel* cancel = canceller()) {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+            }
+            PQclear(drain(nullptr));
+            throw;
+        }
+    }
+}
+
+PGcancel* PgConnection::canceller() {
+    if (!cancel_)
+        cancel_.reset(PQgetCancel(conn_.get()));
+    return cancel_.get();
 }
 
 PgResult PgConnection::checked(PGresult* r) {
@@ -121,4 +156,14 @@ std::string pgConninfo(const std::vector<std::pair<std::string, std::string>>& p
         out += '\'';
     }
     return out;
+}
+
+void appendArrayElement(std::string& literal, std::string_view text) {
+    literal += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            literal += '\\';
+        literal += c;
+    }
+    literal += '"';
 }

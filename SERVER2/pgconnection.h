@@ -1,10 +1,12 @@
 #pragma once
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Error raised by the database; what() is the server's own message text. The column or constraint it names,
@@ -41,6 +43,7 @@ public:
     std::string value(int row, int col) const { return PQgetvalue(result_.get(), row, col); }
     std::string columnName(int col) const { return PQfname(result_.get(), col); }
     PGresult* get() const { return result_.get(); }
+    PGresult* release() { return result_.release(); }
 
 private:
     std::unique_ptr<PGresult, decltype(&PQclear)> result_;
@@ -61,11 +64,20 @@ public:
     // Exactly one statement, always through the extended protocol. Raises PgNotSent when the connection was
     // found gone while sending.
     PgResult execOne(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+    // The same, handing the rows to `onRow` one at a time as they arrive (libpq's single-row mode) instead of
+    // keeping them all: each is a one-row result, valid during the call. Returns the statement's last result
+    // (its command status, and its columns when no row came). When `onRow` raises, the statement is cancelled
+    // and read off the connection before the exception goes on, so the connection stays usable.
+    PgResult execRows(const std::string& sql, const std::vector<std::optional<std::string>>& params,
+                      const std::function<void(const PGresult* row)>& onRow);
     // The first column of the first row, or nullopt when there is no row or it is NULL.
     std::optional<std::string> scalar(const std::string& sql,
                                       const std::vector<std::optional<std::string>>& params = {});
     bool isOk() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
     PGconn* raw() const { return conn_.get(); }
+    // What stops this connection's running statement from another thread (PQcancel); made once, kept with the
+    // connection. nullptr when libpq cannot make one.
+    PGcancel* canceller();
 
     // Quotes an identifier for the rare statement that must name an object (roles, databases).
     std::string quoteIdentifier(const std::string& name) const;
@@ -73,9 +85,16 @@ public:
 
 private:
     PgResult checked(PGresult* r);
+    void send(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+    // Reads what is left of the running statement's results; the first error among them, if any.
+    PGresult* drain(PGresult* kept);
 
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
+    std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel_{nullptr, &PQfreeCancel};
 };
 
 // Builds a libpq connection string from parts, quoting each value.
 std::string pgConninfo(const std::vector<std::pair<std::string, std::string>>& parts);
+
+// Appends `text` to a PostgreSQL array literal as one quoted element, so that any text passes unchanged.
+void appendArrayElement(std::string& literal, std::string_view text);

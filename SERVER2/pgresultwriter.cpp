@@ -76,15 +76,13 @@ void PgResultWriter::clearCache() {
     tableCache.clear();
 }
 
-std::vector<FieldDef> PgResultWriter::fieldDefs(PgConnection& conn, const PgResult& result,
-                                                std::vector<int>& columns) {
-    std::vector<FieldDef> fields;
-    columns.clear();
-    PGresult* r = result.get();
-    for (int c = 0; c < result.columns(); ++c) {
+void PgResultWriter::begin(const PGresult* r) {
+    begun_ = true;
+    for (int c = 0; c < PQnfields(r); ++c) {
         FieldDef f;
         f.name = PQfname(r, c);
-        if (isSecretColumn(f.name)) continue;
+        if (isSecretColumn(f.name))
+            continue;
         Oid type = PQftype(r, c);
         f.type = valueTypeOf(type);
         int mod = PQfmod(r, c);
@@ -93,22 +91,30 @@ std::vector<FieldDef> PgResultWriter::fieldDefs(PgConnection& conn, const PgResu
             f.precision = ((mod - 4) >> 16) & 0xffff;
             f.scale = (mod - 4) & 0xffff;
         }
-        if (const TableInfo* t = tableInfo(conn, PQftable(r, c))) {
-            auto col = t->columns.find(PQftablecol(r, c));
-            if (col != t->columns.end()) {
-                f.originTable = t->qualifiedName;
-                f.originColumn = col->second;
-            }
-        }
-        fields.push_back(std::move(f));
-        columns.push_back(c);
+        fields_.push_back(std::move(f));
+        columns_.push_back(c);
+        origins_.emplace_back(PQftable(r, c), PQftablecol(r, c));
     }
-    return fields;
+    results_.beginSet(fields_);
 }
 
-Value PgResultWriter::cellValue(const PgResult& result, int row, int column, ValueType type) {
-    if (result.isNull(row, column)) return Value();
-    const char* text = PQgetvalue(result.get(), row, column);
+void PgResultWriter::end(PgConnection& conn, const PgResult& last) {
+    if (!begun_)
+        begin(last.get());
+    for (std::size_t f = 0; f < fields_.size(); ++f)
+        if (const TableInfo* t = tableInfo(conn, origins_[f].first)) {
+            auto col = t->columns.find(origins_[f].second);
+            if (col != t->columns.end()) {
+                fields_[f].originTable = t->qualifiedName;
+                fields_[f].originColumn = col->second;
+            }
+        }
+    results_.endSet(fields_);
+}
+
+Value PgResultWriter::cellValue(const PGresult* result, int row, int column, ValueType type) {
+    if (PQgetisnull(result, row, column)) return Value();
+    const char* text = PQgetvalue(result, row, column);
     switch (type) {
     case ValueType::Bool: return Value(text[0] == 't');
     case ValueType::Int: return Value(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
@@ -124,38 +130,39 @@ Value PgResultWriter::cellValue(const PgResult& result, int row, int column, Val
         PQfreemem(raw);
         return Value(std::move(bytes));
     }
-    default: return Value(std::string(text, static_cast<size_t>(PQgetlength(result.get(), row, column))));
+    default: return Value(std::string(text, static_cast<size_t>(PQgetlength(result, row, column))));
     }
 }
 
-void PgResultWriter::write(PgConnection& conn, const PgResult& result, ByteWriter& out) {
-    std::vector<int> columns;
-    auto fields = fieldDefs(conn, result, columns);
-    int rows = result.rows();
-    DataSetCodec::writeDataSetHeader(out, fields, static_cast<std::uint32_t>(rows));
-    PGresult* r = result.get();
-    for (int row = 0; row < rows; ++row) {
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            int column = columns[f];
-            ValueType type = fields[f].type;
-            if (PQgetisnull(r, row, column)) {
-                DataSetCodec::writeNull(out);
-            } else if (type == ValueType::Text || type == ValueType::Decimal || type == ValueType::Date ||
-                       type == ValueType::Timestamp) {
-                // PostgreSQL already printed these in the forms the codec carries.
-                DataSetCodec::writeTextValue(out, type,
-                                             std::string_view(PQgetvalue(r, row, column),
-                                                              static_cast<std::size_t>(PQgetlength(r, row, column))));
-            } else if (type == ValueType::Int) {
-                // Straight from PostgreSQL's digits to the 8 bytes the codec carries.
-                const char* text = PQgetvalue(r, row, column);
-                std::int64_t value = 0;
-                std::from_chars(text, text + PQgetlength(r, row, column), value);
-                out.writeU8(static_cast<std::uint8_t>(ValueType::Int));
-                out.writeI64(value);
-            } else {
-                DataSetCodec::writeValue(out, cellValue(result, row, column, type));
-            }
+void PgResultWriter::row(const PGresult* r) {
+    if (!begun_)
+        begin(r);
+    results_.beginRow();
+    ByteWriter& out = reply_.out();
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        const int column = columns_[f];
+        const ValueType type = fields_[f].type;
+        if (PQgetisnull(r, 0, column)) {
+            DataSetCodec::writeNull(out);
+        } else if (type == ValueType::Text || type == ValueType::Decimal || type == ValueType::Date ||
+                   type == ValueType::Timestamp) {
+            // PostgreSQL already printed these in the forms the codec carries.
+            DataSetCodec::writeTextValue(
+                out, type,
+                std::string_view(PQgetvalue(r, 0, column), static_cast<std::size_t>(PQgetlength(r, 0, column))));
+        } else if (type == ValueType::Int) {
+            // Straight from PostgreSQL's digits to the 8 bytes the codec carries.
+            const char* text = PQgetvalue(r, 0, column);
+            std::int64_t value = 0;
+            std::from_chars(text, text + PQgetlength(r, 0, column), value);
+            out.writeU8(static_cast<std::uint8_t>(ValueType::Int));
+            out.writeI64(value);
+        } else {
+            DataSetCodec::writeValue(out, cellValue(r, 0, column, type));
         }
+    }
+    if (reply_.pending() >= ReplyStream::kFrameSize) {
+        results_.endBlock();
+        reply_.flushIfFull();
     }
 }

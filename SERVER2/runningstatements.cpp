@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-RunningStatements::Registration::Registration(RunningStatements& owner, std::string token, PGconn* conn)
-    : owner_(owner), token_(std::move(token)), cancel_(PQgetCancel(conn)) {
+RunningStatements::Registration::Registration(RunningStatements& owner, std::string token, PGcancel* cancel)
+    : owner_(owner), token_(std::move(token)), cancel_(cancel) {
     if (!cancel_)
         return;
     std::lock_guard lock(owner_.mutex_);
@@ -22,7 +22,6 @@ RunningStatements::Registration::~Registration() {
                 owner_.running_.erase(it);
         }
     }
-    PQfreeCancel(cancel_);
 }
 
 int RunningStatements::cancel(const std::string& token) {

@@ -12,7 +12,8 @@ class RunningStatements {
 public:
     class Registration {
     public:
-        Registration(RunningStatements& owner, std::string token, PGconn* conn);
+        // `cancel` belongs to the connection and outlives the registration.
+        Registration(RunningStatements& owner, std::string token, PGcancel* cancel);
         ~Registration();
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;

@@ -4,16 +4,11 @@
 #include "databasesetup.h"
 #include "installationsettings.h"
 #include "pgconnection.h"
+#include "settingsfile.h"
 #include "useradminservice.h"
 
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,21 +48,6 @@ std::string trimmed(std::string text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-void writePrivateFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
-    fs::path temp = path;
-    temp += ".new";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        throw std::runtime_error("Không ghi được tệp " + path.string());
-    ::fchmod(fd, 0600);
-    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ::close(fd);
-    if (!written)
-        throw std::runtime_error("Không ghi được tệp " + path.string());
-    fs::rename(temp, path);
 }
 
 } // namespace
@@ -153,8 +133,8 @@ bool ServerSetup::createAdministrator(const AskPassword& ask) const {
         throw std::runtime_error(std::string("Chưa đặt mật khẩu cho người quản trị ") + kAdministrator +
                                  ": hãy chạy lại và nhập mật khẩu, hoặc đặt " + kPasswordVariable);
     // The same database function as the first start of a single machine: the unit's password rules apply.
-    UserAdminService::createFirstAdministrator(superuser, kAdministratorUnit, kAdministrator, "Quản trị hệ thống",
-                                               password);
+    UserAdminService::createFirstAdministrator(superuser, kAdministratorUnit, kAdministrator,
+                                               "Quản trị hệ thống", password);
     return true;
 }
 
@@ -185,29 +165,5 @@ ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword
 
 std::chrono::seconds ServerSetup::seconds(const InstallationSettings& settings, const char* key,
                                           std::chrono::seconds fallback) {
-    const std::string text = settings.value(key);
-    if (text.empty())
-        return fallback;
-    std::size_t used = 0;
-    long long value = 0;
-    try {
-        value = std::stoll(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || value <= 0)
-        throw std::runtime_error("Thiết lập " + std::string(key) + " phải là số giây (số nguyên dương): \"" +
-                                 text + "\"");
-    return std::chrono::seconds(value);
-}
-
-void ServerSetup::writeClientSettings(const std::string& file, const std::string& serverAddress,
-                                      const std::string& passPhrase) {
-    const fs::path path(file);
-    writePrivateFile(path, "# ZARED4: thiết lập của máy trạm trong văn phòng; giữ kín tệp này.\n" +
-                               std::string(InstallationSettings::kWirePassPhrase) + "=" + passPhrase + "\n");
-    std::ofstream server(path.parent_path() / "server.txt", std::ios::trunc);
-    server << "SERVERIP:" << serverAddress << "\n";
-    if (!server)
-        throw std::runtime_error("Không ghi được tệp " + (path.parent_path() / "server.txt").string());
+    return std::chrono::seconds(SettingsFile::positiveNumber(key, settings.value(key), fallback.count()));
 }

@@ -50,11 +50,6 @@ public:
     static std::chrono::seconds seconds(const InstallationSettings& settings, const char* key,
                                         std::chrono::seconds fallback);
 
-    // Writes a client's settings (0600): the wire pass phrase, and the server's address also as "server.txt"
-    // beside it. An existing file is replaced.
-    static void writeClientSettings(const std::string& file, const std::string& serverAddress,
-                                    const std::string& passPhrase);
-
 private:
     PgConnection connectSuperuser(const std::string& database) const;
     void ensureAppPassword(PgConnection& superuser, const std::string& password) const;

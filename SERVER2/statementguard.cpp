@@ -13,13 +13,7 @@ template <typename Items> std::string arrayLiteral(const Items& items) {
     for (const auto& item : items) {
         if (text.size() > 1)
             text += ',';
-        text += '"';
-        for (char c : item) {
-            if (c == '"' || c == '\\')
-                text += '\\';
-            text += c;
-        }
-        text += '"';
+        appendArrayElement(text, item);
     }
     return text + "}";
 }

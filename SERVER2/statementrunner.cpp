@@ -41,7 +41,7 @@ std::vector<std::optional<std::string>> bindValues(const SqlParameterScanner::Re
 
 StatementRunner::Outcome StatementRunner::runAll(PgConnection& conn, const ServerSession& session,
                                                  const std::vector<ServerMessages::Statement>& statements,
-                                                 ByteWriter& out) const {
+                                                 ReplyStream& reply) const {
     Outcome outcome{true};
     std::vector<StatementGuard::Bound> request;
     request.reserve(statements.size());
@@ -60,16 +60,20 @@ StatementRunner::Outcome StatementRunner::runAll(PgConnection& conn, const Serve
         std::optional<PgTransaction> transaction;
         if (block)
             transaction.emplace(conn);
-        ServerMessages::writeResultCount(out, static_cast<std::uint32_t>(statements.size()));
+        ResultStreamWriter results(reply.out());
+        results.count(static_cast<std::uint32_t>(statements.size()));
         for (std::size_t i = 0; i < statements.size(); ++i) {
             mayHaveKept = !block;
-            auto result = conn.execOne(request[i].statement->scanned.sql, request[i].values);
+            const std::string& sql = request[i].statement->scanned.sql;
             if (statements[i].flag != 0) {
-                ServerMessages::writeNoResult(out);
+                conn.execRows(sql, request[i].values, [](const PGresult*) {});
+                results.noResult();
                 continue;
             }
-            ServerMessages::writeResultStart(out);
-            PgResultWriter::write(conn, result, out);
+            PgResultWriter rows(reply, results);
+            const PgResult last =
+                conn.execRows(sql, request[i].values, [&](const PGresult* row) { rows.row(row); });
+            rows.end(conn, last);
         }
         if (transaction) {
             mayHaveKept = true;

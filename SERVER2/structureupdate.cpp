@@ -3,6 +3,7 @@
 #include "dailylog.h"
 #include "databasemigrator.h"
 #include "databasesetup.h"
+#include "nationalunitlist.h"
 #include "ownerlogin.h"
 #include "pgconnection.h"
 #include "pgtransaction.h"
@@ -197,6 +198,22 @@ std::vector<std::string> StructureUpdate::replaceFunctions() {
     }
     tx.commit();
     return dropped;
+}
+
+int StructureUpdate::loadNationalUnits() {
+    log("Cập nhật danh mục đơn vị toàn quốc...");
+    try {
+        OwnerLogin login(options_.account);
+        PgConnection live(login.owner().conninfo(options_.liveDatabase));
+        OwnerTransaction tx(live);
+        const int added = NationalUnitList::load(live, options_.nationalUnitList);
+        tx.commit();
+        if (added > 0)
+            log("Đã thêm " + std::to_string(added) + " đơn vị vào danh mục đơn vị toàn quốc");
+        return added;
+    } catch (const std::exception& e) {
+        throw StructureUpdateError(std::string("Lỗi khi cập nhật danh mục đơn vị toàn quốc: ") + e.what());
+    }
 }
 
 int StructureUpdate::checkStandardCatalogues() {

@@ -13,9 +13,10 @@
 // is built anew from the same scripts; the structures are compared and the additive repairs run on the
 // live database in one transaction (and are left in khac.sql); every functions/ script is applied again
 // and the functions of kveth and expdv that no script defines any more are dropped, without CASCADE, in
-// one transaction; finally kveth.pcheckchuan adds the standard catalogue rows the working unit's year
-// lacks. Each step throws StructureUpdateError with the script or repair and the database's text; what
-// an earlier step committed stays. Blocks the calling thread; one thread at a time.
+// one transaction; finally the published national unit list adds the units public.dmdv lacks
+// (NationalUnitList) and kveth.pcheckchuan adds the standard catalogue rows the working unit's year lacks.
+// Each step throws StructureUpdateError with the script or repair and the database's text; what an earlier
+// step committed stays. Blocks the calling thread; one thread at a time.
 class StructureUpdate : public StructureUpdateSteps {
 public:
     struct Options {
@@ -24,6 +25,7 @@ public:
         std::string standardDatabase = "zared4_chuan";
         std::string dbDir;                           // the db/ folder with LOADORDER
         std::string scriptFolder;                    // where khac.sql is written
+        std::string nationalUnitList;                // the published list (CSV); none when not there
         std::string unit;                            // pma_dv2 of the catalogue check
         int year = 0;                                // pnam of the catalogue check
         std::function<void(const std::string&)> log; // progress lines; also written to the daily log
@@ -43,6 +45,7 @@ public:
     SchemaDifference compareAndRepair() override;
     // Returns the functions it dropped.
     std::vector<std::string> replaceFunctions() override;
+    int loadNationalUnits() override;
     int checkStandardCatalogues() override;
 
     std::string changeScriptPath() const override;

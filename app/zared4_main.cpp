@@ -1,8 +1,9 @@
 // ZARED4 desktop client: formats, look and daily log first, then the single-copy check, the data module
-// (session, server.txt, the connection), the main window and the event loop. On a single machine the data
-// module brings up the private PostgreSQL cluster and runs the application server in-process at log-on.
+// (session, client settings, the connection), the main window and the event loop. On a single machine the
+// data module brings up the private PostgreSQL cluster and runs the application server in-process at log-on.
 #include "appformats.h"
 #include "cataloguecommands.h"
+#include "clientsettings.h"
 #include "commandregistry.h"
 #include "dailylog.h"
 #include "maintenancecommands.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 int main(int argc, char** argv) {
@@ -34,9 +36,19 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZARED4"));
     // The program folder may be read-only: the log goes to the program's data folder (the temporary
-    // folder's LOG when that cannot be made).
+    // folder's LOG when that cannot be made). Its old files go after the kept days of the client settings;
+    // settings that cannot be read are shown by the data module below.
+    std::string settingsFault;
+    try {
+        if (const auto days = ClientSettings().logKeepDays())
+            DailyLog::instance().setKeepDays(*days);
+    } catch (const std::exception& e) {
+        settingsFault = e.what();
+    }
     DailyLog::instance().switchOn(QCoreApplication::applicationFilePath().toStdString(),
                                   ProgramDataFolder::Folder(ProgramDataFolder::kLog).toStdString());
+    if (!settingsFault.empty())
+        WriteLog(settingsFault);
     AppFormats::Apply();
     Skins::Apply(app, Skins::kMcSkin);
     InstallProgramDialogs(app);

@@ -2,11 +2,14 @@
 // office (serverdb.txt: "SERVERIP:" the database host, "SERVERPORT:" the listening port).
 //   zared4-server                          serve until SIGINT/SIGTERM
 //   zared4-server --setup                  roles, database, scripts and the first administrator (repeatable)
-//   zared4-server --client-settings FILE [ADDRESS]   a client's settings file (0600) and server.txt beside it
-// Settings: InstallationSettings (ZARED4_SETTINGS for the service). serverdb.txt is read from the settings'
-// folder, else beside the program. State and BKRM go to $STATE_DIRECTORY, the daily log to
-// $LOGS_DIRECTORY (systemd sets both), else to the program's data folder.
+//   zared4-server --client-settings [FILE [ADDRESS]]   the accountants' client.conf (the machine's by
+//   default)
+// Settings: the secrets in /etc/zared4/zared4.conf (ZARED4_SETTINGS names another file) over the defaults of
+// server.conf beside it. serverdb.txt is read from the settings' folder, else beside the program. State and
+// BKRM go to $STATE_DIRECTORY, the daily log to $LOGS_DIRECTORY (systemd sets both; /var/lib/zared4 and
+// /var/log/zared4 for root, else the program's data folder); under systemd its lines go to the journal too.
 #include "applicationserver.h"
+#include "clientsettings.h"
 #include "dailylog.h"
 #include "databasemigrator.h"
 #include "fileservice.h"
@@ -40,9 +43,13 @@ ServerDbFile readServerDb(const InstallationSettings& settings, const fs::path& 
     return ServerDbFile::read((program.parent_path() / "serverdb.txt").string());
 }
 
-// The service's own folder; a client run as root keeps to its XDG folders, so the two never share one.
+// The service's own folders; a client run as root keeps to its XDG folders, so the two never share one.
 fs::path serviceStateFolder() {
     return ::geteuid() == 0 ? fs::path("/var/lib/zared4") : fs::path(LocalCluster::defaultDataRoot());
+}
+
+fs::path serviceLogFolder(const fs::path& state) {
+    return ::geteuid() == 0 ? fs::path("/var/log/zared4") : state;
 }
 
 std::optional<std::string> readHidden(const char* prompt) {
@@ -93,10 +100,11 @@ int setup(InstallationSettings& settings, const ServerDbFile& file, const fs::pa
 }
 
 int clientSettings(InstallationSettings& settings, int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "Cách dùng: zared4-server --client-settings TỆP [ĐỊA_CHỈ_MÁY_CHỦ]\n";
+    if (argc > 4) {
+        std::cerr << "Cách dùng: zared4-server --client-settings [TỆP [ĐỊA_CHỈ_MÁY_CHỦ]]\n";
         return 2;
     }
+    const std::string file = argc > 2 ? argv[2] : ClientSettings::kMachineFile;
     std::string address;
     if (argc > 3) {
         address = argv[3];
@@ -105,9 +113,8 @@ int clientSettings(InstallationSettings& settings, int argc, char** argv) {
         ::gethostname(host, sizeof host - 1);
         address = host;
     }
-    ServerSetup::writeClientSettings(argv[2], address,
-                                     settings.secret(InstallationSettings::kWirePassPhrase));
-    std::cout << "Đã ghi " << argv[2] << " và server.txt (máy chủ " << address << ").\n";
+    ClientSettings::write(file, address, settings.secret(InstallationSettings::kWirePassPhrase));
+    std::cout << "Đã ghi " << file << " (máy chủ " << address << ").\n";
     return 0;
 }
 
@@ -147,25 +154,35 @@ int serve(InstallationSettings& settings, const ServerDbFile& file, const fs::pa
 int main(int argc, char** argv) {
     const fs::path program = fs::absolute(argv[0]);
     const std::string mode = argc > 1 ? argv[1] : "";
+    // systemd names the journal's stream: then the log's lines reach `journalctl -u zared4-server` too.
+    const bool journal = std::getenv("JOURNAL_STREAM") != nullptr;
     try {
         const fs::path state = folderFromEnvironment("STATE_DIRECTORY", serviceStateFolder());
-        const fs::path logs = folderFromEnvironment("LOGS_DIRECTORY", state);
+        const fs::path logs = folderFromEnvironment("LOGS_DIRECTORY", serviceLogFolder(state));
+        const std::string settingsPath = InstallationSettings::servicePath();
+        InstallationSettings settings(settingsPath,
+                                      (fs::path(settingsPath).parent_path() / "server.conf").string());
+        // The kept days are known before the log is switched on, which removes the older files.
+        if (const auto days = SettingsFile::days(InstallationSettings::kLogKeepDays,
+                                                 settings.value(InstallationSettings::kLogKeepDays)))
+            DailyLog::instance().setKeepDays(*days);
+        DailyLog::instance().setMirrorToStandardError(journal);
         fs::create_directories(logs);
         DailyLog::instance().switchOn((logs / program.filename()).string());
-        InstallationSettings settings;
         if (mode == "--client-settings")
             return clientSettings(settings, argc, argv);
         const ServerDbFile file = readServerDb(settings, program);
         if (mode == "--setup")
             return setup(settings, file, state);
         if (!mode.empty()) {
-            std::cerr << "Cách dùng: zared4-server [--setup | --client-settings TỆP [ĐỊA_CHỈ_MÁY_CHỦ]]\n";
+            std::cerr << "Cách dùng: zared4-server [--setup | --client-settings [TỆP [ĐỊA_CHỈ_MÁY_CHỦ]]]\n";
             return 2;
         }
         return serve(settings, file, state);
     } catch (const std::exception& e) {
         WriteLog(std::string("zared4-server: ") + e.what());
-        std::cerr << "zared4-server: " << e.what() << "\n";
+        if (!journal || !DailyLog::instance().isOn())
+            std::cerr << "zared4-server: " << e.what() << "\n";
         return 1;
     }
 }

@@ -4,12 +4,14 @@
 // 10,000-line report to PDF, a 2,000-column settlement cross-tab paged four columns a block, and XLSX export
 // and template fill of 100,000 cells; the trial balance and the B1TK workbook over 2,000 units (a cluster of
 // their own); the settlement reports' part I, part II and B07, the per-unit part-I listing to XLSX and the
-// checks of group KT99 (a cluster of their own). Run it pinned and on
+// checks of group KT99 (a cluster of their own); the B01.1 approval notice workbook (40 lines x 60 columns,
+// 500 part-II rows). Run it pinned and on
 // all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
 // --client leaves out the server part. Prints the median of five runs of each.
 #include "applicationserver.h"
+#include "approvalnotice.h"
 #include "autofitxlsrows.h"
 #include "appserverconnection.h"
 #include "crosstab.h"
@@ -612,6 +614,69 @@ void benchSettlement(const QTemporaryDir& dir) {
     }
 }
 
+// The B01.1 approval notice of 40 lines x 60 classification columns (20 loại of 3) and 500 part-II rows:
+// the cross-tab, the header, the workbook fill of the shipped template and the row fit from row 18.
+void benchNotice(const QTemporaryDir& dir) {
+    TWzKbmMemTable lines, amounts, columnList, partTwo;
+    {
+        std::vector<TWzKbmMemTable::RowValues> l, a, c, p;
+        for (int k = 0; k < 60; ++k) {
+            const std::string loai = std::to_string(100 + k / 3),
+                              khoan = k % 3 == 0 ? "000" : std::to_string(100 + k % 3);
+            c.push_back({"Loại " + loai, k % 3 == 0 ? "Tổng số" : "Khoản " + khoan, khoan,
+                         k % 3 == 0 ? Value(3) : Value(0), loai + khoan});
+        }
+        for (int i = 0; i < 40; ++i) {
+            const std::string code = (i < 9 ? "0" : "") + std::to_string(i + 1);
+            l.push_back({code, std::to_string(i + 1), "Chỉ tiêu số " + code + " của phần tình hình kinh phí",
+                         code, "1", "C", Decimal::fromInt64(1000000 + i), Decimal::fromInt64(1000001 + i)});
+            for (int k = 0; k < 60; ++k)
+                a.push_back({code, Decimal::fromInt64(1000 + i * k), c[static_cast<std::size_t>(k)][4]});
+        }
+        for (int r = 0; r < 500; ++r)
+            p.push_back({std::to_string(100 + r / 50), std::to_string(101 + r / 100),
+                         std::to_string(6000 + r / 5 * 50), std::to_string(6001 + r),
+                         "Tiểu mục chi số " + std::to_string(r), Decimal::fromInt64(12345678LL * (r + 1))});
+        lines.LoadRows({field("MA_CT", ValueType::Text), field("STT", ValueType::Text),
+                        field("TEN_HIEU", ValueType::Text), field("MA_HIEU", ValueType::Text),
+                        field("KIEUIN", ValueType::Text), field("CHITIET", ValueType::Text),
+                        field("TIEN", ValueType::Decimal), field("TIEN_DV", ValueType::Decimal)},
+                       std::move(l));
+        amounts.LoadRows({field("MA_CT", ValueType::Text), field("TIEN", ValueType::Decimal),
+                          field("LOAI_KHOAN", ValueType::Text)},
+                         std::move(a));
+        columnList.LoadRows({field("TEN_LOAI", ValueType::Text), field("TEN", ValueType::Text),
+                             field("KHOAN", ValueType::Text), field("SOKHOANPS", ValueType::Int),
+                             field("LOAI_KHOAN", ValueType::Text)},
+                            std::move(c));
+        partTwo.LoadRows({field("LOAI", ValueType::Text), field("KHOAN", ValueType::Text),
+                          field("MUC", ValueType::Text), field("TIEU_MUC", ValueType::Text),
+                          field("TEN_CT", ValueType::Text), field("TIEN1_PS", ValueType::Decimal)},
+                         std::move(p));
+    }
+    const QString templateFile = TemplateLocator::Find(TemplateLocator::kXls, "TBDQT.XLSX");
+    int run = 0;
+    const double ms = medianMs([&] {
+        CrossTab tab = buildCrossTab(lines, amounts, columnList);
+        TWzKbmMemTable header, columns;
+        ApprovalNotices::FillColumnList(columns, tab);
+        ApprovalNotices::NoticeHeader h;
+        h.form = NoticeForm::B011;
+        h.ten2 = "Sở Giáo dục và Đào tạo";
+        h.unitCode = "DV1";
+        h.unitName = "Trường Trung học phổ thông chuyên";
+        h.year = 2025;
+        h.fetched = true;
+        h.total = Decimal::fromInt64(1234567000);
+        ApprovalNotices::FillNoticeHeader(header, h);
+        const QString out = dir.filePath(QStringLiteral("notice%1.xlsx").arg(run++));
+        XlsxTemplate::Fill(templateFile, out,
+                           {{"Dbf2", &header}, {"tmp", tab.table.get()}, {"col", &columns}, {"tmp5", &partTwo}});
+        AutoFitXlsRows(out, ApprovalNotices::FitFromRow(NoticeForm::B011));
+    });
+    report("B01.1 notice, 40 lines x 60 columns, 500 part-II rows: cross-tab + fill + autofit", ms, 1000);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -737,5 +802,6 @@ int main(int argc, char** argv) {
     model.SetDataSet(nullptr);
     benchB04Notes(dir);
     benchTrialBalance(dir);
+    benchNotice(dir);
     return 0;
 }

@@ -1,36 +1,49 @@
-// Speed of the application server against plain libpq on the same data, both warm, runs interleaved:
-//  - fetch: N statement lines of kveth.b0tc (39 columns) with libpq into a table of strings, and through the
-//    in-process server with MULTI_QUERY into a memory table; medians, min and max of 7 runs, their ratio, and
-//    the client's memory growth for the fetched table;
+// Speed of the application server against plain libpq on the same data, both warm, runs interleaved. The
+// server runs in a process of its own (as zared4-server does), so that its memory is its own:
+//  - fetch: N statement lines of kveth.b0tc (39 columns), (a) with libpq reading every value (PQgetvalue and
+//    its length, nothing stored: the floor any client pays), (b) the same storing each value as a string, and
+//    (c) through the server with MULTI_QUERY into a memory table; min, median and max of 7 runs, the ratios
+//    (c)/(a) and (c)/(b), and the client's memory for the fetched table;
+//  - the server's memory during a fetch of 1,000,000 lines, above what it held idle before;
 //  - small requests: one-row QUERY round trips per second with 1, 8 and 32 clients at once, against the same
-//    statement with libpq, with the median and 99th percentile of a round trip.
-// Run it on all cores and pinned (taskset -c 0,1 build/bench/server_bench). Arguments: row counts (default
-// 200000; e.g. "20000 1000000" for the per-row scaling).
+//    statement with libpq, then the same with 1,000 idle connections open to the server beside them.
+// Run it on all cores and pinned (taskset -c 0,1 build/bench/server_bench). Arguments: row counts of the
+// fetch (default 200000; e.g. "20000 1000000" for the per-row scaling).
 #include "applicationserver.h"
 #include "appserverconnection.h"
 #include "databasemigrator.h"
+#include "decodethreads.h"
 #include "localcluster.h"
 #include "passwordhasher.h"
 #include "testcluster.h"
 #include "twzmultiqueryclient.h"
+#include "wireclient.h"
 
 #include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <thread>
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kRuns = 7;
+constexpr int kRateRounds = 3;
+constexpr int kIdleConnections = 1000;
+constexpr int kMemoryRows = 1000000;
+constexpr auto kRateWindow = std::chrono::milliseconds(1500);
+constexpr const char* kPassPhrase = "bench";
 constexpr const char* kSelect =
     "SELECT * FROM kveth.b0tc WHERE ma_dv2 = :pma_dv2 AND nam = :pnam ORDER BY id";
 constexpr const char* kSelectLibpq = "SELECT * FROM kveth.b0tc WHERE ma_dv2 = $1 AND nam = $2 ORDER BY id";
@@ -61,12 +74,35 @@ double heapInUseMiB() {
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-void printStats(const char* label, Stats s, const char* unit) {
-    std::printf("  %-34s min %9.3f  median %9.3f  max %9.3f %s\n", label, s.min, s.median, s.max, unit);
+// A field of /proc/<pid>/status in MiB.
+double statusMiB(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    return -1;
 }
 
-// The libpq side reads every value into a table of strings, as the server side does into a memory table.
-std::size_t fetchWithLibpq(PgConnection& conn, int expected) {
+void printStats(const char* label, Stats s, const char* unit) {
+    std::printf("  %-40s min %9.3f  median %9.3f  max %9.3f %s\n", label, s.min, s.median, s.max, unit);
+}
+
+// (a) Every value read, nothing kept: the least any client of libpq does with a result.
+void readWithLibpq(PgConnection& conn, int expected) {
+    auto r = conn.execOne(kSelectLibpq, {"DV1", "2025"});
+    PGresult* result = r.get();
+    std::size_t bytes = 0;
+    for (int row = 0; row < r.rows(); ++row)
+        for (int col = 0; col < r.columns(); ++col)
+            if (!PQgetisnull(result, row, col))
+                bytes += static_cast<std::size_t>(PQgetlength(result, row, col)) +
+                         static_cast<unsigned char>(PQgetvalue(result, row, col)[0]);
+    if (r.rows() != expected || bytes == 0)
+        throw std::runtime_error("libpq fetched the wrong row count");
+}
+
+// (b) The same, each value stored as a string.
+void storeWithLibpq(PgConnection& conn, int expected) {
     auto r = conn.execOne(kSelectLibpq, {"DV1", "2025"});
     std::vector<std::vector<std::optional<std::string>>> rows(static_cast<std::size_t>(r.rows()));
     for (int row = 0; row < r.rows(); ++row) {
@@ -78,7 +114,6 @@ std::size_t fetchWithLibpq(PgConnection& conn, int expected) {
     }
     if (r.rows() != expected)
         throw std::runtime_error("libpq fetched the wrong row count");
-    return rows.size();
 }
 
 void loadLines(LocalCluster& cluster, int rows) {
@@ -92,63 +127,86 @@ void loadLines(LocalCluster& cluster, int rows) {
     admin.exec("VACUUM ANALYZE kveth.b0tc");
 }
 
+void fetchServed(AppServerConnection& connection, int rows) {
+    TWzMultiQueryClient client;
+    client.Client = &connection;
+    TWzKbmMemTable lines;
+    lines.SetStatement("lines", kSelect);
+    lines.ParamByName("pnam").setValue(2025);
+    client.GetMultiQueryData({&lines});
+    if (lines.RecordCount() != rows)
+        throw std::runtime_error("the server fetched the wrong row count");
+}
+
 void benchFetch(LocalCluster& cluster, AppServerConnection& connection, int rows) {
     loadLines(cluster, rows);
     PgConnection plain(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
-    TWzMultiQueryClient client;
-    client.Client = &connection;
-    auto served = [&] {
-        TWzKbmMemTable lines;
-        lines.SetStatement("lines", kSelect);
-        lines.ParamByName("pnam").setValue(2025);
-        client.GetMultiQueryData({&lines});
-        if (lines.RecordCount() != rows)
-            throw std::runtime_error("the server fetched the wrong row count");
-    };
-    fetchWithLibpq(plain, rows); // warm both
-    served();
-    std::vector<double> a, b;
+    readWithLibpq(plain, rows); // warm all three
+    storeWithLibpq(plain, rows);
+    fetchServed(connection, rows);
+    std::vector<double> a, b, c;
     for (int run = 0; run < kRuns; ++run) {
         auto start = Clock::now();
-        fetchWithLibpq(plain, rows);
+        readWithLibpq(plain, rows);
         a.push_back(seconds(start));
         start = Clock::now();
-        served();
+        storeWithLibpq(plain, rows);
         b.push_back(seconds(start));
+        start = Clock::now();
+        fetchServed(connection, rows);
+        c.push_back(seconds(start));
     }
-    // Memory: what the fetched table keeps on the heap.
+    // Memory: what the fetched table keeps on the client's heap.
     const double before = heapInUseMiB();
     TWzKbmMemTable kept;
     kept.SetStatement("lines", kSelect);
     kept.ParamByName("pnam").setValue(2025);
+    TWzMultiQueryClient client;
+    client.Client = &connection;
     client.GetMultiQueryData({&kept});
     const double growth = heapInUseMiB() - before;
 
-    const Stats sa = stats(a), sb = stats(b);
+    const Stats sa = stats(a), sb = stats(b), sc = stats(c);
     std::printf("fetch of %d lines x 39 columns\n", rows);
-    printStats("(a) libpq", sa, "s");
-    printStats("(b) server MULTI_QUERY", sb, "s");
-    std::printf("  ratio of medians (b)/(a)           %.2f\n", sb.median / sa.median);
-    std::printf("  per line: (a) %.2f us  (b) %.2f us; memory table %.1f MiB (%.0f bytes a line)\n",
-                sa.median / rows * 1e6, sb.median / rows * 1e6, growth, growth * 1024 * 1024 / rows);
+    printStats("(a) libpq reading every value", sa, "s");
+    printStats("(b) libpq storing every value as a string", sb, "s");
+    printStats("(c) server MULTI_QUERY into a memory table", sc, "s");
+    std::printf("  ratio of medians (c)/(a) %.2f, (c)/(b) %.2f\n", sc.median / sa.median, sc.median / sb.median);
+    std::printf("  per line: (a) %.2f us  (c) %.2f us; memory table %.1f MiB (%.0f bytes a line)\n",
+                sa.median / rows * 1e6, sc.median / rows * 1e6, growth, growth * 1024 * 1024 / rows);
 }
 
-// Round trips of one-row requests: `clients` threads for `duration`, each with its own connection.
+void benchServerMemory(LocalCluster& cluster, AppServerConnection& connection, pid_t server) {
+    loadLines(cluster, kMemoryRows);
+    const double idle = statusMiB(server, "VmRSS");
+    std::ofstream("/proc/" + std::to_string(server) + "/clear_refs") << "5";
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = Clock::now();
+        fetchServed(connection, kMemoryRows);
+        times.push_back(seconds(start));
+    }
+    const double peak = statusMiB(server, "VmHWM");
+    const Stats s = stats(times);
+    std::printf("server memory during 3 fetches of %d lines (%.2f / %.2f / %.2f s): idle before %.1f MiB, peak "
+                "%.1f MiB, %.1f MiB above idle\n",
+                kMemoryRows, s.min, s.median, s.max, idle, peak, peak - idle);
+}
+
+// Round trips of one-row requests: `clients` threads for the window, each with its own connection.
 struct Throughput {
     double perSecond;
     std::vector<double> latencies; // ms
 };
 
-template <typename OneTrip>
-Throughput runTrips(int clients, std::chrono::milliseconds duration,
-                    const std::function<OneTrip()>& makeTrip) {
-    std::vector<OneTrip> trips;
-    for (int i = 0; i < clients; ++i)
-        trips.push_back(makeTrip());
+using Trip = std::function<void()>;
+
+Throughput runTrips(std::vector<Trip>& trips) {
+    const int clients = static_cast<int>(trips.size());
     std::atomic<long> done = 0;
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::vector<std::thread> threads;
-    const auto end = Clock::now() + duration;
+    const auto end = Clock::now() + kRateWindow;
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
             while (Clock::now() < end) {
@@ -160,51 +218,114 @@ Throughput runTrips(int clients, std::chrono::milliseconds duration,
         });
     for (auto& t : threads)
         t.join();
-    Throughput result{static_cast<double>(done) / std::chrono::duration<double>(duration).count(), {}};
+    Throughput result{static_cast<double>(done) / std::chrono::duration<double>(kRateWindow).count(), {}};
     for (auto& l : latencies)
         result.latencies.insert(result.latencies.end(), l.begin(), l.end());
     return result;
 }
 
-void benchSmallRequests(LocalCluster& cluster, std::uint16_t port) {
-    using Trip = std::function<void()>;
-    std::printf("one-row QUERY round trips\n");
-    for (int clients : {1, 8, 32}) {
-        std::vector<double> plainRates, servedRates, plainLat, servedLat;
-        auto plain = [&] {
-            return runTrips<Trip>(clients, std::chrono::milliseconds(1500), [&]() -> Trip {
-                auto conn =
-                    std::make_shared<PgConnection>(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
-                return [conn] { conn->execOne(kOneRowLibpq, {"DV1"}); };
-            });
-        };
-        auto served = [&] {
-            return runTrips<Trip>(clients, std::chrono::milliseconds(1500), [&]() -> Trip {
-                auto conn = std::make_shared<AppServerConnection>();
-                conn->connect({"127.0.0.1", port, "bench"});
-                conn->logon("DV1", "KT", "x");
-                auto table = std::make_shared<TWzKbmMemTable>();
-                table->SetStatement("oneRow", kOneRow);
-                return [conn, table] { conn->open(*table); };
-            });
-        };
-        plain(); // warm both
-        served();
-        for (int run = 0; run < 3; ++run) {
-            auto p = plain();
-            plainRates.push_back(p.perSecond);
-            plainLat.insert(plainLat.end(), p.latencies.begin(), p.latencies.end());
-            auto s = served();
-            servedRates.push_back(s.perSecond);
-            servedLat.insert(servedLat.end(), s.latencies.begin(), s.latencies.end());
-        }
-        const double p = stats(plainRates).median, s = stats(servedRates).median;
-        std::printf(
-            "  %2d clients: libpq %8.0f/s (median %.3f ms, p99 %.3f ms)  server %8.0f/s (median %.3f ms, "
-            "p99 %.3f ms)  server/libpq %.0f %%\n",
-            clients, p, percentile(plainLat, 0.5), percentile(plainLat, 0.99), s, percentile(servedLat, 0.5),
-            percentile(servedLat, 0.99), 100 * s / p);
+struct Rates {
+    std::vector<double> perSecond, latencies;
+    void add(const Throughput& t) {
+        perSecond.push_back(t.perSecond);
+        latencies.insert(latencies.end(), t.latencies.begin(), t.latencies.end());
     }
+    void print(const char* label) const {
+        const Stats s = stats(perSecond);
+        std::printf("    %-22s %8.0f/s (min %8.0f, max %8.0f; round trip median %.3f ms, p99 %.3f ms)\n", label,
+                    s.median, s.min, s.max, percentile(latencies, 0.5), percentile(latencies, 0.99));
+    }
+};
+
+// libpq and the server in turn, then the server alone with `idle` connections open beside it.
+void benchSmallRequests(LocalCluster& cluster, std::uint16_t port, const std::string& token) {
+    const auto plainTrip = [&]() -> Trip {
+        auto conn = std::make_shared<PgConnection>(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
+        return [conn] { conn->execOne(kOneRowLibpq, {"DV1"}); };
+    };
+    const auto servedTrip = [&]() -> Trip {
+        auto conn = std::make_shared<AppServerConnection>();
+        conn->connect({"127.0.0.1", port, kPassPhrase});
+        conn->logon("DV1", "KT", "x");
+        auto table = std::make_shared<TWzKbmMemTable>();
+        table->SetStatement("oneRow", kOneRow);
+        return [conn, table] { conn->open(*table); };
+    };
+    // Each client connects (and logs on) once; its round trips are timed in every round.
+    std::map<int, std::vector<Trip>> plainTrips, servedTrips;
+    std::map<int, Rates> plain, served, beside;
+    const std::vector<int> clientCounts = {1, 8, 32};
+    for (int clients : clientCounts) {
+        for (int i = 0; i < clients; ++i) {
+            plainTrips[clients].push_back(plainTrip());
+            servedTrips[clients].push_back(servedTrip());
+        }
+        runTrips(plainTrips[clients]); // warm both
+        runTrips(servedTrips[clients]);
+    }
+    for (int round = 0; round < kRateRounds; ++round)
+        for (int clients : clientCounts) {
+            plain[clients].add(runTrips(plainTrips[clients]));
+            served[clients].add(runTrips(servedTrips[clients]));
+        }
+
+    // Idle connections joined to a session, as units' programs that are open and do nothing.
+    std::vector<std::unique_ptr<WireClient>> idle;
+    const auto opening = Clock::now();
+    for (int i = 0; i < kIdleConnections; ++i) {
+        idle.push_back(std::make_unique<WireClient>());
+        idle.back()->connect("127.0.0.1", port, kPassPhrase, std::chrono::seconds(10));
+        idle.back()->call(WireOp::Attach, token, std::chrono::seconds(10));
+    }
+    const double openingSeconds = seconds(opening);
+    for (int round = 0; round < kRateRounds; ++round)
+        for (int clients : clientCounts)
+            beside[clients].add(runTrips(servedTrips[clients]));
+    for (const auto& client : idle)
+        client->call(WireOp::Ping, "", std::chrono::seconds(10)); // all of them still served
+
+    std::printf("one-row QUERY round trips (%d rounds of %.1f s each, interleaved; %d idle connections opened "
+                "in %.2f s)\n",
+                kRateRounds, std::chrono::duration<double>(kRateWindow).count(), kIdleConnections,
+                openingSeconds);
+    for (int clients : clientCounts) {
+        std::printf("  %2d clients\n", clients);
+        plain[clients].print("libpq");
+        served[clients].print("server");
+        beside[clients].print("server, 1,000 idle");
+        const double p = stats(plain[clients].perSecond).median, s = stats(served[clients].perSecond).median,
+                     b = stats(beside[clients].perSecond).median;
+        std::printf("    server/libpq %.0f %%; with 1,000 idle connections %.0f %% of the rate without them\n",
+                    100 * s / p, 100 * b / s);
+    }
+}
+
+// The server in a child process: writes its port to `portOut`, serves until `stopIn` closes.
+[[noreturn]] void runServer(LocalCluster& cluster, int portOut, int stopIn) {
+    try {
+        StatementCatalogue catalogue({std::string("-- @name lines: lines\n") + kSelect +
+                                      "\n-- @name oneRow: one row\n" + kOneRow + "\n"});
+        ApplicationServerOptions options;
+        options.port = 0;
+        options.passPhrase = kPassPhrase;
+        options.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
+        options.catalogue = &catalogue;
+        options.poolSize = 40;
+        options.workers = 40;
+        ApplicationServer server(options);
+        server.start();
+        const std::uint16_t port = server.port();
+        if (::write(portOut, &port, sizeof port) != sizeof port)
+            ::_exit(1);
+        char byte;
+        while (::read(stopIn, &byte, 1) > 0) {
+        }
+        server.stop();
+    } catch (const std::exception& e) {
+        std::cerr << "server: " << e.what() << "\n";
+        ::_exit(1);
+    }
+    ::_exit(0);
 }
 
 } // namespace
@@ -226,26 +347,34 @@ int main(int argc, char** argv) {
             admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
                        {PasswordHasher::hash("x")});
         }
-        StatementCatalogue catalogue({std::string("-- @name lines: lines\n") + kSelect +
-                                      "\n-- @name oneRow: one row\n" + kOneRow + "\n"});
-        ApplicationServerOptions options;
-        options.port = 0;
-        options.passPhrase = "bench";
-        options.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        options.catalogue = &catalogue;
-        options.poolSize = 40;
-        options.workers = 40;
-        ApplicationServer server(options);
-        server.start();
-        AppServerConnection connection;
-        connection.connect({"127.0.0.1", server.port(), "bench"});
-        connection.logon("DV1", "KT", "x");
+        int portPipe[2], stopPipe[2];
+        if (::pipe(portPipe) != 0 || ::pipe(stopPipe) != 0)
+            throw std::runtime_error("pipe");
+        const pid_t server = ::fork();
+        if (server == 0) {
+            ::close(portPipe[0]);
+            ::close(stopPipe[1]);
+            runServer(cluster, portPipe[1], stopPipe[0]);
+        }
+        ::close(portPipe[1]);
+        ::close(stopPipe[0]);
+        std::uint16_t port = 0;
+        if (::read(portPipe[0], &port, sizeof port) != sizeof port)
+            throw std::runtime_error("the server did not start");
 
-        std::printf("cores available: %u\n", std::thread::hardware_concurrency());
+        AppServerConnection connection;
+        connection.connect({"127.0.0.1", port, kPassPhrase});
+        const auto session = connection.logon("DV1", "KT", "x");
+
+        std::printf("cores available: %u\n", DecodeThreads::usableCores());
         for (int rows : rowCounts)
             benchFetch(cluster, connection, rows);
-        benchSmallRequests(cluster, server.port());
-        server.stop();
+        benchServerMemory(cluster, connection, server);
+        benchSmallRequests(cluster, port, session.token);
+        connection.disconnect();
+        ::close(stopPipe[1]);
+        int status = 0;
+        ::waitpid(server, &status, 0);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         rc = 1;

@@ -87,7 +87,7 @@ const CatalogueDescriptor& CatalogueDescriptor::Units() {
         d.editBeforePost = true;
         d.unitResolve = true;
         d.lookups = {{CatalogueLookupKind::NationalUnit, "MA_HIEU", &TTHDMDF::qDonvi, "MA_DV2",
-                      QStringLiteral("Chọn đơn vị"), false},
+                      QStringLiteral("Chọn đơn vị")},
                      {CatalogueLookupKind::Block, "MA_KHOI", &TTHDMDF::qdDMKHOI, "MA_HIEU",
                       QStringLiteral("Chọn khối")}};
         d.reopened = {&TTHDMDF::qDonvi, &TTHDMDF::qdDMKHOI};

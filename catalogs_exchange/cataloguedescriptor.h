@@ -31,7 +31,8 @@ struct CatalogueBox {
 
 // A code box checked against a catalogue of the data module when it is left.
 enum class CatalogueLookupKind {
-    NationalUnit, // the unit's name becomes the national list's ten_cq2
+    NationalUnit, // the unit's name becomes the national list's ten_cq2; a code new to the list makes a new
+                  // unit of it on saving
     Block,        // a read-only box beside it shows the block's name; then on to Post
     ParentItem,   // a top-level item or nothing; the parent's name goes to TEN_HIEU1
 };
@@ -42,7 +43,6 @@ struct CatalogueLookup {
     TWzClientQuery TTHDMDF::*source;
     const char* keyField;
     QString caption;
-    bool f5 = true; // F5 in the box forces the pick list
 };
 
 struct RequiredField {

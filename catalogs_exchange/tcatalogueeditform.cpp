@@ -6,9 +6,11 @@
 #include "eabort.h"
 #include "lettervalidator.h"
 #include "msgbox.h"
+#include "newsubordinateunit.h"
 #include "tdbwznavigator.h"
 #include "tthdmdf.h"
 #include "tviewtimform.h"
+#include "twzclientquery.h"
 #include "twzcodeboxlink.h"
 #include "twzcursorlink.h"
 #include "twzgrid.h"
@@ -185,6 +187,13 @@ void TCatalogueEditForm::bindLookups() {
         TWzClientQuery* source = &(dm_.*l.source);
         if (kind == CatalogueLookupKind::ParentItem)
             link->PopupWhenEmpty = false; // an item without parent is a top-level item
+        if (kind == CatalogueLookupKind::NationalUnit) {
+            nationalUnits_ = lookup;
+            box->installEventFilter(this); // the code the box held when it was entered
+            link->OnUnknownCode = [this, field, box](const QString& code) {
+                unknownUnitCode(field, box, code);
+            };
+        }
         link->OnAccepted = [this, kind, field, source](const QString& code) {
             switch (kind) {
             case CatalogueLookupKind::NationalUnit:
@@ -206,8 +215,6 @@ void TCatalogueEditForm::bindLookups() {
                 break;
             }
         };
-        if (!l.f5)
-            box->installEventFilter(this); // after the link's filter, so it sees F5 first
     }
 }
 
@@ -250,11 +257,9 @@ bool TCatalogueEditForm::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TCatalogueEditForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-        for (const CatalogueLookup& l : descriptor_.lookups)
-            if (!l.f5 && watched == Box(QString::fromLatin1(l.field)))
-                return true;
-    }
+    if (event->type() == QEvent::FocusIn && nationalUnits_ && watched == Box(QStringLiteral("MA_HIEU")) &&
+        !leftByOtherWindow(event))
+        codeOnEntry_ = static_cast<QLineEdit*>(watched)->text();
     if (event->type() == QEvent::FocusOut && descriptor_.lastBox &&
         watched == Box(QString::fromLatin1(descriptor_.lastBox)) && !leftByOtherWindow(event) &&
         LastKeyPress != Qt::Key_Up) {
@@ -264,6 +269,7 @@ bool TCatalogueEditForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCatalogueEditForm::DBWZNavigator1BtnInsert() {
+    announcedCode_.clear();
     query_.Append();
     if (descriptor_.takesId)
         query_.FieldByName("ID").setValue(dm_.GetID(QStringLiteral("G_ID")));
@@ -307,18 +313,56 @@ void TCatalogueEditForm::DBWZNavigator1BtnPost() {
             focusBox(fault->field);
         throw EAbort();
     }
-    if (descriptor_.editBeforePost)
-        query_.Edit();
-    if (query_.State() == DataSetState::Edit || query_.State() == DataSetState::Insert)
-        query_.Post();
-    resolve(false);
-    reopenParents();
+    if (addsNewNationalUnit()) {
+        createSubordinate();
+    } else {
+        if (descriptor_.editBeforePost)
+            query_.Edit();
+        if (query_.State() == DataSetState::Edit || query_.State() == DataSetState::Insert)
+            query_.Post();
+        resolve(false);
+        reopenParents();
+    }
     ShowWaitNote(QStringLiteral("Đã thực hiện xong"));
     PauseWithMessages(kDoneNoteMs);
     HideWaitNote();
     QWidget* insert = DBWZNavigator1->GetButtons(nbInsert);
     if (insert->isVisible() && insert->isEnabled())
         insert->setFocus();
+}
+
+void TCatalogueEditForm::unknownUnitCode(const char* field, QLineEdit* box, const QString& code) {
+    if (query_.State() == DataSetState::Insert) {
+        // A new unit: its code joins the national list when the record is saved.
+        if (code != announcedCode_)
+            MsgBox(MsgDefault::Ok, NewSubordinateUnit::AddingNotice(code), MsgType::Information,
+                   MsgButtons::Ok);
+        announcedCode_ = code;
+        box->setText(code);
+        setField(field, code.toStdString());
+        return;
+    }
+    MsgBox(MsgDefault::Ok, NewSubordinateUnit::ChangingNotice(code), MsgType::Information, MsgButtons::Ok);
+    box->setText(codeOnEntry_);
+    setField(field, codeOnEntry_.isEmpty() ? Value() : Value(codeOnEntry_.toStdString()));
+}
+
+bool TCatalogueEditForm::addsNewNationalUnit() {
+    if (!nationalUnits_ || query_.State() != DataSetState::Insert)
+        return false;
+    const QString code = QString::fromStdString(query_.FieldValue("MA_HIEU").toText());
+    return !LookupHolds(*nationalUnits_, nationalUnits_->KeyField, code);
+}
+
+void TCatalogueEditForm::createSubordinate() {
+    const Value code = query_.FieldValue("MA_HIEU");
+    NewSubordinateUnit::Create(dm_, query_); // a refusal leaves the record being added
+    query_.Cancel();                         // the server wrote it: the catalogue reads it back
+    query_.Fetch();
+    query_.Locate("MA_HIEU", {code});
+    if (TWzClientQuery* national = nationalUnits_->LookupDataSet.query)
+        national->Fetch(); // the national list now holds the new unit
+    announcedCode_.clear();
 }
 
 void TCatalogueEditForm::resolve(bool deleting) {

@@ -9,6 +9,7 @@ class QLineEdit;
 class TTHDMDF;
 class TWzClientQuery;
 class TWzCodeBoxLink;
+class TWzLookup;
 class Value;
 
 // The one catalogue editor: a record of one of the data module's shared catalogue queries in data-bound
@@ -54,6 +55,11 @@ private:
     void focusPost();
     void showBlockName();
     void reopenParents();
+    // Leaving the unit code box with a code the national list lacks: said once, no pick list.
+    void unknownUnitCode(const char* field, QLineEdit* box, const QString& code);
+    // A unit being added whose code the national list lacks is created with its national row.
+    bool addsNewNationalUnit();
+    void createSubordinate();
 
     const CatalogueDescriptor& descriptor_;
     TTHDMDF& dm_;
@@ -61,6 +67,9 @@ private:
     QDataWidgetMapper* mapper_ = nullptr;
     std::map<QString, QWidget*> boxes_;
     QLineEdit* blockName_ = nullptr;
+    TWzLookup* nationalUnits_ = nullptr; // the unit code's lookup in the national list
+    QString codeOnEntry_;                // the unit code when its box was entered
+    QString announcedCode_;              // the new code the user was told of
 };
 
 // The nine catalogue forms, each the one editor over its descriptor.

@@ -1,15 +1,9 @@
 #include "tktdatafolder.h"
 
-#include "installationlayout.h"
-
-#include <cstdlib>
-
 namespace fs = std::filesystem;
 
 fs::path TktDataFolder::root() {
-    if (const char* configured = std::getenv(kEnvironment); configured && *configured)
-        return configured;
-    return InstallationLayout::dataRoot() / "data";
+    return InstallationLayout::dataFiles();
 }
 
 fs::path TktDataFolder::file(std::string_view name) {

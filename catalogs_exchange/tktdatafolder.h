@@ -1,12 +1,14 @@
 #pragma once
+#include "installationlayout.h"
+
 #include <filesystem>
 #include <string_view>
 
-// Where the data files shipped with the program lie (templates, maps, rule tables): $ZARED4_DATA_DIR when
-// set, else the folder "data" of the installation's data (InstallationLayout).
+// Where the TKT data files shipped with the program lie: the installation's data files
+// (InstallationLayout::dataFiles).
 class TktDataFolder {
 public:
-    static constexpr const char* kEnvironment = "ZARED4_DATA_DIR";
+    static constexpr const char* kEnvironment = InstallationLayout::kDataFilesEnvironment;
 
     static std::filesystem::path root();
     // A file of the TKT data: <root>/tkt/<name>.

@@ -115,14 +115,17 @@ bool TUpdateDbForm::DoCheck() {
         const SchemaDifference difference = update.compareAndRepair();
         wait.SetContent(QStringLiteral("Đang thực hiện tạo Function ..."));
         update.replaceFunctions();
+        wait.SetContent(QStringLiteral("Đang thực hiện Cập nhật danh mục đơn vị toàn quốc..."));
+        const int units = update.loadNationalUnits();
         wait.SetContent(QStringLiteral("Đang thực hiện Cập nhật danh mục chuẩn..."));
         update.checkStandardCatalogues();
         summary = Summarise(difference, functionsBefore, FunctionCount());
+        summary.units = units;
     });
     QCoreApplication::processEvents(); // the worker's last lines
     if (!ran)
         return false;
-    AddLog(SummaryText(summary));
+    AddLog(SummaryText(summary).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     const QString done = Checknew
                              ? SummaryText(summary)
                              : QStringLiteral("Đã kiểm tra cấu trúc các bảng xong\r") + SummaryText(summary);
@@ -144,10 +147,13 @@ TUpdateDbForm::Summary TUpdateDbForm::Summarise(const SchemaDifference& differen
 }
 
 QString TUpdateDbForm::SummaryText(const Summary& summary) {
-    if (summary.tables == 0 && summary.columns == 0 && summary.functions == 0)
-        return QStringLiteral("Không phải thêm bảng, cột hay hàm nào.");
-    return QStringLiteral("Đã thêm %1 bảng, %2 cột và %3 hàm.")
-        .arg(summary.tables)
-        .arg(summary.columns)
-        .arg(summary.functions);
+    QString text = summary.tables == 0 && summary.columns == 0 && summary.functions == 0
+                       ? QStringLiteral("Không phải thêm bảng, cột hay hàm nào.")
+                       : QStringLiteral("Đã thêm %1 bảng, %2 cột và %3 hàm.")
+                             .arg(summary.tables)
+                             .arg(summary.columns)
+                             .arg(summary.functions);
+    if (summary.units > 0)
+        text += QStringLiteral("\rĐã thêm %1 đơn vị vào danh mục đơn vị toàn quốc.").arg(summary.units);
+    return text;
 }

@@ -11,7 +11,8 @@ class QPlainTextEdit;
 // "Cập nhật cấu trúc dữ liệu": brings the single-machine database's structure and functions up to the
 // standard (StructureUpdate), logging each step in mLog, and ends with what it added (tables, columns,
 // functions). With Checknew set (the menu's way) it asks first as soon as it shows, runs with its buttons
-// disabled, and closes itself after the summary.
+// disabled, and closes itself after the summary. The units of the published national unit list that the
+// database lacks come in with the standard catalogues.
 class TUpdateDbForm : public TBaseForm {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
         int tables = 0;
         int columns = 0;
         int functions = 0;
+        int units = 0; // added to the national unit list
     };
     static Summary Summarise(const SchemaDifference& difference, int functionsBefore, int functionsAfter);
     static QString SummaryText(const Summary& summary);

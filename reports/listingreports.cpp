@@ -125,7 +125,7 @@ bool comparisonHeaderStep(ReportRun& run) {
 
 // The workbook into the output folder, its rows fitted from `firstRow` (none for 0), opened when written.
 void writeAndOpen(ReportRun& run, int firstRow) {
-    const QString out = TemplateOutput::FillWorkbook(run);
+    const QString out = TemplateOutput::FillNewWorkbook(run.templatePath, run);
     if (firstRow > 0)
         AutoFitXlsRows(out, firstRow);
     if (QFileInfo(out).isFile())

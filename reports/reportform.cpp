@@ -307,6 +307,8 @@ std::optional<QString> ReportForm::HeadingValue(HeadingText text) const {
         return ReportHeadings::Title(txtTitle1->text(), txtTitle2->text());
     case HeadingText::Period:
         return ReportHeadings::Period(spnQui->value(), Session.year);
+    case HeadingText::PositionDate:
+        return ReportHeadings::PositionDate(spnQui->value(), Session.year);
     case HeadingText::Object: {
         std::vector<ReportHeadings::ObjectLine> lines = {
             {QStringLiteral("Khối: "), txtMA_KHOI->text(),

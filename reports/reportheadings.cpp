@@ -3,6 +3,8 @@
 #include "reportlayout.h"
 #include "wztext.h"
 
+#include <QDate>
+
 #include <algorithm>
 
 namespace ReportHeadings {
@@ -19,6 +21,14 @@ QString Title(const QString& title1, const QString& title2) {
 QString Period(int quarter, int year) {
     return quarter != 0 ? QStringLiteral("Quí %1 năm %2").arg(quarter).arg(year)
                         : QStringLiteral("Năm: %1").arg(year);
+}
+
+QString PositionDate(int quarter, int year) {
+    const int month = quarter >= 1 && quarter <= 4 ? quarter * 3 : 12;
+    return QStringLiteral("Tại ngày %1 tháng %2 năm %3")
+        .arg(QDate(year, month, 1).daysInMonth())
+        .arg(month)
+        .arg(year);
 }
 
 QString ClosingHeading(int quarter) {
@@ -63,12 +73,18 @@ std::vector<std::pair<QString, QString>> Signatures(const QString& ten1, const Q
     std::vector<std::pair<QString, QString>> memos{{"txtTEN_CQ1", UpperText(ten1)}, {"txtTEN_CQ2", ten2}};
     const QString nlb = sysvar("NLB"), ktt = sysvar("KTT"), tenKtt = sysvar("TEN_KTT");
     const QString ttdv = sysvar("TTDV"), tenTtdv = sysvar("TEN_TTDV"), tenTq = sysvar("TEN_TQ");
+    // A title the unit has not set leaves the layout's own ("NGƯỜI LẬP BIỂU" ...): a signature is never
+    // without its title.
+    const auto title = [&memos](const QString& memo, const QString& text) {
+        if (!TrimText(text).isEmpty())
+            memos.emplace_back(memo, text);
+    };
     for (const QString& suffix : {QString(), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}) {
-        memos.emplace_back("txtNLB" + suffix, nlb);
+        title("txtNLB" + suffix, nlb);
         memos.emplace_back("txtTEN_NLB" + suffix, userFullName);
-        memos.emplace_back("txtKTT" + suffix, ktt);
+        title("txtKTT" + suffix, ktt);
         memos.emplace_back("txtTEN_KTT" + suffix, tenKtt);
-        memos.emplace_back("txtTTDV" + suffix, ttdv);
+        title("txtTTDV" + suffix, ttdv);
         memos.emplace_back("txtTEN_TTDV" + suffix, tenTtdv);
         if (suffix.isEmpty())
             memos.emplace_back("txtTEN_TQ", tenTq);

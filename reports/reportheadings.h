@@ -15,6 +15,9 @@ namespace ReportHeadings {
 QString Title(const QString& title1, const QString& title2);
 // Period memo: "Quí 2 năm 2025", or "Năm: 2025" for the whole year (quarter 0).
 QString Period(int quarter, int year);
+// The date a statement of position is drawn up at: "Tại ngày 31 tháng 12 năm 2025" for the whole year, the
+// quarter's last day for a quarter.
+QString PositionDate(int quarter, int year);
 // The closing-balance column headings of a trial balance: "Số dư cuối năm" for the whole year or the fourth
 // quarter, empty (the layout keeps its own) for the others.
 QString ClosingHeading(int quarter);
@@ -36,6 +39,7 @@ std::vector<std::pair<QString, QString>> LevelLines(int level, const QString& te
 
 // Memo name and text of the unit names and the signature block, in the order they are filled. `sysvar`
 // gives a system variable of the working unit and year ("" when absent); the preparer's name is the user's.
+// A title whose variable is blank is left out, so that the layout's own title stays.
 std::vector<std::pair<QString, QString>> Signatures(const QString& ten1, const QString& ten2,
                                                     const QString& userFullName,
                                                     const std::function<QString(const QString&)>& sysvar);

@@ -37,13 +37,15 @@ enum class ReportOutput {
     XlsxTemplate, // a workbook template of XLS filled from the header table and the data sets; no layout
 };
 
-// One statement of the report's single request, in request order: the form's memory table that holds it, the
+// One statement of the report's request, in request order: the form's memory table that holds it, the
 // catalogue statement it runs and the name the layout or template reads its rows by (none for the function
-// call and for tables a step reads itself).
+// call and for tables a step reads itself). A report fetched in several requests (each one transaction,
+// behind its own wait dialog) numbers them: the statements of request 0 go first, then those of 1.
 struct ReportDataSet {
     const char* table{};
     StatementName statement{};
     const char* dataSet = nullptr;
+    int request = 0;
 };
 
 // A statement a variant runs in place of the kind's own.
@@ -155,8 +157,9 @@ struct UnitCheck {
 
 // A heading of the layout: the text an item (or a report variable) gets from the boxes and the session.
 enum class HeadingText {
-    Title,  // title lines in upper case, joined by CR
-    Period, // "Quí 2 năm 2025" / "Năm: 2025"
+    Title,        // title lines in upper case, joined by CR
+    Period,       // "Quí 2 năm 2025" / "Năm: 2025"
+    PositionDate, // "Tại ngày 31 tháng 12 năm 2025": the day a statement of position is drawn up at
     Object, // "Khối: ..." CR "Đơn vị: ... - ..." (CR "Phí, lệ phí: ... - ..." with a second code box)
     Ten1,   // the superior body
     Ten2,   // the working unit

@@ -1,6 +1,7 @@
 // Every report kind of the program, one record each: the only place where catalogue ids meet report forms.
 // The kinds whose output is None are not in the program yet: they keep the settings the chooser gives their
 // ids and name no statement until their server functions come.
+#include "approvalnotice.h"
 #include "checkreports.h"
 #include "financialstatementhooks.h"
 #include "listingreports.h"
@@ -30,8 +31,10 @@ const std::vector<Heading> kVariableHeadings = {
 const std::vector<Heading> kBoxHeadings = {
     {"txtTITLE", H::Title}, {"txtTHOIGIAN", H::Period}, {"txtDOITUONG", H::Object}};
 const std::vector<Heading> kSkeletonHeadings = join({kBoxHeadings, kVariableHeadings});
+// The statement of position prints the day it is drawn up at (VTAI_NGAY) in place of the period.
 const std::vector<Heading> kStatementHeadings =
-    join({kSkeletonHeadings, {{"txtTEN_CQ1", H::Ten1Upper}, {"txtTEN_C2", H::Ten2Upper}}});
+    join({kSkeletonHeadings,
+          {{"txtTEN_CQ1", H::Ten1Upper}, {"txtTEN_C2", H::Ten2Upper}, {"VTAI_NGAY", H::PositionDate, true}}});
 const std::vector<Heading> kLevelHeadings = {{"txtCHUONG", H::ChapterLine},
                                              {"txtTEN_CAP1", H::LevelLine1},
                                              {"txtTEN_TG1", H::LevelLine2},
@@ -89,13 +92,6 @@ ReportKind statement(const char* formClass, StatementName function, StatementNam
     return kind;
 }
 
-// A kind not in the program yet.
-ReportKind later(const char* formClass, unsigned copies, std::vector<ReportVariant> variants) {
-    ReportKind kind{formClass, ReportOutput::None, copies};
-    kind.variants = std::move(variants);
-    return kind;
-}
-
 ReportKind notesDocument(const char* formClass, TemplateFile file) {
     ReportKind kind{formClass, ReportOutput::DocxTemplate};
     kind.boxes.quarter = QuarterBox::Hidden;
@@ -103,6 +99,41 @@ ReportKind notesDocument(const char* formClass, TemplateFile file) {
     kind.templateFile = file;
     return kind;
 }
+
+// An approval notice: its header table, fetches and workbook (ApprovalNotices); it names a unit, whoever
+// runs it.
+ReportKind notice(const char* formClass, int id, std::vector<ReportDataSet> dataSets) {
+    ReportKind kind{formClass, ReportOutput::XlsxTemplate, Copy::N};
+    kind.dataSets = std::move(dataSets);
+    kind.variants = {{{id}}};
+    kind.boxes.titleLines = 0;
+    kind.boxes.block = false;
+    kind.unitCheck.everyone = true;
+    kind.steps = ApprovalNotices::Steps(ApprovalNotices::FormOf(kind));
+    return kind;
+}
+
+// A notice of part I and part II of a B01.x report, the catalogue's report code (and, with a second box,
+// its fee item or funding source) given to both calls.
+ReportKind partsNotice(const char* formClass, int id, StatementName partOne, StatementName partTwo) {
+    ReportKind kind = notice(formClass, id,
+                             {{"pdF1", partOne},
+                              {"qdF1", Statements::qTBDQTLineAmounts},
+                              {"qdChiTieu", Statements::qTBDQTLines},
+                              {"qdDTPS", Statements::qTBDQTColumns},
+                              {"pdF2", partTwo, nullptr, 1},
+                              {"tmp5", Statements::qTBDQTP2Lines, "tmp5", 1},
+                              {"qdTongTien", Statements::qTBDQTP2Total, "qdTongTien", 1}});
+    kind.params = {{"pma_bc", ParamSource::CatalogueCode}, {"pma_dt", ParamSource::SecondCode}};
+    return kind;
+}
+
+ReportKind insuranceNotice(const char* formClass, int id, std::vector<ReportDataSet> dataSets) {
+    ReportKind kind = notice(formClass, id, std::move(dataSets));
+    kind.boxes.quarter = QuarterBox::Enabled;
+    return kind;
+}
+const UnitCheck kReportingUnitCheck{"txtMA_DV", "Chưa chọn đơn vị báo cáo", true, true};
 
 std::vector<ReportKind> buildKinds() {
     std::vector<ReportKind> kinds;
@@ -310,13 +341,42 @@ std::vector<ReportKind> buildKinds() {
     check.variants = {{{150013}}};
     kinds.push_back(check);
 
-    // Reports still to come.
-    const std::pair<const char*, int> notices[] = {{"TTBDQTForm", 150016},      {"TTBDQT5Form", 150017},
-                                                   {"TTBDQT6Form", 150018},     {"TTBDQT4Form", 150019},
-                                                   {"TTBDQTB06BHForm", 150021}, {"TTBDQTB061BHForm", 150022},
-                                                   {"TTBDQTB062BHForm", 150023}};
-    for (const auto& [formClass, id] : notices)
-        kinds.push_back(later(formClass, Copy::N, {{{id}}}));
+    // The approval notices: workbooks of XLS templates. B01.1, B01.8 and B01.4 fetch part I (a cross-tab) and
+    // part II in two requests; the social-insurance notices may cover a quarter.
+    ReportKind b011Notice = partsNotice("TTBDQTForm", 150016, S::qTBDQTP1Function, S::qTBDQTP2Function);
+    b011Notice.variants.front().reportCode = QStringLiteral("B011QT");
+    b011Notice.params = {{"pma_bc", ParamSource::ReportCode}};
+    kinds.push_back(b011Notice);
+    ReportKind b018Notice = partsNotice("TTBDQT5Form", 150017, S::qTBDQT5P1Function, S::qTBDQT5P2Function);
+    b018Notice.boxes.secondCode = otherSourceBox("Chọn nguồn kinh phí khác");
+    kinds.push_back(b018Notice);
+    ReportKind b014Notice = partsNotice("TTBDQT6Form", 150018, S::qTBDQT6P1Function, S::qTBDQT6P2Function);
+    b014Notice.boxes.secondCode = kFeeItemBox;
+    kinds.push_back(b014Notice);
+    kinds.push_back(notice("TTBDQT4Form", 150019,
+                           {{"pdF1", S::qTBDQT4Function},
+                            {"tmp", S::qTBDQT4Lines, "tmp"},
+                            {"qdLech", S::qTBDQT4Difference, "qdLech"}}));
+    kinds.push_back(insuranceNotice("TTBDQTB06BHForm", 150021,
+                                    {{"pdF1", S::qTBDQTB06H1Function},
+                                     {"tmp", S::qTBDQTLineAmounts, "tmp"},
+                                     {"pdF2", S::qTBDQTB06H2Function, nullptr, 1},
+                                     {"tmp5", S::qTBDQTLineAmounts, "tmp5", 1},
+                                     {"qdTongTien", S::qTBDQTB06Total, "qdTongTien", 1}}));
+    ReportKind b061Notice = insuranceNotice("TTBDQTB061BHForm", 150022,
+                                            {{"pdF1", S::qTBDQTB061Function},
+                                             {"tmp", S::qTBDQTLineAmounts, "tmp"},
+                                             {"pdF2", S::qTBDQTB061P2Function, nullptr, 1},
+                                             {"tmp5", S::qTBDQTB061P2Lines, "tmp5", 1},
+                                             {"qdTongTien", S::qTBDQTB061P2Total, "qdTongTien", 1}});
+    b061Notice.unitCheck = kReportingUnitCheck;
+    kinds.push_back(b061Notice);
+    ReportKind b062Notice = insuranceNotice("TTBDQTB062BHForm", 150023,
+                                            {{"pdF1", S::qTBDQTB062Function},
+                                             {"tmp", S::qTBDQTB062Lines, "tmp"},
+                                             {"qdTongTien", S::qTBDQTB062Total, "qdTongTien"}});
+    b062Notice.unitCheck = kReportingUnitCheck;
+    kinds.push_back(b062Notice);
 
     // The checks, the reconciliation of internal transactions, the per-unit listings of the settlement
     // reports, the item listing across units and the part-I/part-II comparisons.

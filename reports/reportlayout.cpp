@@ -149,6 +149,16 @@ ReportLayout ReportLayout::Parse(const QByteArray& xml, const QString& path) {
         band.detailKey = attr(b, "detail", band.masterKey);
         band.groupField = attr(b, "field");
         band.startNewPage = flag(b, "newPage", false);
+        if (const QString boldIf = attr(b, "boldIf"); !boldIf.isEmpty()) {
+            const qsizetype equals = boldIf.indexOf(QLatin1Char('='));
+            if (equals <= 0)
+                fail(path, QStringLiteral("dòng %1: boldIf=\"%2\" không có dạng TRƯỜNG=giá trị")
+                               .arg(lineOf(xml, b.offset_debug()))
+                               .arg(boldIf));
+            band.boldField = boldIf.left(equals).trimmed();
+            band.boldValue = boldIf.mid(equals + 1);
+        }
+        band.keepRows = static_cast<int>(number(b, "keepRows", 0, path));
         for (const pugi::xml_node i : b.children("item")) {
             ReportItem item;
             item.name = attr(i, "name");

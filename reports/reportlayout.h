@@ -65,7 +65,10 @@ enum class BandKind {
 
 // A horizontal strip of items. Data bands repeat per row of `dataSet`; a detail band repeats, after each
 // row of its master data band, the rows of its own data set whose `detailKey` equals the master's
-// `masterKey`; group bands open and close a run of rows with the same `groupField`.
+// `masterKey`; group bands open and close a run of rows with the same `groupField`. A data band prints the
+// rows whose `boldField` holds `boldValue` in bold (boldIf="CHITIET=K"); a summary band that does not fit on
+// its page takes the last `keepRows` data rows with it to the next one, so that it never stands alone under
+// the column headers.
 struct ReportBand {
     BandKind kind = BandKind::Data;
     double height = 0; // mm
@@ -74,6 +77,9 @@ struct ReportBand {
     QString detailKey;
     QString groupField;
     bool startNewPage = false;
+    QString boldField;
+    QString boldValue;
+    int keepRows = 0;
     std::vector<ReportItem> items;
 };
 

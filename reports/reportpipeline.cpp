@@ -224,6 +224,18 @@ void output(ReportRun& run) {
     }
 }
 
+// One request per request number, in their order; a failed one ends the accept (the wait dialog showed why).
+bool fetch(ReportRun& run) {
+    const std::vector<TWzKbmMemTable*> statements = run.form.Statements();
+    std::map<int, std::vector<TWzKbmMemTable*>> requests;
+    for (std::size_t i = 0; i < statements.size(); ++i)
+        requests[run.kind.dataSets[i].request].push_back(statements[i]);
+    for (const auto& [number, tables] : requests)
+        if (!run.form.Fetch(tables))
+            return false;
+    return true;
+}
+
 void closeStatements(ReportForm& form) {
     for (TWzKbmMemTable* statement : form.Statements())
         statement->Close();
@@ -238,7 +250,7 @@ void Run(ReportForm& form) {
     if (!runSteps(run, StepPoint::BeforeUnitCheck) || !checkUnit(run) || !checkLayout(run))
         return;
     bind(run);
-    if (!form.Fetch(form.Statements()))
+    if (!fetch(run))
         return;
     developerWorkbook(run);
     if (!runSteps(run, StepPoint::AfterFetch))

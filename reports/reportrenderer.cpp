@@ -220,6 +220,7 @@ public:
         compiled_.clear(); // items of the next part may sit at the addresses of this one's
         pageHeaders_.clear();
         pageFooter_ = nullptr;
+        rows_.clear();
         for (const ReportBand& band : layout.bands) {
             if (band.kind == BandKind::PageHeader || band.kind == BandKind::ColumnHeader)
                 pageHeaders_.push_back(&band);
@@ -339,6 +340,14 @@ private:
         scope_.rows.erase(detail.dataSet);
     }
 
+    // Where a data row began: its page, the page's item count, the position and the band count then.
+    struct Row {
+        int page = 0;
+        std::size_t items = 0;
+        double y = 0;
+        std::size_t bands = 0;
+    };
+
     struct Prepared {
         const ReportItem* item;
         Evaluated value;
@@ -362,33 +371,75 @@ private:
         c.tokens = compile(item.text, scope_);
         const ReportStyle* style = layout_->style(item.style);
         c.style = style ? styleMap_[static_cast<std::size_t>(style - layout_->styles.data())] : -1;
-        auto font = fonts_.find(c.style);
+        const auto& [font, metrics] = fontOf(c.style);
+        c.font = &font;
+        c.metrics = &metrics;
+        return compiled_.emplace(&item, std::move(c)).first->second;
+    }
+
+    // The font of a style of the document (-1: the default style) and its metrics.
+    const std::pair<QFont, QFontMetricsF>& fontOf(int style) {
+        auto font = fonts_.find(style);
         if (font == fonts_.end()) {
-            const QFont f = ReportFonts::Font(style ? *style : ReportStyle{});
-            font = fonts_.emplace(c.style, std::make_pair(f, QFontMetricsF(f, ReportFonts::MeasureDevice())))
+            const QFont f = ReportFonts::Font(style >= 0 ? document_.styles[static_cast<std::size_t>(style)]
+                                                         : ReportStyle{});
+            font = fonts_.emplace(style, std::make_pair(f, QFontMetricsF(f, ReportFonts::MeasureDevice())))
                        .first;
         }
-        c.font = &font->second.first;
-        c.metrics = &font->second.second;
-        return compiled_.emplace(&item, std::move(c)).first->second;
+        return font->second;
+    }
+
+    // The bold form of a style of the document, added to it under the style's name and "_B" when needed.
+    int boldOf(int style) {
+        if (style < 0 || document_.styles[static_cast<std::size_t>(style)].bold)
+            return style;
+        ReportStyle bold = document_.styles[static_cast<std::size_t>(style)];
+        bold.name += QStringLiteral("_B");
+        bold.bold = true;
+        auto same = std::find(document_.styles.begin(), document_.styles.end(), bold);
+        if (same == document_.styles.end())
+            same = document_.styles.insert(document_.styles.end(), bold);
+        return static_cast<int>(same - document_.styles.begin());
+    }
+
+    // Whether the band's current row is one it prints in bold.
+    bool boldRow(const ReportBand& band) const {
+        if (band.boldField.isEmpty())
+            return false;
+        const TWzKbmMemTable* table = dataSet(scope_, band.dataSet);
+        const auto row = scope_.rows.find(band.dataSet);
+        if (!table || row == scope_.rows.end() || row->second < 0 || row->second >= table->RecordCount())
+            return false;
+        const int field = table->FindField(band.boldField.toStdString());
+        return field >= 0 &&
+               QString::fromStdString(table->RowAt(row->second)[field].toText()).trimmed() == band.boldValue;
     }
 
     double prepare(const ReportBand& band, std::vector<Prepared>& out) {
         double height = band.height;
+        const bool bold = boldRow(band);
         for (const ReportItem& item : band.items) {
             if (!item.visible)
                 continue;
             const Compiled& c = compiled(item);
-            Prepared p{&item, evaluate(item, c.tokens, scope_), c.style, item.rect.height()};
+            Prepared p{&item, evaluate(item, c.tokens, scope_), bold ? boldOf(c.style) : c.style,
+                       item.rect.height()};
+            const QFont* font = c.font;
+            const QFontMetricsF* metrics = c.metrics;
+            if (bold) {
+                const auto& boldFont = fontOf(p.style);
+                font = &boldFont.first;
+                metrics = &boldFont.second;
+            }
             if (!p.value.text.isEmpty() && !p.value.text.contains(QLatin1Char('\n')) &&
                 !p.value.text.contains(QLatin1Char('\r'))) {
-                const double advance = c.metrics->horizontalAdvance(p.value.text);
+                const double advance = metrics->horizontalAdvance(p.value.text);
                 if (advance <= dots(item.rect.width() - 2 * kPadX))
                     p.lineWidth = advance;
             }
             if (item.stretch && !p.value.text.isEmpty() && p.lineWidth < 0) {
                 const double needed =
-                    textHeight(p.value.text, *c.font, *c.metrics, dots(item.rect.width() - 2 * kPadX)) /
+                    textHeight(p.value.text, *font, *metrics, dots(item.rect.width() - 2 * kPadX)) /
                         ReportFonts::kDotsPerMm +
                     2 * kPadY;
                 p.height = std::max(p.height, needed);
@@ -403,16 +454,59 @@ private:
         std::vector<Prepared> items;
         const double height = prepare(band, items);
         if (!pageBand && (band.startNewPage || (y_ + height > limit_ && y_ > bodyTop_ + 1e-6))) {
-            finishPage();
-            newPage(false);
+            const Row* carried =
+                band.kind == BandKind::Summary && !band.startNewPage ? rowsToCarry(band.keepRows) : nullptr;
+            if (carried)
+                carryRows(*carried);
+            else {
+                finishPage();
+                newPage(false);
+            }
         }
         if (band.kind == BandKind::PageFooter)
             y_ = limit_;
         put(band, items, height);
     }
 
+    // The first of the last `count` data rows when they all stand on this page below another row, so that
+    // moving them leaves the page's table with rows of its own.
+    const Row* rowsToCarry(int count) const {
+        if (count <= 0 || static_cast<int>(rows_.size()) < count)
+            return nullptr;
+        const Row& first = rows_[rows_.size() - static_cast<std::size_t>(count)];
+        const bool onThisPage = first.page == static_cast<int>(document_.pages.size()) - 1;
+        return onThisPage && first.y > bodyTop_ + 1e-6 ? &first : nullptr;
+    }
+
+    // Starts a new page with everything placed from `from` on: the rows move down to under the new page's
+    // headers.
+    void carryRows(Row from) {
+        RenderedPage& old = document_.pages.back();
+        std::vector<PlacedItem> moved(std::make_move_iterator(old.items.begin() + from.items),
+                                      std::make_move_iterator(old.items.end()));
+        old.items.erase(old.items.begin() + from.items, old.items.end());
+        const double carriedHeight = y_ - from.y;
+        y_ = from.y;
+        finishPage();
+        newPage(false);
+        const double shift = dots(y_ - from.y);
+        RenderedPage& page = document_.pages.back();
+        for (PlacedItem& item : moved) {
+            item.rect.translate(0, shift);
+            page.items.push_back(std::move(item));
+        }
+        const int pageIndex = static_cast<int>(document_.pages.size()) - 1;
+        for (std::size_t b = from.bands; b < document_.bands.size(); ++b)
+            if (document_.bands[b].kind != BandKind::PageFooter && document_.bands[b].page == from.page)
+                document_.bands[b].page = pageIndex;
+        y_ += carriedHeight;
+    }
+
     void put(const ReportBand& band, const std::vector<Prepared>& items, double height) {
         RenderedPage& page = document_.pages.back();
+        if (band.kind == BandKind::Data)
+            rows_.push_back({static_cast<int>(document_.pages.size()) - 1, page.items.size(), y_,
+                             document_.bands.size()});
         const int instance = static_cast<int>(document_.bands.size());
         document_.bands.push_back({part_, static_cast<int>(document_.pages.size()) - 1, band.kind, height});
         for (const Prepared& p : items) {
@@ -477,6 +571,7 @@ private:
     double y_ = 0;
     double limit_ = 0;
     double bodyTop_ = 0;
+    std::vector<Row> rows_; // the data rows of the part, as placed
     std::unordered_map<const ReportItem*, Compiled> compiled_;
     std::map<int, std::pair<QFont, QFontMetricsF>> fonts_;
 };

@@ -87,10 +87,10 @@ void WriteDocument(ReportRun& run) {
     ShowHook()(target, QString::fromUtf8(file.caption));
 }
 
-QString FillWorkbook(ReportRun& run) {
+QString FillNewWorkbook(const QString& templatePath, const ReportRun& run) {
     const QString out = OutputFolder::NewFile(QStringLiteral("T"), QStringLiteral(".xlsx"));
     try {
-        XlsxTemplate::Fill(run.templatePath, out, run.form.fListDataset());
+        XlsxTemplate::Fill(templatePath, out, run.form.fListDataset());
     } catch (...) {
         QFile::remove(out); // made empty for the fill; nothing of it is worth keeping
         throw;
@@ -99,7 +99,7 @@ QString FillWorkbook(ReportRun& run) {
 }
 
 void WriteWorkbook(ReportRun& run) {
-    run.form.ViewXls(FillWorkbook(run));
+    run.form.ViewXls(FillNewWorkbook(run.templatePath, run));
 }
 
 DocumentShower& ShowHook() {

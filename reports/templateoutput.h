@@ -21,11 +21,11 @@ QString WorkbookPath(const TemplateFile& file, const QString& catalogueName);
 // Fills the run's template with its header and sections into the kind's target document and shows it. A
 // target another program holds, or a fill that fails, ends with a message and writes nothing.
 void WriteDocument(ReportRun& run);
-// Fills the run's workbook template with the data sets the form registered into a new workbook of the output
-// folder and returns its path; a fill that fails leaves no file behind.
-QString FillWorkbook(ReportRun& run);
-// FillWorkbook, then shows the workbook in the program's viewer.
+// Fills the run's workbook template with the data sets the form registered into a new workbook and shows it.
 void WriteWorkbook(ReportRun& run);
+// Fills a workbook template with the form's registered data sets into a new workbook of the output folder and
+// returns its name; a fill that fails leaves no file behind and raises.
+QString FillNewWorkbook(const QString& templatePath, const ReportRun& run);
 
 // Shows a produced document; the default opens the document viewer with the caption, else the system's
 // program. Tests replace it.

@@ -1,5 +1,6 @@
 #include "trialbalancereports.h"
 
+#include "headertable.h"
 #include "reportform.h"
 #include "reportpipeline.h"
 #include "wztext.h"
@@ -10,14 +11,6 @@
 namespace TrialBalanceReports {
 
 namespace {
-
-FieldDef field(const char* name, ValueType type, int size = 0) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    return f;
-}
 
 // The header as the boxes stand.
 B1TKHeader headerOf(const ReportForm& form) {
@@ -70,21 +63,10 @@ QString B1TKPeriod(int quarter, int year) {
 }
 
 void FillDbf2(TWzKbmMemTable& dbf2, const B1TKHeader& header) {
-    std::vector<FieldDef> fields;
-    for (const char* name : {"TEN_CQ2", "TEN_CQX"})
-        fields.push_back(field(name, ValueType::Text, 100));
-    fields.push_back(field("TIEU_DE", ValueType::Text, 200));
-    fields.push_back(field("THOI_GIAN", ValueType::Text, 150));
-    for (const char* name : {"NLB", "TEN_NLB", "KTT", "TEN_KTT", "TTDV", "TEN_TTDV"})
-        fields.push_back(field(name, ValueType::Text, 50));
-    for (const char* name : {"TIEU_DE1", "TIEU_DE2"})
-        fields.push_back(field(name, ValueType::Text, 360));
+    std::vector<FieldDef> fields = HeaderTable::CommonFields();
     for (const char* name : kAmountFields)
-        fields.push_back(field(name, ValueType::Decimal));
+        fields.push_back(HeaderTable::Field(name, ValueType::Decimal));
 
-    const auto sysvar = [&](const char* name) {
-        return (header.sysvar ? header.sysvar(QString::fromLatin1(name)) : QString()).toStdString();
-    };
     QString object;
     if (!header.blockName.isEmpty())
         object = QStringLiteral("Khối: ") + header.blockName;
@@ -94,18 +76,9 @@ void FillDbf2(TWzKbmMemTable& dbf2, const B1TKHeader& header) {
         object +=
             QStringLiteral("Tài khoản: ") + header.accountCode + QStringLiteral(" - ") + header.accountName;
     }
-    TWzKbmMemTable::RowValues row = {header.ten2.toStdString(),
-                                     object.toStdString(),
-                                     Value(),
-                                     B1TKPeriod(header.quarter, header.year).toStdString(),
-                                     sysvar("M_NLB"),
-                                     sysvar("M_TEN_NLB"),
-                                     sysvar("M_KTT"),
-                                     sysvar("M_TEN_KTT"),
-                                     sysvar("M_TTDV"),
-                                     sysvar("M_TEN_TTDV"),
-                                     UpperText(header.title1).toStdString(),
-                                     UpperText(header.title2).toStdString()};
+    TWzKbmMemTable::RowValues row =
+        HeaderTable::CommonValues({header.ten2, object, B1TKPeriod(header.quarter, header.year),
+                                   UpperText(header.title1), UpperText(header.title2), header.sysvar});
     for (const Decimal& total : header.totals)
         row.emplace_back(total);
     dbf2.LoadRows(std::move(fields), {std::move(row)});

@@ -39,3 +39,10 @@ void ByteWriter::writeRaw(const void* data, std::size_t size) {
     auto* p = static_cast<const std::uint8_t*>(data);
     buffer_.insert(buffer_.end(), p, p + size);
 }
+
+void ByteWriter::patchU32(std::size_t at, std::uint32_t v) {
+    if (at + 4 > buffer_.size())
+        throw DataError("Vị trí ghi ngoài khối dữ liệu");
+    for (std::size_t i = 0; i < 4; ++i)
+        buffer_[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}

@@ -24,8 +24,15 @@ public:
     // No length prefix.
     void writeRaw(const void* data, std::size_t size);
 
+    // Overwrites four bytes written before (a count known only once what it counts is written).
+    void patchU32(std::size_t at, std::uint32_t v);
+
     void reserve(std::size_t size) { buffer_.reserve(size); }
+    // Empties the buffer and keeps its memory for what is written next.
+    void clear() { buffer_.clear(); }
     std::size_t size() const { return buffer_.size(); }
+    std::size_t capacity() const { return buffer_.capacity(); }
+    std::span<std::uint8_t> span() { return buffer_; }
     const Bytes& bytes() const { return buffer_; }
     Bytes take() { return std::move(buffer_); }
 

@@ -275,6 +275,10 @@ Bytes DataSetCodec::encode(const TWzKbmMemTable& table) {
     return out.take();
 }
 
+void DataSetCodec::readRow(ByteReader& in, const std::vector<FieldDef>& fields, std::vector<Value>& values) {
+    readValuesInto(in, fields, values);
+}
+
 DataSetCodec::DataSet DataSetCodec::readDataSet(ByteReader& in) {
     expectTag(in, kDataSetTag);
     DataSet set;

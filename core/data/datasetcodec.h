@@ -43,6 +43,8 @@ public:
     static void writeDataSetHeader(ByteWriter& out, const std::vector<FieldDef>& fields,
                                    std::uint32_t rowCount);
     static void writeRow(ByteWriter& out, const std::vector<FieldDef>& fields, std::span<const Value> values);
+    // One row as writeRow wrote it, into `values` (reused between rows); a value of the wrong kind raises.
+    static void readRow(ByteReader& in, const std::vector<FieldDef>& fields, std::vector<Value>& values);
     static DataSet readDataSet(ByteReader& in);
     static StoredSet readStoredSet(ByteReader& in);
 

@@ -3,6 +3,7 @@
 #include "bytereader.h"
 #include "bytewriter.h"
 #include "dataerror.h"
+#include "resultstream.h"
 
 namespace ServerMessages {
 
@@ -122,27 +123,10 @@ std::vector<Statement> decodeStatements(std::string_view payload) {
     return statements;
 }
 
-void writeResultCount(ByteWriter& out, std::uint32_t count) {
-    out.writeU32(count);
-}
-void writeNoResult(ByteWriter& out) {
-    out.writeU8(kAbsent);
-}
-void writeResultStart(ByteWriter& out) {
-    out.writeU8(kPresent);
-}
-
 std::vector<std::optional<DataSetCodec::StoredSet>> decodeResults(std::string_view payload) {
-    ByteReader in(payload);
-    std::uint32_t count = in.readCount(1);
-    // Grown as results arrive, never sized by the count alone.
-    std::vector<std::optional<DataSetCodec::StoredSet>> results;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        results.emplace_back();
-        if (readFlag(in)) results.back() = DataSetCodec::readStoredSet(in);
-    }
-    in.expectEnd();
-    return results;
+    ResultStreamReader reader;
+    reader.feed(payload);
+    return reader.finish();
 }
 
 Bytes encode(const ResolverDelta& delta) {

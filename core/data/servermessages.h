@@ -61,11 +61,8 @@ struct Statement {
 Bytes encode(const std::vector<Statement>& statements);
 std::vector<Statement> decodeStatements(std::string_view payload);
 
-// Reply of MULTI_QUERY (and QUERY, with one element): one data set per statement, or none when executed.
-// The server writes it as it reads the rows, so it is built with a ByteWriter directly.
-void writeResultCount(ByteWriter& out, std::uint32_t count);
-void writeNoResult(ByteWriter& out);
-void writeResultStart(ByteWriter& out); // followed by a data set (DataSetCodec::writeDataSetHeader, writeRow)
+// Reply of MULTI_QUERY (and QUERY, with one element): one data set per statement, or none when executed. The
+// server writes it as it reads the rows (ResultStreamWriter); this reads a whole reply at once.
 std::vector<std::optional<DataSetCodec::StoredSet>> decodeResults(std::string_view payload);
 
 Bytes encode(const ResolverDelta& delta);

@@ -21,6 +21,11 @@ bool TWzCodeBoxLink::Validate() {
     bool ok = false;
     RunUserAction([&] {
         QString value = TrimText(box_->text());
+        if (OnUnknownCode && !F5Press && !value.isEmpty() && !LookupHolds(*lookup_, fieldName_, value)) {
+            OnUnknownCode(value);
+            ok = true;
+            return;
+        }
         ok = LookupValidate(*lookup_, true, fieldName_, value, caption_, F5Press, PopupWhenEmpty);
         if (ok) {
             box_->setText(value);

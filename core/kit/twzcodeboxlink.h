@@ -24,6 +24,9 @@ public:
     bool ValidateOnExit = true;
     bool F5Press = false;
     std::function<void(const QString& code)> OnAccepted;
+    // When set, a typed code the catalogue lacks goes here instead of to the pick list (F5 still opens it),
+    // and the box may be left: the handler tells the user once what becomes of the code.
+    std::function<void(const QString& code)> OnUnknownCode;
 
     // The check itself; true when the box holds a code that stands.
     bool Validate();

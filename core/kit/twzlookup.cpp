@@ -75,15 +75,17 @@ bool TWzLookup::Execute() {
     return chosen;
 }
 
+bool LookupHolds(TWzLookup& Lookup, const QString& FieldName, const QString& Value) {
+    TWzKbmMemTable& table = requireDataSet(Lookup);
+    OpenDataSet(Lookup.LookupDataSet);
+    return locateCode(table, FieldName, Value);
+}
+
 bool LookupValidate(TWzLookup& Lookup, bool ReadOnly, const QString& FieldName, QString& Value,
                     const QString& Caption, bool& Force, bool PopupWhenEmpty) {
     Lookup.DataReadOnly = ReadOnly;
     TWzKbmMemTable& table = requireDataSet(Lookup);
-    bool found = false;
-    if (!Force && !Value.trimmed().isEmpty()) {
-        OpenDataSet(Lookup.LookupDataSet);
-        found = locateCode(table, FieldName, Value);
-    }
+    const bool found = !Force && !Value.trimmed().isEmpty() && LookupHolds(Lookup, FieldName, Value);
     if (!LookupMatch::NeedsPopup(Force, Value, PopupWhenEmpty, found))
         return true;
     Lookup.SearchValue = Value;

@@ -58,6 +58,10 @@ private:
     TWzFindMode findMode_ = TWzFindMode::fmAnyPos;
 };
 
+// Whether FieldName of the catalogue holds Value exactly (letter case counts); the catalogue then stands on
+// its row.
+bool LookupHolds(TWzLookup& Lookup, const QString& FieldName, const QString& Value);
+
 // Checks the code a user typed in a box. Without Force, a blank value passes unless PopupWhenEmpty is set,
 // and a code that FieldName of the catalogue holds exactly (letter case counts) passes with the catalogue on
 // its row. Otherwise, or with Force (F5), the pick list opens with Value as search text and Caption as

@@ -4,6 +4,7 @@
 #include "databasebackup.h"
 #include "databasemigrator.h"
 #include "databaserestore.h"
+#include "installationlayout.h"
 #include "installationsettings.h"
 #include "localcluster.h"
 #include "pgserveraccount.h"
@@ -75,6 +76,7 @@ std::unique_ptr<StructureUpdateSteps> StructureUpdateOf(const SingleMachineSetup
     o.liveDatabase = setup.database;
     o.dbDir = DatabaseMigrator::defaultDbDir();
     o.scriptFolder = logFolder();
+    o.nationalUnitList = (InstallationLayout::dataFiles() / "dmdv" / "dmdv.csv").string();
     o.unit = unit;
     o.year = year;
     o.log = std::move(log);

@@ -3,6 +3,7 @@
 #include "dataerror.h"
 #include "datasetcodec.h"
 #include "remoteerror.h"
+#include "resultstream.h"
 #include "wireerror.h"
 
 using namespace ServerMessages;
@@ -116,11 +117,17 @@ void AppServerConnection::giveBack(Lease lease) {
 
 std::string AppServerConnection::call(WireOp op, const std::string& payload,
                                       std::chrono::milliseconds timeout) {
+    std::string reply;
+    stream(op, payload, timeout, [&](std::string_view part) { reply.append(part); });
+    return reply;
+}
+
+void AppServerConnection::stream(WireOp op, const std::string& payload, std::chrono::milliseconds timeout,
+                                 const WireClient::FrameSink& onFrame) {
     auto lease = take();
     try {
-        auto reply = lease.client->call(op, payload, timeout);
+        lease.client->stream(op, payload, timeout, onFrame);
         giveBack(std::move(lease));
-        return reply;
     } catch (const WireError& error) {
         giveBack(std::move(lease));
         // The server would go on with a request nobody waits for any more.
@@ -205,10 +212,11 @@ void AppServerConnection::runTogether(const std::vector<TWzKbmMemTable*>& tables
     statements.reserve(tables.size());
     for (auto* t : tables)
         statements.push_back(statementOf(*t));
-    auto results =
-        tables.size() == 1 && tables[0]->Tag() == 0
-            ? decodeResults(call(WireOp::Query, toString(encode(statements)), timeouts_.request))
-            : decodeResults(call(WireOp::MultiQuery, toString(encode(statements)), timeouts_.longWork));
+    const bool single = tables.size() == 1 && tables[0]->Tag() == 0;
+    ResultStreamReader reader;
+    stream(single ? WireOp::Query : WireOp::MultiQuery, toString(encode(statements)),
+           single ? timeouts_.request : timeouts_.longWork, [&](std::string_view part) { reader.feed(part); });
+    auto results = reader.finish();
     if (results.size() != tables.size())
         throw RemoteError("Expected return of an array.");
     for (std::size_t i = 0; i < tables.size(); ++i) {

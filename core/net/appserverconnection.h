@@ -55,7 +55,9 @@ public:
     // Runs `table`'s statement without expecting rows.
     void execute(TWzKbmMemTable& table);
     // Runs the tables' statements in order in one request and one transaction; a table whose Tag is not 0 is
-    // executed and left closed and empty, the others are opened with their rows.
+    // executed and left closed and empty, the others are opened with their rows. The rows are read as the
+    // reply's frames arrive; no table is touched before the whole reply is in, so a failure on the way leaves
+    // every table as it was.
     void runTogether(const std::vector<TWzKbmMemTable*>& tables);
     // Writes `table`'s pending changes to its TableName by its KeyFields; on success nothing is pending and
     // inserted rows carry what the database stored (ids). On failure everything stays pending.
@@ -63,6 +65,9 @@ public:
 
     // One request on a pooled connection. A request that runs out of time is also stopped on the server.
     std::string call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout);
+    // The same, taking the reply frame by frame (WireClient::stream).
+    void stream(WireOp op, const std::string& payload, std::chrono::milliseconds timeout,
+                const WireClient::FrameSink& onFrame);
     // Asks the server, on a connection of its own, to stop the statements the session runs now (the wait
     // dialog's stop). Returns at once; the stopped request fails with the server's "Đã dừng".
     void requestCancel();

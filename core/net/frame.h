@@ -11,7 +11,10 @@ namespace FrameFlag {
 inline constexpr std::uint16_t Compressed = 0x0001;
 // The reply reports a failure; its payload is the UTF-8 message.
 inline constexpr std::uint16_t Error = 0x0002;
-inline constexpr std::uint16_t Known = Compressed | Error;
+// A reply frame that further frames of the same request go on from: a long reply travels in pieces of bounded
+// size, which the reader takes one after the other (the last one lacks this bit).
+inline constexpr std::uint16_t More = 0x0004;
+inline constexpr std::uint16_t Known = Compressed | Error | More;
 } // namespace FrameFlag
 
 // One request or reply. The payload is opaque bytes to the wire; the request id pairs a reply with its
@@ -23,6 +26,7 @@ struct Frame {
     std::string payload;
 
     bool isError() const { return (flags & FrameFlag::Error) != 0; }
+    bool hasMore() const { return (flags & FrameFlag::More) != 0; }
 
     static Frame reply(const Frame& request, std::string payload) {
         return Frame{request.op, 0, request.requestId, std::move(payload)};

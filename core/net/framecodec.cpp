@@ -45,6 +45,17 @@ void FrameCodec::checkSize(std::size_t size, std::size_t limit) const {
                                                        " byte, giới hạn " + std::to_string(cap) + " byte.");
 }
 
+void FrameCodec::writeHeader(char* at, std::size_t totalLength, WireOp op, std::uint16_t flags,
+                             std::uint64_t requestId) {
+    std::string header;
+    header.reserve(kHeaderSize);
+    putLe(header, totalLength, 4);
+    putLe(header, static_cast<std::uint16_t>(op), 2);
+    putLe(header, flags, 2);
+    putLe(header, requestId, 8);
+    header.copy(at, kHeaderSize);
+}
+
 std::string FrameCodec::encode(const Frame& frame) const {
     const std::string& raw = frame.payload;
     checkSize(raw.size());
@@ -69,17 +80,43 @@ std::string FrameCodec::encode(const Frame& frame) const {
         out += raw;
     }
     checkSize(out.size());
-
-    std::string header;
-    header.reserve(kHeaderSize + kRawLengthSize);
-    putLe(header, out.size(), 4);
-    putLe(header, static_cast<std::uint16_t>(frame.op), 2);
-    putLe(header, flags, 2);
-    putLe(header, frame.requestId, 8);
-    if (flags & FrameFlag::Compressed)
-        putLe(header, raw.size(), 4);
-    out.replace(0, header.size(), header);
+    writeHeader(out.data(), out.size(), frame.op, flags, frame.requestId);
+    if (flags & FrameFlag::Compressed) {
+        std::string rawLength;
+        putLe(rawLength, raw.size(), 4);
+        rawLength.copy(out.data() + kHeaderSize, kRawLengthSize);
+    }
     return out;
+}
+
+std::string_view FrameCodec::seal(std::span<std::uint8_t> frame, WireOp op, std::uint16_t flags,
+                                  std::uint64_t requestId, std::vector<char>& packed, bool compress) const {
+    if (frame.size() < kHeaderSize)
+        throw std::invalid_argument("FrameCodec::seal: no room for the header");
+    const auto* raw = reinterpret_cast<const char*>(frame.data()) + kHeaderSize;
+    const std::size_t rawSize = frame.size() - kHeaderSize;
+    checkSize(rawSize);
+    flags = static_cast<std::uint16_t>(flags & ~FrameFlag::Compressed);
+    if (compress && rawSize > kCompressionThreshold) {
+        const int bound = LZ4_compressBound(static_cast<int>(rawSize));
+        const std::size_t room = kHeaderSize + kRawLengthSize + static_cast<std::size_t>(bound);
+        if (packed.size() < room)
+            packed.resize(room); // grows once to the largest frame, then only reused
+        const int size = LZ4_compress_default(raw, packed.data() + kHeaderSize + kRawLengthSize,
+                                              static_cast<int>(rawSize), bound);
+        if (size > 0 && static_cast<std::size_t>(size) + kRawLengthSize < rawSize) {
+            const std::size_t total = kHeaderSize + kRawLengthSize + static_cast<std::size_t>(size);
+            writeHeader(packed.data(), total, op, flags | FrameFlag::Compressed, requestId);
+            std::string rawLength;
+            putLe(rawLength, rawSize, 4);
+            rawLength.copy(packed.data() + kHeaderSize, kRawLengthSize);
+            return {packed.data(), total};
+        }
+    }
+    checkSize(frame.size());
+    char* bytes = reinterpret_cast<char*>(frame.data());
+    writeHeader(bytes, frame.size(), op, flags, requestId);
+    return {bytes, frame.size()};
 }
 
 FrameCodec::Header FrameCodec::decodeHeader(std::string_view bytes, std::size_t limit) const {
@@ -105,6 +142,32 @@ FrameCodec::Header FrameCodec::decodeHeader(std::string_view bytes, const FrameL
     return header;
 }
 
+std::size_t FrameCodec::claimedRawSize(const Header& header, std::span<const char> body,
+                                       std::size_t limit) const {
+    if (body.size() != header.bodySize())
+        throw malformed("độ dài thân gói không khớp với phần đầu");
+    if (body.size() < kRawLengthSize)
+        throw malformed("gói nén thiếu độ dài gốc");
+    const std::size_t rawSize = getLe(std::string_view(body.data(), body.size()), 0, 4);
+    checkSize(rawSize, limit);
+    if (rawSize > (body.size() - kRawLengthSize) * kMaxLz4Ratio + kLz4Slack)
+        throw malformed("độ dài gốc " + std::to_string(rawSize) + " byte không thể giải nén từ " +
+                        std::to_string(body.size() - kRawLengthSize) + " byte");
+    return rawSize;
+}
+
+namespace {
+
+void unpack(std::span<const char> body, char* out, std::size_t rawSize) {
+    const int unpacked = LZ4_decompress_safe(body.data() + kRawLengthSize, out,
+                                             static_cast<int>(body.size() - kRawLengthSize),
+                                             static_cast<int>(rawSize));
+    if (unpacked < 0 || static_cast<std::size_t>(unpacked) != rawSize)
+        throw malformed("không giải nén được dữ liệu");
+}
+
+} // namespace
+
 Frame FrameCodec::decodeBody(const Header& header, std::string body, std::size_t limit) const {
     if (body.size() != header.bodySize())
         throw malformed("độ dài thân gói không khớp với phần đầu");
@@ -114,20 +177,23 @@ Frame FrameCodec::decodeBody(const Header& header, std::string body, std::size_t
         frame.payload = std::move(body);
         return frame;
     }
-    if (body.size() < kRawLengthSize)
-        throw malformed("gói nén thiếu độ dài gốc");
-    const std::size_t rawSize = getLe(body, 0, 4);
-    checkSize(rawSize, limit);
-    if (rawSize > (body.size() - kRawLengthSize) * kMaxLz4Ratio + kLz4Slack)
-        throw malformed("độ dài gốc " + std::to_string(rawSize) + " byte không thể giải nén từ " +
-                        std::to_string(body.size() - kRawLengthSize) + " byte");
+    const std::size_t rawSize = claimedRawSize(header, body, limit);
     frame.payload.resize(rawSize);
-    const int unpacked =
-        LZ4_decompress_safe(body.data() + kRawLengthSize, frame.payload.data(),
-                            static_cast<int>(body.size() - kRawLengthSize), static_cast<int>(rawSize));
-    if (unpacked < 0 || static_cast<std::size_t>(unpacked) != rawSize)
-        throw malformed("không giải nén được dữ liệu");
+    unpack(body, frame.payload.data(), rawSize);
     return frame;
+}
+
+std::string_view FrameCodec::unpackBody(const Header& header, std::span<const char> body,
+                                        std::vector<char>& unpacked, std::size_t limit) const {
+    if (body.size() != header.bodySize())
+        throw malformed("độ dài thân gói không khớp với phần đầu");
+    if (!(header.flags & FrameFlag::Compressed))
+        return {body.data(), body.size()};
+    const std::size_t rawSize = claimedRawSize(header, body, limit);
+    if (unpacked.size() < rawSize)
+        unpacked.resize(rawSize); // grows once to the largest frame, then only reused
+    unpack(body, unpacked.data(), rawSize);
+    return {unpacked.data(), rawSize};
 }
 
 Frame FrameCodec::decode(std::string_view bytes) const {

@@ -411,7 +411,7 @@ TlsChannel::Arrival TlsChannel::receiveAvailable(const FrameCodec& codec, Frame&
     }
 }
 
-void TlsChannel::sendEncoded(const std::string& bytes, Deadline deadline) {
+void TlsChannel::sendEncoded(std::string_view bytes, Deadline deadline) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         std::size_t written = 0;
@@ -440,21 +440,39 @@ bool TlsChannel::readExact(char* data, std::size_t size, bool mayEndCleanly, Dea
 }
 
 std::optional<Frame> TlsChannel::receiveFrame(const FrameCodec& codec, Deadline deadline, std::size_t limit) {
+    ReceiveBuffers buffers;
+    const auto view = receiveFrameView(codec, deadline, buffers, limit);
+    if (!view)
+        return std::nullopt;
+    return Frame{view->header.op, static_cast<std::uint16_t>(view->header.flags & ~FrameFlag::Compressed),
+                 view->header.requestId, std::string(view->payload)};
+}
+
+std::optional<TlsChannel::FrameView> TlsChannel::receiveFrameView(const FrameCodec& codec, Deadline deadline,
+                                                                  ReceiveBuffers& buffers, std::size_t limit) {
+    // A reply is awaited: waiting before reading spares a read that would find nothing.
+    if (!hasBufferedData())
+        waitFor(POLLIN, deadline);
     char headerBytes[FrameCodec::kHeaderSize];
     if (!readExact(headerBytes, sizeof headerBytes, true, deadline))
         return std::nullopt;
     try {
-        const FrameCodec::Header header =
-            codec.decodeHeader(std::string_view(headerBytes, sizeof headerBytes), limit);
-        // Memory grows with the bytes that really arrive, not with what the header claims.
+        FrameView view;
+        view.header = codec.decodeHeader(std::string_view(headerBytes, sizeof headerBytes), limit);
+        // Memory grows with the bytes that really arrive, not with what the header claims; a buffer once grown
+        // is only reused.
         constexpr std::size_t kChunk = 1024 * 1024;
-        std::string body;
-        while (body.size() < header.bodySize()) {
-            const std::size_t done = body.size();
-            body.resize(done + std::min(kChunk, header.bodySize() - done));
-            readExact(body.data() + done, body.size() - done, false, deadline);
+        const std::size_t size = view.header.bodySize();
+        for (std::size_t done = 0; done < size;) {
+            const std::size_t step = std::min(kChunk, size - done);
+            if (buffers.body.size() < done + step)
+                buffers.body.resize(done + step);
+            readExact(buffers.body.data() + done, step, false, deadline);
+            done += step;
         }
-        return codec.decodeBody(header, std::move(body), limit);
+        view.payload =
+            codec.unpackBody(view.header, std::span<const char>(buffers.body.data(), size), buffers.unpacked, limit);
+        return view;
     } catch (const WireError&) {
         broken_ = true; // the stream is out of step with the frames
         throw;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -35,11 +36,20 @@ public:
     // again when the socket is readable). Raises like handshake().
     bool handshakeStep();
 
-    void sendEncoded(const std::string& bytes, Deadline deadline);
+    void sendEncoded(std::string_view bytes, Deadline deadline);
     // nullopt when the peer closed cleanly before the first byte of a frame. `limit` lowers the codec's size
     // cap for this frame.
     std::optional<Frame> receiveFrame(const FrameCodec& codec, Deadline deadline,
                                       std::size_t limit = SIZE_MAX);
+
+    // A received frame whose payload is a view into the reader's ReceiveBuffers, valid until their next use.
+    struct FrameView {
+        FrameCodec::Header header;
+        std::string_view payload;
+    };
+    // As receiveFrame, into `buffers`.
+    std::optional<FrameView> receiveFrameView(const FrameCodec& codec, Deadline deadline, ReceiveBuffers& buffers,
+                                              std::size_t limit = SIZE_MAX);
 
     // Reads what has arrived, never waiting, and keeps an unfinished frame for the next call; so a peer that
     // sends half a frame holds no thread. Raises WireError like receiveFrame (a frame over its operation's

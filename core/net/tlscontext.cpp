@@ -38,6 +38,8 @@ TlsContext::TlsContext(Role role, const WireKey& key, Clock clock)
             fail("protocol settings");
         SSL_CTX_set_session_cache_mode(ctx_, SSL_SESS_CACHE_OFF);
         SSL_CTX_set_mode(ctx_, SSL_MODE_ENABLE_PARTIAL_WRITE);
+        // A record in one read from the socket, not its header and its body in two.
+        SSL_CTX_set_read_ahead(ctx_, 1);
         SSL_CTX_set_app_data(ctx_, this);
         if (role == Role::Client) {
             // Only the key authenticates: a server that offers a certificate instead is refused, whoever

@@ -93,6 +93,13 @@ bool WireClient::isConnected() const {
 }
 
 std::string WireClient::call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout) {
+    std::string reply;
+    stream(op, payload, timeout, [&](std::string_view part) { reply.append(part); });
+    return reply;
+}
+
+void WireClient::stream(WireOp op, const std::string& payload, std::chrono::milliseconds timeout,
+                        const FrameSink& onFrame) {
     std::lock_guard lock(mutex_);
     if (!channel_)
         throw WireError(WireError::Kind::Disconnected, "Chưa kết nối đến máy chủ.");
@@ -100,7 +107,7 @@ std::string WireClient::call(WireOp op, const std::string& payload, std::chrono:
     // Too large to send raises before anything is sent, so the connection stays sound.
     const std::string encoded = codec_.encode(request);
     try {
-        return exchange(request, encoded, timeout);
+        exchange(request, encoded, timeout, onFrame);
     } catch (const WireError& error) {
         // The stream may hold half a frame or a late reply: the connection cannot be trusted again.
         channel_.reset();
@@ -115,20 +122,35 @@ std::string WireClient::call(WireOp op, const std::string& payload, std::chrono:
         default:
             throw;
         }
+    } catch (const RemoteError&) {
+        throw;
+    } catch (...) {
+        // The reader refused a frame: the rest of the reply is still on its way.
+        channel_.reset();
+        throw;
     }
 }
 
-std::string WireClient::exchange(const Frame& request, const std::string& encoded,
-                                 std::chrono::milliseconds timeout) {
+void WireClient::exchange(const Frame& request, const std::string& encoded, std::chrono::milliseconds timeout,
+                          const FrameSink& onFrame) {
     const Deadline deadline = std::chrono::steady_clock::now() + timeout;
     channel_->sendEncoded(encoded, deadline);
-    std::optional<Frame> reply = channel_->receiveFrame(codec_, deadline);
-    if (!reply)
-        throw WireError(WireError::Kind::Disconnected, "Kết nối đã bị đóng.");
-    if (reply->requestId != request.requestId || reply->op != request.op)
-        throw WireError(WireError::Kind::Protocol,
-                        "Máy chủ trả lời không đúng yêu cầu " + wireOpName(request.op) + ".");
-    if (reply->isError())
-        throw RemoteError(reply->payload);
-    return std::move(reply->payload);
+    for (;;) {
+        const auto reply = channel_->receiveFrameView(codec_, deadline, buffers_);
+        if (!reply)
+            throw WireError(WireError::Kind::Disconnected, "Kết nối đã bị đóng.");
+        if (reply->header.requestId != request.requestId || reply->header.op != request.op)
+            throw WireError(WireError::Kind::Protocol,
+                            "Máy chủ trả lời không đúng yêu cầu " + wireOpName(request.op) + ".");
+        if (reply->header.flags & FrameFlag::Error)
+            throw RemoteError(std::string(reply->payload));
+        onFrame(reply->payload);
+        if (!(reply->header.flags & FrameFlag::More))
+            break;
+    }
+    // A buffer grown for one unusually large frame is not kept for the connection's whole life.
+    constexpr std::size_t kKept = 2 * 1024 * 1024;
+    for (std::vector<char>* buffer : {&buffers_.body, &buffers_.unpacked})
+        if (buffer->capacity() > kKept)
+            std::vector<char>().swap(*buffer);
 }

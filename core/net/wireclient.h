@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 class TlsChannel;
 class TlsContext;
@@ -40,18 +42,26 @@ public:
     // and is dropped here. Never waits.
     bool isAlive();
 
-    // Returns the reply's payload. A payload over the size cap raises WireError(TooLarge) before anything is
-    // sent.
+    // Returns the reply's payload (the frames of a reply in several, joined). A payload over the size cap
+    // raises WireError(TooLarge) before anything is sent.
     std::string call(WireOp op, const std::string& payload, std::chrono::milliseconds timeout);
+    // The same, handing each frame's payload to `onFrame` as it arrives (a view valid during that call), so
+    // that a long reply is taken in piece by piece. An error reply raises RemoteError after the frames before
+    // it: the caller drops what they gave. When `onFrame` raises, the frames still on their way cannot be told
+    // from the next reply, so the connection is dropped too.
+    using FrameSink = std::function<void(std::string_view payload)>;
+    void stream(WireOp op, const std::string& payload, std::chrono::milliseconds timeout, const FrameSink& onFrame);
 
     static constexpr std::chrono::milliseconds kRetryPause{250};
 
 private:
-    std::string exchange(const Frame& request, const std::string& encoded, std::chrono::milliseconds timeout);
+    void exchange(const Frame& request, const std::string& encoded, std::chrono::milliseconds timeout,
+                  const FrameSink& onFrame);
 
     FrameCodec codec_;
     mutable std::mutex mutex_;
     std::unique_ptr<TlsContext> tls_;
     std::unique_ptr<TlsChannel> channel_;
+    ReceiveBuffers buffers_; // kept between replies
     std::uint64_t lastRequestId_ = 0;
 };

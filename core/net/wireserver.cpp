@@ -1,30 +1,43 @@
 #include "wireserver.h"
 
+#include "eventloop.h"
 #include "tlschannel.h"
 #include "tlscontext.h"
 #include "wireerror.h"
 #include "wirekey.h"
-#include "workerpool.h"
 
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <vector>
+
+using Clock = std::chrono::steady_clock;
 
 struct WireServer::Connection {
     ConnectionContext context;
     std::unique_ptr<TlsChannel> channel;
-    std::string peerHost;     // the address without its port, for the handshake caps
-    bool established = false; // handshake done; guarded by the server's mutex
-    bool idle = false;        // watched by the acceptor for the next request; guarded by the server's mutex
-    // When the handshake or the started frame must be complete; guarded by the server's mutex.
-    std::optional<std::chrono::steady_clock::time_point> due;
+    std::string peerHost; // the address without its port, for the handshake caps
+    Loop* loop = nullptr;
+    // Replies travel uncompressed to a peer on this machine: packing them would only cost time.
+    bool peerOnThisMachine = false;
+    // What follows is guarded by the loop's mutex.
+    bool established = false;
+    bool armed = false; // waiting in the loop for its next event, served by nobody
+    std::optional<Clock::time_point> due;
+};
+
+// One event loop with the connections it owns.
+struct WireServer::Loop {
+    explicit Loop(std::function<void()> onUnattended) : events(std::move(onUnattended)) {}
+
+    EventLoop events;
+    std::mutex mutex; // guards what follows and the connections' guarded parts
+    std::map<std::uint64_t, ConnectionPtr> connections;
+    std::map<std::uint64_t, ConnectionPtr> due; // those with a handshake or a started frame to complete
+    Clock::time_point lastStandIn{};            // the watchdog's own
 };
 
 namespace {
@@ -34,7 +47,7 @@ std::string describe(const ConnectionContext& context) {
 }
 
 Deadline after(std::chrono::milliseconds timeout) {
-    return std::chrono::steady_clock::now() + timeout;
+    return Clock::now() + timeout;
 }
 
 std::string hostOf(const std::string& peerAddress) {
@@ -42,26 +55,49 @@ std::string hostOf(const std::string& peerAddress) {
     return colon == std::string::npos ? peerAddress : peerAddress.substr(0, colon);
 }
 
-// How often the acceptor looks for overdue handshakes and frames.
-constexpr int kSweepMilliseconds = 250;
+bool onThisMachine(const std::string& host) {
+    return host == "local" || host.rfind("127.", 0) == 0 || host == "[::1]";
+}
 
-// After a reply the worker waits this long for the same peer's next request before handing the connection
-// back to the acceptor: a client working through small requests is then served without two thread
-// hand-overs per request, while an idle or silent peer holds the worker for no longer than this.
-constexpr int kLingerMilliseconds = 2;
+// How often the watchdog looks for overdue handshakes and frames.
+constexpr auto kSweepInterval = std::chrono::milliseconds(250);
+// A loop whose threads have all been serving for this long gets a stand-in.
+constexpr auto kStandInAfter = std::chrono::milliseconds(5);
+// While loops are busy the watchdog looks this often; after a quiet second it dozes until woken.
+constexpr auto kWatchInterval = std::chrono::milliseconds(2);
+constexpr auto kWatchfulFor = std::chrono::seconds(1);
+// A stand-in waits this long at a time, and leaves once the loop's own thread waits again.
+constexpr int kStandInWaitMs = 100;
+// A serving thread keeps its reply buffers between requests, unless one reply made them larger than this.
+constexpr std::size_t kKeptBufferBytes = 4 * ReplyStream::kFrameSize;
 
-bool readableWithin(int socket, int milliseconds) {
-    pollfd watched{socket, POLLIN, 0};
-    int ready;
-    do
-        ready = ::poll(&watched, 1, milliseconds);
-    while (ready < 0 && errno == EINTR);
-    return ready > 0;
+ReplyStream::Buffers& threadBuffers() {
+    thread_local ReplyStream::Buffers buffers;
+    return buffers;
+}
+
+void trimThreadBuffers() {
+    auto& buffers = threadBuffers();
+    if (buffers.payload.capacity() > kKeptBufferBytes || buffers.packed.capacity() > kKeptBufferBytes)
+        buffers = ReplyStream::Buffers();
+}
+
+WireServer::StreamHandler streaming(WireServer::Handler handler) {
+    return [handler = std::move(handler)](ConnectionContext& context, const Frame& request, ReplyStream& reply) {
+        Frame answer = handler(context, request);
+        if (answer.isError())
+            reply.fail(std::move(answer.payload));
+        else
+            reply.out().writeRaw(answer.payload.data(), answer.payload.size());
+    };
 }
 
 } // namespace
 
 WireServer::WireServer(WireServerOptions options, Handler handler)
+    : WireServer(std::move(options), streaming(std::move(handler))) {}
+
+WireServer::WireServer(WireServerOptions options, StreamHandler handler)
     : options_(std::move(options)), handler_(std::move(handler)), codec_(options_.maxFrameSize),
       beforeSessionLimits_(options_.maxFrameSizeBeforeSession), handshakes_(options_.maxPendingHandshakes),
       handshakeLog_(options_.handshakeLogInterval) {}
@@ -75,6 +111,11 @@ void WireServer::log(const std::string& line) {
         log_(line);
 }
 
+void WireServer::logHandshakes(std::optional<std::string> line) {
+    if (line)
+        log(*line);
+}
+
 void WireServer::start() {
     std::lock_guard lifecycle(lifecycle_);
     if (running_)
@@ -82,18 +123,24 @@ void WireServer::start() {
     tls_ =
         std::make_unique<TlsContext>(TlsContext::Role::Server, WireKey::fromPassPhrase(options_.passPhrase));
     openListener();
-    wakeEvent_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeEvent_ < 0) {
-        const int error = errno;
+    stopping_ = false;
+    try {
+        const std::size_t count = options_.workerCount > 0 ? options_.workerCount : 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            loops_.push_back(std::make_unique<Loop>([this] { nudgeWatchdog(); }));
+            loops_.back()->events.watchListener(listenSocket_);
+        }
+    } catch (const std::exception& error) {
+        loops_.clear();
         ::close(listenSocket_);
         listenSocket_ = -1;
         throw WireError(WireError::Kind::ListenFailed,
-                        "Không khởi động được máy chủ (" + std::string(std::strerror(error)) + ").");
+                        "Không khởi động được máy chủ (" + std::string(error.what()) + ").");
     }
-    stopping_ = false;
-    workers_ = std::make_unique<WorkerPool>(options_.workerCount > 0 ? options_.workerCount : 1);
     running_ = true;
-    acceptor_ = std::thread([this] { acceptorLoop(); });
+    for (auto& loop : loops_)
+        loopThreads_.emplace_back([this, loop = loop.get()] { serveLoop(*loop, false); });
+    watchdog_ = std::thread([this] { watchdog(); });
 }
 
 void WireServer::openListener() {
@@ -174,115 +221,122 @@ void WireServer::stop() {
     std::lock_guard lifecycle(lifecycle_);
     if (!running_)
         return;
+    stopping_ = true;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
         // Handshakes are not requests: they need not finish.
-        for (auto& [id, connection] : connections_)
-            if (!connection->established)
+        std::lock_guard lock(handshakeMutex_);
+        for (auto& [id, weak] : handshaking_)
+            if (auto connection = weak.lock())
                 connection->channel->shutdownSocket();
     }
-    wakeAcceptor();
-    acceptor_.join();
+    for (auto& loop : loops_)
+        loop->events.wake();
+    {
+        std::lock_guard lock(watchdogMutex_);
+        watchdogDozing_ = false;
+    }
+    watchdogWake_.notify_all();
+    standInWake_.notify_all();
+
+    {
+        std::unique_lock lock(activeMutex_);
+        if (!idle_.wait_for(lock, options_.drainTimeout, [this] { return active_ == 0; })) {
+            std::size_t open = 0;
+            for (auto& loop : loops_) {
+                std::lock_guard loopLock(loop->mutex);
+                open += loop->connections.size();
+                for (auto& [id, connection] : loop->connections)
+                    connection->channel->shutdownSocket();
+            }
+            log("Máy chủ dừng: hết thời gian chờ, cắt " + std::to_string(open) + " kết nối đang xử lý.");
+        }
+    }
+    for (std::thread& thread : loopThreads_)
+        thread.join();
+    watchdog_.join();
+    for (std::thread& thread : standIns_)
+        thread.join();
+    loopThreads_.clear();
+    standIns_.clear();
+    standInQueue_.clear();
+    idleStandIns_ = 0;
+
     ::close(listenSocket_);
     listenSocket_ = -1;
     if (isLocalSocket(options_.bindAddress))
         ::unlink(options_.bindAddress.c_str());
 
-    {
-        std::unique_lock lock(mutex_);
-        if (!idleTasks_.wait_for(lock, options_.drainTimeout, [this] { return activeTasks_ == 0; })) {
-            log("Máy chủ dừng: hết thời gian chờ, cắt " + std::to_string(connections_.size()) +
-                " kết nối đang xử lý.");
-            for (auto& [id, connection] : connections_)
-                connection->channel->shutdownSocket();
-        }
-    }
-    workers_->join();
-
     std::vector<ConnectionPtr> remaining;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [id, connection] : connections_)
+    for (auto& loop : loops_) {
+        std::lock_guard lock(loop->mutex);
+        for (auto& [id, connection] : loop->connections)
             remaining.push_back(connection);
     }
     for (const ConnectionPtr& connection : remaining)
         closeConnection(connection);
-
-    ::close(wakeEvent_);
-    wakeEvent_ = -1;
-    workers_.reset();
+    loops_.clear();
     running_ = false;
 }
 
-void WireServer::wakeAcceptor() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeEvent_, &one, sizeof one);
+void WireServer::serveLoop(Loop& loop, bool standIn) {
+    for (;;) {
+        bool timedOut = false;
+        const std::uint64_t id = loop.events.wait(standIn ? kStandInWaitMs : -1, timedOut);
+        if (stopping_)
+            return;
+        if (!timedOut) {
+            if (id == EventLoop::kListener)
+                acceptPending();
+            else if (id != EventLoop::kWake)
+                serveEvent(loop, id);
+        }
+        if (standIn && loop.events.waiting() > 0)
+            return; // the loop is attended again
+    }
 }
 
-void WireServer::acceptorLoop() {
-    std::vector<pollfd> watched;
-    std::vector<ConnectionPtr> idle;
-    for (;;) {
-        watched.assign({pollfd{wakeEvent_, POLLIN, 0}, pollfd{listenSocket_, POLLIN, 0}});
-        idle.clear();
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_)
-                break;
-            for (auto& [id, connection] : connections_)
-                if (connection->idle) {
-                    watched.push_back(pollfd{connection->channel->socket(), POLLIN, 0});
-                    idle.push_back(connection);
-                }
-        }
-        const int ready = ::poll(watched.data(), watched.size(), kSweepMilliseconds);
-        closeOverdue();
-        if (ready < 0) {
-            if (errno != EINTR) {
-                log("Máy chủ: lỗi poll (" + std::string(std::strerror(errno)) + ").");
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            continue;
-        }
-        if (watched[0].revents) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t got = ::read(wakeEvent_, &count, sizeof count);
-        }
-        if (watched[1].revents)
-            acceptPending();
-        for (std::size_t i = 0; i < idle.size(); ++i) {
-            if (!watched[i + 2].revents)
-                continue;
-            bool established = false;
-            {
-                std::lock_guard lock(mutex_);
-                if (stopping_)
-                    break;
-                if (!idle[i]->idle)
-                    continue; // closed as overdue
-                idle[i]->idle = false;
-                established = idle[i]->established;
-            }
-            if (established)
-                submit([this, connection = idle[i]] { serve(connection); });
-            else
-                submit([this, connection = idle[i]] { shakeHands(connection); });
-        }
-    }
-
-    // Stopping: connections waiting for their next request get none.
-    idle.clear();
+void WireServer::serveEvent(Loop& loop, std::uint64_t id) {
+    ConnectionPtr connection;
+    bool established = false;
     {
-        std::lock_guard lock(mutex_);
-        for (auto& [id, connection] : connections_)
-            if (connection->idle) {
-                connection->idle = false;
-                idle.push_back(connection);
-            }
+        std::lock_guard lock(loop.mutex);
+        const auto it = loop.connections.find(id);
+        if (it == loop.connections.end() || !it->second->armed)
+            return; // closed meanwhile as overdue or evicted
+        connection = it->second;
+        connection->armed = false;
+        established = connection->established;
     }
-    for (const ConnectionPtr& connection : idle)
+    {
+        std::lock_guard lock(activeMutex_);
+        ++active_;
+    }
+    bool keep = false;
+    try {
+        keep = established ? serveRequests(loop, *connection) : shakeHands(loop, *connection);
+    } catch (const std::exception& error) {
+        log(std::string("Máy chủ: lỗi không lường trước (") + error.what() + ").");
+    }
+    trimThreadBuffers();
+    if (keep) {
+        std::lock_guard lock(loop.mutex);
+        try {
+            keep = !stopping_;
+            if (keep)
+                loop.events.arm(connection->channel->socket(), id);
+            connection->armed = keep;
+        } catch (const std::exception& error) {
+            log(std::string("Máy chủ: lỗi epoll (") + error.what() + ").");
+            keep = false;
+        }
+    }
+    if (!keep)
         closeConnection(connection);
+    {
+        std::lock_guard lock(activeMutex_);
+        --active_;
+    }
+    idle_.notify_all();
 }
 
 void WireServer::acceptPending() {
@@ -301,209 +355,267 @@ void WireServer::acceptPending() {
         auto connection = std::make_shared<Connection>();
         connection->context.peerAddress = TlsChannel::peerAddressOf(socket);
         connection->peerHost = hostOf(connection->context.peerAddress);
+        connection->peerOnThisMachine = onThisMachine(connection->peerHost);
         try {
             connection->channel = TlsChannel::fromAccepted(socket, *tls_);
         } catch (const std::exception& error) {
             log("Máy chủ: không tạo được kết nối TLS (" + std::string(error.what()) + ").");
             continue;
         }
+        const std::uint64_t id = nextConnectionId_++;
+        connection->context.connectionId = id;
+        Loop& loop = *loops_[nextLoop_++ % loops_.size()];
+        connection->loop = &loop;
         ConnectionPtr evicted;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(handshakeMutex_);
             if (stopping_)
                 return; // dropping the connection closes it
-            connection->context.connectionId = nextConnectionId_++;
-            const auto admission = handshakes_.admit(connection->context.connectionId, connection->peerHost);
+            const auto admission = handshakes_.admit(id, connection->peerHost);
             if (!admission.admitted) {
-                logHandshakesLocked(handshakeLog_.record(HandshakeLog::Event::Refused, connection->peerHost));
+                logHandshakes(handshakeLog_.record(HandshakeLog::Event::Refused, connection->peerHost));
                 continue; // dropping the connection closes it
             }
             if (admission.evicted) {
-                logHandshakesLocked(handshakeLog_.record(HandshakeLog::Event::Refused, connection->peerHost));
-                const auto it = connections_.find(*admission.evicted);
-                if (it != connections_.end()) {
-                    evicted = it->second;
-                    // Idle: closed here; in a worker's hands: its next step finds the socket shut.
-                    if (!evicted->idle) {
-                        evicted->channel->shutdownSocket();
-                        evicted.reset();
-                    } else {
-                        evicted->idle = false;
-                    }
+                logHandshakes(handshakeLog_.record(HandshakeLog::Event::Refused, connection->peerHost));
+                const auto it = handshaking_.find(*admission.evicted);
+                if (it != handshaking_.end()) {
+                    evicted = it->second.lock();
+                    handshaking_.erase(it);
                 }
             }
-            // Watched until its first bytes arrive: a silent peer takes no worker.
-            connection->idle = true;
-            connection->due = after(options_.handshakeTimeout);
-            connections_.emplace(connection->context.connectionId, connection);
+            handshaking_.emplace(id, connection);
         }
-        if (evicted)
-            closeConnection(evicted);
-    }
-}
-
-void WireServer::logHandshakesLocked(std::optional<std::string> line) {
-    if (line)
-        log(*line);
-}
-
-void WireServer::submit(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        ++activeTasks_;
-    }
-    workers_->submit([this, task = std::move(task)] {
-        try {
-            task();
-        } catch (const std::exception& error) {
-            log(std::string("Máy chủ: lỗi không lường trước (") + error.what() + ").");
-        }
-        {
-            std::lock_guard lock(mutex_);
-            --activeTasks_;
-        }
-        idleTasks_.notify_all();
-    });
-}
-
-void WireServer::shakeHands(const ConnectionPtr& connection) {
-    try {
-        if (!connection->channel->handshakeStep()) {
-            returnToIdle(connection);
-            return;
-        }
-    } catch (const WireError& error) {
-        log("Từ chối " + describe(connection->context) + ": " + error.what());
-        closeConnection(connection);
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        connection->established = true;
-        connection->due.reset();
-        handshakes_.release(connection->context.connectionId);
-    }
-    if (connection->channel->hasBufferedData())
-        serve(connection);
-    else
-        returnToIdle(connection);
-}
-
-void WireServer::closeOverdue() {
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<ConnectionPtr> overdue;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [id, connection] : connections_)
-            if (connection->idle && connection->due && *connection->due < now) {
-                connection->idle = false;
-                overdue.push_back(connection);
-                if (!connection->established)
-                    logHandshakesLocked(
-                        handshakeLog_.record(HandshakeLog::Event::TimedOut, connection->peerHost));
+        if (evicted) {
+            bool idle = false;
+            {
+                std::lock_guard lock(evicted->loop->mutex);
+                idle = evicted->armed;
+                evicted->armed = false;
             }
-        logHandshakesLocked(handshakeLog_.flush());
-    }
-    for (const ConnectionPtr& connection : overdue) {
-        if (connection->established)
-            log("Đóng " + describe(connection->context) + ": yêu cầu không đến đủ trong thời gian cho phép.");
-        closeConnection(connection);
+            // Idle: closed here; being served: its next step finds the socket shut.
+            if (idle)
+                closeConnection(evicted);
+            else
+                evicted->channel->shutdownSocket();
+        }
+        // Watched until its first bytes arrive: a silent peer takes no thread.
+        bool watched = false;
+        {
+            std::lock_guard lock(loop.mutex);
+            connection->due = after(options_.handshakeTimeout);
+            loop.connections.emplace(id, connection);
+            loop.due.emplace(id, connection);
+            try {
+                loop.events.watch(connection->channel->socket(), id);
+                connection->armed = watched = true;
+            } catch (const std::exception& error) {
+                log(std::string("Máy chủ: lỗi epoll (") + error.what() + ").");
+            }
+        }
+        if (!watched)
+            closeConnection(connection);
     }
 }
 
-void WireServer::serve(const ConnectionPtr& connection) {
-    bool lingered = true; // no wait before the first read: the acceptor saw bytes arrive
-    do {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_)
-                break;
-        }
+bool WireServer::shakeHands(Loop& loop, Connection& connection) {
+    try {
+        if (!connection.channel->handshakeStep())
+            return true;
+    } catch (const WireError& error) {
+        log("Từ chối " + describe(connection.context) + ": " + error.what());
+        return false;
+    }
+    {
+        std::lock_guard lock(handshakeMutex_);
+        handshakes_.release(connection.context.connectionId);
+        handshaking_.erase(connection.context.connectionId);
+    }
+    {
+        std::lock_guard lock(loop.mutex);
+        connection.established = true;
+    }
+    setDue(loop, connection, std::nullopt);
+    return serveRequests(loop, connection);
+}
+
+void WireServer::setDue(Loop& loop, Connection& connection, std::optional<Clock::time_point> due) {
+    // Only a connection's serving thread changes its due time, and only the watchdog reads it: between them
+    // the loop's lock, taken only when there is something to change.
+    if (connection.due.has_value() == due.has_value() && (!due || *connection.due <= *due))
+        return;
+    std::lock_guard lock(loop.mutex);
+    connection.due = due;
+    if (due)
+        loop.due.emplace(connection.context.connectionId, loop.connections.at(connection.context.connectionId));
+    else
+        loop.due.erase(connection.context.connectionId);
+}
+
+bool WireServer::serveRequests(Loop& loop, Connection& connection) {
+    for (;;) {
+        if (stopping_)
+            return false;
         Frame request;
         try {
-            const auto arrival = connection->channel->receiveAvailable(
+            const auto arrival = connection.channel->receiveAvailable(
                 codec_, request,
-                connection->context.session ? options_.sessionFrameLimits : beforeSessionLimits_);
+                connection.context.session ? options_.sessionFrameLimits : beforeSessionLimits_);
             if (arrival == TlsChannel::Arrival::Closed)
-                break;
-            if (arrival == TlsChannel::Arrival::Incomplete && !lingered &&
-                !connection->channel->frameStarted() &&
-                readableWithin(connection->channel->socket(), kLingerMilliseconds)) {
-                lingered = true;
-                continue;
-            }
+                return false;
             if (arrival == TlsChannel::Arrival::Incomplete) {
                 // The rest of a started frame must come in time; between frames the peer may rest.
-                {
-                    std::lock_guard lock(mutex_);
-                    if (!connection->channel->frameStarted())
-                        connection->due.reset();
-                    else if (!connection->due)
-                        connection->due = after(options_.requestReadTimeout);
-                }
-                returnToIdle(connection);
-                return;
+                if (connection.channel->frameStarted())
+                    setDue(loop, connection,
+                           connection.due ? connection.due : std::optional(after(options_.requestReadTimeout)));
+                else
+                    setDue(loop, connection, std::nullopt);
+                return true;
             }
-            {
-                std::lock_guard lock(mutex_);
-                connection->due.reset();
-            }
-            const std::string reply = encodeReply(*connection, request, dispatch(*connection, request));
-            connection->channel->sendEncoded(reply, after(options_.replyWriteTimeout));
-            lingered = false;
+            setDue(loop, connection, std::nullopt);
+            answer(connection, request);
         } catch (const WireError& error) {
-            log("Đóng " + describe(connection->context) + ": " + error.what());
-            break;
+            log("Đóng " + describe(connection.context) + ": " + error.what());
+            return false;
         }
-    } while (true);
-    closeConnection(connection);
-}
-
-Frame WireServer::dispatch(Connection& connection, const Frame& request) {
-    std::string failure;
-    try {
-        return handler_(connection.context, request);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    } catch (...) {
-        failure = "Lỗi không xác định khi xử lý yêu cầu.";
     }
-    log("Lỗi " + wireOpName(request.op) + " của " + describe(connection.context) + ": " + failure);
-    return Frame::errorReply(request, failure);
 }
 
-std::string WireServer::encodeReply(Connection& connection, const Frame& request, Frame reply) {
-    reply.op = request.op;
-    reply.requestId = request.requestId;
+void WireServer::answer(Connection& connection, const Frame& request) {
+    ReplyStream reply(
+        codec_, request.op, request.requestId, threadBuffers(),
+        [&](std::string_view bytes) { connection.channel->sendEncoded(bytes, after(options_.replyWriteTimeout)); },
+        !connection.peerOnThisMachine);
+    const auto refuse = [&](const std::string& failure) {
+        log("Lỗi " + wireOpName(request.op) + " của " + describe(connection.context) + ": " + failure);
+        reply.fail(failure);
+    };
     try {
-        return codec_.encode(reply);
+        handler_(connection.context, request, reply);
     } catch (const WireError& error) {
-        log("Lỗi " + wireOpName(request.op) + " của " + describe(connection.context) + ": " + error.what());
-        return codec_.encode(Frame::errorReply(request, error.what()));
+        if (error.kind() != WireError::Kind::TooLarge)
+            throw; // the reply could not be sent: the connection is lost
+        refuse(error.what());
+    } catch (const std::exception& error) {
+        refuse(error.what());
+    } catch (...) {
+        refuse("Lỗi không xác định khi xử lý yêu cầu.");
     }
-}
-
-void WireServer::returnToIdle(const ConnectionPtr& connection) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!stopping_) {
-            connection->idle = true;
-            wakeAcceptor();
-            return;
-        }
+    try {
+        reply.finish();
+    } catch (const WireError& error) {
+        if (error.kind() != WireError::Kind::TooLarge)
+            throw;
+        refuse(error.what());
+        reply.finish();
     }
-    closeConnection(connection);
 }
 
 void WireServer::closeConnection(const ConnectionPtr& connection) {
     bool established = false;
     {
-        std::lock_guard lock(mutex_);
-        if (connections_.erase(connection->context.connectionId) && !connection->established)
-            handshakes_.release(connection->context.connectionId);
+        std::lock_guard lock(connection->loop->mutex);
+        connection->loop->connections.erase(connection->context.connectionId);
+        connection->loop->due.erase(connection->context.connectionId);
         established = connection->established;
+    }
+    if (!established) {
+        std::lock_guard lock(handshakeMutex_);
+        handshakes_.release(connection->context.connectionId);
+        handshaking_.erase(connection->context.connectionId);
     }
     connection->channel.reset();
     if (established && onClose_)
         onClose_(connection->context);
+}
+
+void WireServer::closeOverdue(Loop& loop) {
+    const auto now = Clock::now();
+    std::vector<ConnectionPtr> overdue;
+    {
+        std::lock_guard lock(loop.mutex);
+        for (auto& [id, connection] : loop.due)
+            if (connection->armed && connection->due && *connection->due < now) {
+                connection->armed = false;
+                overdue.push_back(connection);
+            }
+    }
+    for (const ConnectionPtr& connection : overdue) {
+        if (connection->established) {
+            log("Đóng " + describe(connection->context) + ": yêu cầu không đến đủ trong thời gian cho phép.");
+        } else {
+            std::lock_guard lock(handshakeMutex_);
+            logHandshakes(handshakeLog_.record(HandshakeLog::Event::TimedOut, connection->peerHost));
+        }
+        closeConnection(connection);
+    }
+}
+
+void WireServer::nudgeWatchdog() {
+    if (!watchdogDozing_.load(std::memory_order_relaxed))
+        return;
+    {
+        std::lock_guard lock(watchdogMutex_);
+        watchdogDozing_ = false;
+    }
+    watchdogWake_.notify_one();
+}
+
+void WireServer::watchdog() {
+    auto nextSweep = Clock::now() + kSweepInterval;
+    auto lastBusy = Clock::now();
+    std::unique_lock lock(watchdogMutex_);
+    while (!stopping_) {
+        const auto now = Clock::now();
+        for (auto& loop : loops_) {
+            if (loop->events.waiting() > 0)
+                continue;
+            lastBusy = now;
+            if (now - loop->events.unattendedSince() < kStandInAfter || now - loop->lastStandIn < kStandInAfter)
+                continue;
+            loop->lastStandIn = now;
+            if (idleStandIns_ == 0 && standIns_.size() >= loops_.size())
+                continue; // every stand-in is serving already
+            standInQueue_.push_back(loop.get());
+            if (idleStandIns_ > 0)
+                standInWake_.notify_one();
+            else
+                standIns_.emplace_back([this] { standIn(); });
+        }
+        if (now >= nextSweep) {
+            lock.unlock();
+            for (auto& loop : loops_)
+                closeOverdue(*loop);
+            {
+                std::lock_guard handshakeLock(handshakeMutex_);
+                logHandshakes(handshakeLog_.flush());
+            }
+            lock.lock();
+            nextSweep = now + kSweepInterval;
+        }
+        if (now - lastBusy < kWatchfulFor) {
+            watchdogWake_.wait_for(lock, kWatchInterval);
+        } else {
+            watchdogDozing_ = true;
+            watchdogWake_.wait_until(lock, nextSweep, [this] { return !watchdogDozing_ || stopping_; });
+            watchdogDozing_ = false;
+            lastBusy = Clock::now();
+        }
+    }
+}
+
+void WireServer::standIn() {
+    std::unique_lock lock(watchdogMutex_);
+    for (;;) {
+        ++idleStandIns_;
+        standInWake_.wait(lock, [this] { return stopping_ || !standInQueue_.empty(); });
+        --idleStandIns_;
+        if (stopping_)
+            return;
+        Loop* loop = standInQueue_.front();
+        standInQueue_.pop_front();
+        lock.unlock();
+        serveLoop(*loop, true);
+        lock.lock();
+    }
 }

@@ -6,21 +6,24 @@
 #include "framelimits.h"
 #include "handshakebudget.h"
 #include "handshakelog.h"
+#include "replystream.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class TlsContext;
-class WorkerPool;
 
 struct WireServerOptions {
     // An address ("0.0.0.0" or "" listens on every address), or the path of a local socket (starting with
@@ -29,6 +32,7 @@ struct WireServerOptions {
     // 0 takes a free port; port() tells which.
     std::uint16_t port = 0;
     std::string passPhrase;
+    // Event-loop threads; as many stand-ins again at most serve loops whose thread is held up by a long request.
     std::size_t workerCount = 8;
     std::size_t maxFrameSize = FrameCodec::kDefaultMaxFrameSize;
     // The cap for a connection whose context holds no session yet: log-on needs only a few bytes, so a
@@ -43,29 +47,36 @@ struct WireServerOptions {
     std::size_t maxPendingHandshakes = 256;
     // Refused and timed-out handshakes are logged at most once in this time (HandshakeLog).
     std::chrono::milliseconds handshakeLogInterval{10000};
+    // Each frame of a reply must be taken by the peer within this time.
     std::chrono::milliseconds replyWriteTimeout{60000};
     // How long stop() lets requests in progress finish before it cuts their connections.
     std::chrono::milliseconds drainTimeout{60000};
 };
 
-// The listening end of the wire: an acceptor thread watches the port and the idle connections, and a pool of
-// workers shakes hands and serves requests, so many connections are served at once while each connection's
-// requests are handled one after the other. A worker is taken only for what has arrived: a handshake step or
-// the bytes of a frame are read without waiting for the peer, so silent or slow peers hold no worker; the
-// acceptor closes those whose handshake or started frame runs past its time.
+// The listening end of the wire. Each connection belongs to one event loop (one epoll set and the thread that
+// owns it); connections are spread over the loops as they come. The loop's thread shakes hands and serves the
+// requests of its connections where they arrive, without handing them to another thread, one request of a
+// connection after the other; a handshake step or the bytes of a frame are read without waiting for the peer,
+// so silent or slow peers hold no thread. A loop whose thread is held up by a long request for more than a few
+// milliseconds gets a stand-in thread that serves its other connections meanwhile, so a long statement never
+// holds up the others. The work per request never walks the idle connections: only those whose handshake or
+// started frame has a deadline are looked at, four times a second, and closed when it passes.
 //
-// The handler answers one request; the server sets the reply's op and request id to the request's. A handler
-// that throws produces an error reply with the exception's text and the connection goes on. Handlers run on
-// worker threads, several at once for different connections. Callbacks (log, connection closed) run on the
+// The handler answers one request. A plain Handler returns the reply frame; a StreamHandler writes a long reply
+// in frames as it goes (ReplyStream). The server sets the reply's op and request id to the request's. A handler
+// that throws produces an error reply with the exception's text and the connection goes on. Handlers run on the
+// server's threads, several at once for different connections. Callbacks (log, connection closed) run on the
 // server's threads and must not throw.
 class WireServer {
 public:
     using Handler = std::function<Frame(ConnectionContext&, const Frame& request)>;
+    using StreamHandler = std::function<void(ConnectionContext&, const Frame& request, ReplyStream& reply)>;
     using LogCallback = std::function<void(const std::string& line)>;
     // Called once for each connection that completed its handshake, when it closes for any reason.
     using CloseCallback = std::function<void(ConnectionContext&)>;
 
     WireServer(WireServerOptions options, Handler handler);
+    WireServer(WireServerOptions options, StreamHandler handler);
     ~WireServer();
     WireServer(const WireServer&) = delete;
     WireServer& operator=(const WireServer&) = delete;
@@ -88,47 +99,68 @@ public:
 
 private:
     struct Connection;
+    struct Loop;
     using ConnectionPtr = std::shared_ptr<Connection>;
 
     void openListener();
     void openLocalListener();
-    void acceptorLoop();
+    // A loop's thread, or a stand-in while the loop is left unattended: waits for events and serves them.
+    void serveLoop(Loop& loop, bool standIn);
+    void serveEvent(Loop& loop, std::uint64_t id);
     void acceptPending();
-    void submit(std::function<void()> task);
-    void shakeHands(const ConnectionPtr& connection);
-    void serve(const ConnectionPtr& connection);
-    Frame dispatch(Connection& connection, const Frame& request);
-    std::string encodeReply(Connection& connection, const Frame& request, Frame reply);
-    void returnToIdle(const ConnectionPtr& connection);
+    // A handshake step, then the requests that came with it; false when the connection is to close.
+    bool shakeHands(Loop& loop, Connection& connection);
+    // The requests that have arrived; false when the connection is to close.
+    bool serveRequests(Loop& loop, Connection& connection);
+    void answer(Connection& connection, const Frame& request);
+    // Sets or clears the time by which the connection's handshake or started frame must be complete.
+    void setDue(Loop& loop, Connection& connection, std::optional<std::chrono::steady_clock::time_point> due);
     void closeConnection(const ConnectionPtr& connection);
-    // Closes the connections whose handshake or started frame ran out of time (acceptor thread).
-    void closeOverdue();
-    // Writes the handshake log's line when there is one (caller holds mutex_).
-    void logHandshakesLocked(std::optional<std::string> line);
-    void wakeAcceptor();
+    // Closes a loop's idle connections whose handshake or started frame ran out of time.
+    void closeOverdue(Loop& loop);
+    // Starts stand-ins for loops left unattended too long, and looks for overdue connections now and then.
+    void watchdog();
+    void standIn();
+    void nudgeWatchdog();
     void log(const std::string& line);
+    void logHandshakes(std::optional<std::string> line);
 
     WireServerOptions options_;
-    Handler handler_;
+    StreamHandler handler_;
     LogCallback log_;
     CloseCallback onClose_;
     FrameCodec codec_;
     FrameLimits beforeSessionLimits_;
     std::unique_ptr<TlsContext> tls_;
-    std::unique_ptr<WorkerPool> workers_;
-    std::thread acceptor_;
 
     int listenSocket_ = -1;
-    int wakeEvent_ = -1;
     std::mutex lifecycle_; // one start() or stop() at a time
     std::atomic<bool> running_{false};
+    std::atomic<bool> stopping_{false};
     std::uint16_t boundPort_ = 0;
-    std::mutex mutex_; // guards what follows
+    std::vector<std::unique_ptr<Loop>> loops_;
+    std::vector<std::thread> loopThreads_;
+    std::atomic<std::uint64_t> nextConnectionId_{1};
+    std::atomic<std::size_t> nextLoop_{0};
+
+    // Handshakes in progress, shared by every loop.
+    std::mutex handshakeMutex_;
     HandshakeBudget handshakes_;
     HandshakeLog handshakeLog_;
-    std::condition_variable idleTasks_;
-    bool stopping_ = false;
-    std::size_t activeTasks_ = 0;
-    std::uint64_t nextConnectionId_ = 1;
-    std::map<std::uint64_t, ConnectionPtr> connections_;
+    std::map<std::uint64_t, std::weak_ptr<Connection>> handshaking_;
+
+    // Events being served, for stop() to wait on.
+    std::mutex activeMutex_;
+    std::condition_variable idle_;
+    std::size_t active_ = 0;
+
+    // The watchdog and the stand-ins.
+    std::mutex watchdogMutex_;
+    std::condition_variable watchdogWake_;
+    std::atomic<bool> watchdogDozing_{false};
+    std::thread watchdog_;
+    std::condition_variable standInWake_;
+    std::deque<Loop*> standInQueue_;
+    std::vector<std::thread> standIns_;
+    std::size_t idleStandIns_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "installationlayout.h"
 
+#include <cstdlib>
+
 namespace fs = std::filesystem;
 
 fs::path InstallationLayout::dataRoot() {
@@ -10,7 +12,7 @@ fs::path InstallationLayout::dataRoot() {
 
 fs::path InstallationLayout::dataRootFor(const fs::path& programFolder, const fs::path& sourceRoot) {
     std::error_code ec;
-    if (programFolder.filename() == "bin") {
+    if (programFolder.filename() == "bin" || programFolder.filename() == "sbin") {
         fs::path shared = programFolder.parent_path() / "share" / "zared4";
         if (fs::is_directory(shared, ec))
             return shared;
@@ -18,4 +20,10 @@ fs::path InstallationLayout::dataRootFor(const fs::path& programFolder, const fs
     if (fs::exists(programFolder / "db" / "LOADORDER", ec))
         return programFolder;
     return sourceRoot;
+}
+
+fs::path InstallationLayout::dataFiles() {
+    if (const char* configured = std::getenv(kDataFilesEnvironment); configured && *configured)
+        return configured;
+    return dataRoot() / "data";
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "settingsfile.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -8,8 +10,8 @@
 // only its owner may read (0600); never in code, logs or messages.
 // A file that its group or others may read or write is refused (std::runtime_error naming it and the fix).
 // Written by root into a folder that another account owns, the file belongs to that account.
-// Location: $ZARED4_SETTINGS, else /etc/zared4/zared4.conf for root, else
-// $XDG_CONFIG_HOME/zared4/zared4.conf.
+// An optional defaults file (the office service's conffile, readable by all, holding no secret) gives the
+// values that the settings file itself does not.
 class InstallationSettings {
 public:
     static constexpr const char* kWirePassPhrase = "wire.passphrase";
@@ -18,8 +20,9 @@ public:
     static constexpr const char* kArchivePassword = "archive.password";
     static constexpr const char* kUpdateBase = "update.base";
     static constexpr const char* kUpdatePublicKey = "update.publickey";
+    static constexpr const char* kLogKeepDays = "log.keep.days"; // days the daily log files are kept
 
-    explicit InstallationSettings(std::string path = defaultPath());
+    explicit InstallationSettings(std::string path = defaultPath(), const std::string& defaultsPath = {});
 
     std::string value(const std::string& key, const std::string& fallback = {}) const;
     void setValue(const std::string& key, const std::string& value); // saves at once
@@ -27,13 +30,19 @@ public:
     std::string secret(const std::string& key);
     const std::string& path() const { return path_; }
 
+    // The program's own file: $ZARED4_SETTINGS, else $XDG_CONFIG_HOME/zared4/zared4.conf (~/.config when
+    // unset), for root too: /etc/zared4 belongs to the office service.
     static std::string defaultPath();
+    // The office service's file: $ZARED4_SETTINGS, else /etc/zared4/zared4.conf for root, else defaultPath().
+    static std::string servicePath();
+    // The account's configuration folder of the program: $XDG_CONFIG_HOME/zared4 (~/.config/zared4).
+    static std::string userConfigFolder();
 
 private:
-    void load();
     void save() const;
 
     std::string path_;
     mutable std::mutex mutex_;
-    std::map<std::string, std::string> values_;
+    SettingsFile::Values values_;
+    SettingsFile::Values defaults_;
 };

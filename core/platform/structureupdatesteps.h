@@ -32,6 +32,8 @@ public:
     virtual SchemaDifference compareAndRepair() = 0;
     // Applies every functions/ script again; returns the functions it dropped.
     virtual std::vector<std::string> replaceFunctions() = 0;
+    // The units of the published national unit list that the database lacks; returns how many were added.
+    virtual int loadNationalUnits() = 0;
     // The standard catalogue rows the working unit's year lacks; returns how many were added.
     virtual int checkStandardCatalogues() = 0;
 

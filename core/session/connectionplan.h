@@ -6,8 +6,8 @@
 #include <vector>
 
 // Which application server the client tries, on which port, how often, and where it goes when that fails:
-// the LAN server of server.txt on 6262 (no second try); otherwise, when the log-on names an internet server,
-// a random one of the installation's internet servers on a random port 6161-6165, then once the other
+// the LAN server of the client settings on 6262 (no second try); otherwise, when the log-on names an internet
+// server, a random one of the installation's internet servers on a random port 6161-6165, then once the other
 // server on another port; otherwise the in-process server on the user's own socket (single machine). Plain
 // logic, so the choice can be tested without a network.
 class ConnectionPlan {

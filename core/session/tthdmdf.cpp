@@ -2,6 +2,7 @@
 
 #include "adminbootstrap.h"
 #include "asciitext.h"
+#include "clientsettings.h"
 #include "crandom.h"
 #include "dailylog.h"
 #include "dataerror.h"
@@ -10,7 +11,6 @@
 #include "msgbox.h"
 #include "programdatafolder.h"
 #include "remoteerror.h"
-#include "serverfile.h"
 #include "statements.h"
 #include "twait.h"
 #include "wztext.h"
@@ -182,17 +182,27 @@ void TTHDMDF::defineQueries() {
 }
 
 void TTHDMDF::GetserverParmeter() {
-    const ServerFile file = ServerFile::Read(appPath + ServerFile::kFileName);
-    if (!file.Exists())
+    std::optional<std::string> address;
+    try {
+        const ClientSettings client;
+        address = client.value(ClientSettings::kServerAddress);
+        lanPassPhrase_ = client.value(InstallationSettings::kWirePassPhrase);
+    } catch (const std::exception& e) {
+        WriteLog(e.what());
+        showErrorMessage(QString::fromUtf8(e.what()));
+        quitRequested_ = true;
         return;
-    if (file.IsUnusable()) {
-        WriteLog("server.txt không có địa chỉ máy chủ");
+    }
+    if (!address)
+        return;
+    if (TrimText(QString::fromStdString(*address)).isEmpty()) {
+        WriteLog("client.conf không có địa chỉ máy chủ");
         showErrorMessage("Thông tin về máy chủ sai, bạn phải lấy lại thông tin máy chủ từ SERVER");
         quitRequested_ = true;
     }
     M_RunInLan = true;
-    M_IpLan = file.Address();
-    M_PortLan = ServerFile::kLanPort;
+    M_IpLan = QString::fromStdString(*address);
+    M_PortLan = kLanPort;
 }
 
 ConnectionPlan::Inputs TTHDMDF::planInputs(const QString& requestedAddress) const {
@@ -249,7 +259,9 @@ bool TTHDMDF::ConnectSrv(const QString& fServerAdress) {
         // Whatever server comes next, no request may reuse a connection to the previous one.
         CnnPool.disconnect();
 
-        const std::string passPhrase = settings_->value(InstallationSettings::kWirePassPhrase);
+        // The office's pass phrase comes with its client settings; the account's own file keeps it otherwise.
+        const std::string passPhrase =
+            lanPassPhrase_.value_or(settings_->value(InstallationSettings::kWirePassPhrase));
         bool ready = true;
         std::string firstPassPhrase = passPhrase;
         if (plan.kind == ConnectionPlan::Kind::SingleMachine) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ class TTHDMDF {
 public:
     using LocalSetup = SingleMachineSetup;
 
-    // Reads server.txt in appFolder; an unusable one is reported and QuitRequested() turns true.
+    // Reads the client settings (ClientSettings: the LAN server and its pass phrase); unusable ones are
+    // reported and QuitRequested() turns true. appFolder is the program folder (appPath).
     explicit TTHDMDF(const QString& appFolder = GetAppFolder());
     ~TTHDMDF();
     TTHDMDF(const TTHDMDF&) = delete;
@@ -52,9 +54,10 @@ public:
     QString appPath;         // program folder, with a trailing "/"
     QString M_Tmp;           // temporary folder, with a trailing "/"
     bool SERVLOCAL = true;   // single-machine edition; nothing sets it false
-    bool M_RunInLan = false; // server.txt names a LAN server
-    QString M_IpLan;         // as server.txt writes it
+    bool M_RunInLan = false; // the client settings name a LAN server
+    QString M_IpLan;         // as the client settings write it
     int M_PortLan = 0;
+    static constexpr int kLanPort = 6262;
     QString M_Http;         // update base chosen last
     bool XlsExport = false; // read by the report forms; nothing sets it
     QString XlsFile;
@@ -73,16 +76,17 @@ public:
     // Every shared query above, in that order.
     const std::vector<TWzClientQuery*>& Queries() const { return queries_; }
 
-    // Reads server.txt: M_RunInLan, M_IpLan, M_PortLan. A file without an address shows "Thông tin về máy
-    // chủ sai, ..." and asks the program to end.
+    // Reads the client settings: M_RunInLan, M_IpLan, M_PortLan. A "server.address" without an address
+    // shows "Thông tin về máy chủ sai, ..." and asks the program to end, as does a settings file that this
+    // account cannot read or that others may read (the message names the file and the fix).
     void GetserverParmeter();
-    // True after an unusable server.txt: the program must end without showing a window.
+    // True after unusable client settings: the program must end without showing a window.
     bool QuitRequested() const { return quitRequested_; }
 
-    // Connects CnnPool to the LAN server of server.txt, else to an internet server of the installation (the
-    // other one on another port when that fails), else to the in-process server of the single-machine
-    // default, which it brings up first (private cluster, database, first administrator). Shows nothing:
-    // False leaves the reason in LastConnectError() and a "Lỗi " line in the daily log.
+    // Connects CnnPool to the LAN server of the client settings, else to an internet server of the
+    // installation (the other one on another port when that fails), else to the in-process server of the
+    // single-machine default, which it brings up first (private cluster, database, first administrator).
+    // Shows nothing: False leaves the reason in LastConnectError() and a "Lỗi " line in the daily log.
     bool ConnectSrv(const QString& fServerAdress);
     const QString& LastConnectError() const { return lastConnectError_; }
     // The address the log-on passes to ConnectSrv: the first internet server of the installation, empty when
@@ -99,7 +103,7 @@ public:
     bool Logon(const QString& fServerAdress, const QString& fMa_Dv2, const QString& fUserName,
                const QString& fPassword);
 
-    // First start of the single-machine default: no server.txt and no internet server, so the private
+    // First start of the single-machine default: no LAN server and no internet server, so the private
     // cluster is used; LocalDatabaseExists() is false until it has been made once.
     bool SingleMachineDefault() const;
     bool LocalDatabaseExists() const;
@@ -162,6 +166,7 @@ private:
     std::unique_ptr<InstallationSettings> settings_;
     std::unique_ptr<InProcessServer> localServer_;
     std::vector<TWzClientQuery*> queries_;
+    std::optional<std::string> lanPassPhrase_; // of the client settings, when they give one
     QString lastConnectError_;
     bool quitRequested_ = false;
     bool firstStartPending_ = false;

@@ -175,3 +175,60 @@ TEST_F(DeltaResolverTest,
     EXPECT_EQ(resolve(add), "Không được ghi dữ liệu của đơn vị khác");
     EXPECT_EQ(admin_.scalar("SELECT count(*) FROM public.dmdv WHERE ma_dv2 = 'DV9'"), "0");
 }
+
+// New rows go in by the stretch: in their order, defaults filled where a null was left, any text passing as
+// it is, a key freed by a deletion of the same resolve reusable, and one bad row undoing the whole resolve.
+TEST_F(DeltaResolverTest, InsertedRowsAreStoredInTheirOrderWithDefaultsAndAllOrNothing) {
+    admin_.exec("INSERT INTO kveth.b0qtp1(id, ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, tien) "
+                "VALUES (1, 'DV1', 2025, 1, 'DV3', 'B011QT', '0001', '040001', 5)");
+    ResolverDelta delta;
+    delta.tableName = "kveth.b0qtp1";
+    for (const char* name :
+         {"id", "ma_dv2", "nam", "qui", "ma_dv", "ma_bc", "ma_ct", "loai_khoan", "loai", "tien"}) {
+        delta.fields.emplace_back();
+        delta.fields.back().name = name;
+    }
+    delta.fields[0].type = ValueType::Int;
+    delta.fields[9].type = ValueType::Decimal;
+    const auto line = [](Value id, Value qui, const char* ct, Value loai, Value tien) {
+        return DeltaRow{RowStatus::Inserted,
+                        {},
+                        {id, Value(), Value(2025), qui, Value("DV3"), Value("B011QT"), Value(ct),
+                         Value("040001"), loai, tien}};
+    };
+    DeltaRow freed{RowStatus::Deleted,
+                   {Value(1), Value("DV1"), Value(2025), Value(1), Value("DV3"), Value("B011QT"),
+                    Value("0001"), Value("040001"), Value(), Value(Decimal::fromInt64(5))},
+                   {}};
+    delta.rows = {freed, line(Value(), Value(1), "0001", Value("\"a\\"), Value(Decimal::parse("1.50"))),
+                  line(Value(), Value(), "0002", Value("Đ,{"), Value()),
+                  line(Value(), Value(), "NULL", Value("}"), Value(Decimal::parse("-2"))),
+                  line(Value(900), Value(2), "0004", Value(""), Value(Decimal::parse("3")))};
+
+    const auto stored = resolver_.resolve(app_, session_, delta);
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[3][0].asInt(), 900);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(stored[i][0].isNull());
+        if (i > 0) {
+            EXPECT_GT(stored[i][0].asInt(), stored[i - 1][0].asInt()) << "ids follow the order of the rows";
+        }
+        EXPECT_EQ(stored[i][1].toText(), "DV1");
+    }
+    EXPECT_EQ(stored[1][3].toText(), "0") << "a left-out quarter takes its default";
+    EXPECT_EQ(admin_.scalar("SELECT string_agg(concat_ws('/', ma_ct, qui, loai, tien), ' ' ORDER BY ma_ct) "
+                            "FROM kveth.b0qtp1"),
+              "0001/1/\"a\\/1.50 0002/0/Đ,{ 0004/2//3.00 NULL/0/}/-2.00");
+
+    const std::string before = rowsOf("kveth.b0qtp1", "DV1");
+    for (const char* bad : {"0005", "0009"}) { // a value too long for its column; the same line twice
+        SCOPED_TRACE(bad);
+        ResolverDelta more = delta;
+        more.rows = {
+            freed, line(Value(), Value(), "0009", Value("x"), Value()),
+            line(Value(), Value(), bad, Value(std::string(bad) == "0005" ? "dài quá" : "y"), Value())};
+        more.rows[0].original[0] = stored[0][0];
+        EXPECT_NE(resolve(more), "");
+        EXPECT_EQ(rowsOf("kveth.b0qtp1", "DV1"), before);
+    }
+}

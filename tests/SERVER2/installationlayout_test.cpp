@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +36,7 @@ private:
 TEST(InstallationLayout, InstalledProgramsReadShareAProgramFolderWithItsOwnDbReadsItselfBuildsReadTheSource) {
     TempTree tree;
     tree.make("usr/bin");
+    tree.make("usr/sbin");
     tree.make("usr/share/zared4/db");
     tree.make("opt/bin"); // a bin folder without shared data is not an installation
     tree.touch("portable/db/LOADORDER");
@@ -48,6 +48,7 @@ TEST(InstallationLayout, InstalledProgramsReadShareAProgramFolderWithItsOwnDbRea
     };
     const std::vector<Case> cases = {
         {"usr/bin", tree.root() / "usr/share/zared4"},
+        {"usr/sbin", tree.root() / "usr/share/zared4"},
         {"opt/bin", source},
         {"portable", tree.root() / "portable"},
         {"build/app", source},
@@ -59,20 +60,6 @@ TEST(InstallationLayout, InstalledProgramsReadShareAProgramFolderWithItsOwnDbRea
 TEST(InstallationLayout, ThisBuildReadsTheSourceTreesDatabaseScripts) {
     EXPECT_TRUE(fs::exists(InstallationLayout::dataRoot() / "db" / "LOADORDER"));
     EXPECT_TRUE(fs::exists(InstallationLayout::dataRoot() / "REPORTS"));
-}
-
-TEST(ServerSetup, ClientSettingsArePrivateAndCarryTheKeyAndTheAddress) {
-    TempTree tree;
-    const fs::path file = tree.root() / "client" / "zared4.conf";
-    ServerSetup::writeClientSettings(file.string(), "192.168.1.10", "khóa-chung");
-    struct stat info {};
-    ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(InstallationSettings(file.string()).value(InstallationSettings::kWirePassPhrase), "khóa-chung");
-    std::ifstream server(file.parent_path() / "server.txt");
-    std::string line;
-    std::getline(server, line);
-    EXPECT_EQ(line, "SERVERIP:192.168.1.10");
 }
 
 TEST(ServerSetup, SessionTimesComeFromTheSettingsAndNonsenseIsRefusedByName) {

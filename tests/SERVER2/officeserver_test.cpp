@@ -1,8 +1,10 @@
 // An office installation end to end: a PostgreSQL cluster of its own and zared4-server as separate
 // processes, set up the way an administrator does it, then several clients on loopback.
 #include "appserverconnection.h"
+#include "clientsettings.h"
 #include "installationsettings.h"
 #include "localcluster.h"
+#include "logdays.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
 #include "processrunner.h"
@@ -98,10 +100,10 @@ protected:
         wirePort_ = LocalCluster::freePort();
         std::ofstream(folder_ / "etc" / "serverdb.txt")
             << "SERVERIP:127.0.0.1\nSERVERPORT:" << wirePort_ << "\n";
-        InstallationSettings settings(settingsFile().string());
-        settings.setValue("db.port", std::to_string(options.port));
-        settings.setValue("db.setup.host", options.socketDir);
-        settings.setValue("server.session.grace", "5");
+        // As the package ships them: the service's settings in server.conf beside the secrets' file.
+        std::ofstream(folder_ / "etc" / "server.conf")
+            << "# ZARED4\ndb.port=" << options.port << "\ndb.setup.host=" << options.socketDir
+            << "\nserver.session.grace=5\nlog.keep.days=30\n";
         environment_ = {"ZARED4_SETTINGS=" + settingsFile().string(),
                         "STATE_DIRECTORY=" + (folder_ / "state").string(),
                         "LOGS_DIRECTORY=" + (folder_ / "log").string(), "ZARED4_ADMIN_PASSWORD=quản trị 1"};
@@ -167,6 +169,10 @@ protected:
 } // namespace
 
 TEST_F(OfficeServerTest, SetUpTwiceThenAccountantsOfOneUnitShareTheirDataAndNoOtherUnitSeesIt) {
+    // server.conf keeps 30 days of the daily log.
+    fs::create_directories(folder_ / "log" / "LOG");
+    for (int days : {29, 31})
+        std::ofstream(folder_ / "log" / "LOG" / ("zared4-server." + LogDayBefore(days) + ".log")) << "x";
     auto first = runProgram({"--setup"});
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("đã tạo người quản trị ADMIN"), std::string::npos) << first.output;
@@ -247,7 +253,17 @@ TEST_F(OfficeServerTest, SetUpTwiceThenAccountantsOfOneUnitShareTheirDataAndNoOt
     // Everything the daemon kept went to its state and log folders, nothing beside the program.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "program"), fs::directory_iterator()), 1);
     EXPECT_TRUE(fs::is_directory(folder_ / "state" / "BKRM"));
-    EXPECT_TRUE(fs::exists(folder_ / "log" / "LOG"));
+    EXPECT_TRUE(fs::exists(folder_ / "log" / "LOG" / ("zared4-server." + LogDayBefore(29) + ".log")));
+    EXPECT_FALSE(fs::exists(folder_ / "log" / "LOG" / ("zared4-server." + LogDayBefore(31) + ".log")));
+
+    // The accountants' settings carry the server's key and the address given.
+    const fs::path clientFile = folder_ / "client" / "client.conf";
+    auto written = runProgram({"--client-settings", clientFile.string(), "192.0.2.7"});
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const ClientSettings client("/nonexistent/client.conf", clientFile.string());
+    EXPECT_EQ(client.value(ClientSettings::kServerAddress), "192.0.2.7");
+    EXPECT_EQ(client.value(InstallationSettings::kWirePassPhrase),
+              InstallationSettings(settingsFile().string()).value(InstallationSettings::kWirePassPhrase));
 }
 
 TEST_F(OfficeServerTest, SetUpWithoutAnAdministratorsPasswordStopsAndSaysWhatIsMissing) {

@@ -1,11 +1,12 @@
 #include "installationsettings.h"
-#include "serverlog.h"
 #include "passwordhasher.h"
 #include "serverdbfile.h"
+#include "serverlog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -17,9 +18,9 @@ TEST(ServerDbFile, ReadsHostAndPortAsTheFileLaysThemOut) {
         int port;
     } cases[] = {
         {"SERVERIP:10.0.0.5\nSERVERPORT:7000\n", "10.0.0.5", 7000},
-        {"SERVERPORT:7000\nSERVERIP:10.0.0.5\n", "10.0.0.5", 6161},   // the port counts on the last line only
+        {"SERVERPORT:7000\nSERVERIP:10.0.0.5\n", "10.0.0.5", 6161}, // the port counts on the last line only
         {"SERVERIP:10.0.0.5\r\n", "10.0.0.5", 6161},
-        {"SERVERIP:a\nSERVERIP:b\nSERVERPORT: 6300 \n", "b", 6300},     // the last host wins
+        {"SERVERIP:a\nSERVERIP:b\nSERVERPORT: 6300 \n", "b", 6300}, // the last host wins
         {"", "127.0.0.1", 6262},
     };
     for (const auto& c : cases) {
@@ -36,7 +37,7 @@ TEST(ServerDbFile, ReadsHostAndPortAsTheFileLaysThemOut) {
 TEST(PasswordHasher, Argon2idAndTheLegacyMd5Form) {
     auto stored = PasswordHasher::hash("Mật khẩu 1");
     EXPECT_EQ(stored.rfind("$argon2id$", 0), 0u);
-    EXPECT_NE(stored, PasswordHasher::hash("Mật khẩu 1"));   // salted
+    EXPECT_NE(stored, PasswordHasher::hash("Mật khẩu 1")); // salted
     EXPECT_TRUE(PasswordHasher::verify(stored, "Mật khẩu 1"));
     EXPECT_FALSE(PasswordHasher::verify(stored, "mật khẩu 1"));
     EXPECT_FALSE(PasswordHasher::verify("", "x"));
@@ -60,7 +61,7 @@ TEST(InstallationSettings, SecretsAreMadeOnceAndTheFileIsPrivate) {
     EXPECT_EQ(again.secret(InstallationSettings::kWirePassPhrase), secret);
     EXPECT_EQ(again.value(InstallationSettings::kInternetServers), "192.0.2.1,192.0.2.2");
     EXPECT_EQ(again.value("missing", "mặc định"), "mặc định");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     fs::remove_all(dir);
@@ -84,6 +85,45 @@ TEST(InstallationSettings, AFileOthersCanReadIsRefusedWithItsNameAndTheFix) {
     fs::permissions(path, fs::perms(0600));
     EXPECT_EQ(InstallationSettings(path).value(InstallationSettings::kDatabasePassword), "bí mật");
     fs::remove_all(dir);
+}
+
+TEST(InstallationSettings, TheServicesDefaultsGiveWhatItsOwnFileDoesNotAndStayOutOfIt) {
+    const fs::path dir = fs::temp_directory_path() / ("zared4-defaults-" + std::to_string(getpid()));
+    const std::string path = (dir / "zared4.conf").string();
+    const std::string defaults = (dir / "server.conf").string();
+    fs::create_directories(dir);
+    std::ofstream(defaults) << "# mặc định\ndb.port=5433\nlog.keep.days=30\n#db.name=khác\n";
+    fs::permissions(defaults, fs::perms(0644));
+    InstallationSettings(path).setValue("db.port", "5432");
+    {
+        InstallationSettings settings(path, defaults);
+        EXPECT_EQ(settings.value("db.port"), "5432");
+        EXPECT_EQ(settings.value(InstallationSettings::kLogKeepDays), "30");
+        EXPECT_EQ(settings.value("db.name", "zared4"), "zared4");
+        settings.secret(InstallationSettings::kWirePassPhrase);
+    }
+    std::ifstream saved(path);
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("log.keep.days"), std::string::npos) << text;
+    // Defaults anyone may change would let anyone point the service elsewhere.
+    fs::permissions(defaults, fs::perms(0664));
+    EXPECT_THROW(InstallationSettings(path, defaults), std::runtime_error);
+    fs::remove_all(dir);
+}
+
+TEST(InstallationSettings, TheProgramKeepsItsOwnFileForRootTooTheServiceKeepsEtc) {
+    const std::string saved = std::getenv("ZARED4_SETTINGS") ? std::getenv("ZARED4_SETTINGS") : "";
+    ::unsetenv("ZARED4_SETTINGS");
+    const std::string own = InstallationSettings::userConfigFolder() + "/zared4.conf";
+    EXPECT_EQ(InstallationSettings::defaultPath(), own);
+    EXPECT_EQ(InstallationSettings::servicePath(), ::geteuid() == 0 ? "/etc/zared4/zared4.conf" : own);
+    ::setenv("ZARED4_SETTINGS", "/srv/zared4.conf", 1);
+    EXPECT_EQ(InstallationSettings::defaultPath(), "/srv/zared4.conf");
+    EXPECT_EQ(InstallationSettings::servicePath(), "/srv/zared4.conf");
+    if (saved.empty())
+        ::unsetenv("ZARED4_SETTINGS");
+    else
+        ::setenv("ZARED4_SETTINGS", saved.c_str(), 1);
 }
 
 TEST(ServerLog, ClientTextCannotForgeALineOrBreakTheFile) {

@@ -170,3 +170,32 @@ TEST_F(StructureUpdateTest, StandardCatalogueRowsComeIntoTheUnitsYearOnce) {
               "Tên riêng");
     EXPECT_EQ(live.scalar("SELECT kveth.pcheckchuan('DEMO', 2030)"), "0") << "no year is made";
 }
+
+TEST_F(StructureUpdateTest, ThePublishedNationalUnitListAddsTheUnitsTheDatabaseLacks) {
+    StructureUpdate::Options o = options();
+    o.nationalUnitList = logFolder.file("dmdv.csv");
+    EXPECT_EQ(StructureUpdate(o).loadNationalUnits(), 0) << "no list, nothing to add";
+
+    std::ofstream(o.nationalUnitList) << "ten_cq2,MA_DV2,ma_tinh\n"
+                                         "TRƯỜNG MỚI, T01 ,01\n"
+                                         "TRƯỜNG TRÙNG,T01,01\n"
+                                         "KHÔNG MÃ,,01\n"
+                                         "ĐỔI TÊN,DEMO,99\n";
+    PgConnection live(db.superuserConninfo());
+    const std::string demo =
+        live.scalar("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DEMO'").value_or("");
+    EXPECT_EQ(StructureUpdate(o).loadNationalUnits(), 1);
+    EXPECT_EQ(live.scalar("SELECT ten_cq2 || '/' || ma_tinh FROM public.dmdv WHERE ma_dv2 = 'T01'"),
+              "TRƯỜNG MỚI/01");
+    EXPECT_EQ(live.scalar("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DEMO'"), demo) << "kept as it is";
+    EXPECT_EQ(StructureUpdate(o).loadNationalUnits(), 0);
+
+    std::ofstream(o.nationalUnitList) << "ma_dv2,ghi_chu\nT02,x\n";
+    try {
+        StructureUpdate(o).loadNationalUnits();
+        FAIL() << "a column of no unit list";
+    } catch (const StructureUpdateError& e) {
+        EXPECT_NE(std::string(e.what()).find("cột \"ghi_chu\""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(live.scalar("SELECT 1 FROM public.dmdv WHERE ma_dv2 = 'T02'").has_value());
+}

@@ -16,7 +16,7 @@ protected:
         year_ = std::to_string(QDate::currentDate().year());
         seed();
         unit_.start();
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
+        folder_.useLanServer();
         dm_ = std::make_unique<TTHDMDF>(folder_.path());
         dm_->M_PortLan = unit_.port();
         MsgBoxRecorder quiet;

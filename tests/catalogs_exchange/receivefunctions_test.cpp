@@ -262,7 +262,7 @@ TEST(ReceiveSourceTest, TheTrialBalanceReceiptAnswersTheAccountsItSummed) {
     admin.exec("INSERT INTO expdv.tk_map(ma_dv2, ma_dv, nam, ma_hieu_dv, ma_chuan) VALUES "
                "('DV1', 'U1', $1, '1111', '111'), ('DV1', 'U1', $1, '1112', '111')",
                {year});
-    folder.writeServerFile("SERVERIP:127.0.0.1\n");
+    folder.useLanServer();
     unit.start();
     TTHDMDF dm(folder.path());
     dm.M_PortLan = unit.port();

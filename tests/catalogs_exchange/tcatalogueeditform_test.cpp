@@ -1,4 +1,5 @@
 #include "cataloguesession.h"
+#include "newsubordinateunit.h"
 #include "tcatalogueeditform.h"
 #include "tdbwznavigator.h"
 #include "tviewtimform.h"
@@ -8,6 +9,7 @@
 #include "twzmemtablemodel.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -158,6 +160,85 @@ TEST_F(UnitCatalogue, DeleteAsksAndNoKeepsTheUnit) {
     EXPECT_EQ(yes.requests.size(), 1u);
     EXPECT_EQ(stored("SELECT count(*) FROM kveth.dmdv"), "0");
     EXPECT_FALSE(box(*form_, "MA_HIEU")->isEnabled()) << "an empty catalogue disables the boxes";
+}
+
+// A pick list that comes up is a failure of its own; it is closed so that the test goes on.
+class NoPickList {
+public:
+    NoPickList()
+        : poll_(whenModalShows([](QWidget& modal) {
+              ADD_FAILURE() << "a pick list came up: " << modal.windowTitle().toStdString();
+              modal.close();
+          })) {}
+    ~NoPickList() { delete poll_.data(); }
+
+private:
+    QPointer<QTimer> poll_;
+};
+
+TEST_F(UnitCatalogue, ACodeNewToTheNationalListIsSaidOnceAndSavedWithItsNationalRow) {
+    MsgBoxRecorder messages;
+    {
+        NoPickList none;
+        insertUnit("DV9", "TRƯỜNG MẦM NON B", "MNB");
+        // Leaving the box again with the same code says nothing more, and the typed name stays.
+        box(*form_, "MA_HIEU")->setFocus();
+        pressKey(*form_, Qt::Key_Tab);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(messageTexts(messages), std::vector<QString>{NewSubordinateUnit::AddingNotice("DV9")});
+    EXPECT_EQ(box(*form_, "TEN_HIEU")->text(), "TRƯỜNG MẦM NON B");
+    pressKey(*form_, Qt::Key_F2);
+    EXPECT_EQ(messages.requests.size(), 1u) << "nothing more to say on saving";
+    EXPECT_EQ(stored("SELECT ten_cq1 || '/' || ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV9'"),
+              "SỞ TÀI CHÍNH B/TRƯỜNG MẦM NON B");
+    EXPECT_EQ(stored("SELECT ma_dv2 || '|' || nam || '|' || ten_hieu || '|' || ten_rg FROM kveth.dmdv "
+                     "WHERE ma_hieu = 'DV9'"),
+              "DV1|" + year_ + "|TRƯỜNG MẦM NON B|MNB");
+    EXPECT_EQ(dm_->qdDMDV.State(), DataSetState::Browse);
+    EXPECT_FALSE(dm_->qdDMDV.UpdatesPending());
+    EXPECT_EQ(box(*form_, "MA_HIEU")->text(), "DV9") << "the form stands on the new unit";
+    EXPECT_EQ(form_->focusWidget(), form_->DBWZNavigator1->GetButtons(nbInsert));
+    EXPECT_TRUE(dm_->qDonvi.Locate("MA_DV2", {"DV9"})) << "the national list is read again";
+}
+
+TEST_F(UnitCatalogue, ARefusedNewUnitShowsTheServersTextAndKeepsTheRecord) {
+    // Another consolidating unit put the code into the national list after this form read it.
+    exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV8', 'SỞ KHÁC', 'TRƯỜNG KHÁC')");
+    MsgBoxRecorder messages;
+    NoPickList none;
+    insertUnit("DV8", "TRƯỜNG CỦA TÔI", "TCT");
+    pressKey(*form_, Qt::Key_F2);
+    ASSERT_FALSE(messages.requests.empty());
+    EXPECT_EQ(messageTexts(messages).back(), "Mã đơn vị DV8 đã có trong danh mục đơn vị toàn quốc");
+    EXPECT_EQ(dm_->qdDMDV.State(), DataSetState::Insert);
+    EXPECT_EQ(box(*form_, "TEN_RG")->text(), "TCT");
+    EXPECT_EQ(stored("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV8'"), "TRƯỜNG KHÁC");
+    EXPECT_EQ(stored("SELECT count(*) FROM kveth.dmdv"), "1");
+}
+
+TEST_F(UnitCatalogue, ChangingAUnitToAnUnknownCodeIsSaidOnceAndF5OpensTheNationalList) {
+    pressKey(*form_, Qt::Key_F3);
+    MsgBoxRecorder messages;
+    {
+        NoPickList none;
+        typeInto(box(*form_, "MA_HIEU"), "ZZ");
+        pressKey(*form_, Qt::Key_Tab);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(messageTexts(messages), std::vector<QString>{NewSubordinateUnit::ChangingNotice("ZZ")});
+    EXPECT_EQ(box(*form_, "MA_HIEU")->text(), "DV3") << "the unit keeps its code";
+    EXPECT_EQ(dm_->qdDMDV.FieldByName("MA_HIEU").asText(), "DV3");
+
+    QString caption;
+    whenModalShows([&](QWidget& modal) {
+        caption = modal.windowTitle();
+        static_cast<QDialog&>(modal).reject();
+    });
+    box(*form_, "MA_HIEU")->setFocus();
+    pressKey(*form_, Qt::Key_F5);
+    QTest::qWait(20);
+    EXPECT_EQ(caption, "Chọn đơn vị");
 }
 
 class ItemCatalogue : public CatalogueSession {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -24,10 +25,11 @@ protected:
         admin.exec("DROP DATABASE IF EXISTS " + standard + " WITH (FORCE)");
     }
     // The update of the test's own database, as the form would make it.
-    auto steps(const std::string& dbDir) {
-        return [this, dbDir](std::function<void(const std::string&)> log) {
-            return std::unique_ptr<StructureUpdateSteps>(
-                std::make_unique<StructureUpdate>(options(dbDir, log)));
+    auto steps(const std::string& dbDir, const std::string& nationalUnitList = {}) {
+        return [this, dbDir, nationalUnitList](std::function<void(const std::string&)> log) {
+            StructureUpdate::Options o = options(dbDir, log);
+            o.nationalUnitList = nationalUnitList;
+            return std::unique_ptr<StructureUpdateSteps>(std::make_unique<StructureUpdate>(o));
         };
     }
     StructureUpdate::Options options(const std::string& dbDir, std::function<void(const std::string&)> log) {
@@ -80,10 +82,17 @@ TEST_F(TUpdateDbFormTest, FromTheMenuItAsksFirstThenRunsAndEndsWithWhatItAdded) 
         EXPECT_EQ(no.requests[0].dialogType, MsgType::Confirmation);
         EXPECT_TRUE(form.mLog->toPlainText().isEmpty());
     }
+    // The published national unit list: one unit the database holds, one it lacks.
+    const std::string kUnits =
+        "SELECT string_agg(ma_dv2 || ':' || ten_cq1 || '/' || ten_cq2, ' ' ORDER BY ma_dv2) FROM public.dmdv";
+    const std::string demoBefore = live.scalar(kUnits).value_or("");
+    std::ofstream(logFolder.file("dmdv.csv")) << "ma_dv2,ten_cq1,ten_cq2\n"
+                                                 "DEMO,BỘ KHÁC,TÊN KHÁC\n"
+                                                 "T01,\"SỞ Y TẾ, TỈNH A\",BỆNH VIỆN T01\n";
     TUpdateDbForm form;
     EXPECT_EQ(form.windowTitle(), "Cập nhật cấu trúc dữ liệu");
     form.Checknew = true;
-    form.Steps = steps(DatabaseMigrator::defaultDbDir());
+    form.Steps = steps(DatabaseMigrator::defaultDbDir(), logFolder.file("dmdv.csv"));
     form.FunctionCount = functionCount();
     MsgBoxRecorder box(MsgResult::Yes);
     bool buttonsOffWhileRunning = false;
@@ -94,7 +103,9 @@ TEST_F(TUpdateDbFormTest, FromTheMenuItAsksFirstThenRunsAndEndsWithWhatItAdded) 
     EXPECT_TRUE(buttonsOffWhileRunning);
     ASSERT_EQ(box.requests.size(), 2u);
     EXPECT_EQ(box.requests[0].dialogType, MsgType::Confirmation);
-    EXPECT_EQ(box.requests[1].text, "Đã thêm 1 bảng, 1 cột và 1 hàm.");
+    EXPECT_EQ(box.requests[1].text,
+              "Đã thêm 1 bảng, 1 cột và 1 hàm.\rĐã thêm 1 đơn vị vào danh mục đơn vị toàn quốc.");
+    EXPECT_EQ(live.scalar(kUnits), demoBefore + " T01:SỞ Y TẾ, TỈNH A/BỆNH VIỆN T01") << "DEMO is kept";
     const QString log = form.mLog->toPlainText();
     for (const char* line :
          {"Bắt đầu cài đặt Database chuan...", "Compare..", "Tạo Function....", "Cập nhật danh mục chuẩn..."})

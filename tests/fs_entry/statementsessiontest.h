@@ -22,7 +22,7 @@ protected:
     StatementSessionTest() : year_(std::to_string(QDate::currentDate().year())) {}
 
     void logOn() {
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
+        folder_.useLanServer();
         unit_.start();
         dm_ = std::make_unique<TTHDMDF>(folder_.path());
         dm_->M_PortLan = unit_.port();

@@ -221,7 +221,11 @@ TEST_F(FinancialReportsTest, EveryVariantRunsItsFunctionAndShowsTheWholeYear) {
         EXPECT_EQ(f->spnQui->isEnabled(), c.rid == 150090 || c.rid == 40090);
         const Run r = run(*f);
         EXPECT_TRUE(r.text.contains(c.title)) << r.text.toStdString();
-        EXPECT_TRUE(r.text.contains("Năm: 2025"));
+        // The statement of position is drawn up at the year's last day, as its form has it.
+        const bool position = c.rid == 50060;
+        EXPECT_TRUE(r.text.contains(position ? "Tại ngày 31 tháng 12 năm 2025" : "Năm: 2025"))
+            << r.text.toStdString();
+        EXPECT_NE(r.text.contains("Năm: 2025"), position);
         EXPECT_TRUE(r.text.contains(c.upper ? "SỞ TÀI CHÍNH" : "ĐƠN VỊ DỰ TOÁN CẤP 1: SỞ TÀI CHÍNH"))
             << r.text.toStdString();
         if (!c.upper) {

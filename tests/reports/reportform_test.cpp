@@ -166,7 +166,11 @@ TEST(ReportFormB01TC, PrintsEachLineWithTheAmountsOfTheChosenUnits) {
         ASSERT_EQ(fetches, 1);
         const QString text = renderedText(rendered);
         EXPECT_TRUE(text.contains("BÁO CÁO TÌNH HÌNH TÀI CHÍNH"));
-        EXPECT_TRUE(text.contains("Năm: 2025"));
+        EXPECT_TRUE(text.contains("Tại ngày 31 tháng 12 năm 2025"));
+        EXPECT_TRUE(text.contains("(Ban hành kèm theo Thông tư số 108/2025/TT-BTC của Bộ Tài chính)"));
+        // The unit's own title where it set one, the form's where it did not.
+        EXPECT_TRUE(text.contains("NGƯỜI LẬP BIỂU   Kế toán trưởng   THỦ TRƯỞNG ĐƠN VỊ"))
+            << text.toStdString();
         EXPECT_TRUE(text.contains("SỞ TÀI CHÍNH"));
         EXPECT_TRUE(text.contains("Nguyễn Văn Lập"));
         if (*c.object) {

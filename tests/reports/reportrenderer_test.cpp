@@ -161,6 +161,49 @@ TEST(ReportRenderer, NoRowsStillGivesHeadingsAndAnEmptyBody) {
     EXPECT_FALSE(text.contains("Cộng nhóm"));
 }
 
+// A statement's end: rows marked K print bold, and a signature band too tall for the last page takes the last
+// two rows along instead of standing alone under the column headers.
+TEST(ReportRenderer, TheSignatureKeepsTheLastRowsAndMarkedRowsPrintBold) {
+    ensureQtApp();
+    const ReportLayout layout = ReportLayout::Parse(R"(<report>
+        <styles><style name="stlDETAILS" size="10" frame="lrb"/></styles>
+        <band kind="title" height="12"><item w="185" text="BÁO CÁO"/></band>
+        <band kind="columnHeader" height="8"><item w="185" text="CHỈ TIÊU"/></band>
+        <band kind="data" dataset="P1" height="6" boldIf="CHITIET=K">
+          <item w="185" style="stlDETAILS" text="[P1.TEN_HIEU]"/></band>
+        <band kind="summary" height="40" keepRows="2"><item w="60" text="NGƯỜI LẬP BIỂU"/></band>
+        <band kind="pageFooter" height="6"><item x="150" w="35" text="Trang [PAGE]"/></band>
+      </report>)",
+                                                    "ky.xml");
+    // 41 rows fill the first page to its footer: the 40 mm band cannot follow them there.
+    TWzKbmMemTable table;
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    for (int i = 1; i <= 41; ++i)
+        rows.push_back({"Dòng " + std::to_string(i), std::string(i == 1 || i == 41 ? "K" : "C")});
+    table.LoadRows({field("TEN_HIEU", ValueType::Text), field("CHITIET", ValueType::Text)}, std::move(rows));
+    ReportData data;
+    data.dataSets["P1"] = &table;
+    const RenderedDocument document = ReportRenderer::Render(layout, data);
+    const QStringList pages = renderedText(document).split(QLatin1Char('\f'));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("Dòng 39\nTrang 1")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].startsWith("CHỈ TIÊU\nDòng 40\nDòng 41\nNGƯỜI LẬP BIỂU")) << pages[1].toStdString();
+    // Title, header, 41 rows, footer; header, summary, footer: row 40 counts on the second page.
+    ASSERT_EQ(document.bands.size(), 47u);
+    EXPECT_EQ(document.bands[41].page, 1);
+
+    std::map<QString, QString> styleOf;
+    for (const RenderedPage& page : document.pages)
+        for (const PlacedItem& item : page.items)
+            if (item.style >= 0)
+                styleOf[item.text] =
+                    document.styles[static_cast<std::size_t>(item.style)].name +
+                    (document.styles[static_cast<std::size_t>(item.style)].bold ? "+bold" : "");
+    EXPECT_EQ(styleOf["Dòng 1"], "stlDETAILS_B+bold");
+    EXPECT_EQ(styleOf["Dòng 2"], "stlDETAILS");
+    EXPECT_EQ(styleOf["Dòng 41"], "stlDETAILS_B+bold");
+}
+
 // The smoke test of printing: the pages as a printer gets them, here a PDF printer, read back.
 TEST(ReportRenderer, PrintsThePagesOnAPrinter) {
     ensureQtApp();

@@ -60,6 +60,8 @@ TEST(ReportHeadings, Composers) {
     EXPECT_EQ(Title("", ""), "");
     EXPECT_EQ(Period(0, 2025), "Năm: 2025");
     EXPECT_EQ(Period(2, 2025), "Quí 2 năm 2025");
+    EXPECT_EQ(PositionDate(0, 2025), "Tại ngày 31 tháng 12 năm 2025");
+    EXPECT_EQ(PositionDate(2, 2024), "Tại ngày 30 tháng 6 năm 2024");
     EXPECT_EQ(Object({{"Khối: ", "K1", " Khối giáo dục ", false}, {"Đơn vị: ", " DV1", "Trường A", true}}),
               "Khối: Khối giáo dục\rĐơn vị: DV1 - Trường A");
     EXPECT_EQ(Object({{"Khối: ", "", "x", false}, {"Đơn vị: ", "DV1", "Trường A", true}}),
@@ -72,7 +74,8 @@ TEST(ReportHeadings, Composers) {
     const auto memos = Signatures("sở tài chính", "Phòng 'A'", "Nguyễn Văn A", [](const QString& name) {
         return name == "KTT" ? QString("Kế toán trưởng") : QString();
     });
-    EXPECT_EQ(memos.size(), 2u + 7 + 3 * 6);
+    // Only the chief accountant's title is set: the other titles stay the layout's own.
+    EXPECT_EQ(memos.size(), 2u + 5 + 3 * 4);
     EXPECT_EQ(memos[0].second, "SỞ TÀI CHÍNH");
     EXPECT_EQ(memos[1].second, "Phòng 'A'");
     for (const auto& [name, value] : memos) {
@@ -82,6 +85,8 @@ TEST(ReportHeadings, Composers) {
             EXPECT_EQ(value, "");
         } else if (name.startsWith("txtKTT")) {
             EXPECT_EQ(value, "Kế toán trưởng");
+        } else {
+            EXPECT_FALSE(name.startsWith("txtNLB") || name.startsWith("txtTTDV")) << name.toStdString();
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "qtapp.h"
 #include "testcluster.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -27,13 +28,16 @@ inline void writeFile(const QString& path, const QByteArray& content) {
     file.write(content);
 }
 
-// The program folder of one test: server.txt, the LOG folder and the installation settings live here.
+// The program folder of one test: the LOG folder, the installation settings and the account's client
+// settings (zared4/client.conf of its configuration folder) live here.
 class ProgramFolder {
 public:
     ProgramFolder()
-        : previousSettings_(qgetenv("ZARED4_SETTINGS")), previousState_(qgetenv("ZARED4_STATE_DIR")) {
+        : previousSettings_(qgetenv("ZARED4_SETTINGS")), previousState_(qgetenv("ZARED4_STATE_DIR")),
+          previousConfig_(qgetenv("XDG_CONFIG_HOME")) {
         ensureQtApp();
         qputenv("ZARED4_SETTINGS", dir_.filePath("zared4.conf").toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
         // What the program writes (recent lists, output folders) stays in this folder too.
         qputenv("ZARED4_STATE_DIR", statePath().toUtf8());
         InstallationSettings(dir_.filePath("zared4.conf").toStdString())
@@ -44,6 +48,7 @@ public:
         DailyLog::instance().switchOff();
         restore("ZARED4_SETTINGS", previousSettings_);
         restore("ZARED4_STATE_DIR", previousState_);
+        restore("XDG_CONFIG_HOME", previousConfig_);
     }
     QString path() const { return dir_.path(); }
     // The program's data folder of the test (made by the program when it writes there first).
@@ -51,7 +56,15 @@ public:
     void setSetting(const char* key, const std::string& value) const {
         InstallationSettings(dir_.filePath("zared4.conf").toStdString()).setValue(key, value);
     }
-    void writeServerFile(const QByteArray& content) const { writeFile(dir_.filePath("server.txt"), content); }
+    // The account's client.conf (0600), as the office's administrator writes it.
+    void writeClientSettings(const QByteArray& content) const {
+        QDir().mkpath(dir_.filePath("zared4"));
+        const QString path = dir_.filePath("zared4/client.conf");
+        writeFile(path, content);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // Clients of this folder reach their server as a LAN server on this machine.
+    void useLanServer() const { writeClientSettings("server.address=127.0.0.1\n"); }
 
     // The texts of today's log lines, without their time stamps.
     std::vector<QString> logLines() const {
@@ -82,6 +95,7 @@ private:
 
     QByteArray previousSettings_;
     QByteArray previousState_;
+    QByteArray previousConfig_;
     QTemporaryDir dir_;
 };
 

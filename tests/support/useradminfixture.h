@@ -37,7 +37,7 @@ protected:
         addUser("NV1", "Nhân viên 1", 0, kClerkPassword, "KETOAN");
         addUser("NV2", "Nhân viên 2", 0, kClerkPassword, "KETOAN");
         unit_.start();
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
+        folder_.useLanServer();
     }
 
     void sql(const std::string& text, const std::vector<std::optional<std::string>>& params = {}) {

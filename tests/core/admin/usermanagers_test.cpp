@@ -129,7 +129,7 @@ TEST_F(UserAdminForms, AnAdministratorAddsChangesAndDeletesUsersThroughTheServer
         fillUser(dialog, "NV", "Trùng tên", "Mới-12345", "Mới-12345");
         dialog.btChapNhan->click();
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), dialog.txtUSERNAME);
+        EXPECT_EQ(dialog.focusWidget(), dialog.txtUSERNAME);
         pressKey(dialog, Qt::Key_Escape);
     });
     click(form, nbInsert);

@@ -1,9 +1,4 @@
 #include "connectionplan.h"
-#include "serverfile.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,40 +22,6 @@ using Attempt = ConnectionPlan::Attempt;
 using Kind = ConnectionPlan::Kind;
 
 } // namespace
-
-TEST(ServerFile, ReadsTheLastAddressAndKnowsAnUnusableFile) {
-    struct Case {
-        const char* name;
-        std::optional<QByteArray> content; // nullopt: no file
-        bool exists;
-        QString address;
-        bool unusable;
-    };
-    const std::vector<Case> cases = {
-        {"no file", std::nullopt, false, "", false},
-        {"one line", QByteArray("SERVERIP:192.168.1.20\r\n"), true, "192.168.1.20", false},
-        {"the last line wins", QByteArray("SERVERIP:10.0.0.1\nghi chú\nSERVERIP:10.0.0.2\n"), true,
-         "10.0.0.2", false},
-        {"kept as written", QByteArray("SERVERIP: may-chu \n"), true, " may-chu ", false},
-        {"key without address", QByteArray("SERVERIP:\n"), true, "", true},
-        {"blanks only", QByteArray("SERVERIP:   \n"), true, "   ", true},
-        {"no key", QByteArray("192.168.1.20\n"), true, "", true},
-        {"empty file", QByteArray(), true, "", true},
-    };
-    for (const auto& c : cases) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("server.txt");
-        if (c.content) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(*c.content);
-        }
-        const ServerFile read = ServerFile::Read(path);
-        EXPECT_EQ(read.Exists(), c.exists) << c.name;
-        EXPECT_EQ(read.Address(), c.address) << c.name;
-        EXPECT_EQ(read.IsUnusable(), c.unusable) << c.name;
-    }
-}
 
 TEST(ConnectionPlan, ChoosesLanInternetOrSingleMachine) {
     struct Case {

@@ -1,46 +1,54 @@
 #include "adminbootstrap.h"
+#include "inprocessserver.h"
 #include "pgconnection.h"
 #include "sessiontestsupport.h"
 #include "statementcatalogue.h"
-#include "inprocessserver.h"
 #include "tthdmdf.h"
 
 #include <QDate>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-TEST(TTHDMDF, ServerFileDecidesTheLanServerOrEndsTheProgram) {
+TEST(TTHDMDF, ClientSettingsDecideTheLanServerOrEndTheProgram) {
+    const QString wrongServer = "Thông tin về máy chủ sai, bạn phải lấy lại thông tin máy chủ từ SERVER";
     struct Case {
         const char* name;
-        std::optional<QByteArray> serverFile;
+        std::optional<QByteArray> clientSettings;
         bool runInLan;
         QString address;
-        bool quit;
+        QString message; // empty: the program goes on
+        bool openToOthers = false;
     };
     const std::vector<Case> cases = {
-        {"no server.txt", std::nullopt, false, "", false},
-        {"a LAN server", QByteArray("SERVERIP:192.168.1.20\n"), true, "192.168.1.20", false},
-        {"the second line wins", QByteArray("SERVERIP:10.0.0.1\nSERVERIP:10.0.0.2\n"), true, "10.0.0.2",
-         false},
-        {"only the key", QByteArray("SERVERIP:\n"), true, "", true},
-        {"no key", QByteArray("may chu\n"), true, "", true},
+        {"no client settings", std::nullopt, false, "", ""},
+        {"a LAN server", QByteArray("server.address=192.168.1.20\n"), true, "192.168.1.20", ""},
+        {"the later line wins", QByteArray("server.address=10.0.0.1\nserver.address=10.0.0.2\n"), true,
+         "10.0.0.2", ""},
+        {"other settings only", QByteArray("log.keep.days=30\n"), false, "", ""},
+        {"only the key", QByteArray("server.address=\n"), true, "", wrongServer},
+        {"blanks only", QByteArray("server.address=   \n"), true, "   ", wrongServer},
+        {"a file others may read", QByteArray("server.address=10.0.0.1\n"), false, "", "chmod 600", true},
     };
     for (const auto& c : cases) {
         ProgramFolder folder;
-        if (c.serverFile)
-            folder.writeServerFile(*c.serverFile);
+        if (c.clientSettings)
+            folder.writeClientSettings(*c.clientSettings);
+        if (c.openToOthers)
+            QFile::setPermissions(folder.path() + "/zared4/client.conf",
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         MsgBoxRecorder messages;
         TTHDMDF dm(folder.path());
         EXPECT_EQ(dm.M_RunInLan, c.runInLan) << c.name;
         EXPECT_EQ(dm.M_IpLan, c.address) << c.name;
         EXPECT_EQ(dm.M_PortLan, c.runInLan ? 6262 : 0) << c.name;
-        EXPECT_EQ(dm.QuitRequested(), c.quit) << c.name;
-        ASSERT_EQ(messages.requests.size(), c.quit ? 1u : 0u) << c.name;
-        if (c.quit) {
-            EXPECT_EQ(messages.requests[0].text,
-                      "Thông tin về máy chủ sai, bạn phải lấy lại thông tin máy chủ từ SERVER");
+        EXPECT_EQ(dm.QuitRequested(), !c.message.isEmpty()) << c.name;
+        ASSERT_EQ(messages.requests.size(), c.message.isEmpty() ? 0u : 1u) << c.name;
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(messages.requests[0].text.contains(c.message))
+                << messages.requests[0].text.toStdString();
             EXPECT_EQ(messages.requests[0].dialogType, MsgType::Error);
             EXPECT_EQ(messages.requests[0].caption, "Chú ý");
         }
@@ -111,7 +119,7 @@ protected:
         admin.exec("INSERT INTO kveth.dmmucchi(ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1) VALUES "
                    "('DV1', $1, '6000', 'Tiền lương', NULL), ('DV1', $1, '6001', 'Lương ngạch bậc', '6000')",
                    {year});
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
+        folder_.useLanServer();
     }
 
     std::unique_ptr<TTHDMDF> dataModule(int port) {
@@ -281,13 +289,17 @@ TEST_F(DataModuleOnServer, AnUnreachableServerIsReportedOnceAndASecondAttemptWor
     EXPECT_EQ(messages.requests.size(), 1u);
 }
 
-TEST_F(DataModuleOnServer, AServerWithAnotherKeyIsRefused) {
+TEST_F(DataModuleOnServer, AServerWithAnotherKeyIsRefusedUntilTheClientSettingsBringItsKey) {
     unit_.start(0, "khóa-khác");
-    auto dm = dataModule(unit_.port());
     MsgBoxRecorder messages;
-    EXPECT_FALSE(dm->Logon("", "DV1", "KT", "đúng"));
+    EXPECT_FALSE(dataModule(unit_.port())->Logon("", "DV1", "KT", "đúng"));
     ASSERT_EQ(messages.requests.size(), 1u);
     EXPECT_TRUE(messages.requests[0].text.startsWith("Lỗi kết nối đến máy chủ"));
+
+    // The office's key, handed out with its address, wins over the account's own.
+    folder_.writeClientSettings("server.address=127.0.0.1\nwire.passphrase=khóa-khác\n");
+    EXPECT_TRUE(dataModule(unit_.port())->Logon("", "DV1", "KT", "đúng"));
+    EXPECT_EQ(messages.requests.size(), 1u);
 }
 
 // The single-machine default in a folder of its own: private cluster, database, first administrator,

@@ -44,7 +44,7 @@ bool hasFocusIn(const QWidget& form, const QWidget* widget) {
 class LogonDialog : public ::testing::Test {
 protected:
     void open(int port) {
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
+        folder_.useLanServer();
         dm_ = std::make_unique<TTHDMDF>(folder_.path());
         dm_->M_PortLan = port;
         form_ = std::make_unique<TLogonForm>(*dm_);

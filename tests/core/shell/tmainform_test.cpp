@@ -59,7 +59,7 @@ protected:
                    "('DV1', 'NV', 'Lê Thị Nhân', 0, 0, $1)",
                    {PasswordHasher::hash("mật")});
         unit_.start();
-        folder_.writeServerFile("SERVERIP:127.0.0.1\n");
+        folder_.useLanServer();
         developerMode(true);
     }
     void TearDown() override {

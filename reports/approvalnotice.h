@@ -1,0 +1,68 @@
+#pragma once
+#include "noticesentences.h"
+#include "reportkind.h"
+
+#ifndef Q_MOC_RUN
+#include "twzkbmmemtable.h"
+#endif
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct CrossTab;
+
+// The approval notices on the report pipeline: the header table Dbf2 filled before the unit check; after the
+// fetches the cross-tab of part I (B01.1, B01.8, B01.4), the approved total in figures and words and the
+// sentences; then the notice's workbook template filled into a new workbook of the output folder, its rows
+// fitted and the workbook opened with the system's program. The rules are plain functions, so that tests
+// drive them without a window. User-interface thread.
+namespace ApprovalNotices {
+
+// The notice a kind issues, by its form class; raises for a kind that is no notice.
+NoticeForm FormOf(const ReportKind& kind);
+
+// What the header of one notice says. Until the figures are fetched it carries no total: the words, the
+// sentences and the totals are then left empty.
+struct NoticeHeader {
+    NoticeForm form{};
+    QString ten2;      // the approving unit (the session's unit name)
+    QString unitCode;  // the notified unit as typed
+    QString unitName;  // its name in the catalogue
+    QString extraName; // B01.8, B01.4: the funding source or fee item, empty for all of them
+    int quarter = 0;
+    int year = 0;
+    std::function<QString(const QString&)> sysvar; // "" when absent
+    bool fetched = false;
+    Value total;       // the approved total (NULL counts 0)
+    Value accumulated; // B06: the accumulated total of its detail lines
+};
+// The one-row header table Dbf2 the templates read (TEN_CQ2 ... TEN_NKP).
+void FillNoticeHeader(TWzKbmMemTable& dbf2, const NoticeHeader& header);
+
+// The column list a template's column band reads, one row per column of the cross-tab: FIELD (its field in
+// tmp), GROUP (the loại heading, on a group's first column only), LABEL, GROUPSIZE (columns of the group).
+void FillColumnList(TWzKbmMemTable& columns, const CrossTab& crossTab);
+
+// The first row whose heights the notice fits after the fill; 0 when it fits none.
+int FitFromRow(NoticeForm form);
+
+// B01.3: the amount of the first line coded 09; false when there is no such line.
+bool Line09Amount(const TWzKbmMemTable& lines, Value& amount);
+// B01.3: whether the approved figures differ from the unit's own (the sum of differences is not 0).
+bool HasDifferences(const TWzKbmMemTable& qdLech);
+
+// The template of the B01.3 notice whose figures differ from the unit's.
+inline constexpr const char* kDifferenceTemplate = "TBDQT4CL.XLSX";
+
+// The steps a notice adds to the pipeline: the header before the unit check, the cross-tab of part I and the
+// figures after the fetch, and the workbook as its output.
+std::vector<ReportStep> Steps(NoticeForm form);
+
+// Opens a produced notice; the default asks the system's program and says where the file is when none
+// opens it. Tests replace it.
+using NoticeOpener = std::function<void(const QString& file)>;
+NoticeOpener& OpenHook();
+
+} // namespace ApprovalNotices
