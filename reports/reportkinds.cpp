@@ -1,6 +1,4 @@
 // Every report kind of the program, one record each: the only place where catalogue ids meet report forms.
-// The kinds whose output is None are not in the program yet: they keep the settings the chooser gives their
-// ids and name no statement until their server functions come.
 #include "approvalnotice.h"
 #include "checkreports.h"
 #include "financialstatementhooks.h"
