@@ -3,8 +3,9 @@
 // units x 40 lines x 12 classifications, function + fetch + cross-tab + PDF. Client side alone: layout of a
 // 10,000-line report to PDF, a 2,000-column settlement cross-tab paged four columns a block, and XLSX export
 // and template fill of 100,000 cells; the trial balance and the B1TK workbook over 2,000 units (a cluster of
-// their own); the settlement reports' part I, part II and B07 (a cluster of their own); the B01.1 approval
-// notice workbook (40 lines x 60 columns, 500 part-II rows). Run it pinned and on
+// their own); the settlement reports' part I, part II and B07, the per-unit part-I listing to XLSX and the
+// checks of group KT99 (a cluster of their own); the B01.1 approval notice workbook (40 lines x 60 columns,
+// 500 part-II rows). Run it pinned and on
 // all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
@@ -17,6 +18,7 @@
 #include "databasemigrator.h"
 #include "docxtemplate.h"
 #include "gridworkbookexport.h"
+#include "listingreports.h"
 #include "localcluster.h"
 #include "notessections.h"
 #include "outputfolder.h"
@@ -495,6 +497,18 @@ void benchSettlement(const QTemporaryDir& dir) {
                 "u + s, u, s, 1, u, u, 1 "
                 "FROM generate_series(1, 2000) u, generate_series(1, 5) c, generate_series(1, 4) i, "
                 "generate_series(1, 3) s");
+            // The statements the checks of group KT99 read: 100 lines of B01/BCTC per unit, 20 line rules
+            // and one rule against the table's total.
+            admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, so_dau, so_cuoi) "
+                       "SELECT 'DV1', 2025, 0, 'U' || u, 'B01TC', lpad(g::text, 3, '0'), lpad(g::text, 3, '0'), "
+                       "u + g, u * g FROM generate_series(1, 2000) u, generate_series(1, 100) g");
+            admin.exec("INSERT INTO kveth.dmkiemtra(nhom, kieu, ma_kt, mo_ta, ma_bc_trai, ma_ct_trai, toan_tu, "
+                       "ma_bc_phai, ma_ct_phai) SELECT 'KT99', 'D', 'R' || g, 'Quy tắc ' || g, 'B01TC', "
+                       "lpad(g::text, 3, '0'), '<=', 'B01TC', lpad((g + 50)::text, 3, '0') "
+                       "FROM generate_series(1, 20) g");
+            admin.exec("INSERT INTO kveth.dmkiemtra(nhom, kieu, ma_kt, mo_ta, ma_bc_trai, ma_ct_trai, toan_tu, "
+                       "ma_bc_phai) VALUES ('KT99', 'T', 'TONG', 'Dòng 100 với tổng', 'B01TC', '100', '<=', "
+                       "'B01TC')");
             admin.exec("VACUUM ANALYZE");
         }
         ApplicationServerOptions o;
@@ -569,6 +583,50 @@ void benchSettlement(const QTemporaryDir& dir) {
         });
         report(qPrintable(QStringLiteral("(i) server: pb071qt 2,000 units (%1 rows) + fetch").arg(b07)),
                b07Ms, 1000);
+
+        // (j) The part-I listing of every unit: function + fetch, header, workbook fill, row fit from row 5.
+        const QString listingTemplate = TemplateLocator::Find(TemplateLocator::kXls, "b0qtp1kt.xlsx");
+        int listed = 0;
+        fetches.clear();
+        std::vector<double> fills, fits;
+        const double listingMs = medianMs([&] {
+            QElapsedTimer fetch;
+            fetch.start();
+            auto tables = withCode(statements({Statements::qListingP1Function, Statements::qListingP1Rows}));
+            client.GetMultiQueryData(raw(tables));
+            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
+            listed = tables[1]->RecordCount();
+            TWzKbmMemTable dbf2;
+            ListingReports::ListingHeader header;
+            header.period = TrialBalanceReports::B1TKPeriod(0, 2025);
+            header.title1 = QStringLiteral("Báo cáo quyết toán");
+            ListingReports::FillDbf2(dbf2, header);
+            const QString out = dir.filePath("listing.xlsx");
+            QElapsedTimer step;
+            step.start();
+            XlsxTemplate::Fill(listingTemplate, out, {{"dbf2", &dbf2}, {"tmp", tables[1].get()}});
+            fills.push_back(static_cast<double>(step.nsecsElapsed()) / 1e6);
+            step.restart();
+            AutoFitXlsRows(out, 5);
+            fits.push_back(static_cast<double>(step.nsecsElapsed()) / 1e6);
+        });
+        report(qPrintable(QStringLiteral("(j) server: pb0qtp1kt %1 rows + XLSX + row fit").arg(listed)),
+               listingMs, 2000);
+        std::sort(fetches.begin(), fetches.end());
+        std::sort(fills.begin(), fills.end());
+        std::sort(fits.begin(), fits.end());
+        std::printf("    of which function + fetch, fill, row fit (medians): %.1f, %.1f, %.1f ms\n",
+                    fetches[fetches.size() / 2], fills[fills.size() / 2], fits[fits.size() / 2]);
+
+        // (k) The checks of group KT99 over 2,000 units' statements.
+        int failed = 0;
+        const double checkMs = medianMs([&] {
+            auto tables = statements({Statements::qCheck99Function});
+            client.GetMultiQueryData(raw(tables));
+            failed = tables[0]->RecordCount();
+        });
+        report(qPrintable(QStringLiteral("(k) server: pcheck99 2,000 units, 21 rules (%1 failed)").arg(failed)),
+               checkMs, 2000);
         server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -9,8 +9,10 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -41,6 +43,7 @@ int rowNumber(const QString& ref) {
 struct CellLook {
     QFont font;
     bool wrap = false;
+    double lineSpacing = 0; // dots
 };
 
 // Column width in characters to points, as Excel draws it (7-pixel digits, 5 pixels of padding).
@@ -86,6 +89,11 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
     }
     if (looks.empty())
         looks.push_back({fonts[0], false});
+    for (CellLook& look : looks)
+        look.lineSpacing = QFontMetricsF(look.font, ReportFonts::MeasureDevice()).lineSpacing();
+    // Texts repeat down a listing (unit names, line names): each is measured once per look and width.
+    std::map<std::tuple<std::size_t, long long, QString>, int> measured;
+    static const pugi::xpath_query texts(".//t"); // compiled once, not per cell
 
     pugi::xml_node root = sheet.child("worksheet");
     const double defaultWidth = root.child("sheetFormatPr").attribute("defaultColWidth").as_double(8.43);
@@ -120,14 +128,15 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
             if (type == "s")
                 text = shared.at(std::min<std::size_t>(cell.child("v").text().as_uint(), shared.size() - 1));
             else if (type == "inlineStr")
-                for (const pugi::xpath_node t : cell.select_nodes(".//t"))
+                for (const pugi::xpath_node t : cell.select_nodes(texts))
                     text += QString::fromUtf8(t.node().text().get());
             else
                 text = QString::fromUtf8(cell.child("v").text().get());
             if (text.isEmpty())
                 continue;
-            const CellLook& look =
-                looks[std::min<std::size_t>(cell.attribute("s").as_uint(0), looks.size() - 1)];
+            const std::size_t lookIndex =
+                std::min<std::size_t>(cell.attribute("s").as_uint(0), looks.size() - 1);
+            const CellLook& look = looks[lookIndex];
             const QString ref = QString::fromUtf8(cell.attribute("r").value());
             const auto merged = mergedColumns.find(ref);
             const int column = columnNumber(ref);
@@ -135,11 +144,16 @@ void AutoFitXlsRows(const QString& fileName, int firstRow) {
                 (merged == mergedColumns.end() ? columnPoints(column, column)
                                                : columnPoints(merged->second.first, merged->second.second)) -
                 3;
-            const QFontMetricsF metrics(look.font, ReportFonts::MeasureDevice());
-            // Without wrapping a cell still breaks at its own line breaks.
-            const int lines = look.wrap ? ReportFonts::WrappedLines(text, look.font, width * dotsPerPoint)
-                                        : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
-            height = std::max(height, lines * metrics.lineSpacing() / dotsPerPoint + 3);
+            const auto key = std::make_tuple(lookIndex, std::llround(width * 100), text);
+            auto lines = measured.find(key);
+            if (lines == measured.end())
+                // Without wrapping a cell still breaks at its own line breaks.
+                lines = measured
+                            .emplace(key, look.wrap ? ReportFonts::WrappedLines(text, look.font,
+                                                                                width * dotsPerPoint)
+                                                    : static_cast<int>(text.count(QLatin1Char('\n'))) + 1)
+                            .first;
+            height = std::max(height, lines->second * look.lineSpacing / dotsPerPoint + 3);
         }
         if (height <= 0)
             continue;

@@ -12,10 +12,14 @@
 #include "wzfiles.h"
 #include "wztext.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -87,6 +91,10 @@ ReportForm::ReportForm(const ReportKind& kind, ReportSession session, Catalogues
         addAccountBox();
     if (boxes.secondCode.catalogue != SecondCatalogue::None)
         addSecondCodeBox(boxes.secondCode);
+    for (const CodeBox& code : kind.codeBoxes)
+        addCodeBox(code);
+    if (kind.choice.name)
+        addChoiceBox(kind.choice);
     for (const ParamBox& param : kind.paramBoxes) {
         auto* spin = new QSpinBox(ClientArea());
         spin->setObjectName(QString::fromLatin1(param.name));
@@ -193,6 +201,53 @@ void ReportForm::addSecondCodeBox(const SecondCodeBox& box) {
     if (TWzLookup* lookup =
             linkCodeBox(txtMA_DT, txtTen_Dt, secondCatalogue(), QString::fromUtf8(box.caption)))
         lookup->setObjectName(QStringLiteral("luDMPLP2"));
+}
+
+// A further code box; its label carries a name of its own, so that a variant can hide the whole row.
+void ReportForm::addCodeBox(const CodeBox& box) {
+    auto* code = new QLineEdit(ClientArea());
+    code->setObjectName(QString::fromLatin1(box.name));
+    code->setValidator(new UpperCaseValidator(code));
+    code->setMaximumWidth(120);
+    auto* name = new QLineEdit(ClientArea());
+    name->setObjectName(QString::fromLatin1(box.nameBox));
+    name->setReadOnly(true);
+    name->setFocusPolicy(Qt::NoFocus);
+    const int row = addRow(QString::fromUtf8(box.label), {code, name});
+    grid_->itemAtPosition(row, 0)->widget()->setObjectName(QString::fromLatin1(box.labelName));
+    linkCodeBox(code, name, catalogueOf(box.catalogue), QString::fromUtf8(box.caption));
+}
+
+void ReportForm::addChoiceBox(const ChoiceBox& box) {
+    auto* group = new QGroupBox(QString::fromUtf8(box.caption), ClientArea());
+    group->setObjectName(QString::fromLatin1(box.name));
+    auto* layout = new QVBoxLayout(group);
+    choice_ = new QButtonGroup(group);
+    for (std::size_t i = 0; i < box.items.size(); ++i) {
+        auto* item = new QRadioButton(QString::fromUtf8(box.items[i]), group);
+        item->setChecked(i == 0);
+        choice_->addButton(item, static_cast<int>(i));
+        layout->addWidget(item);
+    }
+    grid_->addWidget(group, grid_->rowCount(), 0, 1, 3);
+}
+
+int ReportForm::ChoiceIndex() const {
+    return choice_ ? std::max(choice_->checkedId(), 0) : 0;
+}
+
+TWzKbmMemTable* ReportForm::catalogueOf(CodeCatalogue catalogue) const {
+    switch (catalogue) {
+    case CodeCatalogue::Classifications:
+        return catalogues_.classifications;
+    case CodeCatalogue::ExpenseItems:
+        return catalogues_.expenseItems;
+    case CodeCatalogue::FeeItems:
+        return catalogues_.feeItems;
+    case CodeCatalogue::OtherSources:
+        return catalogues_.otherSources;
+    }
+    return nullptr;
 }
 
 TWzKbmMemTable* ReportForm::secondCatalogue() const {
@@ -355,7 +410,14 @@ std::unique_ptr<ReportForm> CreateReportForm(const ReportKind& kind, QWidget* pa
         OpenDataSet(&dm.qdDMPLP2);
     if (kind.boxes.secondCode.catalogue == SecondCatalogue::OtherSources)
         OpenDataSet(&dm.qdDMNKPK);
-    return std::make_unique<ReportForm>(
-        kind, ReportSession::FromDataModule(),
-        ReportForm::Catalogues{&dm.qdDMDV, &dm.qdDMKHOI, &dm.qdDMTK, &dm.qdDMPLP2, &dm.qdDMNKPK}, parent);
+    for (const CodeBox& box : kind.codeBoxes)
+        OpenDataSet(box.catalogue == CodeCatalogue::Classifications ? &dm.qdDMLK
+                    : box.catalogue == CodeCatalogue::ExpenseItems  ? &dm.qdDMMUCCHI
+                    : box.catalogue == CodeCatalogue::FeeItems      ? &dm.qdDMPLP2
+                                                                    : &dm.qdDMNKPK);
+    return std::make_unique<ReportForm>(kind, ReportSession::FromDataModule(),
+                                        ReportForm::Catalogues{&dm.qdDMDV, &dm.qdDMKHOI, &dm.qdDMTK,
+                                                               &dm.qdDMPLP2, &dm.qdDMNKPK, &dm.qdDMLK,
+                                                               &dm.qdDMMUCCHI},
+                                        parent);
 }

@@ -24,8 +24,10 @@ public:
         TWzKbmMemTable* units = nullptr;
         TWzKbmMemTable* blocks = nullptr;
         TWzKbmMemTable* accounts = nullptr;
-        TWzKbmMemTable* feeItems = nullptr;     // detail revenue items (qdDMPLP2)
-        TWzKbmMemTable* otherSources = nullptr; // detail other funding sources (qdDMNKPK)
+        TWzKbmMemTable* feeItems = nullptr;        // detail revenue items (qdDMPLP2)
+        TWzKbmMemTable* otherSources = nullptr;    // detail other funding sources (qdDMNKPK)
+        TWzKbmMemTable* classifications = nullptr; // loại-khoản (qdDMLK)
+        TWzKbmMemTable* expenseItems = nullptr;    // expense items (qdDMMUCCHI)
     };
 
     ReportForm(const ReportKind& kind, ReportSession session, Catalogues catalogues,
@@ -65,6 +67,9 @@ public:
     // True when the program folder holds the developers' marker file main.pas.
     std::function<bool()> DeveloperMarker;
 
+    // The chosen item of the kind's radio group; 0 without one.
+    int ChoiceIndex() const;
+
     // The consolidated setting: boxes disabled, names hidden, and with `quarter` the quarter set to 0.
     void SetConsolidated(bool quarter);
 
@@ -96,6 +101,9 @@ private:
                            const QString& caption, bool popupWhenEmpty = false);
     void addAccountBox();
     void addSecondCodeBox(const SecondCodeBox& box);
+    void addCodeBox(const CodeBox& box);
+    void addChoiceBox(const ChoiceBox& box);
+    TWzKbmMemTable* catalogueOf(CodeCatalogue catalogue) const;
     // The catalogue of the second code box; null when the kind has none or the form was given none.
     TWzKbmMemTable* secondCatalogue() const;
     // The name shown for a code box: from its catalogue when the form has one, else the name box's text.
@@ -107,6 +115,7 @@ private:
     std::vector<std::pair<QString, std::unique_ptr<TWzKbmMemTable>>> ownTables_;
     QGridLayout* grid_ = nullptr;
     std::unique_ptr<CrossTab> crossTab_;
+    class QButtonGroup* choice_ = nullptr;
 };
 
 // Creates the form of a kind for the session of the data module.

@@ -105,6 +105,27 @@ struct ParamBox {
     int value{};
 };
 
+// A code box beyond the skeleton's, its code checked against a catalogue of the data module and its name
+// shown beside it; while the box is shown (a variant may hide its row) its trimmed code is bound to `param`,
+// NULL when empty.
+enum class CodeCatalogue { Classifications, ExpenseItems, FeeItems, OtherSources };
+struct CodeBox {
+    const char* name{};      // "txtMA_LK"
+    const char* nameBox{};   // "txtTen_Lk"
+    const char* labelName{}; // "lbLK"
+    const char* label{};     // "Loại khoản"
+    CodeCatalogue catalogue{};
+    const char* caption{}; // the pick list's: "Chọn loại khoản"
+    const char* param{};   // "ploai_khoan"
+};
+
+// A radio group (its first item chosen when the form opens); steps read the chosen item.
+struct ChoiceBox {
+    const char* name = nullptr; // "ogBC"; none without a name
+    const char* caption = nullptr;
+    std::vector<const char*> items{};
+};
+
 // When the quarter, block and unit boxes reach the statements: below variant 10 (the skeleton), always, or
 // never (all three NULL).
 enum class BoxBinding { ByVariant, Always, Never };
@@ -116,6 +137,8 @@ enum class ParamSource {
     ConsolidatedOne, // 1 from variant 10 on, else NULL
     Account,         // the account box
     SecondCode,      // the fee item or other funding source box (txtMA_DT), NULL when empty
+    ContentCode,     // the content of a reconciliation (lMA_ND)
+    ListingKind,     // the kind of an item listing (lLoai)
 };
 struct ExtraParam {
     const char* name{};
@@ -206,6 +229,8 @@ struct ReportKind {
     int crossFurther = 4;
     bool columnListForDevelopers = false;
     TemplateFile templateFile{};
+    std::vector<CodeBox> codeBoxes{};
+    ChoiceBox choice{};
 
     // The memory table's statement for the variant: the variant's override, else the kind's own.
     StatementName StatementOf(const ReportDataSet& dataSet, const ReportVariant& variant) const;

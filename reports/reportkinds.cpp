@@ -1,8 +1,8 @@
 // Every report kind of the program, one record each: the only place where catalogue ids meet report forms.
-// The kinds whose output is None are not in the program yet: they keep the settings the chooser gives their
-// ids and name no statement until their server functions come.
 #include "approvalnotice.h"
+#include "checkreports.h"
 #include "financialstatementhooks.h"
+#include "listingreports.h"
 #include "notesdocumentreport.h"
 #include "reportkind.h"
 #include "settlementreports.h"
@@ -87,13 +87,6 @@ ReportKind statement(const char* formClass, StatementName function, StatementNam
     kind.dataSets = {{"pdKetQua", function}, {"qdKetQUa", lines, "P1"}};
     kind.variants = std::move(variants);
     kind.headings = kStatementHeadings;
-    return kind;
-}
-
-// A kind not in the program yet.
-ReportKind later(const char* formClass, unsigned copies, std::vector<ReportVariant> variants) {
-    ReportKind kind{formClass, ReportOutput::None, copies};
-    kind.variants = std::move(variants);
     return kind;
 }
 
@@ -346,43 +339,6 @@ std::vector<ReportKind> buildKinds() {
     check.variants = {{{150013}}};
     kinds.push_back(check);
 
-    // Reports still to come.
-    const unsigned caption1 = Copy::Caption | Copy::Title1 | Copy::ReportTmp | Copy::ReportTmp2 | Copy::RId;
-    const unsigned listing =
-        Copy::Caption | Copy::Title1 | Copy::Title2 | Copy::ReportTmp | Copy::MaBc | Copy::Xls;
-    const unsigned settlementListing = Copy::S | Copy::MauSo | Copy::Xls;
-    kinds.push_back(later("TCHECK99FORM", Copy::S, {{{50005}, 10, C::C}}));
-    kinds.push_back(later("TCHECK107FORM", Copy::S, {{{150050}, 10, C::C}}));
-    std::vector<ReportVariant> reconciliations;
-    for (int i = 0; i < 7; ++i) {
-        ReportVariant v{{50110 + i}};
-        v.contentCode = QStringLiteral("0%1").arg(i + 1);
-        reconciliations.push_back(v);
-    }
-    ReportVariant consolidatedReconciliation{{50130}, 10};
-    consolidatedReconciliation.contentCode = QStringLiteral("07");
-    reconciliations.push_back(consolidatedReconciliation);
-    kinds.push_back(later("TDCSL1FORM", caption1, reconciliations));
-    ReportVariant socialInsurance{{60170, 60171, 60172, 60174}};
-    socialInsurance.hidden = {"lbLK", "txtMA_LK", "txtTen_Lk"};
-    kinds.push_back(
-        later("TB0QTP1KTFORM", settlementListing,
-              {{{60110, 60115, 60150, 60166}}, {{60112, 60116, 60152, 60167}}, socialInsurance, {{60173}}}));
-    kinds.push_back(later("TB014QTP1KTFORM", settlementListing, {{{60140}}, {{60142}}}));
-    kinds.push_back(later("TB018QTP1KTFORM", settlementListing, {{{60160}}, {{60162}}}));
-    ReportVariant itemsBoth{{60204, 60206, 60216}};
-    itemsBoth.listingKind = 1;
-    itemsBoth.hidden = {"lbPLP", "txtMA_PLP", "txtTEN_PLP", "lbNKP", "txtMA_NKP", "txtTen_NKP"};
-    ReportVariant itemsBySource{{60208}};
-    itemsBySource.listingKind = 2;
-    itemsBySource.hidden = {"lbPLP", "txtMA_PLP", "txtTEN_PLP"};
-    ReportVariant itemsByFee{{60212}};
-    itemsByFee.listingKind = 3;
-    itemsByFee.hidden = {"lbNKP", "txtMA_NKP", "txtTen_NKP"};
-    kinds.push_back(later("TF2MUCForm", listing, {itemsBoth, itemsBySource, itemsByFee}));
-    kinds.push_back(later("TDCP1_2Form", Copy::Caption | Copy::Xls, {{{150301}}}));
-    kinds.push_back(later("TDCP1_2XForm", Copy::Caption | Copy::Xls, {{{150302}}}));
-
     // The approval notices: workbooks of XLS templates. B01.1, B01.8 and B01.4 fetch part I (a cross-tab) and
     // part II in two requests; the social-insurance notices may cover a quarter.
     ReportKind b011Notice = partsNotice("TTBDQTForm", 150016, S::qTBDQTP1Function, S::qTBDQTP2Function);
@@ -419,6 +375,142 @@ std::vector<ReportKind> buildKinds() {
                                              {"qdTongTien", S::qTBDQTB062Total, "qdTongTien"}});
     b062Notice.unitCheck = kReportingUnitCheck;
     kinds.push_back(b062Notice);
+
+    // The checks, the reconciliation of internal transactions, the per-unit listings of the settlement
+    // reports, the item listing across units and the part-I/part-II comparisons.
+    {
+        // The checks: the function's rows (check 99), or the units as the master of their rows (check 107).
+        ReportKind check99{"TCHECK99FORM", ReportOutput::Preview};
+        check99.dataSets = {{"pdKetQua", S::qCheck99Function, "P1"}};
+        check99.unitCheck.box = nullptr;
+        check99.headings = join({kSkeletonHeadings, kLevelHeadings});
+        check99.variants = {{{50005}, 10, C::C}};
+        kinds.push_back(check99);
+        ReportKind check107 = check99;
+        check107.formClass = "TCHECK107FORM";
+        check107.dataSets = {{"pdKetQua", S::qCheck107Function, "KQ"},
+                             {"qdKetQUa", S::qCheckRows, "P1"},
+                             {"qdDV", S::qCheckUnits, "DV"}};
+        check107.variants = {{{150050}, 10, C::C}};
+        kinds.push_back(check107);
+
+        // The reconciliation: one title box, the whole year, the content as pma_bc and as the key of its
+        // side names; the consolidated variant runs its own function.
+        ReportKind dcsl{"TDCSL1FORM", ReportOutput::Preview,
+                        Copy::Caption | Copy::Title1 | Copy::ReportTmp | Copy::ReportTmp2 | Copy::RId};
+        dcsl.dataSets = {
+            {"pdKetQua", S::qDcslFunction}, {"qdKetQUa", S::qDcslLines, "P1"}, {"qdMa", S::qDcslSides}};
+        dcsl.boxes.quarter = QuarterBox::Hidden;
+        dcsl.boxes.titleLines = 1;
+        dcsl.boxes.block = dcsl.boxes.unit = false;
+        dcsl.binding = BoxBinding::Always;
+        dcsl.params = {{"pma_bc", ParamSource::ContentCode}, {"pma_hieu", ParamSource::ContentCode}};
+        dcsl.unitCheck.box = nullptr;
+        dcsl.headings = join({kSkeletonHeadings, kLevelHeadings});
+        dcsl.steps = {CheckReports::SideNamesStep()};
+        for (int i = 0; i < 7; ++i) {
+            ReportVariant v{{50110 + i}};
+            v.contentCode = QStringLiteral("0%1").arg(i + 1);
+            dcsl.variants.push_back(v);
+        }
+        ReportVariant consolidatedReconciliation{{50130}, 10, C::None, {{"pdKetQua", S::qDcsl2Function}}};
+        consolidatedReconciliation.contentCode = QStringLiteral("07");
+        dcsl.variants.push_back(consolidatedReconciliation);
+        kinds.push_back(dcsl);
+
+        // The per-unit listings: every subordinate unit of one settlement report and period, narrowed to a
+        // classification (and a fee item or funding source), as a workbook of the XLS folder.
+        const auto perUnitListing = [](const char* formClass) {
+            ReportKind kind{formClass, ReportOutput::XlsxTemplate, Copy::S | Copy::MauSo | Copy::Xls};
+            kind.boxes.quarter = QuarterBox::Enabled;
+            kind.boxes.block = kind.boxes.unit = false;
+            kind.codeBoxes = {{"txtMA_LK", "txtTen_Lk", "lbLK", "Loại khoản", CodeCatalogue::Classifications,
+                               "Chọn loại khoản", "ploai_khoan"}};
+            kind.params = {{"pma_bc", ParamSource::CatalogueCode}};
+            kind.unitCheck.box = nullptr;
+            kind.steps = ListingReports::PerUnitListingSteps();
+            return kind;
+        };
+        ReportKind listing = perUnitListing("TB0QTP1KTFORM");
+        listing.dataSets = {{"pdKetQua", S::qListingP1Function}, {"tmp", S::qListingP1Rows, "tmp"}};
+        ReportVariant socialInsurance{{60170, 60171, 60172, 60174},
+                                      0,
+                                      C::None,
+                                      {{"pdKetQua", S::qListingB06Function}, {"tmp", S::qListingB06Rows}}};
+        socialInsurance.hidden = {"lbLK", "txtMA_LK", "txtTen_Lk"};
+        listing.variants = {
+            {{60110, 60115, 60150, 60166}},
+            {{60112, 60116, 60152, 60167},
+             0,
+             C::None,
+             {{"pdKetQua", S::qListingP2Function}, {"tmp", S::qListingP2Rows}}},
+            socialInsurance,
+            {{60173}, 0, C::None, {{"pdKetQua", S::qListingB061P2Function}, {"tmp", S::qListingP2Rows}}}};
+        kinds.push_back(listing);
+        ReportKind feeListing = perUnitListing("TB014QTP1KTFORM");
+        feeListing.boxes.secondCode = kFeeItemBox;
+        feeListing.params.push_back({"pma_dt", ParamSource::SecondCode});
+        feeListing.dataSets = {{"pdKetQua", S::qListingB014P1Function}, {"tmp", S::qListingP1Rows, "tmp"}};
+        feeListing.variants = {
+            {{60140}},
+            {{60142}, 0, C::None, {{"pdKetQua", S::qListingB014P2Function}, {"tmp", S::qListingP2Rows}}}};
+        kinds.push_back(feeListing);
+        ReportKind sourceListing = perUnitListing("TB018QTP1KTFORM");
+        sourceListing.boxes.secondCode = otherSourceBox("Chọn Nguồn kinh phí khác");
+        sourceListing.params.push_back({"pma_dt", ParamSource::SecondCode});
+        sourceListing.dataSets = {{"pdKetQua", S::qListingB018P1Function}, {"tmp", S::qListingP1Rows, "tmp"}};
+        sourceListing.variants = {
+            {{60160}},
+            {{60162}, 0, C::None, {{"pdKetQua", S::qListingB018P2Function}, {"tmp", S::qListingP2Rows}}}};
+        kinds.push_back(sourceListing);
+
+        // The item listing: one expense item across the units, all funding, one funding source or one fee
+        // (the fee travels as pma_nkp); the header is filled before the item is asked for.
+        ReportKind items{"TF2MUCForm", ReportOutput::XlsxTemplate,
+                         Copy::Caption | Copy::Title1 | Copy::Title2 | Copy::ReportTmp | Copy::MaBc |
+                             Copy::Xls};
+        items.boxes.quarter = QuarterBox::Enabled;
+        items.boxes.uppercaseTitles = true;
+        items.boxes.block = items.boxes.unit = false;
+        items.codeBoxes = {
+            {"txtMuc", "txtTen_Muc", "Label1", "Mục", CodeCatalogue::ExpenseItems, "Chọn mục", "pmuctm"},
+            {"txtMA_NKP", "txtTen_NKP", "lbNKP", "Nguồn KP", CodeCatalogue::OtherSources,
+             "Chọn nguồn kinh phí", "pma_nkp"},
+            {"txtMA_PLP", "txtTEN_PLP", "lbPLP", "Phí, lệ phí", CodeCatalogue::FeeItems, "Chọn phí, lệ phí",
+             "pma_nkp"}};
+        items.params = {{"pma_bc", ParamSource::CatalogueCode}, {"ploai_sl", ParamSource::ListingKind}};
+        items.unitCheck = {"txtMuc", "Chưa chọn mục", true, true};
+        items.dataSets = {{"tmp", S::qF2MucRows, "tmp"}};
+        items.steps = ListingReports::ItemListingSteps();
+        ReportVariant itemsBoth{{60204, 60206, 60216}};
+        itemsBoth.listingKind = 1;
+        itemsBoth.hidden = {"lbPLP", "txtMA_PLP", "txtTEN_PLP", "lbNKP", "txtMA_NKP", "txtTen_NKP"};
+        ReportVariant itemsBySource{{60208}};
+        itemsBySource.listingKind = 2;
+        itemsBySource.hidden = {"lbPLP", "txtMA_PLP", "txtTEN_PLP"};
+        ReportVariant itemsByFee{{60212}};
+        itemsByFee.listingKind = 3;
+        itemsByFee.hidden = {"lbNKP", "txtMA_NKP", "txtTen_NKP"};
+        items.variants = {itemsBoth, itemsBySource, itemsByFee};
+        kinds.push_back(items);
+
+        // The part-I/part-II comparisons: the whole year of every unit, the report chosen in the radio group.
+        const auto comparison = [](const char* formClass, StatementName rows, int id) {
+            ReportKind kind{formClass, ReportOutput::XlsxTemplate, Copy::Caption | Copy::Xls};
+            kind.boxes.quarter = QuarterBox::Hidden;
+            kind.boxes.titleLines = 0;
+            kind.boxes.block = kind.boxes.unit = false;
+            kind.choice = {"ogBC", "Đối chiếu số kinh phí đã sử dụng",
+                           ListingReports::ComparisonCaptions(formClass)};
+            kind.unitCheck.box = nullptr;
+            kind.dataSets = {{"tmp", rows, "tmp"}};
+            kind.steps = ListingReports::ComparisonSteps();
+            kind.variants = {{{id}}};
+            return kind;
+        };
+        kinds.push_back(comparison("TDCP1_2Form", S::qDcp12Rows, 150301));
+        kinds.push_back(comparison("TDCP1_2XForm", S::qDcp12XRows, 150302));
+    }
     return kinds;
 }
 

@@ -112,6 +112,10 @@ Value extraValue(const ReportRun& run, ParamSource source) {
     }
     case ParamSource::SecondCode:
         return BoxValue(form.txtMA_DT ? form.txtMA_DT->text() : QString());
+    case ParamSource::ContentCode:
+        return BoxValue(form.lMA_ND);
+    case ParamSource::ListingKind:
+        return Value(form.lLoai);
     }
     return {};
 }
@@ -132,6 +136,11 @@ void bind(ReportRun& run) {
             in.extra.emplace_back(box.param, Value(spin->value()));
     for (const ExtraParam& param : run.kind.params)
         in.extra.emplace_back(param.name, extraValue(run, param.source));
+    // a code box a variant hid is not sent at all
+    for (const CodeBox& box : run.kind.codeBoxes)
+        if (const auto* code = form.findChild<QLineEdit*>(QString::fromLatin1(box.name));
+            code && !code->isHidden())
+            in.extra.emplace_back(box.param, BoxValue(code->text()));
     for (TWzKbmMemTable* statement : form.Statements())
         BindReportParams(*statement, in);
 }

@@ -111,11 +111,9 @@ TEST(TBAOCAOFORM, TheLauncherSetsTheFormUpFromItsRowAndIgnoresUnknownIds) {
     row.rname = "Tổng hợp B01";
     row.rtitle = "Bảng cân đối";
     EXPECT_TRUE(LaunchReport(row, nullptr));
-    row.rid = 150050; // a form the program does not have yet
-    EXPECT_FALSE(LaunchReport(row, nullptr));
     row.rid = 12345;
     EXPECT_FALSE(LaunchReport(row, nullptr));
-    EXPECT_EQ(made, (std::vector<QString>{"TB01TCFORM"})) << "no form is made for a report still to come";
+    EXPECT_EQ(made, (std::vector<QString>{"TB01TCFORM"})) << "no form is made for an id no kind serves";
     ReportFormFactoryHook() = saved;
 }
 
