@@ -43,16 +43,18 @@ std::string readAll(const fs::path& file) {
 class Daemon {
 public:
     Daemon(const fs::path& program, const std::vector<std::string>& environment, const fs::path& output) {
+        // Emptied before the fork: a caller waiting for the daemon's words must not read the last daemon's.
+        std::FILE* out = std::fopen(output.c_str(), "w");
         pid_ = ::fork();
         if (pid_ == 0) {
             for (const auto& entry : environment)
                 ::putenv(const_cast<char*>(entry.c_str()));
-            std::FILE* out = std::fopen(output.c_str(), "w");
             ::dup2(::fileno(out), STDOUT_FILENO);
             ::dup2(::fileno(out), STDERR_FILENO);
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        std::fclose(out);
     }
     ~Daemon() { stop(); }
     // Gone without a word, as in a crash or a power cut.
