@@ -318,6 +318,27 @@ void fillServerData(PgConnection& admin) {
     admin.exec("ANALYZE");
 }
 
+// The application server on the bench database and a client logged on to it as unit DV1's accountant.
+struct ServedBench {
+    explicit ServedBench(LocalCluster& cluster) : server(options(cluster)) {
+        server.start();
+        connection.connect({"127.0.0.1", server.port(), "bench"});
+        connection.logon("DV1", "KT", "x");
+        client.Client = &connection;
+    }
+    ~ServedBench() { server.stop(); }
+    static ApplicationServerOptions options(LocalCluster& cluster) {
+        ApplicationServerOptions o;
+        o.port = 0;
+        o.passPhrase = "bench";
+        o.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
+        return o;
+    }
+    ApplicationServer server;
+    AppServerConnection connection;
+    TWzMultiQueryClient client;
+};
+
 // (a) and (b) through the real functions and the application server.
 void benchServer(const QTemporaryDir& dir) {
     try {
@@ -327,17 +348,8 @@ void benchServer(const QTemporaryDir& dir) {
             PgConnection admin(cluster.conninfo("bench"));
             fillServerData(admin);
         }
-        ApplicationServerOptions o;
-        o.port = 0;
-        o.passPhrase = "bench";
-        o.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        ApplicationServer server(o);
-        server.start();
-        AppServerConnection connection;
-        connection.connect({"127.0.0.1", server.port(), "bench"});
-        connection.logon("DV1", "KT", "x");
-        TWzMultiQueryClient client;
-        client.Client = &connection;
+        ServedBench served(cluster);
+        TWzMultiQueryClient& client = served.client;
 
         const ReportLayout b01tc =
             ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
@@ -382,7 +394,6 @@ void benchServer(const QTemporaryDir& dir) {
             b01qtMs, 2000);
         std::sort(fetches.begin(), fetches.end());
         std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
-        server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
     }
@@ -413,17 +424,8 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
                        "WHERE m.ma_bc = 'B01TC' AND m.chitiet = 'C' AND m.ma_hieu IS NOT NULL LIMIT 5");
             admin.exec("ANALYZE");
         }
-        ApplicationServerOptions o;
-        o.port = 0;
-        o.passPhrase = "bench";
-        o.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        ApplicationServer server(o);
-        server.start();
-        AppServerConnection connection;
-        connection.connect({"127.0.0.1", server.port(), "bench"});
-        connection.logon("DV1", "KT", "x");
-        TWzMultiQueryClient client;
-        client.Client = &connection;
+        ServedBench served(cluster);
+        TWzMultiQueryClient& client = served.client;
 
         const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
         int lines = 0;
@@ -443,7 +445,6 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
                1000);
         std::sort(fetches.begin(), fetches.end());
         std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
-        server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
     }
@@ -511,17 +512,8 @@ void benchSettlement(const QTemporaryDir& dir) {
                        "'B01TC')");
             admin.exec("VACUUM ANALYZE");
         }
-        ApplicationServerOptions o;
-        o.port = 0;
-        o.passPhrase = "bench";
-        o.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        ApplicationServer server(o);
-        server.start();
-        AppServerConnection connection;
-        connection.connect({"127.0.0.1", server.port(), "bench"});
-        connection.logon("DV1", "KT", "x");
-        TWzMultiQueryClient client;
-        client.Client = &connection;
+        ServedBench served(cluster);
+        TWzMultiQueryClient& client = served.client;
         auto withCode = [](std::vector<std::unique_ptr<TWzKbmMemTable>> tables) {
             for (auto& t : tables)
                 if (Param* code = t->Params().find("pma_bc"))
@@ -627,7 +619,6 @@ void benchSettlement(const QTemporaryDir& dir) {
         });
         report(qPrintable(QStringLiteral("(k) server: pcheck99 2,000 units, 21 rules (%1 failed)").arg(failed)),
                checkMs, 2000);
-        server.stop();
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
     }
