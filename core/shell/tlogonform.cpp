@@ -6,6 +6,7 @@
 #include "programdatafolder.h"
 #include "tadminpasswordform.h"
 #include "tthdmdf.h"
+#include "uppercasevalidator.h"
 #include "wztext.h"
 
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
-#include <QValidator>
 
 namespace {
 
@@ -26,15 +26,6 @@ constexpr int kClientHeight = 212;
 constexpr int kBannerHeight = 60;
 
 // Codes and names are kept in upper case: the database compares them exactly.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = UpperText(input);
-        return Acceptable;
-    }
-};
-
 QComboBox* recentEditor(const QString& name, QWidget* parent) {
     auto* editor = new QComboBox(parent);
     editor->setObjectName(name);
