@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -18,13 +19,31 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& text) { throw DocumentConversionError(text.toStdString()); }
-
-// One profile for the whole run: a fresh one per call would make LibreOffice set itself up every time.
-QString privateProfile() {
-    static const QString folder = CreatePrivateFolder(GetTempFolder(), QStringLiteral("zared4-lo-"));
-    return folder;
+[[noreturn]] void fail(const QString& text) {
+    throw DocumentConversionError(text.toStdString());
 }
+
+// One profile for the whole run, removed when the program ends: a fresh one per call would make LibreOffice
+// set itself up every time.
+QString privateProfile() {
+    static const struct Profile {
+        QString folder = CreatePrivateFolder(GetTempFolder(), QStringLiteral("zared4-lo-"));
+        ~Profile() {
+            if (!folder.isEmpty())
+                QDir(folder).removeRecursively();
+        }
+    } profile;
+    return profile.folder;
+}
+
+// Removes the files it holds when it goes out of scope; a file already renamed away is gone anyway.
+struct RemovedOnExit {
+    std::vector<QString> files;
+    ~RemovedOnExit() {
+        for (const QString& file : files)
+            QFile::remove(file);
+    }
+};
 
 // Sets `flag` once `timeoutMs` has passed, unless disarmed first.
 class Deadline {
@@ -72,12 +91,25 @@ QString FindLibreOffice(const QString& preferred) {
     return {};
 }
 
-void convert(const QString& src, const QString& dst, const QString& format, const ConvertOptions& options) {
+void convertAll(const std::vector<Conversion>& documents, const QString& format,
+                const ConvertOptions& options) {
+    if (documents.empty())
+        return;
     const QString program = FindLibreOffice(options.program);
     if (program.isEmpty())
         fail(kNoLibreOfficeText);
-    if (!QFileInfo(src).isFile())
-        fail(QStringLiteral("Không có file %1").arg(QDir::toNativeSeparators(src)));
+    QStringList sources;
+    QSet<QString> names;
+    for (const Conversion& document : documents) {
+        const QFileInfo source(document.source);
+        if (!source.isFile())
+            fail(QStringLiteral("Không có file %1").arg(QDir::toNativeSeparators(document.source)));
+        if (names.contains(source.completeBaseName()))
+            fail(QStringLiteral("Không chuyển đổi cùng lúc được hai tài liệu cùng tên %1")
+                     .arg(source.completeBaseName()));
+        names.insert(source.completeBaseName());
+        sources << source.absoluteFilePath();
+    }
     const QString profile = privateProfile();
     const QString outFolder = CreatePrivateFolder(GetTempFolder(), QStringLiteral("zared4-conv-"));
     if (profile.isEmpty() || outFolder.isEmpty())
@@ -87,11 +119,16 @@ void convert(const QString& src, const QString& dst, const QString& format, cons
         ~Cleanup() { QDir(folder).removeRecursively(); }
     } cleanup{outFolder};
 
-    const QStringList arguments{
-        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-        QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
-        QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), format,
-        QStringLiteral("--outdir"), outFolder, QFileInfo(src).absoluteFilePath()};
+    QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                          QStringLiteral("--headless"),
+                          QStringLiteral("--invisible"),
+                          QStringLiteral("--norestore"),
+                          QStringLiteral("--nolockcheck"),
+                          QStringLiteral("--convert-to"),
+                          format,
+                          QStringLiteral("--outdir"),
+                          outFolder};
+    arguments += sources;
     std::atomic_bool cancel = false;
     QString output;
     int code = 0;
@@ -106,22 +143,42 @@ void convert(const QString& src, const QString& dst, const QString& format, cons
     if (code == kConsoleStartFailed && output.isEmpty())
         fail(kNoLibreOfficeText);
 
+    // Every output is checked before any target is touched.
     const QString extension = format.section(QLatin1Char(':'), 0, 0);
-    const QString produced = outFolder + QFileInfo(src).completeBaseName() + QLatin1Char('.') + extension;
-    if (!QFileInfo(produced).isFile() || QFileInfo(produced).size() == 0)
-        fail(QStringLiteral("Không chuyển đổi được tài liệu %1\r%2")
-                 .arg(QDir::toNativeSeparators(src), output.trimmed()));
-
-    const QFileInfo target(dst);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QStringLiteral(".part");
-    QFile::remove(temporary);
-    if (!QFile::copy(produced, temporary))
-        fail(QStringLiteral("Không ghi được file %1").arg(QDir::toNativeSeparators(dst)));
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(dst).constData(), error);
-    if (error) {
-        QFile::remove(temporary);
-        fail(QStringLiteral("Không ghi được file %1: %2")
-                 .arg(QDir::toNativeSeparators(dst), QString::fromStdString(error.message())));
+    std::vector<QString> produced;
+    QStringList failed;
+    for (const Conversion& document : documents) {
+        const QFileInfo file(outFolder + QFileInfo(document.source).completeBaseName() + QLatin1Char('.') +
+                             extension);
+        if (!file.isFile() || file.size() == 0)
+            failed << QDir::toNativeSeparators(document.source);
+        produced.push_back(file.filePath());
     }
+    if (!failed.isEmpty())
+        fail(QStringLiteral("Không chuyển đổi được tài liệu %1\r%2")
+                 .arg(failed.join(QStringLiteral(", ")), output.trimmed()));
+
+    RemovedOnExit partials;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const QFileInfo target(documents[i].target);
+        const QString partial =
+            target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QStringLiteral(".part");
+        QFile::remove(partial);
+        if (!QFile::copy(produced[i], partial))
+            fail(QStringLiteral("Không ghi được file %1").arg(QDir::toNativeSeparators(documents[i].target)));
+        partials.files.push_back(partial);
+    }
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(partials.files[i]).constData(),
+                                QFile::encodeName(documents[i].target).constData(), error);
+        if (error)
+            fail(QStringLiteral("Không ghi được file %1: %2")
+                     .arg(QDir::toNativeSeparators(documents[i].target),
+                          QString::fromStdString(error.message())));
+    }
+}
+
+void convert(const QString& src, const QString& dst, const QString& format, const ConvertOptions& options) {
+    convertAll({{src, dst}}, format, options);
 }
