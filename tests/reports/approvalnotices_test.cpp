@@ -359,12 +359,17 @@ TEST_F(ApprovalNoticesTest, LibreOfficeConvertsEveryNotice) {
         GTEST_SKIP() << "LibreOffice is not installed";
     const std::vector<std::pair<int, int>> notices = {{150016, 0}, {150017, 0}, {150018, 0}, {150019, 0},
                                                       {150021, 2}, {150022, 3}, {150023, 0}};
+    std::vector<Conversion> documents;
     for (const auto& [rid, quarter] : notices) {
         SCOPED_TRACE(rid);
         const Run r = run(rid, "DV1", quarter);
         ASSERT_FALSE(r.file.isEmpty());
-        const QString pdf = QFileInfo(r.file).absolutePath() + QStringLiteral("/%1.pdf").arg(rid);
-        convert(r.file, pdf, "pdf");
+        documents.push_back({r.file, QFileInfo(r.file).absolutePath() + QStringLiteral("/%1.pdf").arg(rid)});
+    }
+    // One LibreOffice start for all of them: starting it is most of the work.
+    convertAll(documents, "pdf");
+    for (const auto& [workbook, pdf] : documents) {
+        SCOPED_TRACE(pdf.toStdString());
         const QString text = pdfText(pdf).simplified();
         EXPECT_TRUE(text.contains("THÔNG BÁO"));
         EXPECT_TRUE(text.contains("Đơn vị được thông báo: Đơn vị số 1"));

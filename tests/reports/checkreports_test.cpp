@@ -527,10 +527,13 @@ TEST_F(CheckReportsTest, LibreOfficeOpensEveryWorkbook) {
             item->setText("6000");
         workbooks.push_back(accept(*f));
     }
-    for (const QString& workbook : workbooks) {
+    std::vector<Conversion> documents;
+    for (const QString& workbook : workbooks)
+        documents.push_back({workbook, QString(workbook).replace(".xlsx", ".pdf")});
+    // One LibreOffice start for all of them: starting it is most of the work.
+    ASSERT_NO_THROW(convertAll(documents, "pdf"));
+    for (const auto& [workbook, pdf] : documents) {
         SCOPED_TRACE(workbook.toStdString());
-        const QString pdf = QString(workbook).replace(".xlsx", ".pdf");
-        ASSERT_NO_THROW(convert(workbook, pdf, "pdf"));
         EXPECT_GE(pdfPages(pdf), 1);
     }
     if (!qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR"))
