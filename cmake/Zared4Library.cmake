@@ -16,11 +16,29 @@ function(zared4_library name)
 endfunction()
 
 # One test program per folder of tests/: every .cpp in DIR, discovered case by case by ctest.
-# FIXTURES names the ctest fixtures its cases need (postgres: the test run's cluster). LOCKED lists gtest filter
-# patterns ("Suite.*") of cases that change what the whole cluster shares (its roles): they run one at a time
-# (ctest RESOURCE_LOCK cluster_roles). Each test process has its own data folder (tests/support/testmain.cpp).
+# FIXTURES names the ctest fixtures its cases need (postgres: the test run's cluster). Each test process has its
+# own data folder (tests/support/testmain.cpp). Every case gets a TIMEOUT of 300 s.
+#
+# GROUP blocks, after the other arguments, give some cases ctest properties of their own:
+#   GROUP <gtest filter pattern ("Suite.*", "Suite.Case*")>... [LOCK <resource>] [COST <n>] [TIMEOUT <seconds>]
+# LOCK: the cases run one at a time with every other case holding the same resource (RESOURCE_LOCK), e.g.
+#   cluster_roles for cases that change the roles the whole cluster shares, libreoffice for cases that start it.
+# COST: the cases start before cheaper ones; give their seconds on a quiet machine. ctest records the times of
+#   a run and orders the next by them; the declared cost orders the first run of a build folder.
+# TIMEOUT: in place of the 300 s, for cases that need more on a loaded machine.
+# A case belongs to the first group one of whose patterns it matches (none: to the rest) and is discovered once.
 function(zared4_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;FIXTURES;LOCKED" ${ARGN})
+  list(FIND ARGN GROUP first_group)
+  set(head ${ARGN})
+  set(blocks)
+  if(first_group GREATER -1)
+    list(SUBLIST ARGN 0 ${first_group} head)
+    list(SUBLIST ARGN ${first_group} -1 blocks)
+  endif()
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;FIXTURES" ${head})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zared4_tests(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -28,16 +46,58 @@ function(zared4_tests name)
   add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/testmain.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zared4_test_support GTest::gtest)
   target_compile_definitions(${name} PRIVATE ZARED4_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  set(props ENVIRONMENT "ZARED4_TEST_CLUSTER_FILE=${ZARED4_TEST_CLUSTER_FILE}" TIMEOUT 300)
+  set(props ENVIRONMENT "ZARED4_TEST_CLUSTER_FILE=${ZARED4_TEST_CLUSTER_FILE}")
   if(ARG_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
   set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  if(ARG_LOCKED)
-    list(JOIN ARG_LOCKED ":" locked)
-    gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${locked}" PROPERTIES ${props})
-    gtest_discover_tests(${name} ${discovery} TEST_FILTER "${locked}" PROPERTIES ${props} RESOURCE_LOCK cluster_roles)
+
+  set(groups)
+  foreach(arg IN LISTS blocks)
+    if(arg STREQUAL "GROUP")
+      list(LENGTH groups count)
+      list(APPEND groups ${count})
+      set(group_${count})
+    else()
+      list(APPEND group_${count} "${arg}")
+    endif()
+  endforeach()
+  # Each group's filter leaves out the cases of the groups before it.
+  set(taken)
+  foreach(group IN LISTS groups)
+    cmake_parse_arguments(G "" "LOCK;COST;TIMEOUT" "" ${group_${group}})
+    set(patterns ${G_UNPARSED_ARGUMENTS})
+    list(LENGTH patterns count)
+    if(count GREATER 0)
+      list(SUBLIST group_${group} 0 ${count} leading)
+    endif()
+    if(count EQUAL 0 OR NOT leading STREQUAL patterns)
+      message(FATAL_ERROR "zared4_tests(${name}): GROUP ${group_${group}}: filter patterns first, then "
+                          "LOCK <resource>, COST <n>, TIMEOUT <seconds>")
+    endif()
+    list(JOIN patterns ":" filter)
+    if(taken)
+      list(JOIN taken ":" before)
+      string(APPEND filter "-${before}")
+    endif()
+    set(timeout 300)
+    if(G_TIMEOUT)
+      set(timeout ${G_TIMEOUT})
+    endif()
+    set(group_props ${props} TIMEOUT ${timeout})
+    if(G_LOCK)
+      list(APPEND group_props RESOURCE_LOCK ${G_LOCK})
+    endif()
+    if(G_COST)
+      list(APPEND group_props COST ${G_COST})
+    endif()
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "${filter}" PROPERTIES ${group_props})
+    list(APPEND taken ${patterns})
+  endforeach()
+  if(taken)
+    list(JOIN taken ":" before)
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${before}" PROPERTIES ${props} TIMEOUT 300)
   else()
-    gtest_discover_tests(${name} ${discovery} PROPERTIES ${props})
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${props} TIMEOUT 300)
   endif()
 endfunction()
