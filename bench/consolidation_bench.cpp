@@ -3,48 +3,22 @@
 // taking the consolidated B03 again (pinsertb03tcth with ptinh_sl = 1), the S02/BTH fetch, each of the seven
 // consolidated statements, and reading a 5,000-row worksheet through the in-process server. Prints the
 // median of several runs of each, then whether the plans inside the functions read b0tc by b0tc_report.
-// Run it pinned (taskset -c 0,1) and unpinned on an otherwise quiet machine.
-#include "applicationserver.h"
-#include "appserverconnection.h"
-#include "databasemigrator.h"
-#include "localcluster.h"
-#include "passwordhasher.h"
+// Run it pinned (taskset -c 0,1) and unpinned on an otherwise quiet machine. --small: 10 units, a 300-row
+// worksheet, one run of each.
+#include "benchsupport.h"
 #include "pgconnection.h"
 #include "statements.h"
-#include "testcluster.h"
 #include "twzkbmmemtable.h"
 
 #include <libpq-fe.h>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <functional>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
 namespace {
-
-// Minimum, median and maximum of several runs, in ms.
-struct Spread {
-    double min, median, max;
-};
-
-Spread timeMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
-}
 
 // Per unit 500 lines: 100 each of B01, B02, B03 and B04, 50 of B04a, 25 of B05 and 25 of C08. The last tenth
 // of the units are intermediate units whose B01 to B04 are their consolidated B0xTCTH.
@@ -97,12 +71,12 @@ void collectNotice(void* arg, const char* message) {
 
 // Loads the lines of the given number of units, times each function and prints the figures.
 void benchUnits(int units) {
-    ThrowawayDatabase bench("zared4-consbench-");
-    LocalCluster& cluster = bench.cluster();
-    PgConnection admin(cluster.conninfo("bench"));
+    const int runs = BenchMode::runs(7);
+    const int worksheetRows = BenchMode::pick(5000, 300);
+    BenchDatabase bench("zared4-consbench-");
+    PgConnection admin(bench.superuserConninfo());
     admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'ĐƠN VỊ THỬ')");
-    admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'KT', $1)",
-               {PasswordHasher::hash("x")});
+    addBenchUsers(admin, "T1");
     admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'T1', 2025, 'U' || g, "
                "'Đơn vị ' || g, 'K' || (g % 10) FROM generate_series(1, $1::integer) g",
                {std::to_string(units)});
@@ -121,12 +95,14 @@ void benchUnits(int units) {
     // 20 elimination rules on B01 lines.
     admin.exec("INSERT INTO kveth.dmquytac_lay SELECT 'S02BTH', (1000 + g)::text, 'so_tru', 'B0TC', 'B01TC', "
                "(1050 + g)::text, 'so_cuoi', 1 FROM generate_series(1, 20) g");
-    auto load = Clock::now();
+    const auto load = BenchClock::now();
     copyLines(admin, units);
     admin.exec("ANALYZE");
-    const double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - load).count();
+    const double loadMs = msSince(load);
+    expect(admin.scalar("SELECT count(*) FROM kveth.b0tc") == std::to_string(units * 500),
+           "the COPY did not load every line");
 
-    PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
+    PgConnection app(bench.appConninfo());
     app.exec("SELECT kveth.pinserts02bth('T1', 2025, NULL)");
     auto inTransaction = [&](const std::string& sql) {
         return [&app, sql] {
@@ -140,42 +116,37 @@ void benchUnits(int units) {
         Spread ms;
     };
     std::vector<Timing> timings;
-    timings.push_back(
-        {"pinsertb03tcth(..., 1)", timeMs(7, inTransaction("SELECT kveth.pinsertb03tcth('T1', 2025, 1)"))});
-    timings.push_back(
-        {"pinsertb04tcth(..., 1)", timeMs(7, inTransaction("SELECT kveth.pinsertb04tcth('T1', 2025, 1)"))});
+    timings.push_back({"pinsertb03tcth(..., 1)",
+                       timeMs(runs, inTransaction("SELECT kveth.pinsertb03tcth('T1', 2025, 1)"))});
+    timings.push_back({"pinsertb04tcth(..., 1)",
+                       timeMs(runs, inTransaction("SELECT kveth.pinsertb04tcth('T1', 2025, 1)"))});
     timings.push_back(
         {"pgetsls02bth",
-         timeMs(7, inTransaction("SELECT sum(so_cong + so_tru) FROM public.pgetsls02bth(2025, 0, 'T1')"))});
+         timeMs(runs,
+                inTransaction("SELECT sum(so_cong + so_tru) FROM public.pgetsls02bth(2025, 0, 'T1')"))});
     for (const char* call :
          {"kveth.pb01tcth(2025, 'T1')", "kveth.pb02tcth(2025, 'T1')", "kveth.pb03btcth(2025, 'T1')",
           "kveth.pb04tcth2(2025, 'T1')", "kveth.pb04atc(2025, 0, 'T1', NULL, NULL)",
           "kveth.pb05tc(2025, 0, 'T1', NULL, NULL, 1)", "kveth.pc08(2025, 'T1', NULL, NULL)"})
-        timings.push_back({call, timeMs(7, inTransaction(std::string("SELECT ") + call))});
+        timings.push_back({call, timeMs(runs, inTransaction(std::string("SELECT ") + call))});
 
-    // The worksheet of another year with 5,000 rows, read as the editor reads it.
+    // The worksheet of another year, read as the editor reads it.
     admin.exec(
         "INSERT INTO kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, ten_hieu, chitiet, so_cong, so_tru, "
         "editcong) SELECT 'T1', 2026, lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu ' || g, 'C', g * 1000, "
-        "g, 'C' FROM generate_series(1, 5000) g");
-    ApplicationServerOptions options;
-    options.port = 0;
-    options.passPhrase = "bench";
-    options.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-    ApplicationServer server(options);
-    server.start();
-    AppServerConnection connection;
-    connection.connect({"127.0.0.1", server.port(), "bench"});
-    connection.logon("T1", "KT", "x");
-    timings.push_back({"S02/BTH read, 5,000 rows, through the server", timeMs(7, [&] {
-                           TWzKbmMemTable worksheet;
-                           worksheet.SetStatement(Statements::S02BthLines);
-                           worksheet.ParamByName("pnam").setValue(2026);
-                           connection.open(worksheet);
-                           if (worksheet.RecordCount() != 5000)
-                               throw std::runtime_error("wrong row count");
-                       })});
-    server.stop();
+        "g, 'C' FROM generate_series(1, $1::integer) g",
+        {std::to_string(worksheetRows)});
+    {
+        ServedBench served(bench, "T1", {Statements::S02BthLines});
+        timings.push_back(
+            {"S02/BTH read, " + thousands(worksheetRows) + " rows, through the server", timeMs(runs, [&] {
+                 TWzKbmMemTable worksheet;
+                 worksheet.SetStatement(Statements::S02BthLines);
+                 worksheet.ParamByName("pnam").setValue(2026);
+                 served.connection.open(worksheet);
+                 expect(worksheet.RecordCount() == worksheetRows, "wrong worksheet row count");
+             })});
+    }
 
     // The plans of the statements inside the functions, as the server ran them.
     std::string plans;
@@ -199,7 +170,7 @@ void benchUnits(int units) {
     std::cout << units << " units\nCOPY of " << units * 500 << " lines and ANALYZE: " << loadMs << " ms\n";
     for (const auto& t : timings)
         std::cout << t.what << ": " << t.ms.min << " / " << t.ms.median << " / " << t.ms.max
-                  << " ms (min / median / max of 7)\n";
+                  << " ms (min / median / max of " << runs << ")\n";
     std::cout << "b0tc_report in the plans: " << uses
               << " times; sequential scan of b0tc: " << (seqScan ? "yes" : "no") << "\n";
     if (getenv("CONSOLIDATION_BENCH_PLANS"))
@@ -208,13 +179,15 @@ void benchUnits(int units) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const BenchMode mode(argc, argv);
     try {
-        for (int units : {2000, 10000})
+        for (int units : BenchMode::small() ? std::vector<int>{10} : std::vector<int>{2000, 10000})
             benchUnits(units);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
     }
+    std::cout << "load average: " << loadAverage() << "\n";
     return 0;
 }

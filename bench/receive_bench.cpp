@@ -6,14 +6,13 @@
 // unit through those, in turn with the shipped ones. Prints min/median/max of each side, lines/s, the
 // receive/COPY ratio of the medians, each call's share, and the data check over all units.
 // Run it pinned (taskset -c 0,1) and on all cores: receive_bench [units] [rounds] [older functions folder].
+// --small: 2 units, one round.
+#include "benchsupport.h"
 #include "databasemigrator.h"
-#include "localcluster.h"
 #include "pgconnection.h"
 #include "pgcopy.h"
-#include "testcluster.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,13 +20,7 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The receive calls of one unit, each as the program sends it; `spent` sums each call's time.
 const char* const kSteps[] = {
@@ -39,11 +32,11 @@ const char* const kSteps[] = {
 constexpr int kStepCount = sizeof kSteps / sizeof kSteps[0];
 
 double receiveAll(PgConnection& app, int units, double* spent) {
-    const auto start = Clock::now();
+    const auto start = BenchClock::now();
     for (int u = 1; u <= units; ++u) {
         const std::string unit = "U" + std::to_string(u);
         for (int i = 0; i < kStepCount; ++i) {
-            const auto stepStart = Clock::now();
+            const auto stepStart = BenchClock::now();
             app.exec(kSteps[i], {unit});
             spent[i] += msSince(stepStart);
         }
@@ -87,11 +80,6 @@ std::string storedRows(PgConnection& admin, const std::string& table, const std:
     return readFile(file);
 }
 
-double median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 void printFigures(const std::string& name, const std::vector<double>& ms, double lines) {
     const double middle = median(ms);
     std::cout << name << ": min/median/max " << *std::min_element(ms.begin(), ms.end()) << " / " << middle
@@ -102,8 +90,9 @@ void printFigures(const std::string& name, const std::vector<double>& ms, double
 } // namespace
 
 int main(int argc, char** argv) {
-    const int units = argc > 1 ? std::max(1, std::stoi(argv[1])) : 2000;
-    const int rounds = argc > 2 ? std::max(1, std::stoi(argv[2])) : 3;
+    const BenchMode mode(argc, argv);
+    const int units = argc > 1 ? std::max(1, std::stoi(argv[1])) : BenchMode::pick(2000, 2);
+    const int rounds = argc > 2 ? std::max(1, std::stoi(argv[2])) : BenchMode::runs(3);
     constexpr int kLines = 250;
     int rc = 0;
     try {
@@ -113,9 +102,8 @@ int main(int argc, char** argv) {
         sides.push_back(sideFrom("shipped functions",
                                  std::filesystem::path(DatabaseMigrator::defaultDbDir()) / "functions"));
 
-        ThrowawayDatabase bench("zared4-recvbench-");
-        LocalCluster& cluster = bench.cluster();
-        PgConnection admin(cluster.conninfo("bench"));
+        BenchDatabase bench("zared4-recvbench-");
+        PgConnection admin(bench.superuserConninfo());
         admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) SELECT 'T1', 2025, 'U' || g FROM "
                    "generate_series(1, " +
                    std::to_string(units) + ") g");
@@ -144,7 +132,7 @@ int main(int argc, char** argv) {
                          b01);
         admin.exec("ANALYZE");
 
-        PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
+        PgConnection app(bench.appConninfo());
         const double lines = 2.0 * kLines * units;
         // The COPY side writes what receiving stores, into the same tables, under another receiving unit.
         const std::string cdtkColumns =
@@ -156,7 +144,7 @@ int main(int argc, char** argv) {
             "tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh, ma_hieux, ma_ct0, thuyet_minh, kieuin";
         std::string storedCdtk, storedB0tc;
         std::vector<double> copyMs;
-        const std::filesystem::path scratch = bench.root();
+        const std::filesystem::path& scratch = bench.scratch();
         for (int round = 0; round <= rounds; ++round) {
             // each pass starts from clean tables, and the sides take turns going first
             for (std::size_t turn = 0; turn < sides.size(); ++turn) {
@@ -172,13 +160,17 @@ int main(int argc, char** argv) {
                     side.spent[i] += spent[i];
             }
             if (storedCdtk.empty()) {
+                for (const char* table : {"kveth.cdtk", "kveth.b0tc"})
+                    expect(admin.scalar(std::string("SELECT count(*) FROM ") + table +
+                                        " WHERE ma_dv2 = 'T1'") == std::to_string(units * kLines),
+                           std::string("receiving did not store every line in ") + table);
                 storedCdtk = storedRows(admin, "cdtk", cdtkColumns, scratch);
                 storedB0tc = storedRows(admin, "b0tc", b0tcColumns, scratch);
             }
             admin.exec("DELETE FROM kveth.cdtk WHERE ma_dv2 = 'T2'");
             admin.exec("DELETE FROM kveth.b0tc WHERE ma_dv2 = 'T2'");
             admin.exec("VACUUM kveth.cdtk, kveth.b0tc");
-            const auto start = Clock::now();
+            const auto start = BenchClock::now();
             PgCopy::fromData(app, "COPY kveth.cdtk(" + cdtkColumns + ") FROM STDIN", storedCdtk);
             PgCopy::fromData(app, "COPY kveth.b0tc(" + b0tcColumns + ") FROM STDIN", storedB0tc);
             if (round > 0)
@@ -186,8 +178,9 @@ int main(int argc, char** argv) {
         }
 
         std::vector<double> check;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = Clock::now();
+        const int checks = BenchMode::runs(3);
+        for (int i = 0; i < checks; ++i) {
+            const auto start = BenchClock::now();
             app.exec("SELECT count(*) FROM kveth.fn_kiemtra_bctc_th2_ext(2025, 'T1', NULL)");
             check.push_back(msSince(start));
         }
@@ -200,7 +193,9 @@ int main(int argc, char** argv) {
             for (int i = 0; i < kStepCount; ++i)
                 std::cout << "  " << kSteps[i] << ": " << side.spent[i] / rounds << " ms a round\n";
         }
-        std::cout << "fn_kiemtra_bctc_th2_ext over all units (median of 3): " << median(check) << " ms\n";
+        std::cout << "fn_kiemtra_bctc_th2_ext over all units (median of " << checks << "): " << median(check)
+                  << " ms\n"
+                  << "load average: " << loadAverage() << "\n";
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         rc = 1;

@@ -9,20 +9,17 @@
 // all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
-// --client leaves out the server part. Prints the median of five runs of each.
-#include "applicationserver.h"
+// --client leaves out the server part. Prints the median of five runs of each. --small: 20 units and a few
+// hundred lines, rows or columns in each case, one run of each.
 #include "approvalnotice.h"
 #include "autofitxlsrows.h"
-#include "appserverconnection.h"
+#include "benchsupport.h"
 #include "crosstab.h"
-#include "databasemigrator.h"
 #include "docxtemplate.h"
 #include "gridworkbookexport.h"
 #include "listingreports.h"
-#include "localcluster.h"
 #include "notessections.h"
 #include "outputfolder.h"
-#include "passwordhasher.h"
 #include "pgconnection.h"
 #include "reportlayout.h"
 #include "reportrenderer.h"
@@ -30,7 +27,6 @@
 #include "statements.h"
 #include "tbaserpform.h"
 #include "templatelocator.h"
-#include "testcluster.h"
 #include "trialbalancereports.h"
 #include "twzkbmmemtable.h"
 #include "twzmemtablemodel.h"
@@ -40,7 +36,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -50,11 +45,11 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,16 +62,29 @@ FieldDef field(const char* name, ValueType type) {
     return f;
 }
 
-double medianMs(const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+// Units of the server cases; lines (or rows) of the large reports.
+int units() {
+    return BenchMode::pick(2000, 20);
+}
+int manyLines() {
+    return BenchMode::pick(10000, 300);
+}
+int runs() {
+    return BenchMode::runs(5);
+}
+QString counted(long long count) {
+    return QString::fromStdString(thousands(count));
+}
+
+// A case that fails is reported and the others still run; the bench then ends with an error.
+bool failed = false;
+void runCase(const char* what, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", what, e.what());
+        failed = true;
     }
-    std::sort(times.begin(), times.end());
-    return times[2];
 }
 
 void report(const char* what, double ms, double targetMs) {
@@ -121,101 +129,115 @@ int writeCrossTabPdf(const CrossTab& tab, const ReportLayout& first, const Repor
 }
 
 void benchTrialBalance(const QTemporaryDir& dir) {
-    constexpr int kUnits = 2000;
-    try {
-        ThrowawayDatabase bench("zared4-tbbench-");
-        LocalCluster& cluster = bench.cluster();
-        PgConnection admin(cluster.conninfo("bench"));
-        admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) SELECT 'T1', 2025, 'U' || lpad(g::text, 4, '0'), "
-                   "'Đơn vị số ' || g FROM generate_series(1, " + std::to_string(kUnits) + ") g");
-        admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
-                   "SELECT 'T1', 2025, (100 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
-                   "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
-                   "FROM generate_series(1, 30) p, generate_series(0, 9) c");
-        admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
-                   "SELECT 'T1', 2025, 1, d.ma_hieu, t.ma_hieu, 1000 + length(t.ma_hieu), 0, 250, 125, 500, 375 "
-                   "FROM kveth.dmdv d, kveth.dmtk t WHERE d.ma_dv2 = 'T1' AND t.ma_dv2 = 'T1'");
-        admin.exec("VACUUM ANALYZE");
-        PgConnection app(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
-        int accounts = 0;
-        const double cdtkMs = medianMs([&] {
-            accounts = runStatement(app, "qCDTKFunction",
-                                    {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"pbactk", "12"}})
-                           .rows();
-        });
-        report(qPrintable(QStringLiteral("(e) pcdtk, 2,000 units x 300 accounts (%1 lines)").arg(accounts)), cdtkMs,
-               1000);
-        // The same 600,000 rows over a chart of 3,000 accounts: each unit sends the 30 parents of its tenth.
-        admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
-                   "SELECT 'T1', 2026, (1000 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
-                   "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
-                   "FROM generate_series(1, 300) p, generate_series(0, 9) c");
-        admin.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
-                   "SELECT 'T1', 2026, 1, d.ma_hieu, (1000 + (g % 10) * 30 + p)::text || CASE WHEN c = 0 THEN '' "
-                   "ELSE c::text END, 1000 + c, 0, 250, 125, 500, 375 FROM generate_series(1, " +
-                   std::to_string(kUnits) + ") g JOIN kveth.dmdv d ON d.ma_dv2 = 'T1' AND d.nam = 2025 AND "
-                   "d.ma_hieu = 'U' || lpad(g::text, 4, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
-        admin.exec("VACUUM ANALYZE kveth.cdtk");
-        const double wideMs = medianMs([&] {
-            accounts = runStatement(app, "qCDTKFunction",
-                                    {{"pma_dv2", "T1"}, {"pnam", "2026"}, {"pqui", "1"}, {"pbactk", "12"}})
-                           .rows();
-        });
-        report(qPrintable(QStringLiteral("(e) pcdtk, 2,000 units x 3,000 accounts (%1 lines)").arg(accounts)),
-               wideMs, 2000);
+    const int unitCount = units();
+    BenchDatabase bench("zared4-tbbench-");
+    PgConnection admin(bench.superuserConninfo());
+    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) SELECT 'T1', 2025, 'U' || "
+               "lpad(g::text, 4, '0'), "
+               "'Đơn vị số ' || g FROM generate_series(1, " +
+               std::to_string(unitCount) + ") g");
+    admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
+               "SELECT 'T1', 2025, (100 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
+               "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
+               "FROM generate_series(1, 30) p, generate_series(0, 9) c");
+    admin.exec(
+        "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
+        "SELECT 'T1', 2025, 1, d.ma_hieu, t.ma_hieu, 1000 + length(t.ma_hieu), 0, 250, 125, 500, 375 "
+        "FROM kveth.dmdv d, kveth.dmtk t WHERE d.ma_dv2 = 'T1' AND t.ma_dv2 = 'T1'");
+    admin.exec("VACUUM ANALYZE");
+    PgConnection app(bench.appConninfo());
+    int accounts = 0;
+    const double cdtkMs = medianMs(runs(), [&] {
+        accounts = runStatement(app, "qCDTKFunction",
+                                {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"pbactk", "12"}})
+                       .rows();
+    });
+    expect(accounts > 0, "pcdtk gave no lines");
+    report(qPrintable(QStringLiteral("(e) pcdtk, %1 units x 300 accounts (%2 lines)")
+                          .arg(counted(unitCount))
+                          .arg(accounts)),
+           cdtkMs, 1000);
+    // The same number of rows over a chart of 3,000 accounts: each unit sends the 30 parents of its
+    // tenth.
+    admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
+               "SELECT 'T1', 2026, (1000 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
+               "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
+               "FROM generate_series(1, 300) p, generate_series(0, 9) c");
+    admin.exec(
+        "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
+        "SELECT 'T1', 2026, 1, d.ma_hieu, (1000 + (g % 10) * 30 + p)::text || CASE WHEN c = 0 THEN '' "
+        "ELSE c::text END, 1000 + c, 0, 250, 125, 500, 375 FROM generate_series(1, " +
+        std::to_string(unitCount) +
+        ") g JOIN kveth.dmdv d ON d.ma_dv2 = 'T1' AND d.nam = 2025 AND "
+        "d.ma_hieu = 'U' || lpad(g::text, 4, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
+    admin.exec("VACUUM ANALYZE kveth.cdtk");
+    const double wideMs = medianMs(runs(), [&] {
+        accounts = runStatement(app, "qCDTKFunction",
+                                {{"pma_dv2", "T1"}, {"pnam", "2026"}, {"pqui", "1"}, {"pbactk", "12"}})
+                       .rows();
+    });
+    report(qPrintable(QStringLiteral("(e) pcdtk, %1 units x 3,000 accounts (%2 lines)")
+                          .arg(counted(unitCount))
+                          .arg(accounts)),
+           wideMs, 2000);
 
-        TWzKbmMemTable rows, totals, dbf2;
-        const double fetchMs = medianMs([&] {
-            app.exec("BEGIN");
-            runStatement(app, "qB1TKFunction", {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"ptk", "101"}});
-            const PgResult r = runStatement(app, "qB1TKRows", {});
-            const PgResult t = runStatement(app, "qB1TKTotals", {});
-            app.exec("COMMIT");
-            std::vector<FieldDef> fields;
+    TWzKbmMemTable rows, totals, dbf2;
+    const double fetchMs = medianMs(runs(), [&] {
+        app.exec("BEGIN");
+        runStatement(app, "qB1TKFunction",
+                     {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"ptk", "101"}});
+        const PgResult r = runStatement(app, "qB1TKRows", {});
+        const PgResult t = runStatement(app, "qB1TKTotals", {});
+        app.exec("COMMIT");
+        std::vector<FieldDef> fields;
+        for (int c = 0; c < r.columns(); ++c)
+            fields.push_back(field(r.columnName(c).c_str(), c < 4 ? ValueType::Text : ValueType::Decimal));
+        std::vector<TWzKbmMemTable::RowValues> values;
+        for (int i = 0; i < r.rows(); ++i) {
+            TWzKbmMemTable::RowValues row;
             for (int c = 0; c < r.columns(); ++c)
-                fields.push_back(field(r.columnName(c).c_str(), c < 4 ? ValueType::Text : ValueType::Decimal));
-            std::vector<TWzKbmMemTable::RowValues> values;
-            for (int i = 0; i < r.rows(); ++i) {
-                TWzKbmMemTable::RowValues row;
-                for (int c = 0; c < r.columns(); ++c)
-                    row.push_back(r.isNull(i, c) ? Value() : c < 4 ? Value(r.value(i, c)) : Value(Decimal::parse(r.value(i, c))));
-                values.push_back(std::move(row));
-            }
-            rows.LoadRows(std::move(fields), std::move(values));
-            TWzKbmMemTable::RowValues sums;
-            std::vector<FieldDef> sumFields;
-            for (int c = 0; c < t.columns(); ++c) {
-                sumFields.push_back(field(t.columnName(c).c_str(), ValueType::Decimal));
-                sums.push_back(t.isNull(0, c) ? Value() : Value(Decimal::parse(t.value(0, c))));
-            }
-            totals.LoadRows(std::move(sumFields), {std::move(sums)});
-        });
-        const double fillMs = medianMs([&] {
-            TrialBalanceReports::B1TKHeader header;
-            header.ten2 = "Sở Tài chính";
-            header.accountCode = "101";
-            header.accountName = "Tài khoản 1.0";
-            header.quarter = 1;
-            header.year = 2025;
-            header.title1 = "Bảng cân đối tài khoản";
-            header.totals = TrialBalanceReports::Totals(totals);
-            TrialBalanceReports::FillDbf2(dbf2, header);
-            XlsxTemplate::Fill(TemplateLocator::Find(TemplateLocator::kXls, "B1TK.XLSX"), dir.filePath("b1tk.xlsx"),
-                               {{"dbf2", &dbf2}, {"tmp", &rows}});
-        });
-        report(qPrintable(QStringLiteral("(f) B1TK, %1 units: pb1tk and its rows").arg(rows.RecordCount())), fetchMs,
-               1000);
-        report("(f) B1TK, 2,000 units: header and workbook fill", fillMs, 1000);
-        report("(f) B1TK, 2,000 units to XLSX in all", fetchMs + fillMs, 1000);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "trial balance: %s\n", e.what());
-    }
+                row.push_back(r.isNull(i, c) ? Value()
+                              : c < 4        ? Value(r.value(i, c))
+                                             : Value(Decimal::parse(r.value(i, c))));
+            values.push_back(std::move(row));
+        }
+        rows.LoadRows(std::move(fields), std::move(values));
+        TWzKbmMemTable::RowValues sums;
+        std::vector<FieldDef> sumFields;
+        for (int c = 0; c < t.columns(); ++c) {
+            sumFields.push_back(field(t.columnName(c).c_str(), ValueType::Decimal));
+            sums.push_back(t.isNull(0, c) ? Value() : Value(Decimal::parse(t.value(0, c))));
+        }
+        totals.LoadRows(std::move(sumFields), {std::move(sums)});
+    });
+    const double fillMs = medianMs(runs(), [&] {
+        TrialBalanceReports::B1TKHeader header;
+        header.ten2 = "Sở Tài chính";
+        header.accountCode = "101";
+        header.accountName = "Tài khoản 1.0";
+        header.quarter = 1;
+        header.year = 2025;
+        header.title1 = "Bảng cân đối tài khoản";
+        header.totals = TrialBalanceReports::Totals(totals);
+        TrialBalanceReports::FillDbf2(dbf2, header);
+        XlsxTemplate::Fill(TemplateLocator::Find(TemplateLocator::kXls, "B1TK.XLSX"),
+                           dir.filePath("b1tk.xlsx"), {{"dbf2", &dbf2}, {"tmp", &rows}});
+    });
+    report(qPrintable(QStringLiteral("(f) B1TK, %1 units: pb1tk and its rows").arg(rows.RecordCount())),
+           fetchMs, 1000);
+    expect(rows.RecordCount() == unitCount, "pb1tk did not give a row for every unit");
+    report(qPrintable(QStringLiteral("(f) B1TK, %1 units: header and workbook fill").arg(counted(unitCount))),
+           fillMs, 1000);
+    report(qPrintable(QStringLiteral("(f) B1TK, %1 units to XLSX in all").arg(counted(unitCount))),
+           fetchMs + fillMs, 1000);
 }
 
-// (d) The notes document B04/BCTC: 5,000 lines cut into the shipped template's 79 sections and filled.
+// (d) The notes document B04/BCTC: 5,000 lines (300 small) cut into the shipped template's 79 sections and
+// filled.
 void benchB04Notes(const QTemporaryDir& dir) {
     const QString templateFile = TemplateLocator::Find(TemplateLocator::kXls, QStringLiteral("b04tc.docx"));
-    const QString document = QString::fromUtf8(XlsxPackage(templateFile).Read(QStringLiteral("word/document.xml")));
+    const QString document =
+        QString::fromUtf8(XlsxPackage(templateFile).Read(QStringLiteral("word/document.xml")));
     std::vector<std::string> keys;
     for (const auto& m : QRegularExpression(QStringLiteral("\\{\\{#sec:([^}]+)\\}\\}")).globalMatch(document))
         keys.push_back(m.captured(1).toStdString());
@@ -232,28 +254,35 @@ void benchB04Notes(const QTemporaryDir& dir) {
         fields.push_back(field(("cot" + std::to_string(c)).c_str(), ValueType::Decimal));
     fields.push_back(field("tong_cong", ValueType::Decimal));
     std::vector<TWzKbmMemTable::RowValues> rows;
-    for (int i = 0; i < 5000; ++i) {
+    const int lineCount = BenchMode::pick(5000, 300);
+    for (int i = 0; i < lineCount; ++i) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "%03d", i / static_cast<int>(keys.size()));
-        TWzKbmMemTable::RowValues row = {Value(keys[static_cast<std::size_t>(i) % keys.size()] + suffix), Value(),
-                                         Value("Chỉ tiêu thuyết minh số " + std::to_string(i) + " & chi tiết")};
+        TWzKbmMemTable::RowValues row = {
+            Value(keys[static_cast<std::size_t>(i) % keys.size()] + suffix), Value(),
+            Value("Chỉ tiêu thuyết minh số " + std::to_string(i) + " & chi tiết")};
         for (std::size_t f = 3; f < fields.size(); ++f)
             row.push_back(Decimal::fromInt64(static_cast<long long>(i) * 1000003 - 7000000000LL));
         rows.push_back(std::move(row));
     }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0].toText() < b[0].toText(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return a[0].toText() < b[0].toText(); });
     TWzKbmMemTable lines;
     lines.LoadRows(std::move(fields), std::move(rows));
     TWzKbmMemTable header;
-    header.LoadRows({field("TEN_CQ1", ValueType::Text), field("NAM", ValueType::Int)}, {{"SỞ TÀI CHÍNH", 2025}});
+    header.LoadRows({field("TEN_CQ1", ValueType::Text), field("NAM", ValueType::Int)},
+                    {{"SỞ TÀI CHÍNH", 2025}});
 
-    const double fillMs = medianMs([&] {
+    const double fillMs = medianMs(runs(), [&] {
         DocxTemplate::Data data;
         data.header = &header;
         data.sections = NotesSections::Split(lines, sections);
         DocxTemplate::Fill(templateFile, dir.filePath("B04TC.DOCX"), data);
     });
-    report(qPrintable(QStringLiteral("(d) B04 notes, %1 sections, 5,000 lines: fill").arg(keys.size())), fillMs, 1000);
+    report(qPrintable(QStringLiteral("(d) B04 notes, %1 sections, %2 lines: fill")
+                          .arg(keys.size())
+                          .arg(counted(lineCount))),
+           fillMs, 1000);
 }
 
 // Memory tables on catalogue statements, the year and the whole-year quarter bound, units and blocks left
@@ -278,17 +307,20 @@ std::vector<TWzKbmMemTable*> raw(const std::vector<std::unique_ptr<TWzKbmMemTabl
     return out;
 }
 
-// The B01/BCTC template replaced by 10,000 lines (every tenth the sum of the nine before it) with three
-// units' statements; the B01/BCQT template by 40 lines (the same shape) with 2,000 units x 12
-// classifications.
-void fillServerData(PgConnection& admin) {
+// Unit DV1 with its units, their administrator and accountant.
+void addUnits(PgConnection& admin) {
     admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
-    admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES ('DV1', 'KT', "
-               "'Kế Toán', 1, $1)",
-               {PasswordHasher::hash("x")});
+    addBenchUsers(admin, "DV1");
     admin.exec(
         "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, 'U' || u, "
-        "'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
+        "'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, $1::integer) u",
+        {std::to_string(units())});
+}
+
+// The B01/BCTC template replaced by 10,000 lines (every tenth the sum of the nine before it) with three
+// units' statements; the B01/BCQT template by 40 lines (the same shape) with every unit x 12 classifications.
+void fillServerData(PgConnection& admin) {
+    addUnits(admin);
     const char* lines = "SELECT lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu số ' || g, g::text, "
                         "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, CASE WHEN g % 10 = 0 THEN "
                         "(SELECT string_agg('+' || h, ';') || ';' FROM generate_series(g - 9, g - 1) h) END "
@@ -297,7 +329,7 @@ void fillServerData(PgConnection& admin) {
     admin.exec(
         std::string("INSERT INTO kveth.dmmaubctc(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
                     "SELECT 'B01TC', * FROM (") +
-        lines + "10000) g) l");
+        lines + std::to_string(manyLines()) + ") g) l");
     admin.exec(
         "INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau) "
         "SELECT 'DV1', 2025, 0, 'U' || u, 'B01TC', m.ma_ct, m.ma_hieu, m.chitiet, u * 1000000 + "
@@ -312,142 +344,115 @@ void fillServerData(PgConnection& admin) {
     admin.exec(
         "INSERT INTO kveth.b01qt(ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien) "
         "SELECT 'DV1', 2025, 0, 'U' || u, lpad(g::text, 5, '0'), lk, left(lk, 3), right(lk, 3), u * 100 + g "
-        "FROM generate_series(1, 2000) u, generate_series(1, 40) g, "
+        "FROM generate_series(1, " +
+        std::to_string(units()) +
+        ") u, generate_series(1, 40) g, "
         "unnest(ARRAY['070071','070072','070073','070074','100101','100102','100103','100104',"
         "'340341','340342','340343','340344']) lk WHERE g % 10 <> 0");
     admin.exec("ANALYZE");
 }
 
-// The application server on the bench database and a client logged on to it as unit DV1's accountant.
-struct ServedBench {
-    explicit ServedBench(LocalCluster& cluster) : server(options(cluster)) {
-        server.start();
-        connection.connect({"127.0.0.1", server.port(), "bench"});
-        connection.logon("DV1", "KT", "x");
-        client.Client = &connection;
-    }
-    ~ServedBench() { server.stop(); }
-    static ApplicationServerOptions options(LocalCluster& cluster) {
-        ApplicationServerOptions o;
-        o.port = 0;
-        o.passPhrase = "bench";
-        o.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        return o;
-    }
-    ApplicationServer server;
-    AppServerConnection connection;
-    TWzMultiQueryClient client;
-};
-
 // (a) and (b) through the real functions and the application server.
 void benchServer(const QTemporaryDir& dir) {
-    try {
-        ThrowawayDatabase bench("zared4-reportbench-");
-        LocalCluster& cluster = bench.cluster();
-        {
-            PgConnection admin(cluster.conninfo("bench"));
-            fillServerData(admin);
-        }
-        ServedBench served(cluster);
-        TWzMultiQueryClient& client = served.client;
-
-        const ReportLayout b01tc =
-            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
-        int lines = 0;
-        std::vector<double> fetches;
-        const double b01tcMs = medianMs([&] {
-            QElapsedTimer fetch;
-            fetch.start();
-            auto tables = statements({Statements::qB01TCFunction, Statements::qB01TCLines});
-            client.GetMultiQueryData(raw(tables));
-            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
-            lines = tables[1]->RecordCount();
-            ReportData data;
-            data.dataSets["P1"] = tables[1].get();
-            ReportRenderer::WritePdf(ReportRenderer::Render(b01tc, data), dir.filePath("server-b01tc.pdf"));
-        });
-        report(qPrintable(QStringLiteral("(a) server: pb01tc %1 lines + fetch + layout + PDF").arg(lines)),
-               b01tcMs, 2000);
-        std::sort(fetches.begin(), fetches.end());
-        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
-
-        const ReportLayout first =
-            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
-        const ReportLayout further =
-            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
-        int columns = 0;
-        fetches.clear();
-        const double b01qtMs = medianMs([&] {
-            QElapsedTimer fetch;
-            fetch.start();
-            auto tables = statements({Statements::qB01QTFunction, Statements::qQtLineAmounts,
-                                      Statements::qQtColumns, Statements::qQtLines});
-            client.GetMultiQueryData(raw(tables));
-            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
-            const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
-            columns = static_cast<int>(tab.columns.size());
-            writeCrossTabPdf(tab, first, further, dir.filePath("server-b01qt.pdf"));
-        });
-        report(
-            qPrintable(
-                QStringLiteral("(b) server: pb01qt 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
-            b01qtMs, 2000);
-        std::sort(fetches.begin(), fetches.end());
-        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+    BenchDatabase bench("zared4-reportbench-");
+    {
+        PgConnection admin(bench.superuserConninfo());
+        fillServerData(admin);
     }
+    ServedBench served(bench, "DV1",
+                       {Statements::qB01TCFunction, Statements::qB01TCLines, Statements::qB01QTFunction,
+                        Statements::qQtLineAmounts, Statements::qQtColumns, Statements::qQtLines});
+    TWzMultiQueryClient& client = served.client;
+
+    const ReportLayout b01tc =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
+    int lines = 0;
+    std::vector<double> fetches;
+    const double b01tcMs = medianMs(runs(), [&] {
+        const auto fetch = BenchClock::now();
+        auto tables = statements({Statements::qB01TCFunction, Statements::qB01TCLines});
+        client.GetMultiQueryData(raw(tables));
+        fetches.push_back(msSince(fetch));
+        lines = tables[1]->RecordCount();
+        ReportData data;
+        data.dataSets["P1"] = tables[1].get();
+        ReportRenderer::WritePdf(ReportRenderer::Render(b01tc, data), dir.filePath("server-b01tc.pdf"));
+    });
+    expect(lines > 0, "pb01tc gave no lines");
+    report(qPrintable(QStringLiteral("(a) server: pb01tc %1 lines + fetch + layout + PDF").arg(lines)),
+           b01tcMs, 2000);
+    std::printf("    of which function + fetch (median): %.1f ms\n", median(fetches));
+
+    const ReportLayout first =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt.xml"));
+    const ReportLayout further =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
+    int columns = 0;
+    fetches.clear();
+    const double b01qtMs = medianMs(runs(), [&] {
+        const auto fetch = BenchClock::now();
+        auto tables = statements({Statements::qB01QTFunction, Statements::qQtLineAmounts,
+                                  Statements::qQtColumns, Statements::qQtLines});
+        client.GetMultiQueryData(raw(tables));
+        fetches.push_back(msSince(fetch));
+        const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
+        columns = static_cast<int>(tab.columns.size());
+        writeCrossTabPdf(tab, first, further, dir.filePath("server-b01qt.pdf"));
+    });
+    expect(columns > 0, "pb01qt gave no columns");
+    report(qPrintable(QStringLiteral("(b) server: pb01qt %1 units, %2 columns + cross-tab + PDF")
+                          .arg(counted(units()))
+                          .arg(columns)),
+           b01qtMs, 2000);
+    std::printf("    of which function + fetch (median): %.1f ms\n", median(fetches));
 }
 
-// (d) The consolidated B01/BCTC over 2,000 units of the real template, each with its B01 (every tenth also its
-// B01/BCTC-TH, which then counts instead) and a worksheet replacing some lines: function + fetch + layout + PDF.
+// (d) The consolidated B01/BCTC over 2,000 units of the real template, each with its B01 (every tenth also
+// its B01/BCTC-TH, which then counts instead) and a worksheet replacing some lines: function + fetch + layout
+// + PDF.
 void benchConsolidatedB01(const QTemporaryDir& dir) {
-    try {
-        ThrowawayDatabase bench("zared4-reportbench-th-");
-        LocalCluster& cluster = bench.cluster();
-        {
-            PgConnection admin(cluster.conninfo("bench"));
-            admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
-            admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
-                       "('DV1', 'KT', 'Kế Toán', 1, $1)",
-                       {PasswordHasher::hash("x")});
-            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, 'U' || u, "
-                       "'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
-            for (const char* maBc : {"B01TC", "B01TCTH"})
-                admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, so_cuoi, so_dau) "
-                           "SELECT 'DV1', 2025, 0, 'U' || u, $1::varchar, m.ma_ct, m.ma_hieu, m.chitiet, u * 1000 + length(m.ma_ct), "
-                           "-(u * 10 + length(m.ma_ct)) FROM kveth.dmmaubctc m, generate_series(1, 2000) u "
-                           "WHERE m.ma_bc = 'B01TC' AND ($1::varchar = 'B01TC' OR u % 10 = 0)",
-                           {std::string(maBc)});
-            admin.exec("INSERT INTO kveth.s02bth(ma_dv2, nam, qui, ma_ct, ma_hieu, chitiet, so_cong, so_tru) "
-                       "SELECT 'DV1', 2025, 0, m.ma_ct, m.ma_hieu, m.chitiet, 5000000, 1000 FROM kveth.dmmaubctc m "
-                       "WHERE m.ma_bc = 'B01TC' AND m.chitiet = 'C' AND m.ma_hieu IS NOT NULL LIMIT 5");
-            admin.exec("ANALYZE");
-        }
-        ServedBench served(cluster);
-        TWzMultiQueryClient& client = served.client;
-
-        const ReportLayout b01tc = ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
-        int lines = 0;
-        std::vector<double> fetches;
-        const double ms = medianMs([&] {
-            QElapsedTimer fetch;
-            fetch.start();
-            auto tables = statements({Statements::qB01TCTHFunction, Statements::qB01TCLines});
-            client.GetMultiQueryData(raw(tables));
-            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
-            lines = tables[1]->RecordCount();
-            ReportData data;
-            data.dataSets["P1"] = tables[1].get();
-            ReportRenderer::WritePdf(ReportRenderer::Render(b01tc, data), dir.filePath("server-b01tcth.pdf"));
-        });
-        report(qPrintable(QStringLiteral("(d) server: consolidated B01 of 2,000 units, %1 lines + PDF").arg(lines)), ms,
-               1000);
-        std::sort(fetches.begin(), fetches.end());
-        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+    BenchDatabase bench("zared4-reportbench-th-");
+    {
+        PgConnection admin(bench.superuserConninfo());
+        addUnits(admin);
+        for (const char* maBc : {"B01TC", "B01TCTH"})
+            admin.exec(
+                "INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, chitiet, "
+                "so_cuoi, so_dau) "
+                "SELECT 'DV1', 2025, 0, 'U' || u, $1::varchar, m.ma_ct, m.ma_hieu, m.chitiet, u * 1000 + "
+                "length(m.ma_ct), "
+                "-(u * 10 + length(m.ma_ct)) FROM kveth.dmmaubctc m, generate_series(1, $2::integer) u "
+                "WHERE m.ma_bc = 'B01TC' AND ($1::varchar = 'B01TC' OR u % 10 = 0)",
+                {std::string(maBc), std::to_string(units())});
+        admin.exec(
+            "INSERT INTO kveth.s02bth(ma_dv2, nam, qui, ma_ct, ma_hieu, chitiet, so_cong, so_tru) "
+            "SELECT 'DV1', 2025, 0, m.ma_ct, m.ma_hieu, m.chitiet, 5000000, 1000 FROM kveth.dmmaubctc m "
+            "WHERE m.ma_bc = 'B01TC' AND m.chitiet = 'C' AND m.ma_hieu IS NOT NULL LIMIT 5");
+        admin.exec("ANALYZE");
     }
+    ServedBench served(bench, "DV1", {Statements::qB01TCTHFunction, Statements::qB01TCLines});
+    TWzMultiQueryClient& client = served.client;
+
+    const ReportLayout b01tc =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
+    int lines = 0;
+    std::vector<double> fetches;
+    const double ms = medianMs(runs(), [&] {
+        const auto fetch = BenchClock::now();
+        auto tables = statements({Statements::qB01TCTHFunction, Statements::qB01TCLines});
+        client.GetMultiQueryData(raw(tables));
+        fetches.push_back(msSince(fetch));
+        lines = tables[1]->RecordCount();
+        ReportData data;
+        data.dataSets["P1"] = tables[1].get();
+        ReportRenderer::WritePdf(ReportRenderer::Render(b01tc, data), dir.filePath("server-b01tcth.pdf"));
+    });
+    expect(lines > 0, "the consolidated B01 gave no lines");
+    report(qPrintable(QStringLiteral("(d) server: consolidated B01 of %1 units, %2 lines + PDF")
+                          .arg(counted(units()))
+                          .arg(lines)),
+           ms, 1000);
+    std::printf("    of which function + fetch (median): %.1f ms\n", median(fetches));
 }
 
 // (g) Part I of B01.1 over 2,000 units x 40 lines x 30 classifications: function + fetch + cross-tab + PDF;
@@ -455,178 +460,181 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
 // layout + PDF; (i) B07 part I over 2,000 units x 60 rows: function + fetch. On a throwaway cluster of its
 // own.
 void benchSettlement(const QTemporaryDir& dir) {
-    try {
-        ThrowawayDatabase bench("zared4-reportbench-qt-");
-        LocalCluster& cluster = bench.cluster();
-        {
-            PgConnection admin(cluster.conninfo("bench"));
-            admin.exec(
-                "INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('DV1', 'SỞ THỬ', 'ĐƠN VỊ THỬ')");
-            admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
-                       "('DV1', 'KT', 'Kế Toán', 1, $1)",
-                       {PasswordHasher::hash("x")});
-            admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) SELECT 'DV1', 2025, "
-                       "'U' || u, 'Đơn vị ' || u, 'K' || (u % 2) FROM generate_series(1, 2000) u");
-            admin.exec("DELETE FROM kveth.dmmaubc_d WHERE ma_bc = 'B011QT'");
-            admin.exec("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
-                       "SELECT 'B011QT', lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu số ' || g, g::text, "
-                       "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, CASE WHEN g % 10 = 0 THEN "
-                       "(SELECT string_agg('+' || h, ';') || ';' FROM generate_series(g - 9, g - 1) h) END "
-                       "FROM generate_series(1, 40) g");
-            // 30 classifications: 10 loại of 3 khoản each.
-            admin.exec(
-                "INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, tien, tien_dv) "
-                "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', lpad(g::text, 5, '0'), "
-                "(100 + l * 10)::text || (100 + l * 10 + k)::text, u * 100 + g, u * 100 + g + 1 "
-                "FROM generate_series(1, 2000) u, generate_series(1, 40) g, generate_series(0, 9) l, "
-                "generate_series(1, 3) k WHERE g % 10 <> 0");
-            admin.exec(
-                "INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
-                "tieu_muc, ma_muc, ten_ct, tong_ps) "
-                "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', (100 + c)::text || (200 + c)::text, "
-                "(100 + c)::text, (200 + c)::text, (6000 + 50 * i)::text, "
-                "CASE WHEN s = 0 THEN NULL ELSE (6000 + 50 * i + s)::text END, "
-                "(6000 + 50 * i + s)::text, 'Nội dung chi ' || i || '.' || s, "
-                "CASE WHEN s = 0 THEN NULL ELSE u * 1000 + s END "
-                "FROM generate_series(1, 5) u, generate_series(1, 20) c, generate_series(1, 50) i, "
-                "generate_series(0, 9) s");
-            admin.exec(
-                "INSERT INTO kveth.b071qt(ma_dv2, nam, qui, ma_dv, loai_khoan, loai, khoan, muc, tieu_muc, "
-                "ten_ct, cot06, cot07, cot08, cot11, cot13, cot15, cot17) "
-                "SELECT 'DV1', 2025, 0, 'U' || u, (100 + c)::text || (200 + c)::text, (100 + c)::text, "
-                "(200 + c)::text, (1000 + 50 * i)::text, (1000 + 50 * i + s)::text, 'Khoản thu ' || s, "
-                "u + s, u, s, 1, u, u, 1 "
-                "FROM generate_series(1, 2000) u, generate_series(1, 5) c, generate_series(1, 4) i, "
-                "generate_series(1, 3) s");
-            // The statements the checks of group KT99 read: 100 lines of B01/BCTC per unit, 20 line rules
-            // and one rule against the table's total.
-            admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, so_dau, so_cuoi) "
-                       "SELECT 'DV1', 2025, 0, 'U' || u, 'B01TC', lpad(g::text, 3, '0'), lpad(g::text, 3, '0'), "
-                       "u + g, u * g FROM generate_series(1, 2000) u, generate_series(1, 100) g");
-            admin.exec("INSERT INTO kveth.dmkiemtra(nhom, kieu, ma_kt, mo_ta, ma_bc_trai, ma_ct_trai, toan_tu, "
-                       "ma_bc_phai, ma_ct_phai) SELECT 'KT99', 'D', 'R' || g, 'Quy tắc ' || g, 'B01TC', "
-                       "lpad(g::text, 3, '0'), '<=', 'B01TC', lpad((g + 50)::text, 3, '0') "
-                       "FROM generate_series(1, 20) g");
-            admin.exec("INSERT INTO kveth.dmkiemtra(nhom, kieu, ma_kt, mo_ta, ma_bc_trai, ma_ct_trai, toan_tu, "
-                       "ma_bc_phai) VALUES ('KT99', 'T', 'TONG', 'Dòng 100 với tổng', 'B01TC', '100', '<=', "
-                       "'B01TC')");
-            admin.exec("VACUUM ANALYZE");
-        }
-        ServedBench served(cluster);
-        TWzMultiQueryClient& client = served.client;
-        auto withCode = [](std::vector<std::unique_ptr<TWzKbmMemTable>> tables) {
-            for (auto& t : tables)
-                if (Param* code = t->Params().find("pma_bc"))
-                    code->setValue("B011QT");
-            return tables;
-        };
-
-        const ReportLayout first =
-            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp1.xml"));
-        const ReportLayout further =
-            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp12.xml"));
-        int columns = 0;
-        std::vector<double> fetches;
-        const double partOneMs = medianMs([&] {
-            QElapsedTimer fetch;
-            fetch.start();
-            auto tables = withCode(statements({Statements::qB0QTP1Function, Statements::qQtLineAmounts,
-                                               Statements::qQtColumns, Statements::qQtLines}));
-            client.GetMultiQueryData(raw(tables));
-            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
-            const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
-            columns = static_cast<int>(tab.columns.size());
-            writeCrossTabPdf(tab, first, further, dir.filePath("server-b0qtp1.pdf"));
-        });
-        report(
-            qPrintable(
-                QStringLiteral("(g) server: pb0qtp1 2,000 units, %1 columns + cross-tab + PDF").arg(columns)),
-            partOneMs, 2000);
-        std::sort(fetches.begin(), fetches.end());
-        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
-
-        const ReportLayout partTwoLayout =
-            ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp2.xml"));
-        int rows = 0;
-        fetches.clear();
-        const double partTwoMs = medianMs([&] {
-            QElapsedTimer fetch;
-            fetch.start();
-            auto tables = withCode(
-                statements({Statements::qB0QTP2Function, Statements::qQtP2Lines, Statements::qQtP2Total}));
-            client.GetMultiQueryData(raw(tables));
-            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
-            rows = tables[1]->RecordCount();
-            ReportData data;
-            data.dataSets["P2"] = tables[1].get();
-            ReportRenderer::WritePdf(ReportRenderer::Render(partTwoLayout, data),
-                                     dir.filePath("server-b0qtp2.pdf"));
-        });
-        report(qPrintable(QStringLiteral("(h) server: pb0qtp2 %1 rows + fetch + layout + PDF").arg(rows)),
-               partTwoMs, 2000);
-        std::sort(fetches.begin(), fetches.end());
-        std::printf("    of which function + fetch (median): %.1f ms\n", fetches[fetches.size() / 2]);
-
-        int b07 = 0;
-        const double b07Ms = medianMs([&] {
-            auto tables = statements({Statements::qB071QTFunction, Statements::qB071QTLines});
-            client.GetMultiQueryData(raw(tables));
-            b07 = tables[1]->RecordCount();
-        });
-        report(qPrintable(QStringLiteral("(i) server: pb071qt 2,000 units (%1 rows) + fetch").arg(b07)),
-               b07Ms, 1000);
-
-        // (j) The part-I listing of every unit: function + fetch, header, workbook fill, row fit from row 5.
-        const QString listingTemplate = TemplateLocator::Find(TemplateLocator::kXls, "b0qtp1kt.xlsx");
-        int listed = 0;
-        fetches.clear();
-        std::vector<double> fills, fits;
-        const double listingMs = medianMs([&] {
-            QElapsedTimer fetch;
-            fetch.start();
-            auto tables = withCode(statements({Statements::qListingP1Function, Statements::qListingP1Rows}));
-            client.GetMultiQueryData(raw(tables));
-            fetches.push_back(static_cast<double>(fetch.nsecsElapsed()) / 1e6);
-            listed = tables[1]->RecordCount();
-            TWzKbmMemTable dbf2;
-            ListingReports::ListingHeader header;
-            header.period = TrialBalanceReports::B1TKPeriod(0, 2025);
-            header.title1 = QStringLiteral("Báo cáo quyết toán");
-            ListingReports::FillDbf2(dbf2, header);
-            const QString out = dir.filePath("listing.xlsx");
-            QElapsedTimer step;
-            step.start();
-            XlsxTemplate::Fill(listingTemplate, out, {{"dbf2", &dbf2}, {"tmp", tables[1].get()}});
-            fills.push_back(static_cast<double>(step.nsecsElapsed()) / 1e6);
-            step.restart();
-            AutoFitXlsRows(out, 5);
-            fits.push_back(static_cast<double>(step.nsecsElapsed()) / 1e6);
-        });
-        report(qPrintable(QStringLiteral("(j) server: pb0qtp1kt %1 rows + XLSX + row fit").arg(listed)),
-               listingMs, 2000);
-        std::sort(fetches.begin(), fetches.end());
-        std::sort(fills.begin(), fills.end());
-        std::sort(fits.begin(), fits.end());
-        std::printf("    of which function + fetch, fill, row fit (medians): %.1f, %.1f, %.1f ms\n",
-                    fetches[fetches.size() / 2], fills[fills.size() / 2], fits[fits.size() / 2]);
-
-        // (k) The checks of group KT99 over 2,000 units' statements.
-        int failed = 0;
-        const double checkMs = medianMs([&] {
-            auto tables = statements({Statements::qCheck99Function});
-            client.GetMultiQueryData(raw(tables));
-            failed = tables[0]->RecordCount();
-        });
-        report(qPrintable(QStringLiteral("(k) server: pcheck99 2,000 units, 21 rules (%1 failed)").arg(failed)),
-               checkMs, 2000);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+    BenchDatabase bench("zared4-reportbench-qt-");
+    const std::string unitCount = std::to_string(units());
+    // Loại of three khoản each for part I; classifications and items for part II.
+    const std::string loai = std::to_string(BenchMode::pick(9, 1)),
+                      partTwoClasses = std::to_string(BenchMode::pick(20, 2)),
+                      partTwoItems = std::to_string(BenchMode::pick(50, 5));
+    {
+        PgConnection admin(bench.superuserConninfo());
+        addUnits(admin);
+        admin.exec("DELETE FROM kveth.dmmaubc_d WHERE ma_bc = 'B011QT'");
+        admin.exec("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc) "
+                   "SELECT 'B011QT', lpad(g::text, 5, '0'), g::text, 'Chỉ tiêu số ' || g, g::text, "
+                   "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, CASE WHEN g % 10 = 0 THEN "
+                   "(SELECT string_agg('+' || h, ';') || ';' FROM generate_series(g - 9, g - 1) h) END "
+                   "FROM generate_series(1, 40) g");
+        // Classifications: 10 loại (2 small) of 3 khoản each.
+        admin.exec(
+            "INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, tien, tien_dv) "
+            "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', lpad(g::text, 5, '0'), "
+            "(100 + l * 10)::text || (100 + l * 10 + k)::text, u * 100 + g, u * 100 + g + 1 "
+            "FROM generate_series(1, " +
+            unitCount + ") u, generate_series(1, 40) g, generate_series(0, " + loai +
+            ") l, generate_series(1, 3) k WHERE g % 10 <> 0");
+        admin.exec("INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
+                   "tieu_muc, ma_muc, ten_ct, tong_ps) "
+                   "SELECT 'DV1', 2025, 0, 'U' || u, 'B011QT', (100 + c)::text || (200 + c)::text, "
+                   "(100 + c)::text, (200 + c)::text, (6000 + 50 * i)::text, "
+                   "CASE WHEN s = 0 THEN NULL ELSE (6000 + 50 * i + s)::text END, "
+                   "(6000 + 50 * i + s)::text, 'Nội dung chi ' || i || '.' || s, "
+                   "CASE WHEN s = 0 THEN NULL ELSE u * 1000 + s END "
+                   "FROM generate_series(1, 5) u, generate_series(1, " +
+                   partTwoClasses + ") c, generate_series(1, " + partTwoItems +
+                   ") i, generate_series(0, 9) s");
+        admin.exec(
+            "INSERT INTO kveth.b071qt(ma_dv2, nam, qui, ma_dv, loai_khoan, loai, khoan, muc, tieu_muc, "
+            "ten_ct, cot06, cot07, cot08, cot11, cot13, cot15, cot17) "
+            "SELECT 'DV1', 2025, 0, 'U' || u, (100 + c)::text || (200 + c)::text, (100 + c)::text, "
+            "(200 + c)::text, (1000 + 50 * i)::text, (1000 + 50 * i + s)::text, 'Khoản thu ' || s, "
+            "u + s, u, s, 1, u, u, 1 "
+            "FROM generate_series(1, " +
+            unitCount +
+            ") u, generate_series(1, 5) c, generate_series(1, 4) i, "
+            "generate_series(1, 3) s");
+        // The statements the checks of group KT99 read: 100 lines of B01/BCTC per unit, 20 line rules
+        // and one rule against the table's total.
+        admin.exec("INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, so_dau, so_cuoi) "
+                   "SELECT 'DV1', 2025, 0, 'U' || u, 'B01TC', lpad(g::text, 3, '0'), lpad(g::text, 3, '0'), "
+                   "u + g, u * g FROM generate_series(1, " +
+                   unitCount + ") u, generate_series(1, 100) g");
+        admin.exec("INSERT INTO kveth.dmkiemtra(nhom, kieu, ma_kt, mo_ta, ma_bc_trai, ma_ct_trai, toan_tu, "
+                   "ma_bc_phai, ma_ct_phai) SELECT 'KT99', 'D', 'R' || g, 'Quy tắc ' || g, 'B01TC', "
+                   "lpad(g::text, 3, '0'), '<=', 'B01TC', lpad((g + 50)::text, 3, '0') "
+                   "FROM generate_series(1, 20) g");
+        admin.exec("INSERT INTO kveth.dmkiemtra(nhom, kieu, ma_kt, mo_ta, ma_bc_trai, ma_ct_trai, toan_tu, "
+                   "ma_bc_phai) VALUES ('KT99', 'T', 'TONG', 'Dòng 100 với tổng', 'B01TC', '100', '<=', "
+                   "'B01TC')");
+        admin.exec("VACUUM ANALYZE");
     }
+    ServedBench served(bench, "DV1",
+                       {Statements::qB0QTP1Function, Statements::qQtLineAmounts, Statements::qQtColumns,
+                        Statements::qQtLines, Statements::qB0QTP2Function, Statements::qQtP2Lines,
+                        Statements::qQtP2Total, Statements::qB071QTFunction, Statements::qB071QTLines,
+                        Statements::qListingP1Function, Statements::qListingP1Rows,
+                        Statements::qCheck99Function});
+    TWzMultiQueryClient& client = served.client;
+    auto withCode = [](std::vector<std::unique_ptr<TWzKbmMemTable>> tables) {
+        for (auto& t : tables)
+            if (Param* code = t->Params().find("pma_bc"))
+                code->setValue("B011QT");
+        return tables;
+    };
+
+    const ReportLayout first =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp1.xml"));
+    const ReportLayout further =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp12.xml"));
+    int columns = 0;
+    std::vector<double> fetches;
+    const double partOneMs = medianMs(runs(), [&] {
+        const auto fetch = BenchClock::now();
+        auto tables = withCode(statements({Statements::qB0QTP1Function, Statements::qQtLineAmounts,
+                                           Statements::qQtColumns, Statements::qQtLines}));
+        client.GetMultiQueryData(raw(tables));
+        fetches.push_back(msSince(fetch));
+        const CrossTab tab = buildCrossTab(*tables[3], *tables[1], *tables[2]);
+        columns = static_cast<int>(tab.columns.size());
+        writeCrossTabPdf(tab, first, further, dir.filePath("server-b0qtp1.pdf"));
+    });
+    expect(columns > 0, "pb0qtp1 gave no columns");
+    report(qPrintable(QStringLiteral("(g) server: pb0qtp1 %1 units, %2 columns + cross-tab + PDF")
+                          .arg(counted(units()))
+                          .arg(columns)),
+           partOneMs, 2000);
+    std::printf("    of which function + fetch (median): %.1f ms\n", median(fetches));
+
+    const ReportLayout partTwoLayout =
+        ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b0qtp2.xml"));
+    int rows = 0;
+    fetches.clear();
+    const double partTwoMs = medianMs(runs(), [&] {
+        const auto fetch = BenchClock::now();
+        auto tables = withCode(
+            statements({Statements::qB0QTP2Function, Statements::qQtP2Lines, Statements::qQtP2Total}));
+        client.GetMultiQueryData(raw(tables));
+        fetches.push_back(msSince(fetch));
+        rows = tables[1]->RecordCount();
+        ReportData data;
+        data.dataSets["P2"] = tables[1].get();
+        ReportRenderer::WritePdf(ReportRenderer::Render(partTwoLayout, data),
+                                 dir.filePath("server-b0qtp2.pdf"));
+    });
+    expect(rows > 0, "pb0qtp2 gave no rows");
+    report(qPrintable(QStringLiteral("(h) server: pb0qtp2 %1 rows + fetch + layout + PDF").arg(rows)),
+           partTwoMs, 2000);
+    std::printf("    of which function + fetch (median): %.1f ms\n", median(fetches));
+
+    int b07 = 0;
+    const double b07Ms = medianMs(runs(), [&] {
+        auto tables = statements({Statements::qB071QTFunction, Statements::qB071QTLines});
+        client.GetMultiQueryData(raw(tables));
+        b07 = tables[1]->RecordCount();
+    });
+    expect(b07 > 0, "pb071qt gave no rows");
+    report(
+        qPrintable(
+            QStringLiteral("(i) server: pb071qt %1 units (%2 rows) + fetch").arg(counted(units())).arg(b07)),
+        b07Ms, 1000);
+
+    // (j) The part-I listing of every unit: function + fetch, header, workbook fill, row fit from row 5.
+    const QString listingTemplate = TemplateLocator::Find(TemplateLocator::kXls, "b0qtp1kt.xlsx");
+    int listed = 0;
+    fetches.clear();
+    std::vector<double> fills, fits;
+    const double listingMs = medianMs(runs(), [&] {
+        const auto fetch = BenchClock::now();
+        auto tables = withCode(statements({Statements::qListingP1Function, Statements::qListingP1Rows}));
+        client.GetMultiQueryData(raw(tables));
+        fetches.push_back(msSince(fetch));
+        listed = tables[1]->RecordCount();
+        TWzKbmMemTable dbf2;
+        ListingReports::ListingHeader header;
+        header.period = TrialBalanceReports::B1TKPeriod(0, 2025);
+        header.title1 = QStringLiteral("Báo cáo quyết toán");
+        ListingReports::FillDbf2(dbf2, header);
+        const QString out = dir.filePath("listing.xlsx");
+        auto step = BenchClock::now();
+        XlsxTemplate::Fill(listingTemplate, out, {{"dbf2", &dbf2}, {"tmp", tables[1].get()}});
+        fills.push_back(msSince(step));
+        step = BenchClock::now();
+        AutoFitXlsRows(out, 5);
+        fits.push_back(msSince(step));
+    });
+    expect(listed > 0, "pb0qtp1kt gave no rows");
+    report(qPrintable(QStringLiteral("(j) server: pb0qtp1kt %1 rows + XLSX + row fit").arg(listed)),
+           listingMs, 2000);
+    std::printf("    of which function + fetch, fill, row fit (medians): %.1f, %.1f, %.1f ms\n",
+                median(fetches), median(fills), median(fits));
+
+    // (k) The checks of group KT99 over every unit's statements.
+    int failedRules = 0;
+    const double checkMs = medianMs(runs(), [&] {
+        auto tables = statements({Statements::qCheck99Function});
+        client.GetMultiQueryData(raw(tables));
+        failedRules = tables[0]->RecordCount();
+    });
+    report(qPrintable(QStringLiteral("(k) server: pcheck99 %1 units, 21 rules (%2 failed)")
+                          .arg(counted(units()))
+                          .arg(failedRules)),
+           checkMs, 2000);
 }
 
-// The B01.1 approval notice of 40 lines x 60 classification columns (20 loại of 3) and 500 part-II rows:
-// the cross-tab, the header, the workbook fill of the shipped template and the row fit from row 18.
+// The B01.1 approval notice of 40 lines x 60 classification columns (20 loại of 3) and 500 part-II rows (50
+// small): the cross-tab, the header, the workbook fill of the shipped template and the row fit from row 18.
 void benchNotice(const QTemporaryDir& dir) {
+    const int partTwoRows = BenchMode::pick(500, 50);
     TWzKbmMemTable lines, amounts, columnList, partTwo;
     {
         std::vector<TWzKbmMemTable::RowValues> l, a, c, p;
@@ -643,7 +651,7 @@ void benchNotice(const QTemporaryDir& dir) {
             for (int k = 0; k < 60; ++k)
                 a.push_back({code, Decimal::fromInt64(1000 + i * k), c[static_cast<std::size_t>(k)][4]});
         }
-        for (int r = 0; r < 500; ++r)
+        for (int r = 0; r < partTwoRows; ++r)
             p.push_back({std::to_string(100 + r / 50), std::to_string(101 + r / 100),
                          std::to_string(6000 + r / 5 * 50), std::to_string(6001 + r),
                          "Tiểu mục chi số " + std::to_string(r), Decimal::fromInt64(12345678LL * (r + 1))});
@@ -666,7 +674,7 @@ void benchNotice(const QTemporaryDir& dir) {
     }
     const QString templateFile = TemplateLocator::Find(TemplateLocator::kXls, "TBDQT.XLSX");
     int run = 0;
-    const double ms = medianMs([&] {
+    const double ms = medianMs(runs(), [&] {
         CrossTab tab = buildCrossTab(lines, amounts, columnList);
         TWzKbmMemTable header, columns;
         ApprovalNotices::FillColumnList(columns, tab);
@@ -680,31 +688,24 @@ void benchNotice(const QTemporaryDir& dir) {
         h.total = Decimal::fromInt64(1234567000);
         ApprovalNotices::FillNoticeHeader(header, h);
         const QString out = dir.filePath(QStringLiteral("notice%1.xlsx").arg(run++));
-        XlsxTemplate::Fill(templateFile, out,
-                           {{"Dbf2", &header}, {"tmp", tab.table.get()}, {"col", &columns}, {"tmp5", &partTwo}});
+        XlsxTemplate::Fill(
+            templateFile, out,
+            {{"Dbf2", &header}, {"tmp", tab.table.get()}, {"col", &columns}, {"tmp5", &partTwo}});
         AutoFitXlsRows(out, ApprovalNotices::FitFromRow(NoticeForm::B011));
     });
-    report("B01.1 notice, 40 lines x 60 columns, 500 part-II rows: cross-tab + fill + autofit", ms, 1000);
+    report(qPrintable(QStringLiteral(
+                          "B01.1 notice, 40 lines x 60 columns, %1 part-II rows: cross-tab + fill + autofit")
+                          .arg(partTwoRows)),
+           ms, 1000);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--client"))) {
-        benchServer(dir);
-        benchConsolidatedB01(dir);
-        benchSettlement(dir);
-    }
-
-    // (a) 10,000 statement lines through the B01/BCTC layout to PDF.
+// (a) to (c): the client side alone.
+void benchClient(const QTemporaryDir& dir) {
+    // (a) Statement lines through the B01/BCTC layout to PDF.
     TWzKbmMemTable lines;
     {
         std::vector<TWzKbmMemTable::RowValues> rows;
-        for (int i = 0; i < 10000; ++i)
+        for (int i = 0; i < manyLines(); ++i)
             rows.push_back({std::to_string(i + 1), "Chỉ tiêu số " + std::to_string(i + 1),
                             std::to_string(100 + i % 900), Value(), Decimal::fromInt64(1234567LL * (i + 1)),
                             Decimal::fromInt64(-7654321LL * (i % 13))});
@@ -716,21 +717,24 @@ int main(int argc, char** argv) {
     const ReportLayout b01tc =
         ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01tc.xml"));
     int pages = 0;
-    const double linesMs = medianMs([&] {
+    const double linesMs = medianMs(runs(), [&] {
         ReportData data;
         data.dataSets["P1"] = &lines;
         const RenderedDocument document = ReportRenderer::Render(b01tc, data);
         pages = static_cast<int>(document.pages.size());
         ReportRenderer::WritePdf(document, dir.filePath("b01tc.pdf"));
     });
-    report(qPrintable(QStringLiteral("(a) client: 10,000 lines, layout + PDF (%1 pages)").arg(pages)),
+    report(qPrintable(QStringLiteral("(a) client: %1 lines, layout + PDF (%2 pages)")
+                          .arg(counted(manyLines()))
+                          .arg(pages)),
            linesMs, 2000);
 
-    // (b) 40 lines x 2,000 columns (500 groups of 4), 80,000 amounts: cross-tab, blocks of 4, one PDF.
+    // (b) 40 lines x 2,000 columns (500 groups of 4; 40 columns small): cross-tab, blocks of 4, one PDF.
+    const int crossColumns = BenchMode::pick(2000, 40);
     TWzKbmMemTable chiTieu, amounts, columns;
     {
         std::vector<TWzKbmMemTable::RowValues> l, a, c;
-        for (int k = 0; k < 2000; ++k) {
+        for (int k = 0; k < crossColumns; ++k) {
             const std::string loai = std::to_string(100 + k / 4),
                               khoan = k % 4 == 0 ? "000" : std::to_string(100 + k % 4);
             c.push_back(
@@ -740,7 +744,7 @@ int main(int argc, char** argv) {
             const std::string code = (i < 9 ? "0" : "") + std::to_string(i + 1);
             l.push_back(
                 {code, std::to_string(i + 1), "Chỉ tiêu " + code, code, "1", "C", Decimal::fromInt64(i)});
-            for (int k = 0; k < 2000; ++k)
+            for (int k = 0; k < crossColumns; ++k)
                 a.push_back({code, c[static_cast<std::size_t>(k)][2], Decimal::fromInt64(1000 + i * k),
                              c[static_cast<std::size_t>(k)][4]});
         }
@@ -762,15 +766,16 @@ int main(int argc, char** argv) {
     const ReportLayout further =
         ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, "b01qt2.xml"));
     int blocks = 0;
-    const double crossMs = medianMs([&] {
+    const double crossMs = medianMs(runs(), [&] {
         const CrossTab tab = buildCrossTab(chiTieu, amounts, columns);
         blocks = writeCrossTabPdf(tab, first, further, dir.filePath("b01qt.pdf"));
     });
-    report(qPrintable(
-               QStringLiteral("(b) client: 2,000-column cross-tab, %1 blocks of 4: build + PDF").arg(blocks)),
+    report(qPrintable(QStringLiteral("(b) client: %1-column cross-tab, %2 blocks of 4: build + PDF")
+                          .arg(counted(crossColumns))
+                          .arg(blocks)),
            crossMs, 5000);
 
-    // (c) 100,000 cells: 10,000 rows x 10 fields.
+    // (c) Cells of 10 fields a row.
     TWzKbmMemTable cells;
     {
         std::vector<FieldDef> fields;
@@ -778,7 +783,7 @@ int main(int argc, char** argv) {
             fields.push_back(
                 field(("F" + std::to_string(f)).c_str(), f < 2 ? ValueType::Text : ValueType::Decimal));
         std::vector<TWzKbmMemTable::RowValues> rows;
-        for (int r = 0; r < 10000; ++r) {
+        for (int r = 0; r < manyLines(); ++r) {
             TWzKbmMemTable::RowValues row{"DV" + std::to_string(r), "Đơn vị số " + std::to_string(r)};
             for (int f = 2; f < 10; ++f)
                 row.push_back(Decimal::fromInt64(static_cast<long long>(r) * f * 1001));
@@ -788,8 +793,10 @@ int main(int argc, char** argv) {
     }
     TWzMemTableModel model;
     model.SetDataSet(&cells);
-    const double exportMs = medianMs([&] { GridWorkbookExport::Export(model, dir.filePath("grid.xlsx")); });
-    report("(c) XLSX export of 100,000 cells", exportMs, 1000);
+    const double exportMs =
+        medianMs(runs(), [&] { GridWorkbookExport::Export(model, dir.filePath("grid.xlsx")); });
+    const QString cellCount = counted(manyLines() * 10LL);
+    report(qPrintable(QStringLiteral("(c) XLSX export of %1 cells").arg(cellCount)), exportMs, 1000);
 
     const QString templateFile = dir.filePath("mau.xlsx");
     {
@@ -805,13 +812,31 @@ int main(int argc, char** argv) {
     }
     TWzKbmMemTable header;
     header.LoadRows({field("TIEU_DE", ValueType::Text)}, {{"BẢNG KÊ"}});
-    const double fillMs = medianMs([&] {
+    const double fillMs = medianMs(runs(), [&] {
         XlsxTemplate::Fill(templateFile, dir.filePath("filled.xlsx"), {{"Dbf2", &header}, {"P1", &cells}});
     });
-    report("(c) XLSX template fill of 100,000 cells", fillMs, 1000);
+    report(qPrintable(QStringLiteral("(c) XLSX template fill of %1 cells").arg(cellCount)), fillMs, 1000);
     model.SetDataSet(nullptr);
-    benchB04Notes(dir);
-    benchTrialBalance(dir);
-    benchNotice(dir);
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const BenchMode mode(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--client"))) {
+        runCase("server", [&] { benchServer(dir); });
+        runCase("consolidated B01", [&] { benchConsolidatedB01(dir); });
+        runCase("settlement", [&] { benchSettlement(dir); });
+    }
+
+    runCase("client", [&] { benchClient(dir); });
+    runCase("B04 notes", [&] { benchB04Notes(dir); });
+    runCase("trial balance", [&] { benchTrialBalance(dir); });
+    runCase("notice", [&] { benchNotice(dir); });
+    std::printf("load average: %s\n", loadAverage().c_str());
+    return failed ? 1 : 0;
 }

@@ -5,19 +5,18 @@
 // 4 of a directory dump of the same data. Prints the median of each, the load average before and after, and
 // whether the restore kept within 60 s. Pinned with everything it starts (the cluster, pg_dump, pg_restore)
 // to cores 0 and 1 unless --all-cores is given.
-//   restore_bench [--rows N] [--rounds R] [--shapes 1,100,1000] [--all-cores]
+//   restore_bench [--small] [--rows N] [--rounds R] [--shapes 1,100,1000] [--all-cores]
+// --small: 500 rows, one round, on all cores. In both modes the bench has a cluster of its own, never the
+// test run's: a restore swaps databases and changes the owner role every database of its cluster shares, and
+// the measurement needs the cluster writing through to disk.
+#include "benchsupport.h"
 #include "databasebackup.h"
 #include "databaserestore.h"
-#include "localcluster.h"
 #include "pgconnection.h"
 #include "processrunner.h"
-#include "testcluster.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -25,30 +24,12 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr const char* kPassword = "bench archive password";
 constexpr const char* kBin = "/usr/lib/postgresql/15/bin/";
 constexpr double kTarget = 60;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string loadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 std::vector<int> shapesOf(const std::string& text) {
     std::vector<int> shapes;
@@ -67,10 +48,11 @@ void run(const std::string& tool, const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int rows = 1000000;
-    int rounds = 3;
+    const BenchMode mode(argc, argv);
+    int rows = BenchMode::pick(1000000, 500);
+    int rounds = BenchMode::runs(3);
     std::vector<int> shapes = {1, 100, 1000};
-    bool pinned = true;
+    bool pinned = !BenchMode::small();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rows" && i + 1 < argc)
@@ -82,7 +64,8 @@ int main(int argc, char** argv) {
         else if (arg == "--all-cores")
             pinned = false;
         else {
-            std::cerr << "usage: restore_bench [--rows N] [--rounds R] [--shapes 1,100,1000] [--all-cores]\n";
+            std::cerr << "usage: restore_bench [--small] [--rows N] [--rounds R] [--shapes 1,100,1000] "
+                         "[--all-cores]\n";
             return 2;
         }
     }
@@ -130,9 +113,9 @@ int main(int argc, char** argv) {
             b.archivePassword = kPassword;
             b.rowsPerInsert = shape;
             fs::path folder = work / std::to_string(shape);
-            auto start = Clock::now();
+            auto start = BenchClock::now();
             auto backup = DatabaseBackup(b).BackupPg(folder.string());
-            backupTimes[shape] = seconds(start);
+            backupTimes[shape] = secondsSince(start);
             if (!backup.ok())
                 throw std::runtime_error(backup.error);
             archives[shape] = backup.path;
@@ -159,20 +142,20 @@ int main(int argc, char** argv) {
             std::vector<int> order = shapes;
             std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
             for (int shape : order) {
-                auto start = Clock::now();
+                auto start = BenchClock::now();
                 auto restored = DatabaseRestore(r).replace(archives[shape], "bench");
-                restoreTimes[shape].push_back(seconds(start));
+                restoreTimes[shape].push_back(secondsSince(start));
                 if (!restored.ok())
                     throw std::runtime_error(restored.error);
                 PgConnection check(cluster.conninfo("bench"));
-                if (check.scalar("SELECT count(*) FROM kveth.b0tc") != std::to_string(rows))
-                    throw std::runtime_error("the restore lost rows");
+                expect(check.scalar("SELECT count(*) FROM kveth.b0tc") == std::to_string(rows),
+                       "the restore lost rows");
             }
             PgConnection admin(cluster.conninfo("postgres"));
             admin.exec("CREATE DATABASE pgrestore TEMPLATE template0 ENCODING 'UTF8'");
-            auto start = Clock::now();
+            auto start = BenchClock::now();
             run("pg_restore", with({"-j", "4", "-d", "pgrestore", directory.string()}));
-            pgRestoreTimes.push_back(seconds(start));
+            pgRestoreTimes.push_back(secondsSince(start));
             admin.exec("DROP DATABASE pgrestore");
         }
 

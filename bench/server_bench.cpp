@@ -8,15 +8,10 @@
 //  - small requests: one-row QUERY round trips per second with 1, 8 and 32 clients at once, against the same
 //    statement with libpq, then the same with 1,000 idle connections open to the server beside them.
 // Run it on all cores and pinned (taskset -c 0,1 build/bench/server_bench). Arguments: row counts of the
-// fetch (default 200000; e.g. "20000 1000000" for the per-row scaling).
-#include "applicationserver.h"
-#include "appserverconnection.h"
-#include "databasemigrator.h"
+// fetch (default 200000; e.g. "20000 1000000" for the per-row scaling). --small: 300 rows, 1 and 4 clients
+// beside 20 idle connections, one round of each.
+#include "benchsupport.h"
 #include "decodethreads.h"
-#include "localcluster.h"
-#include "passwordhasher.h"
-#include "testcluster.h"
-#include "twzmultiqueryclient.h"
 #include "wireclient.h"
 
 #include <malloc.h>
@@ -26,7 +21,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -34,33 +28,32 @@
 #include <optional>
 #include <thread>
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
 
-constexpr int kRuns = 7;
-constexpr int kRateRounds = 3;
-constexpr int kIdleConnections = 1000;
-constexpr int kMemoryRows = 1000000;
-constexpr auto kRateWindow = std::chrono::milliseconds(1500);
-constexpr const char* kPassPhrase = "bench";
 constexpr const char* kSelect =
     "SELECT * FROM kveth.b0tc WHERE ma_dv2 = :pma_dv2 AND nam = :pnam ORDER BY id";
 constexpr const char* kSelectLibpq = "SELECT * FROM kveth.b0tc WHERE ma_dv2 = $1 AND nam = $2 ORDER BY id";
 constexpr const char* kOneRow = "SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2";
 constexpr const char* kOneRowLibpq = "SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = $1";
 
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+// The bench's own statements, in the server's catalogue and in the client's rights.
+const StatementCatalogue& catalogue() {
+    static const StatementCatalogue statements(
+        {std::string("-- @name lines: lines\n") + kSelect + "\n-- @name oneRow: one row\n" + kOneRow + "\n"});
+    return statements;
 }
 
-struct Stats {
-    double min, median, max;
-};
-
-Stats stats(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
+int runs() {
+    return BenchMode::runs(7);
+}
+int rateRounds() {
+    return BenchMode::runs(3);
+}
+int idleConnections() {
+    return BenchMode::pick(1000, 20);
+}
+std::chrono::milliseconds rateWindow() {
+    return std::chrono::milliseconds(BenchMode::pick(1500, 200));
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -83,7 +76,7 @@ double statusMiB(pid_t pid, const std::string& field) {
     return -1;
 }
 
-void printStats(const char* label, Stats s, const char* unit) {
+void printStats(const char* label, Spread s, const char* unit) {
     std::printf("  %-40s min %9.3f  median %9.3f  max %9.3f %s\n", label, s.min, s.median, s.max, unit);
 }
 
@@ -116,8 +109,8 @@ void storeWithLibpq(PgConnection& conn, int expected) {
         throw std::runtime_error("libpq fetched the wrong row count");
 }
 
-void loadLines(LocalCluster& cluster, int rows) {
-    PgConnection admin(cluster.conninfo("bench"));
+void loadLines(const BenchDatabase& bench, int rows) {
+    PgConnection admin(bench.superuserConninfo());
     admin.exec("TRUNCATE kveth.b0tc");
     admin.exec(
         "INSERT INTO kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ten_hieu, chitiet, so_dau, so_cuoi) "
@@ -134,27 +127,26 @@ void fetchServed(AppServerConnection& connection, int rows) {
     lines.SetStatement("lines", kSelect);
     lines.ParamByName("pnam").setValue(2025);
     client.GetMultiQueryData({&lines});
-    if (lines.RecordCount() != rows)
-        throw std::runtime_error("the server fetched the wrong row count");
+    expect(lines.RecordCount() == rows, "the server fetched the wrong row count");
 }
 
-void benchFetch(LocalCluster& cluster, AppServerConnection& connection, int rows) {
-    loadLines(cluster, rows);
-    PgConnection plain(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
+void benchFetch(const BenchDatabase& bench, AppServerConnection& connection, int rows) {
+    loadLines(bench, rows);
+    PgConnection plain(bench.appConninfo());
     readWithLibpq(plain, rows); // warm all three
     storeWithLibpq(plain, rows);
     fetchServed(connection, rows);
     std::vector<double> a, b, c;
-    for (int run = 0; run < kRuns; ++run) {
-        auto start = Clock::now();
+    for (int run = 0; run < runs(); ++run) {
+        auto start = BenchClock::now();
         readWithLibpq(plain, rows);
-        a.push_back(seconds(start));
-        start = Clock::now();
+        a.push_back(secondsSince(start));
+        start = BenchClock::now();
         storeWithLibpq(plain, rows);
-        b.push_back(seconds(start));
-        start = Clock::now();
+        b.push_back(secondsSince(start));
+        start = BenchClock::now();
         fetchServed(connection, rows);
-        c.push_back(seconds(start));
+        c.push_back(secondsSince(start));
     }
     // Memory: what the fetched table keeps on the client's heap.
     const double before = heapInUseMiB();
@@ -166,31 +158,34 @@ void benchFetch(LocalCluster& cluster, AppServerConnection& connection, int rows
     client.GetMultiQueryData({&kept});
     const double growth = heapInUseMiB() - before;
 
-    const Stats sa = stats(a), sb = stats(b), sc = stats(c);
+    const Spread sa = spreadOf(a), sb = spreadOf(b), sc = spreadOf(c);
     std::printf("fetch of %d lines x 39 columns\n", rows);
     printStats("(a) libpq reading every value", sa, "s");
     printStats("(b) libpq storing every value as a string", sb, "s");
     printStats("(c) server MULTI_QUERY into a memory table", sc, "s");
-    std::printf("  ratio of medians (c)/(a) %.2f, (c)/(b) %.2f\n", sc.median / sa.median, sc.median / sb.median);
+    std::printf("  ratio of medians (c)/(a) %.2f, (c)/(b) %.2f\n", sc.median / sa.median,
+                sc.median / sb.median);
     std::printf("  per line: (a) %.2f us  (c) %.2f us; memory table %.1f MiB (%.0f bytes a line)\n",
                 sa.median / rows * 1e6, sc.median / rows * 1e6, growth, growth * 1024 * 1024 / rows);
 }
 
-void benchServerMemory(LocalCluster& cluster, AppServerConnection& connection, pid_t server) {
-    loadLines(cluster, kMemoryRows);
+void benchServerMemory(const BenchDatabase& bench, AppServerConnection& connection, pid_t server) {
+    const int rows = BenchMode::pick(1000000, 300), fetches = BenchMode::runs(3);
+    loadLines(bench, rows);
     const double idle = statusMiB(server, "VmRSS");
     std::ofstream("/proc/" + std::to_string(server) + "/clear_refs") << "5";
     std::vector<double> times;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = Clock::now();
-        fetchServed(connection, kMemoryRows);
-        times.push_back(seconds(start));
+    for (int run = 0; run < fetches; ++run) {
+        const auto start = BenchClock::now();
+        fetchServed(connection, rows);
+        times.push_back(secondsSince(start));
     }
     const double peak = statusMiB(server, "VmHWM");
-    const Stats s = stats(times);
-    std::printf("server memory during 3 fetches of %d lines (%.2f / %.2f / %.2f s): idle before %.1f MiB, peak "
-                "%.1f MiB, %.1f MiB above idle\n",
-                kMemoryRows, s.min, s.median, s.max, idle, peak, peak - idle);
+    const Spread s = spreadOf(times);
+    std::printf(
+        "server memory during %d fetches of %d lines (%.2f / %.2f / %.2f s): idle before %.1f MiB, peak "
+        "%.1f MiB, %.1f MiB above idle\n",
+        fetches, rows, s.min, s.median, s.max, idle, peak, peak - idle);
 }
 
 // Round trips of one-row requests: `clients` threads for the window, each with its own connection.
@@ -206,19 +201,28 @@ Throughput runTrips(std::vector<Trip>& trips) {
     std::atomic<long> done = 0;
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::vector<std::thread> threads;
-    const auto end = Clock::now() + kRateWindow;
+    std::vector<std::string> errors(static_cast<std::size_t>(clients));
+    const auto window = rateWindow();
+    const auto end = BenchClock::now() + window;
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
-            while (Clock::now() < end) {
-                const auto start = Clock::now();
-                trips[static_cast<std::size_t>(i)]();
-                latencies[static_cast<std::size_t>(i)].push_back(seconds(start) * 1000);
-                ++done;
+            const auto at = static_cast<std::size_t>(i);
+            try {
+                while (BenchClock::now() < end) {
+                    const auto start = BenchClock::now();
+                    trips[at]();
+                    latencies[at].push_back(secondsSince(start) * 1000);
+                    ++done;
+                }
+            } catch (const std::exception& e) {
+                errors[at] = e.what();
             }
         });
     for (auto& t : threads)
         t.join();
-    Throughput result{static_cast<double>(done) / std::chrono::duration<double>(kRateWindow).count(), {}};
+    for (const std::string& error : errors)
+        expect(error.empty(), error);
+    Throughput result{static_cast<double>(done) / std::chrono::duration<double>(window).count(), {}};
     for (auto& l : latencies)
         result.latencies.insert(result.latencies.end(), l.begin(), l.end());
     return result;
@@ -230,23 +234,24 @@ struct Rates {
         perSecond.push_back(t.perSecond);
         latencies.insert(latencies.end(), t.latencies.begin(), t.latencies.end());
     }
-    void print(const char* label) const {
-        const Stats s = stats(perSecond);
-        std::printf("    %-22s %8.0f/s (min %8.0f, max %8.0f; round trip median %.3f ms, p99 %.3f ms)\n", label,
-                    s.median, s.min, s.max, percentile(latencies, 0.5), percentile(latencies, 0.99));
+    void print(const std::string& label) const {
+        const Spread s = spreadOf(perSecond);
+        std::printf("    %-22s %8.0f/s (min %8.0f, max %8.0f; round trip median %.3f ms, p99 %.3f ms)\n",
+                    label.c_str(), s.median, s.min, s.max, percentile(latencies, 0.5),
+                    percentile(latencies, 0.99));
     }
 };
 
 // libpq and the server in turn, then the server alone with `idle` connections open beside it.
-void benchSmallRequests(LocalCluster& cluster, std::uint16_t port, const std::string& token) {
+void benchSmallRequests(const BenchDatabase& bench, std::uint16_t port, const std::string& token) {
     const auto plainTrip = [&]() -> Trip {
-        auto conn = std::make_shared<PgConnection>(cluster.conninfo("bench", DatabaseMigrator::kAppRole));
+        auto conn = std::make_shared<PgConnection>(bench.appConninfo());
         return [conn] { conn->execOne(kOneRowLibpq, {"DV1"}); };
     };
     const auto servedTrip = [&]() -> Trip {
         auto conn = std::make_shared<AppServerConnection>();
-        conn->connect({"127.0.0.1", port, kPassPhrase});
-        conn->logon("DV1", "KT", "x");
+        conn->connect({"127.0.0.1", port, kBenchPassPhrase});
+        conn->logon("DV1", kBenchUser, kBenchPassword);
         auto table = std::make_shared<TWzKbmMemTable>();
         table->SetStatement("oneRow", kOneRow);
         return [conn, table] { conn->open(*table); };
@@ -254,7 +259,8 @@ void benchSmallRequests(LocalCluster& cluster, std::uint16_t port, const std::st
     // Each client connects (and logs on) once; its round trips are timed in every round.
     std::map<int, std::vector<Trip>> plainTrips, servedTrips;
     std::map<int, Rates> plain, served, beside;
-    const std::vector<int> clientCounts = {1, 8, 32};
+    const std::vector<int> clientCounts =
+        BenchMode::small() ? std::vector<int>{1, 4} : std::vector<int>{1, 8, 32};
     for (int clients : clientCounts) {
         for (int i = 0; i < clients; ++i) {
             plainTrips[clients].push_back(plainTrip());
@@ -263,7 +269,7 @@ void benchSmallRequests(LocalCluster& cluster, std::uint16_t port, const std::st
         runTrips(plainTrips[clients]); // warm both
         runTrips(servedTrips[clients]);
     }
-    for (int round = 0; round < kRateRounds; ++round)
+    for (int round = 0; round < rateRounds(); ++round)
         for (int clients : clientCounts) {
             plain[clients].add(runTrips(plainTrips[clients]));
             served[clients].add(runTrips(servedTrips[clients]));
@@ -271,47 +277,45 @@ void benchSmallRequests(LocalCluster& cluster, std::uint16_t port, const std::st
 
     // Idle connections joined to a session, as units' programs that are open and do nothing.
     std::vector<std::unique_ptr<WireClient>> idle;
-    const auto opening = Clock::now();
-    for (int i = 0; i < kIdleConnections; ++i) {
+    const auto opening = BenchClock::now();
+    for (int i = 0; i < idleConnections(); ++i) {
         idle.push_back(std::make_unique<WireClient>());
-        idle.back()->connect("127.0.0.1", port, kPassPhrase, std::chrono::seconds(10));
+        idle.back()->connect("127.0.0.1", port, kBenchPassPhrase, std::chrono::seconds(10));
         idle.back()->call(WireOp::Attach, token, std::chrono::seconds(10));
     }
-    const double openingSeconds = seconds(opening);
-    for (int round = 0; round < kRateRounds; ++round)
+    const double openingSeconds = secondsSince(opening);
+    for (int round = 0; round < rateRounds(); ++round)
         for (int clients : clientCounts)
             beside[clients].add(runTrips(servedTrips[clients]));
     for (const auto& client : idle)
         client->call(WireOp::Ping, "", std::chrono::seconds(10)); // all of them still served
 
-    std::printf("one-row QUERY round trips (%d rounds of %.1f s each, interleaved; %d idle connections opened "
-                "in %.2f s)\n",
-                kRateRounds, std::chrono::duration<double>(kRateWindow).count(), kIdleConnections,
-                openingSeconds);
+    std::printf(
+        "one-row QUERY round trips (%d rounds of %.1f s each, interleaved; %d idle connections opened "
+        "in %.2f s)\n",
+        rateRounds(), std::chrono::duration<double>(rateWindow()).count(), idleConnections(), openingSeconds);
     for (int clients : clientCounts) {
         std::printf("  %2d clients\n", clients);
         plain[clients].print("libpq");
         served[clients].print("server");
-        beside[clients].print("server, 1,000 idle");
-        const double p = stats(plain[clients].perSecond).median, s = stats(served[clients].perSecond).median,
-                     b = stats(beside[clients].perSecond).median;
-        std::printf("    server/libpq %.0f %%; with 1,000 idle connections %.0f %% of the rate without them\n",
-                    100 * s / p, 100 * b / s);
+        beside[clients].print("server, " + thousands(idleConnections()) + " idle");
+        const double p = median(plain[clients].perSecond), s = median(served[clients].perSecond),
+                     b = median(beside[clients].perSecond);
+        std::printf("    server/libpq %.0f %%; with %s idle connections %.0f %% of the rate without them\n",
+                    100 * s / p, thousands(idleConnections()).c_str(), 100 * b / s);
     }
 }
 
 // The server in a child process: writes its port to `portOut`, serves until `stopIn` closes.
-[[noreturn]] void runServer(LocalCluster& cluster, int portOut, int stopIn) {
+[[noreturn]] void runServer(const std::string& conninfo, int portOut, int stopIn) {
     try {
-        StatementCatalogue catalogue({std::string("-- @name lines: lines\n") + kSelect +
-                                      "\n-- @name oneRow: one row\n" + kOneRow + "\n"});
         ApplicationServerOptions options;
         options.port = 0;
-        options.passPhrase = kPassPhrase;
-        options.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        options.catalogue = &catalogue;
-        options.poolSize = 40;
-        options.workers = 40;
+        options.passPhrase = kBenchPassPhrase;
+        options.databaseConninfo = conninfo;
+        options.catalogue = &catalogue();
+        options.poolSize = BenchMode::pick(40, 8);
+        options.workers = options.poolSize;
         ApplicationServer server(options);
         server.start();
         const std::uint16_t port = server.port();
@@ -331,21 +335,20 @@ void benchSmallRequests(LocalCluster& cluster, std::uint16_t port, const std::st
 } // namespace
 
 int main(int argc, char** argv) {
+    const BenchMode mode(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<int> rowCounts;
     for (int i = 1; i < argc; ++i)
         rowCounts.push_back(std::stoi(argv[i]));
     if (rowCounts.empty())
-        rowCounts.push_back(200000);
+        rowCounts.push_back(BenchMode::pick(200000, 300));
     int rc = 0;
     try {
-        ThrowawayDatabase bench("zared4-bench-");
-        LocalCluster& cluster = bench.cluster();
+        BenchDatabase bench("zared4-bench-");
         {
-            PgConnection admin(cluster.conninfo("bench"));
+            PgConnection admin(bench.superuserConninfo());
             admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
-            admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
-                       {PasswordHasher::hash("x")});
+            addBenchUsers(admin, "DV1");
         }
         int portPipe[2], stopPipe[2];
         if (::pipe(portPipe) != 0 || ::pipe(stopPipe) != 0)
@@ -354,7 +357,7 @@ int main(int argc, char** argv) {
         if (server == 0) {
             ::close(portPipe[0]);
             ::close(stopPipe[1]);
-            runServer(cluster, portPipe[1], stopPipe[0]);
+            runServer(bench.appConninfo(), portPipe[1], stopPipe[0]);
         }
         ::close(portPipe[1]);
         ::close(stopPipe[0]);
@@ -363,18 +366,19 @@ int main(int argc, char** argv) {
             throw std::runtime_error("the server did not start");
 
         AppServerConnection connection;
-        connection.connect({"127.0.0.1", port, kPassPhrase});
-        const auto session = connection.logon("DV1", "KT", "x");
+        const auto session = logOnWithRights(connection, port, "DV1", {{"lines"}, {"oneRow"}}, catalogue());
 
         std::printf("cores available: %u\n", DecodeThreads::usableCores());
         for (int rows : rowCounts)
-            benchFetch(cluster, connection, rows);
-        benchServerMemory(cluster, connection, server);
-        benchSmallRequests(cluster, port, session.token);
+            benchFetch(bench, connection, rows);
+        benchServerMemory(bench, connection, server);
+        benchSmallRequests(bench, port, session.token);
         connection.disconnect();
         ::close(stopPipe[1]);
         int status = 0;
         ::waitpid(server, &status, 0);
+        expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the server process failed");
+        std::printf("load average: %s\n", loadAverage().c_str());
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         rc = 1;

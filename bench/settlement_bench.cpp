@@ -5,44 +5,24 @@
 // request; B01/BCQT's pivot pass (one amount per classification) after one edit; the B06 formula pass over
 // 1,000 lines; opening F01-01 on 5,000 rows in three group levels and its group sums after one edit. Prints
 // the median of several runs of each as "<what>: <N> ms". Run it pinned (taskset -c 0,1) and on all cores, on
-// an otherwise quiet machine.
-#include "applicationserver.h"
-#include "databasemigrator.h"
+// an otherwise quiet machine. --small: a tenth of the lines and classifications, 300 rows for the editors,
+// one run of each.
+#include "benchsupport.h"
 #include "groupedlinesmodel.h"
 #include "linepass.h"
-#include "localcluster.h"
-#include "passwordhasher.h"
 #include "pivotsaveplan.h"
 #include "profileregistry.h"
 #include "qtapp.h"
 #include "settlementprofiles.h"
 #include "statements.h"
-#include "testcluster.h"
 #include "tstatementeditor.h"
 #include "twzclientquery.h"
 
 #include <QAbstractItemView>
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
 #include <iostream>
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
-
-double medianMs(int runs, const std::function<void()>& setUp, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        setUp();
-        auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void bind(TWzKbmMemTable& t, const char* maBc, std::vector<std::pair<const char*, Value>> more = {}) {
     for (auto& p : t.Params()) {
@@ -61,13 +41,14 @@ void bind(TWzKbmMemTable& t, const char* maBc, std::vector<std::pair<const char*
     }
 }
 
-void report(const char* what, double ms) {
+void report(const std::string& what, double ms) {
     std::cout << what << ": " << static_cast<long long>(ms + 0.5) << " ms\n";
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const BenchMode mode(argc, argv);
     ensureQtApp();
     AddSettlementProfiles(ProfileRegistry::Program());
     const StatementProfile& part1 = *ProfileRegistry::Program().ByLauncher("TvB0QT0Form");
@@ -75,60 +56,70 @@ int main() {
     const StatementProfile& b01qt = *ProfileRegistry::Program().ByLauncher("TvB01QT0Form");
     const StatementProfile& b06 = *ProfileRegistry::Program().ByLauncher("TvB06BH0Form");
     const StatementProfile& f0101 = *ProfileRegistry::Program().ByLauncher("TvF0101QT0Form");
+    // Template lines and classifications of the part-I pivot (half of them ticked and stored), expense items
+    // with three sub-items each, classifications given items at once; rows of the part-II and F01-01 editors
+    // and lines of B06.
+    const int lineCount = BenchMode::pick(300, 30), classCount = BenchMode::pick(100, 10),
+              ticked = classCount / 2, itemCount = BenchMode::pick(50, 5),
+              itemClasses = BenchMode::pick(20, 4), rowCount = BenchMode::pick(5000, 300),
+              b06Lines = BenchMode::pick(1000, 100);
+    const int fewRuns = BenchMode::runs(5), shortRuns = BenchMode::runs(7), runs = BenchMode::runs(11),
+              longRuns = BenchMode::runs(21);
+    const std::string lineLabel = thousands(lineCount), classLabel = thousands(classCount),
+                      rowLabel = thousands(rowCount);
     int rc = 0;
     try {
-        ThrowawayDatabase bench("zared4-settlebench-");
-        LocalCluster& cluster = bench.cluster();
-        PgConnection admin(cluster.conninfo("bench"));
+        BenchDatabase bench("zared4-settlebench-");
+        PgConnection admin(bench.superuserConninfo());
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
-        // An administrator: the stored lines are read under the entry commands' rights.
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, useradmin, pwhash) VALUES ('DV1', 'KT', 1, $1)",
-                   {PasswordHasher::hash("x")});
+        addBenchUsers(admin, "DV1");
         admin.exec(
             "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('DV1', 2025, 'U1', 'Đơn vị 1')");
-        // 100 classifications; 300 template lines, every tenth the total of the nine above it.
+        // Classifications; template lines, every tenth the total of the nine above it.
         admin.exec(
             "INSERT INTO kveth.dmlk(ma_dv2, nam, ma_hieu, ten_hieu) "
             "SELECT 'DV1', 2025, lpad((40 + g / 10)::text, 3, '0') || lpad(g::text, 3, '0'), 'LK ' || g "
-            "FROM generate_series(1, 100) g");
+            "FROM generate_series(1, $1::integer) g",
+            {std::to_string(classCount)});
         admin.exec("DELETE FROM kveth.dmmaubc_d WHERE ma_bc = 'B011QT'");
         admin.exec("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet, congthuc) "
                    "SELECT 'B011QT', lpad(g::text, 4, '0'), g::text, 'Chỉ tiêu ' || g, "
                    "CASE WHEN g % 10 = 0 THEN 'K' ELSE 'C' END, CASE WHEN g % 10 = 0 THEN "
                    "(SELECT string_agg('+' || k || ';', '') FROM generate_series(g - 9, g - 1) k) END "
-                   "FROM generate_series(1, 300) g");
-        // 50 top-level expense items with three sub-items each.
+                   "FROM generate_series(1, $1::integer) g",
+                   {std::to_string(lineCount)});
+        // Top-level expense items with three sub-items each.
         admin.exec(
             "INSERT INTO kveth.dmmucchi(ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chk) "
-            "SELECT 'DV1', 2025, (6000 + 50 * g)::text, 'Mục ' || g, NULL, 0 FROM generate_series(1, 50) g "
-            "UNION ALL SELECT 'DV1', 2025, (6000 + 50 * g + s)::text, 'Tiểu mục ' || g || '.' || s, "
-            "(6000 + 50 * g)::text, 0 FROM generate_series(1, 50) g, generate_series(1, 3) s");
-        // 5,000 part-II rows of another report code for the opening.
+            "SELECT 'DV1', 2025, (6000 + 50 * g)::text, 'Mục ' || g, NULL, 0 FROM generate_series(1, "
+            "$1::integer) g UNION ALL SELECT 'DV1', 2025, (6000 + 50 * g + s)::text, 'Tiểu mục ' || g || "
+            "'.' || s, (6000 + 50 * g)::text, 0 FROM generate_series(1, $1::integer) g, "
+            "generate_series(1, 3) s",
+            {std::to_string(itemCount)});
+        // Part-II rows of another report code for the opening.
         admin.exec(
             "INSERT INTO kveth.b0qtp2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, loai, khoan, muc, "
             "tieu_muc, ma_muc, tong_ps) SELECT 'DV1', 2025, 1, 'U1', 'B015QT', '040' || lpad((g % 20)::text, "
             "3, "
             "'0'), '040', lpad((g % 20)::text, 3, '0'), (6000 + 50 * (g / 100))::text, g::text, g::text, g "
-            "FROM generate_series(1, 5000) g");
-        // 5,000 F01-01 rows of both kinds, 10 khoản and 50 items.
+            "FROM generate_series(1, $1::integer) g",
+            {std::to_string(rowCount)});
+        // F01-01 rows of both kinds, 10 khoản and an item every 100 rows.
         admin.exec(
             "INSERT INTO kveth.f0101qt(ma_dv2, nam, qui, ma_dv, loai_kp, loai, khoan, loai_khoan, muc, "
             "tieu_muc, tien1_ps, tong_ps) SELECT 'DV1', 2025, 0, 'U1', CASE WHEN g % 2 = 0 THEN '01' ELSE "
             "'02' END, '040', lpad((g % 10)::text, 3, '0'), '040' || lpad((g % 10)::text, 3, '0'), "
-            "(6000 + 50 * (g / 100))::text, g::text, g, g FROM generate_series(1, 5000) g");
+            "(6000 + 50 * (g / 100))::text, g::text, g, g FROM generate_series(1, $1::integer) g",
+            {std::to_string(rowCount)});
         admin.exec("ANALYZE");
 
-        ApplicationServerOptions options;
-        options.port = 0;
-        options.passPhrase = "bench";
-        options.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        ApplicationServer server(options);
-        server.start();
-        AppServerConnection connection;
-        connection.connect({"127.0.0.1", server.port(), "bench"});
-        connection.logon("DV1", "KT", "x");
+        ServedBench served(bench, "DV1",
+                           {part1.pivot.linesStmt, part1.pivot.columnsStmt, part1.pivot.storedStmt,
+                            Statements::QtNewIds, part2.openStmt, Statements::B0qtp2InsertItems,
+                            f0101.openStmt});
+        AppServerConnection& connection = served.connection;
 
-        // The pivot's inputs, read once; 15,000 stored rows (50 classifications) for the build.
+        // The pivot's inputs, read once; the stored rows of the ticked classifications for the build.
         TWzKbmMemTable lines, columns, none, stored;
         lines.SetStatement(part1.pivot.linesStmt);
         columns.SetStatement(part1.pivot.columnsStmt);
@@ -136,9 +127,11 @@ int main() {
         for (TWzKbmMemTable* t : {&lines, &columns, &none})
             bind(*t, "B011QT");
         connection.runTogether({&lines, &columns, &none});
+        expect(lines.RecordCount() == lineCount && columns.RecordCount() == classCount,
+               "wrong number of lines or classifications");
         std::vector<TWzKbmMemTable::RowValues> storedRows;
         for (int l = 0; l < lines.RecordCount(); ++l)
-            for (int c = 0; c < 50; ++c)
+            for (int c = 0; c < ticked; ++c)
                 storedRows.push_back({Value(std::int64_t(l * 100 + c)), Value("DV1"), Value(2025), Value(1),
                                       Value("U1"), Value("B011QT"), lines.RowAt(l).value("ma_ct"),
                                       columns.RowAt(c * 2).value("ma_hieu"), Value(), Value(),
@@ -148,7 +141,7 @@ int main() {
         TWzKbmMemTable table;
         std::unique_ptr<Pivot> pivot;
         const double build = medianMs(
-            11, [&] { pivot = std::make_unique<Pivot>(part1.pivot, Pivot::ColumnsOf(columns, "ma_hieu")); },
+            runs, [&] { pivot = std::make_unique<Pivot>(part1.pivot, Pivot::ColumnsOf(columns, "ma_hieu")); },
             [&] {
                 pivot->Load(table, lines, stored);
                 pivot->AddBands();
@@ -157,7 +150,7 @@ int main() {
         formula.columns = pivot->MeasureFields();
         int edit = 0;
         const double pass = medianMs(
-            21,
+            longRuns,
             [&] {
                 table.SetRecNo(1 + (edit++ % 9));
                 table.Edit();
@@ -165,18 +158,17 @@ int main() {
                 table.Post();
             },
             [&] {
-                if (!LinePass::run(table, formula).ok())
-                    throw std::runtime_error("formula cycle");
+                expect(LinePass::run(table, formula).ok(), "formula cycle");
                 pivot->WriteTotals(table);
             });
 
-        // The first save: 50 ticked classifications over 300 lines, nothing stored yet.
+        // The first save: every other classification ticked over all lines, nothing stored yet.
         Pivot fresh(part1.pivot, Pivot::ColumnsOf(columns, "ma_hieu"));
         fresh.Load(table, lines, none);
-        for (int c = 0; c < 100; c += 2)
+        for (int c = 0; c < classCount; c += 2)
             fresh.SetTicked(c, true);
         const double save = medianMs(
-            5, [&] { admin.exec("DELETE FROM kveth.b0qtp1"); },
+            fewRuns, [&] { admin.exec("DELETE FROM kveth.b0qtp1"); },
             [&] {
                 TWzClientQuery current(&connection);
                 current.SetStatement(part1.pivot.storedStmt);
@@ -195,34 +187,31 @@ int main() {
                 plan.ApplyTo(current, fresh, table, newIds, {"DV1", 2025, 1, "U1", "B011QT", ""});
                 current.ApplyUpdates();
             });
-        if (admin.scalar("SELECT count(*) FROM kveth.b0qtp1").value_or("") != "15000")
-            throw std::runtime_error("the save did not write 15,000 rows");
+        expect(admin.scalar("SELECT count(*) FROM kveth.b0qtp1") == std::to_string(lineCount * ticked),
+               "the save did not write a row for every line and ticked classification");
 
-        const double open = medianMs(
-            7, [] {},
-            [&] {
-                TWzClientQuery query(&connection);
-                query.SetStatement(part2.openStmt);
-                bind(query, "B015QT");
-                query.SetTableName(part2.table);
-                query.SetKeyFields(part2.keyFields);
-                query.Fetch();
-                if (query.RecordCount() != 5000)
-                    throw std::runtime_error("wrong part-II row count");
-                TStatementEditor editor(part2, query);
-                editor.resize(1280, 900);
-                editor.show();
-                editor.grab();
-                editor.hide();
-            });
+        const double open = medianMs(shortRuns, [&] {
+            TWzClientQuery query(&connection);
+            query.SetStatement(part2.openStmt);
+            bind(query, "B015QT");
+            query.SetTableName(part2.table);
+            query.SetKeyFields(part2.keyFields);
+            query.Fetch();
+            expect(query.RecordCount() == rowCount, "wrong part-II row count");
+            TStatementEditor editor(part2, query);
+            editor.resize(1280, 900);
+            editor.show();
+            editor.grab();
+            editor.hide();
+        });
 
         std::string classifications, items;
-        for (int c = 0; c < 20; ++c)
+        for (int c = 0; c < itemClasses; ++c)
             classifications += (c ? ";" : "") + columns.RowAt(c).value("ma_hieu").toText();
-        for (int g = 1; g <= 50; ++g)
+        for (int g = 1; g <= itemCount; ++g)
             items += (g > 1 ? ";" : "") + std::to_string(6000 + 50 * g);
         const double addItems = medianMs(
-            5, [&] { admin.exec("DELETE FROM kveth.b0qtp2 WHERE ma_bc = 'B011QT'"); },
+            fewRuns, [&] { admin.exec("DELETE FROM kveth.b0qtp2 WHERE ma_bc = 'B011QT'"); },
             [&] {
                 TWzKbmMemTable make, reread;
                 make.SetStatement(Statements::B0qtp2InsertItems);
@@ -231,18 +220,17 @@ int main() {
                 reread.SetStatement(part2.openStmt);
                 bind(reread, "B011QT");
                 connection.runTogether({&make, &reread});
-                if (reread.RecordCount() != 20 * 50 * 4)
-                    throw std::runtime_error("wrong number of rows made");
+                expect(reread.RecordCount() == itemClasses * itemCount * 4, "wrong number of rows made");
             });
 
-        // B01/BCQT: one amount per classification, 50 of the 100 stored.
+        // B01/BCQT: one amount per classification, half of them stored.
         Pivot b01Pivot(b01qt.pivot, Pivot::ColumnsOf(columns, "ma_hieu"));
         TWzKbmMemTable b01Table;
         b01Pivot.Load(b01Table, lines, stored);
         FormulaSpec b01Formula = b01qt.formula;
         b01Formula.columns = b01Pivot.MeasureFields();
         const double b01Pass = medianMs(
-            21,
+            longRuns,
             [&] {
                 b01Table.SetRecNo(1 + (edit++ % 9));
                 b01Table.Edit();
@@ -250,12 +238,11 @@ int main() {
                 b01Table.Post();
             },
             [&] {
-                if (!LinePass::run(b01Table, b01Formula).ok())
-                    throw std::runtime_error("formula cycle");
+                expect(LinePass::run(b01Table, b01Formula).ok(), "formula cycle");
                 b01Pivot.WriteTotals(b01Table);
             });
 
-        // B06: 1,000 lines, every tenth the total of the nine above it, three amounts each.
+        // B06: every tenth line the total of the nine above it, three amounts each.
         std::vector<FieldDef> b06Fields;
         for (const char* f : {"ma_ct", "ma_hieu", "chitiet", "congthuc", "so_ps", "so_ps_dv", "so_lk"}) {
             FieldDef def;
@@ -264,7 +251,7 @@ int main() {
             b06Fields.push_back(def);
         }
         std::vector<TWzKbmMemTable::RowValues> b06Rows;
-        for (int g = 1; g <= 1000; ++g) {
+        for (int g = 1; g <= b06Lines; ++g) {
             std::string formula;
             if (g % 10 == 0)
                 for (int k = g - 9; k < g; ++k)
@@ -278,58 +265,56 @@ int main() {
         TWzKbmMemTable b06Table;
         b06Table.LoadRows(b06Fields, b06Rows);
         const double b06Pass = medianMs(
-            21,
+            longRuns,
             [&] {
                 b06Table.SetRecNo(1 + (edit++ % 9));
                 b06Table.Edit();
                 b06Table.SetFieldValue("so_ps", Value(Decimal::fromInt64(edit)));
                 b06Table.Post();
             },
-            [&] {
-                if (!LinePass::run(b06Table, b06.formula).ok())
-                    throw std::runtime_error("formula cycle");
-            });
+            [&] { expect(LinePass::run(b06Table, b06.formula).ok(), "formula cycle"); });
 
-        // F01-01: the editor opened on 5,000 rows (fetch, groups with footers, first offscreen paint), then
-        // one amount keyed in and the group sums and footer that follow it.
+        // F01-01: the editor opened (fetch, groups with footers, first offscreen paint), then one amount
+        // keyed in and the group sums and footer that follow it.
         TWzClientQuery f0101Rows(&connection);
         std::unique_ptr<TStatementEditor> f0101Editor;
         const double f0101Open = medianMs(
-            7, [&] { f0101Editor.reset(); },
+            shortRuns, [&] { f0101Editor.reset(); },
             [&] {
                 f0101Rows.SetStatement(f0101.openStmt);
                 bind(f0101Rows, "01,02,");
                 f0101Rows.SetTableName(f0101.table);
                 f0101Rows.SetKeyFields(f0101.keyFields);
                 f0101Rows.Fetch();
-                if (f0101Rows.RecordCount() != 5000)
-                    throw std::runtime_error("wrong F01-01 row count");
+                expect(f0101Rows.RecordCount() == rowCount, "wrong F01-01 row count");
                 f0101Editor = std::make_unique<TStatementEditor>(f0101, f0101Rows);
                 f0101Editor->resize(1280, 900);
                 f0101Editor->show();
                 f0101Editor->grab();
             });
         QAbstractItemModel* f0101View = f0101Editor->GrdBaseDmView()->model();
-        const double f0101Edit = medianMs(
-            21, [] {},
-            [&] {
-                const int row = 1 + (edit % 4000);
-                f0101View->setData(f0101Editor->IndexOf(row, "tien2_ps"), QString::number(edit++));
-                if (f0101Editor->Groups()->GroupSum(0, "tong_ps").isZero())
-                    throw std::runtime_error("no group sum");
-            });
+        const double f0101Edit = medianMs(longRuns, [&] {
+            const int row = 1 + (edit % (rowCount * 4 / 5));
+            f0101View->setData(f0101Editor->IndexOf(row, "tien2_ps"), QString::number(edit++));
+            expect(!f0101Editor->Groups()->GroupSum(0, "tong_ps").isZero(), "no group sum");
+        });
         f0101Editor.reset();
 
-        report("pivot build, 300 lines x 100 classifications", build);
-        report("pivot pass after one edit, 300 lines x 100 classifications", pass);
-        report("first save, 300 lines x 50 classifications (15,000 rows)", save);
-        report("open part II, 5,000 rows", open);
-        report("Thêm mục, 20 classifications x 50 items", addItems);
-        report("B01/BCQT pivot pass after one edit, 300 lines x 100 classifications", b01Pass);
-        report("B06 formula pass, 1,000 lines", b06Pass);
-        report("open F01-01, 5,000 rows in three group levels", f0101Open);
-        report("F01-01 group sums after one edit, 5,000 rows", f0101Edit);
-        server.stop();
+        const std::string pivotSize = lineLabel + " lines x " + classLabel + " classifications";
+        report("pivot build, " + pivotSize, build);
+        report("pivot pass after one edit, " + pivotSize, pass);
+        report("first save, " + lineLabel + " lines x " + thousands(ticked) + " classifications (" +
+                   thousands(lineCount * ticked) + " rows)",
+               save);
+        report("open part II, " + rowLabel + " rows", open);
+        report("Thêm mục, " + thousands(itemClasses) + " classifications x " + thousands(itemCount) +
+                   " items",
+               addItems);
+        report("B01/BCQT pivot pass after one edit, " + pivotSize, b01Pass);
+        report("B06 formula pass, " + thousands(b06Lines) + " lines", b06Pass);
+        report("open F01-01, " + rowLabel + " rows in three group levels", f0101Open);
+        report("F01-01 group sums after one edit, " + rowLabel + " rows", f0101Edit);
+        std::cout << "load average: " << loadAverage() << "\n";
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         rc = 1;

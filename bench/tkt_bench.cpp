@@ -1,5 +1,7 @@
 // Times the TKT offline file on a large report: XML -> TKT document -> encrypted file text -> XML, and the
-// rule check of 1,000 rules. Prints one line per step.
+// rule check of 1,000 rules. Prints one line per step. --small: 4 sheets of 25 rows, 50 added rows, 100
+// rules.
+#include "benchsupport.h"
 #include "tktcipher.h"
 #include "tktjsontoxml.h"
 #include "tktrulecheck.h"
@@ -7,17 +9,20 @@
 
 #include <pugixml.hpp>
 
-#include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 namespace {
 
-constexpr int kSheets = 20;
-constexpr int kRowsPerSheet = 100;
-constexpr int kColumns = 5; // 20 x 100 x 5 = 10,000 cells of fixed rows
-constexpr int kAddedRows = 500;
-constexpr int kRules = 1000;
+constexpr int kColumns = 5; // 20 sheets x 100 rows x 5 = 10,000 cells of fixed rows
+
+struct Sizes {
+    int sheets = BenchMode::pick(20, 4);
+    int rowsPerSheet = BenchMode::pick(100, 25);
+    int addedRows = BenchMode::pick(500, 50);
+    int rules = BenchMode::pick(1000, 100);
+};
 
 std::string sheetId(int sheet) {
     return "4$" + std::to_string(sheet + 1);
@@ -57,7 +62,7 @@ struct Fixture {
     std::string xml;
 };
 
-Fixture makeFixture() {
+Fixture makeFixture(const Sizes& size) {
     Fixture f;
     f.templates.sheets = TktJson::object();
     f.templates.sectionMap = TktJson::object();
@@ -65,12 +70,12 @@ Fixture makeFixture() {
     f.xml = "<BCCCTT>\r\n  <TTChung>\r\n    <mauBC>BCTC_108</mauBC>\r\n    <kyBC>2025</kyBC>\r\n"
             "    <maDonvi>1.2.3</maDonvi>\r\n    <ngayLapBC>31122025</ngayLapBC>\r\n  </TTChung>\r\n"
             "  <TTBaoCao>\r\n";
-    for (int s = 0; s < kSheets; ++s) {
+    for (int s = 0; s < size.sheets; ++s) {
         TktJson sheet = TktJson::object();
         TktJson elements = TktJson::array();
         f.templates.sectionMap[std::to_string(s) + sectionName(s)] = sheetId(s);
         f.xml += "    <" + sectionName(s) + ">\r\n";
-        for (int row = 0; row < kRowsPerSheet; ++row) {
+        for (int row = 0; row < size.rowsPerSheet; ++row) {
             sheet[std::to_string(row)] = templateRow(s, row);
             for (int c = 0; c < kColumns; ++c) {
                 std::string name = "CT" + std::to_string(row) + "_N" + std::to_string(c);
@@ -80,7 +85,7 @@ Fixture makeFixture() {
             }
         }
         if (s == 0)
-            for (int added = 1; added <= kAddedRows; ++added) {
+            for (int added = 1; added <= size.addedRows; ++added) {
                 char index[8];
                 std::snprintf(index, sizeof index, "%03d", added % 1000);
                 for (const char* column : {"C1", "N0"}) {
@@ -101,47 +106,61 @@ Fixture makeFixture() {
     return f;
 }
 
-template <typename Step> auto timed(const char* label, Step step) {
-    auto start = std::chrono::steady_clock::now();
+template <typename Step> auto timed(const std::string& label, Step step) {
+    const auto start = BenchClock::now();
     auto result = step();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-44s %9.2f ms\n", label, ms);
+    std::printf("%-44s %9.2f ms\n", label.c_str(), msSince(start));
     return result;
 }
 
-} // namespace
-
-int main() {
-    Fixture f = makeFixture();
+void run() {
+    const Sizes size;
+    Fixture f = makeFixture(size);
     TktCipher cipher("bench pass phrase of forty characters 01");
     std::printf("%d cells of fixed rows, %d added rows, %zu bytes of XML\n",
-                kSheets * kRowsPerSheet * kColumns, kAddedRows, f.xml.size());
+                size.sheets * size.rowsPerSheet * kColumns, size.addedRows, f.xml.size());
 
     TktJson doc = timed("XML -> TKT document", [&] { return TktXmlToJson::document(f.xml, f.templates); });
     std::string file =
         timed("TKT document -> encrypted text", [&] { return cipher.TktEncrypt(TktJsonText(doc)); });
     TktJson back =
         timed("encrypted text -> TKT document", [&] { return TktJsonToXml::decryptDocument(file, cipher); });
+    expect(back == doc, "the encrypted file did not give the TKT document back");
     std::string xml = timed("TKT document -> XML", [&] { return TktJsonToXml::xmlText(back, f.sections); });
 
     SheetSectionMap map;
     TktRules rules;
-    for (int s = 0; s < kSheets; ++s)
+    for (int s = 0; s < size.sheets; ++s)
         map.set("4$" + std::to_string(s + 1), sectionName(s));
-    for (int i = 0; i < kRules; ++i) {
-        std::string sheet = "{4." + std::to_string(i % kSheets + 1) + ".";
-        std::string row = std::to_string(i % kRowsPerSheet);
+    for (int i = 0; i < size.rules; ++i) {
+        std::string sheet = "{4." + std::to_string(i % size.sheets + 1) + ".";
+        std::string row = std::to_string(i % size.rowsPerSheet);
         rules.add(sheet + row + ".n0}+" + sheet + row + ".n1}" + (i % 2 ? ">=" : "==") + sheet + row +
                       ".n2}-" + sheet + row + ".n3}+" + sheet + row + ".n4}",
                   "Quy tắc " + std::to_string(i));
     }
     pugi::xml_document parsed;
     parsed.load_string(f.xml.c_str());
-    TktRuleCheckResult result = timed("rule check, 1,000 rules", [&] {
+    TktRuleCheckResult result = timed("rule check, " + thousands(size.rules) + " rules", [&] {
         return TktRuleCheck(rules, map).KiemTraRule(parsed.document_element());
     });
+    expect(result.passed + result.skipped + result.lSoLoi + result.lSoCanhBao == size.rules,
+           "the rule check did not count every rule");
     std::printf(
         "%zu bytes of encrypted text, %zu bytes of TKT XML; rules: %d passed, %d errors, %d warnings\n",
         file.size(), xml.size(), result.passed, result.lSoLoi, result.lSoCanhBao);
+    std::printf("load average: %s\n", loadAverage().c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const BenchMode mode(argc, argv);
+    try {
+        run();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
     return 0;
 }

@@ -3,21 +3,15 @@
 // export is the seven consolidations with their fetch through the in-process server, the XML build, the
 // rule check with 851 generated rules, the save and both TKT files. Prints the median of each step (the
 // consolidations overlap, as the export runs three at a time) and of the whole export. Run it pinned (taskset
-// -c 0,1) on an otherwise quiet machine.
-#include "applicationserver.h"
-#include "databasemigrator.h"
-#include "localcluster.h"
-#include "passwordhasher.h"
+// -c 0,1) on an otherwise quiet machine. --small: 5 units, one export.
+#include "benchsupport.h"
 #include "pgcopy.h"
-#include "testcluster.h"
 #include "tktcipher.h"
 #include "tktrulecheck.h"
 #include "treasuryexport.h"
 #include "treasurylinecodes.h"
 #include "twzmultiqueryclient.h"
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -26,22 +20,10 @@
 #include <random>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kUnits = 2000;
 constexpr int kYear = 2025;
-constexpr int kRuns = 7;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Line codes of a report: the codes the line-code table knows under its key first, then filler codes up to
 // `lines`.
@@ -90,17 +72,18 @@ void copyIn(PgConnection& db, const std::string& copy, const std::string& data) 
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const BenchMode mode(argc, argv);
+    const int unitCount = BenchMode::pick(2000, 5);
+    const int runs = BenchMode::runs(7);
     int rc = 0;
     try {
-        ThrowawayDatabase bench("zared4-treasurybench-");
-        LocalCluster& cluster = bench.cluster();
-        PgConnection admin(cluster.conninfo("bench"));
+        BenchDatabase bench("zared4-treasurybench-");
+        PgConnection admin(bench.superuserConninfo());
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
-                   {PasswordHasher::hash("x")});
+        addBenchUsers(admin, "DV1");
 
-        const auto load = Clock::now();
+        const auto load = BenchClock::now();
         // Templates: the report's known treasury line codes and filler lines; per unit 100 + 50 + 30 + 150
         // + 40 + 30 + 50 = 450 lines.
         struct Report {
@@ -128,11 +111,11 @@ int main() {
         copyIn(admin, "COPY kveth.dmmaubctc(ma_bc, ma_ct, ma_hieu, ten_hieu, chitiet) FROM STDIN", templates);
         copyIn(admin, "COPY kveth.b0tcth(ma_dv2, nam, ma_bc, ma_ct, ma_hieu, so_dau, so_cuoi) FROM STDIN",
                consolidated);
-        for (int u = 1; u <= kUnits; ++u)
+        for (int u = 1; u <= unitCount; ++u)
             units += "DV1\t" + std::to_string(kYear) + "\tU" + std::to_string(u) + "\tĐơn vị " +
                      std::to_string(u) + "\n";
         copyIn(admin, "COPY kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) FROM STDIN", units);
-        for (int u = 1; u <= kUnits; ++u) {
+        for (int u = 1; u <= unitCount; ++u) {
             const std::string unit = "DV1\t" + std::to_string(kYear) + "\t0\tU" + std::to_string(u) + "\t";
             for (const Report& r : reports)
                 for (const std::string& c : codesOf[r.code]) {
@@ -145,7 +128,7 @@ int main() {
                         lines += "\t" + v;
                     lines += "\n";
                 }
-            if (u % 250 == 0) {
+            if (u % 250 == 0 || u == unitCount) {
                 copyIn(admin,
                        "COPY kveth.b0tc(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, ma_hieu, so_dau, so_cuoi, "
                        "cot1, cot2, "
@@ -162,25 +145,22 @@ int main() {
         copyIn(admin, "COPY kveth.s02bth(ma_dv2, nam, ma_ct, ma_hieu, so_cong, so_tru) FROM STDIN",
                worksheet);
         admin.exec("ANALYZE");
-        std::cout << "data: " << kUnits << " units, "
-                  << admin.scalar("SELECT count(*) FROM kveth.b0tc").value_or("?")
-                  << " stored lines, loaded in " << static_cast<int>(msSince(load) / 1000) << " s\n";
+        const std::string stored = admin.scalar("SELECT count(*) FROM kveth.b0tc").value_or("?");
+        expect(stored == std::to_string(unitCount * 450), "the COPY did not load every line");
+        std::cout << "data: " << unitCount << " units, " << stored << " stored lines, loaded in "
+                  << static_cast<int>(msSince(load) / 1000) << " s\n";
 
-        ApplicationServerOptions options;
-        options.port = 0;
-        options.passPhrase = "bench";
-        options.databaseConninfo = cluster.conninfo("bench", DatabaseMigrator::kAppRole);
-        ApplicationServer server(options);
-        server.start();
-        AppServerConnection connection;
-        connection.connect({"127.0.0.1", server.port(), "bench"});
-        connection.logon("DV1", "KT", "x");
-        TWzMultiQueryClient client;
-        client.Client = &connection;
+        std::vector<StatementName> statements;
+        for (const auto& step : TreasuryExport::Steps()) {
+            statements.push_back(step.fill);
+            statements.push_back(step.select);
+        }
+        ServedBench served(bench, "DV1", statements);
+        TWzMultiQueryClient& client = served.client;
 
         const TktRules rules = generatedRules();
         const TktCipher cipher("0123456789abcdefghijABCDEFGHIJ!@#$%^&*()");
-        const fs::path out = fs::path(bench.root()) / "XML";
+        const fs::path out = bench.scratch() / "XML";
         fs::create_directories(out);
 
         TreasuryHeader header;
@@ -205,14 +185,14 @@ int main() {
             steps.size());
         std::vector<double> consolidateMs, buildMs, checkMs, saveMs, tktMs, totalMs;
         int failedRules = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            const auto total = Clock::now();
+        for (int run = 0; run < runs; ++run) {
+            const auto total = BenchClock::now();
             TreasuryExport work(TreasuryLineCodes::shipped());
-            const auto consolidate = Clock::now();
+            const auto consolidate = BenchClock::now();
             work.Build(
                 header, "DV1",
                 [&](TWzKbmMemTable& fill, TWzKbmMemTable& select) {
-                    const auto start = Clock::now();
+                    const auto start = BenchClock::now();
                     client.GetMultiQueryData({&fill, &select});
                     const double ms = msSince(start);
                     const std::lock_guard<std::mutex> lock(timing);
@@ -227,19 +207,19 @@ int main() {
                 [](const std::string&) {}, false, false);
             consolidateMs.push_back(msSince(consolidate));
 
-            const auto check = Clock::now();
+            const auto check = BenchClock::now();
             const TktRuleCheckResult result =
                 TktRuleCheck(rules, SheetSectionMap::shipped()).KiemTraRule(work.Builder().Document());
             checkMs.push_back(msSince(check));
             failedRules = result.lSoLoi + result.lSoCanhBao;
 
             const fs::path xml = out / ("run" + std::to_string(run) + ".XML");
-            const auto save = Clock::now();
+            const auto save = BenchClock::now();
             work.Builder().Save(xml);
             saveMs.push_back(msSince(save));
 
             bool tktFailed = false;
-            const auto tkt = Clock::now();
+            const auto tkt = BenchClock::now();
             TreasuryExport::WriteTktFiles(
                 xml, [&] { return cipher; },
                 [&](const std::string& line) { tktFailed = tktFailed || line.rfind("CẢNH BÁO", 0) == 0; });
@@ -253,10 +233,10 @@ int main() {
 
         // The seven writers alone, over the fetched lines.
         std::vector<TWzKbmMemTable> tables(steps.size());
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < runs; ++run) {
             for (std::size_t i = 0; i < steps.size(); ++i)
                 tables[i].LoadRows(fetchedLines[i].first, fetchedLines[i].second);
-            const auto build = Clock::now();
+            const auto build = BenchClock::now();
             TreasuryXmlBuilder builder(TreasuryLineCodes::shipped());
             builder.Start(header);
             for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -281,6 +261,8 @@ int main() {
             buildMs.push_back(msSince(build));
         }
 
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            expect(!fetchedLines[i].second.empty(), std::string("no lines from ") + steps[i].log);
         std::cout << std::fixed << std::setprecision(1);
         for (std::size_t i = 0; i < steps.size(); ++i)
             std::cout << "  " << std::setw(48) << std::left << steps[i].log << median(fetchMs[i]) << " ms, "
@@ -292,9 +274,9 @@ int main() {
                   << " failed)\n"
                   << std::setw(50) << "save" << median(saveMs) << " ms\n"
                   << std::setw(50) << "TKT JSON + TKT XML" << median(tktMs) << " ms\n"
-                  << std::setw(50) << "whole export" << median(totalMs) << " ms (median of " << kRuns
-                  << ", target 2000 ms)\n";
-        server.stop();
+                  << std::setw(50) << "whole export" << median(totalMs) << " ms (median of " << runs
+                  << ", target 2000 ms)\n"
+                  << "load average: " << loadAverage() << "\n";
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         rc = 1;
