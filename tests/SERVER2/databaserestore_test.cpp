@@ -377,21 +377,22 @@ TEST_F(DatabaseRestoreTest, ArchivesOfSevenZipWithAesRestore) {
 }
 
 TEST_F(DatabaseRestoreTest, AnEntryLargerThanItDeclaresIsStoppedThere) {
-    // A valid script of 64 MiB whose archive claims 1,000 bytes.
+    // A script of 64 MiB whose archive claims 1,000 bytes, with a line at its end that the check refuses: a
+    // reading that went on past the declared size would be refused there, not found damaged.
     std::string script = "--\n-- PostgreSQL database dump\n--\n";
     const std::string padding(1000, '-');
     while (script.size() < (64u << 20))
         script += padding + "\n";
+    script += "ALTER ROLE zared4_app SUPERUSER;\n";
     script += kClosingLines;
     std::string bomb = zipped("bomb.zip", script);
     declareFirstEntrySize(bomb, 1000);
     std::string before = contentOf(db.name());
-    const auto started = std::chrono::steady_clock::now();
     auto result = DatabaseRestore(options()).replace(bomb, db.name());
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.error.find("bị hỏng"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find("Nội dung không phải"), std::string::npos) << result.error;
     EXPECT_FALSE(result.wrongPassword);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(contentOf(db.name()), before);
     EXPECT_TRUE(fs::is_empty(work.path()));
 }

@@ -1,4 +1,4 @@
-// Peers that never finish a handshake or a frame hold no worker: a fresh client is served at once.
+// Peers that never finish a handshake or a frame hold no worker: a fresh client is served while they last.
 #include "appserverconnection.h"
 #include "framecodec.h"
 #include "passwordhasher.h"
@@ -9,15 +9,22 @@
 #include "twzkbmmemtable.h"
 #include "wireerror.h"
 #include "wirekey.h"
+#include "wireserver.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -41,6 +48,86 @@ int silentSocket(const std::string& source, std::uint16_t port) {
     return fd;
 }
 
+// True once the server has closed the socket (or said anything on it: these peers get nothing else).
+bool closedByServer(int fd) {
+    pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
+// 200 silent sockets from 13 addresses and 16 key holders that send half a frame and stop, kept at full
+// strength until stop(): whatever the server closes (its time-outs) is opened again at once, so that on
+// however slow a machine a client served meanwhile was served while all of it lasted.
+class Attack {
+public:
+    static constexpr int kSilent = 200;
+    static constexpr int kHalfFrames = 16;
+
+    explicit Attack(std::uint16_t port)
+        : port_(port), client_(TlsContext::Role::Client, WireKey::fromPassPhrase(TestAppServer::kPassPhrase)),
+          frame_(FrameCodec().encode(Frame{WireOp::Ping, 0, 1, std::string(4000, 'x')})) {
+        for (int i = 0; i < kSilent; ++i)
+            silent_.push_back(silentSocket(source(i), port_));
+        for (int i = 0; i < kHalfFrames; ++i)
+            halves_.push_back(halfFrame());
+        keeper_ = std::thread([this] {
+            while (!stopping_) {
+                try {
+                    renew();
+                } catch (const WireError&) {
+                    // a peer that could not be opened again is tried on the next round
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    ~Attack() {
+        stop();
+        for (int fd : silent_)
+            ::close(fd);
+    }
+
+    // Ends the renewing; how many peers were renewed.
+    int stop() {
+        stopping_ = true;
+        if (keeper_.joinable())
+            keeper_.join();
+        return renewed_;
+    }
+
+private:
+    static std::string source(int i) { return "127.0.0." + std::to_string(2 + i / 16); }
+
+    std::unique_ptr<TlsChannel> halfFrame() {
+        auto channel =
+            TlsChannel::connect("127.0.0.1", port_, client_, std::chrono::steady_clock::now() + 60s);
+        channel->sendEncoded(frame_.substr(0, frame_.size() / 2), std::chrono::steady_clock::now() + 60s);
+        return channel;
+    }
+
+    void renew() {
+        for (int i = 0; i < kSilent; ++i)
+            if (closedByServer(silent_[static_cast<std::size_t>(i)])) {
+                ::close(silent_[static_cast<std::size_t>(i)]);
+                silent_[static_cast<std::size_t>(i)] = silentSocket(source(i), port_);
+                ++renewed_;
+            }
+        for (auto& half : halves_)
+            if (closedByServer(half->socket())) {
+                half = halfFrame();
+                ++renewed_;
+            }
+    }
+
+    std::uint16_t port_;
+    TlsContext client_;
+    std::string frame_;
+    std::vector<int> silent_;
+    std::vector<std::unique_ptr<TlsChannel>> halves_;
+    std::atomic<bool> stopping_{false};
+    int renewed_ = 0;
+    std::thread keeper_;
+};
+
 TEST(WireStarvation, SilentSocketsAndHalfFramesLeaveTheServerToAFreshClient) {
     TestDatabase db;
     StatementCatalogue catalogue({kStatements});
@@ -49,61 +136,43 @@ TEST(WireStarvation, SilentSocketsAndHalfFramesLeaveTheServerToAFreshClient) {
     admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
                {PasswordHasher::hash("đúng")});
     TestAppServer app(db, &catalogue);
-    const std::uint16_t port = app.endpoint().port;
-    auto logOnAndRead = [&] {
-        const auto start = std::chrono::steady_clock::now();
+
+    Attack attack(app.endpoint().port);
+    // Held up by the peers it would be served only as the server's time-outs dropped them, and the attack
+    // renews them: a deadline far above any machine's log-on tells the two apart.
+    auto served = std::async(std::launch::async, [&] {
         auto fresh = app.logOn("DV1", "KT", "đúng");
         TWzKbmMemTable t;
         t.SetStatement("unitName", catalogue.text("unitName"));
         fresh->open(t);
-        EXPECT_EQ(t.FieldByName("ten_cq2").asText(), "Sở Tài chính");
-        return std::chrono::steady_clock::now() - start;
-    };
-    // What a log-on and a read take on this machine now (the password check is deliberately slow).
-    const auto unhindered = logOnAndRead();
-
-    std::vector<int> silent;
-    for (int i = 0; i < 200; ++i)
-        silent.push_back(silentSocket("127.0.0." + std::to_string(2 + i / 16), port));
-
-    // Key holders that send half a frame and stop.
-    TlsContext client(TlsContext::Role::Client, WireKey::fromPassPhrase(TestAppServer::kPassPhrase));
-    FrameCodec codec;
-    const std::string frame = codec.encode(Frame{WireOp::Ping, 0, 1, std::string(4000, 'x')});
-    std::vector<std::unique_ptr<TlsChannel>> halves;
-    for (int i = 0; i < 16; ++i) {
-        halves.push_back(TlsChannel::connect("127.0.0.1", port, client,
-                                             std::chrono::steady_clock::now() + std::chrono::seconds(5)));
-        halves.back()->sendEncoded(frame.substr(0, frame.size() / 2),
-                                   std::chrono::steady_clock::now() + std::chrono::seconds(5));
-    }
-
-    // Held up by the others it would wait for handshake time-outs (seconds), not run as fast as before.
-    EXPECT_LT(logOnAndRead(), unhindered + std::chrono::seconds(1));
-
-    for (int fd : silent)
-        ::close(fd);
+        return t.FieldByName("ten_cq2").asText();
+    });
+    const bool inTime = served.wait_for(90s) == std::future_status::ready;
+    const int renewed = attack.stop();
+    ASSERT_TRUE(inTime) << "the fresh client was not served while the attack lasted";
+    EXPECT_EQ(served.get(), "Sở Tài chính") << renewed << " attacking peers renewed meanwhile";
 }
 
-TEST(WireStarvation, AStartedFrameThatStopsIsClosedInTime) {
+TEST(WireStarvation, AStartedFrameThatStopsIsGivenItsTimeThenClosed) {
     TestDatabase db;
     TestAppServer app(db);
     TlsContext client(TlsContext::Role::Client, WireKey::fromPassPhrase(TestAppServer::kPassPhrase));
-    auto channel = TlsChannel::connect("127.0.0.1", app.endpoint().port, client,
-                                       std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    auto channel =
+        TlsChannel::connect("127.0.0.1", app.endpoint().port, client, std::chrono::steady_clock::now() + 60s);
     FrameCodec codec;
     const std::string frame = codec.encode(Frame{WireOp::Ping, 0, 1, std::string(4000, 'x')});
-    channel->sendEncoded(frame.substr(0, 10), std::chrono::steady_clock::now() + std::chrono::seconds(5));
-    // The server gives the rest of the frame its time, then closes: the read sees the end, not a reply.
+    // The server's clock for the frame starts when its first bytes arrive, after this.
     const auto start = std::chrono::steady_clock::now();
+    channel->sendEncoded(frame.substr(0, 10), start + 60s);
+    // The server gives the rest of the frame its time, then closes: the read sees the end, not a reply.
     bool closed = false;
     try {
-        closed = !channel->receiveFrame(codec, start + std::chrono::seconds(20)).has_value();
+        closed = !channel->receiveFrame(codec, start + 120s).has_value();
     } catch (const WireError& error) {
         closed = error.kind() == WireError::Kind::Disconnected;
     }
     EXPECT_TRUE(closed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, WireServerOptions().requestReadTimeout);
 }
 
 } // namespace

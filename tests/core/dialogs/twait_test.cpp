@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -54,7 +55,7 @@ TEST(TWait, SlowStepRunsOffTheUserInterfaceThreadBehindTheForm) {
     Screen before;
     Screen after;
     bool onWorker = false;
-    int timerTicks = 0;
+    std::atomic<int> timerTicks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++timerTicks; });
     ticker.start(10);
@@ -62,7 +63,10 @@ TEST(TWait, SlowStepRunsOffTheUserInterfaceThreadBehindTheForm) {
     EXPECT_TRUE(wait.Start1([&] {
         onWorker = QThread::currentThread() != qApp->thread();
         before = screenSeenFromWorker();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Slow until the user-interface thread has handled a few events meanwhile, however busy the machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (timerTicks <= 5 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         wait.SetContent("Đang nhận báo cáo...");
         after = screenSeenFromWorker();
     }));
@@ -107,7 +111,7 @@ TEST(TWait, StepCanBeAskedToStop) {
     bool stopped = false;
     TWait wait("Đang sao lưu...");
     EXPECT_TRUE(wait.Start1([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!QThread::currentThread()->isInterruptionRequested() &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

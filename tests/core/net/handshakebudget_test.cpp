@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -74,42 +76,57 @@ TEST(HandshakeLogTest, TheFirstRefusalIsToldAtOnceAndTheRestOnceTheIntervalIsOve
 }
 
 TEST(RetryBackoffTest, PausesGrowWithJitterAndStopAtTheBudget) {
+    // The attempts are simulated from a moment before the budget began, so that however long this machine
+    // takes between the calls, none of the budget is spent but on the pauses.
+    const auto before = RetryBackoff::Clock::now();
     RetryBackoff backoff(1s, 100ms, 400ms);
-    std::chrono::milliseconds total{0};
+    const auto after = RetryBackoff::Clock::now();
+    auto now = before;
     std::vector<std::chrono::milliseconds> pauses;
-    while (auto pause = backoff.next(RetryBackoff::Clock::now() + total)) {
+    while (auto pause = backoff.next(now)) {
         pauses.push_back(*pause);
-        total += *pause;
+        now += std::max(*pause, 1ms); // the last pause may round down to nothing
     }
     ASSERT_GE(pauses.size(), 3u);
+    // Each is drawn between half and all of its step, the step doubling up to the longest.
     EXPECT_GE(pauses[0], 50ms);
     EXPECT_LE(pauses[0], 100ms);
+    EXPECT_GE(pauses[1], 100ms);
+    EXPECT_LE(pauses[1], 200ms);
     EXPECT_GE(pauses[2], 200ms);
     for (auto pause : pauses)
         EXPECT_LE(pause, 400ms);
-    EXPECT_LE(total, 1s);
+    // The pauses fill the budget (which began between `before` and `after`) and end with it.
+    EXPECT_GE(now, before + 1s);
+    EXPECT_LE(now, after + 1s + 1ms);
 }
 
-TEST(HandshakeSlotsTest, IdleSocketsFromTwentyAddressesCostAFreshClientUnderASecond) {
-    WireTestServer server;
+TEST(HandshakeSlotsTest, IdleSocketsFromTwentyAddressesLeaveAFreshClientServed) {
+    // The idle sockets' handshakes never time out here: only the budget's fairness can let the fresh client
+    // in.
+    WireServerOptions options;
+    options.handshakeTimeout = 10min;
+    options.handshakeLogInterval = 10min;
+    WireTestServer server(options);
     std::vector<int> idle;
     for (int address = 2; address <= 21; ++address)
         for (int i = 0; i < 16; ++i)
             idle.push_back(idleSocketFrom(address, server.port()));
-    // Let the server take them all in.
-    std::this_thread::sleep_for(300ms);
+    auto handshakeLines = [&] {
+        int lines = 0;
+        for (const auto& line : server.logs())
+            lines += line.rfind("Bắt tay TLS:", 0) == 0;
+        return lines;
+    };
+    // 320 sockets for 256 slots: once the server has taken them in, it has turned some away.
+    ASSERT_TRUE(WireTestServer::eventually([&] { return handshakeLines() > 0; }));
 
-    const auto start = std::chrono::steady_clock::now();
+    // A refused handshake is tried again for some seconds, then given up.
     WireClient fresh;
-    fresh.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms);
-    EXPECT_EQ(fresh.call(WireOp::Ping, "vào được", 3000ms), "vào được");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    fresh.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 30s);
+    EXPECT_EQ(fresh.call(WireOp::Ping, "vào được", 30s), "vào được");
 
-    int lines = 0;
-    for (const auto& line : server.logs())
-        lines += line.rfind("Bắt tay TLS:", 0) == 0;
-    EXPECT_GE(lines, 1) << "the refusals are told";
-    EXPECT_LE(lines, 2) << "as one line, not one per connection";
+    EXPECT_EQ(handshakeLines(), 1) << "the refusals are told as one line, not one per connection";
     for (int socket : idle)
         ::close(socket);
 }

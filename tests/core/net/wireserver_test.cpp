@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,10 +22,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kTimeout = 10000ms;
+constexpr auto kTimeout = 60000ms;
 
 void connect(WireClient& client, const WireTestServer& server) {
-    client.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms);
+    client.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 30000ms);
 }
 
 // A plain TCP socket to the server, outside TLS.
@@ -35,10 +39,10 @@ int rawSocket(std::uint16_t port) {
     return socket;
 }
 
-// True when the server closes the socket within a few seconds (reads and drops whatever comes before).
+// True when the server closes the socket within a minute (reads and drops whatever comes before).
 bool closedByServer(int socket) {
     char buffer[4096];
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd entry{socket, POLLIN, 0};
         if (::poll(&entry, 1, 100) <= 0)
@@ -68,32 +72,56 @@ bool logMentions(WireTestServer& server, const std::string& text) {
 } // namespace
 
 TEST(WireServerTest, ServesManyClientsAtOnce) {
+    // Each slow request holds its thread until as many are in progress at once as the server has workers (or
+    // a deadline far off passes): a server that took them one after the other would never get there.
+    constexpr int kWorkers = 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inProgress = 0;
+    int mostAtOnce = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     WireServerOptions options;
-    options.workerCount = 4;
-    WireTestServer server(options);
+    options.workerCount = kWorkers;
+    options.passPhrase = WireTestServer::kPassPhrase;
+    WireServer server(options, [&](ConnectionContext&, const Frame& request) {
+        if (request.op != WireOp::Query)
+            return Frame::reply(request, request.payload);
+        std::unique_lock lock(mutex);
+        mostAtOnce = std::max(mostAtOnce, ++inProgress);
+        changed.notify_all();
+        changed.wait_until(lock, deadline, [&] { return mostAtOnce >= kWorkers; });
+        --inProgress;
+        return Frame::reply(request, "xong");
+    });
+    server.start();
 
     // Slow requests on as many connections as workers still leave the server answering others in turn.
     constexpr int kClients = 16;
     std::vector<std::thread> threads;
     std::atomic<int> good{0};
-    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> failures(kClients);
     for (int c = 0; c < kClients; ++c)
         threads.emplace_back([&, c] {
-            WireClient client;
-            connect(client, server);
-            if (client.call(WireOp::Query, "200", kTimeout) == "xong")
-                ++good;
-            for (int i = 0; i < 20; ++i) {
-                const std::string payload = "khách " + std::to_string(c) + " lần " + std::to_string(i);
-                if (client.call(WireOp::Ping, payload, kTimeout) == payload)
+            try {
+                WireClient client;
+                client.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, kTimeout);
+                if (client.call(WireOp::Query, "", 2 * kTimeout) == "xong")
                     ++good;
+                for (int i = 0; i < 20; ++i) {
+                    const std::string payload = "khách " + std::to_string(c) + " lần " + std::to_string(i);
+                    if (client.call(WireOp::Ping, payload, kTimeout) == payload)
+                        ++good;
+                }
+            } catch (const WireError& error) {
+                failures[static_cast<std::size_t>(c)] = error.what();
             }
         });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(good, kClients * 21);
-    // Four workers serve the 16 sleeps of 200 ms in about four rounds, not sixteen.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
+    EXPECT_GE(mostAtOnce, kWorkers) << "the slow requests were served one after the other";
 }
 
 TEST(WireServerTest, SessionSlotLivesWithTheConnectionAndItsEndIsReported) {
@@ -114,7 +142,8 @@ TEST(WireServerTest, SessionSlotLivesWithTheConnectionAndItsEndIsReported) {
 TEST(WireServerTest, GarbageAndOversizedFramesCloseOnlyTheirConnection) {
     WireServerOptions options;
     options.maxFrameSize = 64 * 1024;
-    options.handshakeTimeout = 300ms;
+    // Short for the silent peer below, long enough that a busy machine's handshakes are not cut.
+    options.handshakeTimeout = 3s;
     WireTestServer server(options);
     WireClient bystander;
     connect(bystander, server);
@@ -195,7 +224,7 @@ TEST(WireServerTest, StopCutsARequestThatOutlastsTheDrain) {
     std::string lost;
     std::thread caller([&] {
         try {
-            slow.call(WireOp::Query, "600", kTimeout);
+            slow.call(WireOp::Query, "3000", kTimeout);
         } catch (const WireError& error) {
             lost = error.what();
         }

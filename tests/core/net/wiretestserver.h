@@ -41,9 +41,10 @@ public:
         return logs_;
     }
 
-    // Polls a condition the server's threads make true.
+    // Polls a condition the server's threads make true, for up to a minute: a busy machine may be slow to.
     template <typename Condition> static bool eventually(Condition condition) {
-        for (int i = 0; i < 500; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (condition())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace {
 
 const char* kStatements = R"(
@@ -42,21 +40,31 @@ TEST(RequestCancel, TheWaitDialogsStopEndsTheStatementOnTheServerAndKeepsNothing
     sleep.SetStatement("sleepLong", catalogue.text("sleepLong"));
     sleep.SetTag(1);
 
+    // The user stops once the long statement runs on the server: the request ends stopped, long before the
+    // minute the statement would take.
+    const auto sleeping = [&] {
+        return admin.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                            "state = 'active' AND query LIKE 'SELECT pg_sleep(60)%'") != "0";
+    };
     MsgBoxRecorder recorder;
-    QTimer::singleShot(500, [] { TWait::RequestTermination(); });
-    const auto start = std::chrono::steady_clock::now();
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (sleeping()) {
+            watcher.stop();
+            TWait::RequestTermination();
+        }
+    });
+    watcher.start(20);
     TWait wait(QStringLiteral("Đang thực hiện..."));
     const bool ended = wait.Start1([&] { connection->runTogether({&write, &sleep}); });
-    const auto took = std::chrono::steady_clock::now() - start;
+    watcher.stop();
     TWait::SetStopHandler({});
 
     EXPECT_FALSE(ended);
-    EXPECT_LT(took, std::chrono::seconds(10));
     ASSERT_EQ(recorder.requests.size(), 1u);
     EXPECT_EQ(recorder.requests[0].text, "Đã dừng");
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM kveth.sysvar"), "0");
-    EXPECT_EQ(admin.scalar("SELECT count(*) FROM pg_stat_activity WHERE query LIKE 'SELECT pg_sleep(60)%'"),
-              "0");
+    EXPECT_FALSE(sleeping()) << "the statement was stopped on the server";
 }
 
 } // namespace

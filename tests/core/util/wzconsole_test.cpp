@@ -2,18 +2,36 @@
 #include "wzconsole.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 namespace {
 
 const QString kShell = "/bin/sh";
+
+// True once the process has ended (or is left as a zombie), within a minute.
+bool ends(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const char state = line.at(line.rfind(')') + 2);
+        if (state == 'Z' || state == 'X')
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 struct LinesCase {
     const char* script;
@@ -85,23 +103,21 @@ TEST(RunConsoleCapture, CancelEndsTheProgramAndItsChildren) {
     EXPECT_EQ(RunConsoleCapture(kShell, {"-c", "echo ok"}, output, false, {}, &cancel), 0);
     EXPECT_EQ(output, "ok\r\n");
 
-    QTemporaryDir folder;
-    const QString marker = folder.path() + "/late";
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        cancel = true;
-    });
-    QElapsedTimer clock;
-    clock.start();
+    // Stopped as soon as the shell has started its child, which would otherwise sleep for ten minutes.
     std::vector<QString> lines;
-    const int code = RunConsole(kShell, {"-c", "echo started; sleep 1; touch '" + marker + "'"}, false,
-                                &cancel, [&](const QString& line) { lines.push_back(line); });
-    canceller.join();
+    const int code =
+        RunConsole(kShell, {"-c", "sleep 600 & echo $!; wait"}, false, &cancel, [&](const QString& line) {
+            lines.push_back(line);
+            cancel = true;
+        });
     EXPECT_EQ(code, kConsoleCancelled);
-    EXPECT_LT(clock.elapsed(), 900);
-    EXPECT_EQ(lines, std::vector<QString>{"started"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    EXPECT_FALSE(QFile::exists(marker)) << "the shell's children must end with it";
+    ASSERT_EQ(lines.size(), 1u);
+    const pid_t child = lines[0].toInt();
+    ASSERT_GT(child, 0) << lines[0].toStdString();
+    const bool ended = ends(child);
+    EXPECT_TRUE(ended) << "the shell's children must end with it";
+    if (!ended)
+        ::kill(child, SIGKILL);
 }
 
 TEST(NormalizeConsoleText, CarriageReturnRewritesTheLine) {

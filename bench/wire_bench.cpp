@@ -1,0 +1,269 @@
+// Times of the wire that the tests prove only as outcomes:
+//  - a log-on (at the program's own password cost) and a one-row read, unhindered and while 200 silent
+//  sockets
+//    from 13 addresses and 16 half-sent frames lie on the server;
+//  - 50 clients from one address logging on at once (the password check at its least cost, so that the wire
+//  and
+//    the log-on count): the time until the last is in;
+//  - 16 requests of 200 ms each on a wire server of 4 workers: the time until all are answered, also in
+//  rounds
+//    of 200 ms (16 if one thread took them all; the workers and their stand-ins share them).
+// Min, median and max over the rounds. Arguments: the number of rounds (default 5), or --small: one round on
+// the test run's cluster ($ZARED4_TEST_CLUSTER_FILE), as ctest runs it. Exits non-zero when a step fails.
+#include "applicationserver.h"
+#include "appserverconnection.h"
+#include "framecodec.h"
+#include "passwordhasher.h"
+#include "pgconnection.h"
+#include "testcluster.h"
+#include "tlschannel.h"
+#include "tlscontext.h"
+#include "twzkbmmemtable.h"
+#include "wireclient.h"
+#include "wirekey.h"
+#include "wireserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kPassPhrase = "bench";
+constexpr const char* kPassword = "đúng";
+// kPassword as Argon2id at its least cost (m=8 KiB, t=1), for the burst.
+constexpr const char* kCheapHash =
+    "$argon2id$v=19$m=8,t=1,p=1$VHcswhOVv0k/h7bY8zlNDg$Pe3WzZoEvbUYBc2eIoMK4SIO5pAdKSaav0oar3ZzRL0";
+constexpr const char* kStatements = R"(
+-- @name unitName: the unit's name
+SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2
+)";
+constexpr int kBurstClients = 50;
+constexpr int kSlowRequests = 16;
+constexpr int kWorkers = 4;
+constexpr auto kSlowRequest = 200ms;
+
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void printStats(const char* label, std::vector<double> values, const char* unit) {
+    std::sort(values.begin(), values.end());
+    std::printf("  %-52s min %8.3f  median %8.3f  max %8.3f %s\n", label, values.front(),
+                values[values.size() / 2], values.back(), unit);
+}
+
+void require(bool condition, const std::string& what) {
+    if (!condition)
+        throw std::runtime_error(what);
+}
+
+// A TCP connection from `source` (a loopback address) that sends nothing.
+int silentSocket(const std::string& source, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        throw std::runtime_error("no silent socket from " + source);
+    }
+    return fd;
+}
+
+// 200 silent sockets and 16 key holders that send half a frame and stop, for as long as it lives.
+class Attack {
+public:
+    explicit Attack(std::uint16_t port) {
+        for (int i = 0; i < 200; ++i)
+            silent_.push_back(silentSocket("127.0.0." + std::to_string(2 + i / 16), port));
+        TlsContext client(TlsContext::Role::Client, WireKey::fromPassPhrase(kPassPhrase));
+        const std::string frame = FrameCodec().encode(Frame{WireOp::Ping, 0, 1, std::string(4000, 'x')});
+        for (int i = 0; i < 16; ++i) {
+            halves_.push_back(TlsChannel::connect("127.0.0.1", port, client, Clock::now() + 60s));
+            halves_.back()->sendEncoded(frame.substr(0, frame.size() / 2), Clock::now() + 60s);
+        }
+    }
+    ~Attack() {
+        for (int fd : silent_)
+            ::close(fd);
+    }
+    Attack(const Attack&) = delete;
+    Attack& operator=(const Attack&) = delete;
+
+private:
+    std::vector<int> silent_;
+    std::vector<std::unique_ptr<TlsChannel>> halves_;
+};
+
+class Server {
+public:
+    Server(const std::string& appConninfo, const StatementCatalogue& catalogue) {
+        ApplicationServerOptions options;
+        options.port = 0;
+        options.passPhrase = kPassPhrase;
+        options.databaseConninfo = appConninfo;
+        options.catalogue = &catalogue;
+        server_ = std::make_unique<ApplicationServer>(options);
+        server_->start();
+    }
+    ~Server() { server_->stop(); }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    ServerEndpoint endpoint() const { return {"127.0.0.1", server_->port(), kPassPhrase}; }
+
+private:
+    std::unique_ptr<ApplicationServer> server_;
+};
+
+// Seconds for a log-on of KT and a read of the unit's name.
+double logOnAndRead(const Server& server, const StatementCatalogue& catalogue) {
+    const auto start = Clock::now();
+    AppServerConnection connection;
+    connection.connect(server.endpoint());
+    connection.logon("DV1", "KT", kPassword);
+    TWzKbmMemTable table;
+    table.SetStatement("unitName", catalogue.text("unitName"));
+    connection.open(table);
+    const double took = seconds(start);
+    require(table.FieldByName("ten_cq2").asText() == "Sở Tài chính", "the read returned the wrong name");
+    return took;
+}
+
+void benchLogOnUnderAttack(const std::string& superuserConninfo, const std::string& appConninfo, int rounds) {
+    PgConnection admin(superuserConninfo);
+    admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'Sở Tài chính')");
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
+               {PasswordHasher::hash(kPassword)});
+    StatementCatalogue catalogue({kStatements});
+    std::vector<double> unhindered, attacked;
+    for (int round = 0; round < rounds; ++round) {
+        Server server(appConninfo, catalogue);
+        unhindered.push_back(logOnAndRead(server, catalogue));
+        Attack attack(server.endpoint().port);
+        attacked.push_back(logOnAndRead(server, catalogue));
+    }
+    std::printf("log-on and one read (program's password cost), %d rounds\n", rounds);
+    printStats("unhindered", unhindered, "s");
+    printStats("with 200 silent sockets and 16 half frames", attacked, "s");
+}
+
+void benchBurst(const std::string& superuserConninfo, const std::string& appConninfo, int rounds) {
+    PgConnection admin(superuserConninfo);
+    admin.exec("UPDATE kveth.users SET pwhash = $1 WHERE ma_dv2 = 'DV1' AND username = 'KT'", {kCheapHash});
+    StatementCatalogue catalogue({kStatements});
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        Server server(appConninfo, catalogue);
+        std::atomic<int> loggedOn{0};
+        std::vector<std::string> failures(kBurstClients);
+        std::vector<std::thread> clients;
+        const auto start = Clock::now();
+        for (int i = 0; i < kBurstClients; ++i)
+            clients.emplace_back([&, i] {
+                try {
+                    AppServerConnection connection;
+                    connection.connect(server.endpoint());
+                    connection.logon("DV1", "KT", kPassword);
+                    ++loggedOn;
+                } catch (const std::exception& e) {
+                    failures[static_cast<std::size_t>(i)] = e.what();
+                }
+            });
+        for (auto& client : clients)
+            client.join();
+        times.push_back(seconds(start));
+        for (const auto& failure : failures)
+            require(failure.empty(), "a client of the burst failed: " + failure);
+        require(loggedOn == kBurstClients, "not every client of the burst logged on");
+    }
+    std::printf("%d clients from one address logging on at once (least password cost), %d rounds\n",
+                kBurstClients, rounds);
+    printStats("until the last is in", times, "s");
+}
+
+void benchSlowRequests(int rounds) {
+    WireServerOptions options;
+    options.workerCount = kWorkers;
+    options.passPhrase = kPassPhrase;
+    WireServer server(options, [](ConnectionContext&, const Frame& request) {
+        std::this_thread::sleep_for(kSlowRequest);
+        return Frame::reply(request, "xong");
+    });
+    server.start();
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<WireClient>> clients;
+        for (int i = 0; i < kSlowRequests; ++i) {
+            clients.push_back(std::make_unique<WireClient>());
+            clients.back()->connect("127.0.0.1", server.port(), kPassPhrase, 30s);
+        }
+        std::atomic<int> answered{0};
+        std::vector<std::thread> threads;
+        const auto start = Clock::now();
+        for (auto& client : clients)
+            threads.emplace_back([&, c = client.get()] {
+                if (c->call(WireOp::Query, "", 120s) == "xong")
+                    ++answered;
+            });
+        for (auto& thread : threads)
+            thread.join();
+        times.push_back(seconds(start));
+        require(answered == kSlowRequests, "not every slow request was answered");
+    }
+    std::vector<double> inRounds;
+    for (double t : times)
+        inRounds.push_back(t / std::chrono::duration<double>(kSlowRequest).count());
+    std::printf("%d requests of %lld ms on %d workers, %d rounds\n", kSlowRequests,
+                static_cast<long long>(kSlowRequest.count()), kWorkers, rounds);
+    printStats("until all are answered", times, "s");
+    printStats("the same in rounds of one request", inRounds, "");
+}
+
+void benchAll(const std::string& superuserConninfo, const std::string& appConninfo, int rounds) {
+    benchLogOnUnderAttack(superuserConninfo, appConninfo, rounds);
+    benchBurst(superuserConninfo, appConninfo, rounds);
+    benchSlowRequests(rounds);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const bool small = argc > 1 && std::string(argv[1]) == "--small";
+    try {
+        if (small) {
+            TestDatabase db;
+            benchAll(db.superuserConninfo(), db.appConninfo(), 1);
+        } else {
+            const int rounds = argc > 1 ? std::max(1, std::stoi(argv[1])) : 5;
+            ThrowawayDatabase db("zared4-wirebench-");
+            benchAll(db.superuserConninfo(), db.appConninfo(), rounds);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
