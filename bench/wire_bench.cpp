@@ -9,24 +9,16 @@
 //  rounds
 //    of 200 ms (16 if one thread took them all; the workers and their stand-ins share them).
 // Min, median and max over the rounds. Arguments: the number of rounds (default 5), or --small: one round on
-// the test run's cluster ($ZARED4_TEST_CLUSTER_FILE), as ctest runs it. Exits non-zero when a step fails.
+// the test run's cluster, as ctest runs it. Exits non-zero when a step fails.
 #include "applicationserver.h"
 #include "appserverconnection.h"
-#include "framecodec.h"
+#include "benchsupport.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
-#include "testcluster.h"
-#include "tlschannel.h"
-#include "tlscontext.h"
 #include "twzkbmmemtable.h"
+#include "wireattack.h"
 #include "wireclient.h"
-#include "wirekey.h"
 #include "wireserver.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,7 +31,6 @@
 #include <thread>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
@@ -58,63 +49,10 @@ constexpr int kSlowRequests = 16;
 constexpr int kWorkers = 4;
 constexpr auto kSlowRequest = 200ms;
 
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+void printStats(const char* label, const std::vector<double>& values, const char* unit) {
+    const Spread s = spreadOf(values);
+    std::printf("  %-52s min %8.3f  median %8.3f  max %8.3f %s\n", label, s.min, s.median, s.max, unit);
 }
-
-void printStats(const char* label, std::vector<double> values, const char* unit) {
-    std::sort(values.begin(), values.end());
-    std::printf("  %-52s min %8.3f  median %8.3f  max %8.3f %s\n", label, values.front(),
-                values[values.size() / 2], values.back(), unit);
-}
-
-void require(bool condition, const std::string& what) {
-    if (!condition)
-        throw std::runtime_error(what);
-}
-
-// A TCP connection from `source` (a loopback address) that sends nothing.
-int silentSocket(const std::string& source, std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        throw std::runtime_error("no silent socket from " + source);
-    }
-    return fd;
-}
-
-// 200 silent sockets and 16 key holders that send half a frame and stop, for as long as it lives.
-class Attack {
-public:
-    explicit Attack(std::uint16_t port) {
-        for (int i = 0; i < 200; ++i)
-            silent_.push_back(silentSocket("127.0.0." + std::to_string(2 + i / 16), port));
-        TlsContext client(TlsContext::Role::Client, WireKey::fromPassPhrase(kPassPhrase));
-        const std::string frame = FrameCodec().encode(Frame{WireOp::Ping, 0, 1, std::string(4000, 'x')});
-        for (int i = 0; i < 16; ++i) {
-            halves_.push_back(TlsChannel::connect("127.0.0.1", port, client, Clock::now() + 60s));
-            halves_.back()->sendEncoded(frame.substr(0, frame.size() / 2), Clock::now() + 60s);
-        }
-    }
-    ~Attack() {
-        for (int fd : silent_)
-            ::close(fd);
-    }
-    Attack(const Attack&) = delete;
-    Attack& operator=(const Attack&) = delete;
-
-private:
-    std::vector<int> silent_;
-    std::vector<std::unique_ptr<TlsChannel>> halves_;
-};
 
 class Server {
 public:
@@ -139,15 +77,15 @@ private:
 
 // Seconds for a log-on of KT and a read of the unit's name.
 double logOnAndRead(const Server& server, const StatementCatalogue& catalogue) {
-    const auto start = Clock::now();
+    const auto start = BenchClock::now();
     AppServerConnection connection;
     connection.connect(server.endpoint());
     connection.logon("DV1", "KT", kPassword);
     TWzKbmMemTable table;
     table.SetStatement("unitName", catalogue.text("unitName"));
     connection.open(table);
-    const double took = seconds(start);
-    require(table.FieldByName("ten_cq2").asText() == "Sở Tài chính", "the read returned the wrong name");
+    const double took = secondsSince(start);
+    expect(table.FieldByName("ten_cq2").asText() == "Sở Tài chính", "the read returned the wrong name");
     return took;
 }
 
@@ -161,7 +99,7 @@ void benchLogOnUnderAttack(const std::string& superuserConninfo, const std::stri
     for (int round = 0; round < rounds; ++round) {
         Server server(appConninfo, catalogue);
         unhindered.push_back(logOnAndRead(server, catalogue));
-        Attack attack(server.endpoint().port);
+        WireAttack attack(server.endpoint().port, kPassPhrase);
         attacked.push_back(logOnAndRead(server, catalogue));
     }
     std::printf("log-on and one read (program's password cost), %d rounds\n", rounds);
@@ -179,7 +117,7 @@ void benchBurst(const std::string& superuserConninfo, const std::string& appConn
         std::atomic<int> loggedOn{0};
         std::vector<std::string> failures(kBurstClients);
         std::vector<std::thread> clients;
-        const auto start = Clock::now();
+        const auto start = BenchClock::now();
         for (int i = 0; i < kBurstClients; ++i)
             clients.emplace_back([&, i] {
                 try {
@@ -193,10 +131,10 @@ void benchBurst(const std::string& superuserConninfo, const std::string& appConn
             });
         for (auto& client : clients)
             client.join();
-        times.push_back(seconds(start));
+        times.push_back(secondsSince(start));
         for (const auto& failure : failures)
-            require(failure.empty(), "a client of the burst failed: " + failure);
-        require(loggedOn == kBurstClients, "not every client of the burst logged on");
+            expect(failure.empty(), "a client of the burst failed: " + failure);
+        expect(loggedOn == kBurstClients, "not every client of the burst logged on");
     }
     std::printf("%d clients from one address logging on at once (least password cost), %d rounds\n",
                 kBurstClients, rounds);
@@ -221,7 +159,7 @@ void benchSlowRequests(int rounds) {
         }
         std::atomic<int> answered{0};
         std::vector<std::thread> threads;
-        const auto start = Clock::now();
+        const auto start = BenchClock::now();
         for (auto& client : clients)
             threads.emplace_back([&, c = client.get()] {
                 if (c->call(WireOp::Query, "", 120s) == "xong")
@@ -229,8 +167,8 @@ void benchSlowRequests(int rounds) {
             });
         for (auto& thread : threads)
             thread.join();
-        times.push_back(seconds(start));
-        require(answered == kSlowRequests, "not every slow request was answered");
+        times.push_back(secondsSince(start));
+        expect(answered == kSlowRequests, "not every slow request was answered");
     }
     std::vector<double> inRounds;
     for (double t : times)
@@ -251,19 +189,15 @@ void benchAll(const std::string& superuserConninfo, const std::string& appConnin
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const bool small = argc > 1 && std::string(argv[1]) == "--small";
+    const BenchMode mode(argc, argv);
     try {
-        if (small) {
-            TestDatabase db;
-            benchAll(db.superuserConninfo(), db.appConninfo(), 1);
-        } else {
-            const int rounds = argc > 1 ? std::max(1, std::stoi(argv[1])) : 5;
-            ThrowawayDatabase db("zared4-wirebench-");
-            benchAll(db.superuserConninfo(), db.appConninfo(), rounds);
-        }
+        const int rounds = BenchMode::small() ? 1 : argc > 1 ? std::max(1, std::stoi(argv[1])) : 5;
+        const BenchDatabase db("zared4-wirebench-");
+        benchAll(db.superuserConninfo(), db.appConninfo(), rounds);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
     }
+    std::cout << "load average: " << loadAverage() << "\n";
     return 0;
 }

@@ -7,22 +7,15 @@
 #include "tlschannel.h"
 #include "tlscontext.h"
 #include "twzkbmmemtable.h"
+#include "wireattack.h"
 #include "wireerror.h"
 #include "wirekey.h"
 #include "wireserver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -33,101 +26,6 @@ const char* kStatements = R"(
 SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2
 )";
 
-// A TCP connection from `source` (a loopback address) that sends nothing.
-int silentSocket(const std::string& source, std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    return fd;
-}
-
-// True once the server has closed the socket (or said anything on it: these peers get nothing else).
-bool closedByServer(int fd) {
-    pollfd entry{fd, POLLIN | POLLRDHUP, 0};
-    return ::poll(&entry, 1, 0) > 0;
-}
-
-// 200 silent sockets from 13 addresses and 16 key holders that send half a frame and stop, kept at full
-// strength until stop(): whatever the server closes (its time-outs) is opened again at once, so that on
-// however slow a machine a client served meanwhile was served while all of it lasted.
-class Attack {
-public:
-    static constexpr int kSilent = 200;
-    static constexpr int kHalfFrames = 16;
-
-    explicit Attack(std::uint16_t port)
-        : port_(port), client_(TlsContext::Role::Client, WireKey::fromPassPhrase(TestAppServer::kPassPhrase)),
-          frame_(FrameCodec().encode(Frame{WireOp::Ping, 0, 1, std::string(4000, 'x')})) {
-        for (int i = 0; i < kSilent; ++i)
-            silent_.push_back(silentSocket(source(i), port_));
-        for (int i = 0; i < kHalfFrames; ++i)
-            halves_.push_back(halfFrame());
-        keeper_ = std::thread([this] {
-            while (!stopping_) {
-                try {
-                    renew();
-                } catch (const WireError&) {
-                    // a peer that could not be opened again is tried on the next round
-                }
-                std::this_thread::sleep_for(50ms);
-            }
-        });
-    }
-    ~Attack() {
-        stop();
-        for (int fd : silent_)
-            ::close(fd);
-    }
-
-    // Ends the renewing; how many peers were renewed.
-    int stop() {
-        stopping_ = true;
-        if (keeper_.joinable())
-            keeper_.join();
-        return renewed_;
-    }
-
-private:
-    static std::string source(int i) { return "127.0.0." + std::to_string(2 + i / 16); }
-
-    std::unique_ptr<TlsChannel> halfFrame() {
-        auto channel =
-            TlsChannel::connect("127.0.0.1", port_, client_, std::chrono::steady_clock::now() + 60s);
-        channel->sendEncoded(frame_.substr(0, frame_.size() / 2), std::chrono::steady_clock::now() + 60s);
-        return channel;
-    }
-
-    void renew() {
-        for (int i = 0; i < kSilent; ++i)
-            if (closedByServer(silent_[static_cast<std::size_t>(i)])) {
-                ::close(silent_[static_cast<std::size_t>(i)]);
-                silent_[static_cast<std::size_t>(i)] = silentSocket(source(i), port_);
-                ++renewed_;
-            }
-        for (auto& half : halves_)
-            if (closedByServer(half->socket())) {
-                half = halfFrame();
-                ++renewed_;
-            }
-    }
-
-    std::uint16_t port_;
-    TlsContext client_;
-    std::string frame_;
-    std::vector<int> silent_;
-    std::vector<std::unique_ptr<TlsChannel>> halves_;
-    std::atomic<bool> stopping_{false};
-    int renewed_ = 0;
-    std::thread keeper_;
-};
-
 TEST(WireStarvation, SilentSocketsAndHalfFramesLeaveTheServerToAFreshClient) {
     TestDatabase db;
     StatementCatalogue catalogue({kStatements});
@@ -137,7 +35,7 @@ TEST(WireStarvation, SilentSocketsAndHalfFramesLeaveTheServerToAFreshClient) {
                {PasswordHasher::hash("đúng")});
     TestAppServer app(db, &catalogue);
 
-    Attack attack(app.endpoint().port);
+    WireAttack attack(app.endpoint().port, TestAppServer::kPassPhrase);
     // Held up by the peers it would be served only as the server's time-outs dropped them, and the attack
     // renews them: a deadline far above any machine's log-on tells the two apart.
     auto served = std::async(std::launch::async, [&] {
