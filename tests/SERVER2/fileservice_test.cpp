@@ -3,7 +3,6 @@
 #include "csvheader.h"
 #include "dataerror.h"
 #include "fileservice.h"
-#include "passwordhasher.h"
 #include "pgconnection.h"
 #include "privatetempfolder.h"
 #include "remoteerror.h"
@@ -12,10 +11,13 @@
 #include "ziparchive.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <stdexcept>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -63,6 +65,16 @@ std::string assetSchemaSql() {
     )";
 }
 
+// A salted Argon2id string at libsodium's lowest cost, which a log-on checks at that cost: the cases log on
+// often, and what they prove is not the password's.
+std::string quickPasswordHash(const std::string& password) {
+    char out[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0 || crypto_pwhash_str(out, password.data(), password.size(),
+                                               crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        throw std::runtime_error("crypto_pwhash_str failed");
+    return out;
+}
+
 class FileServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +86,7 @@ protected:
                    "('R', 'KT', 'Nguyễn Văn Kế', 1, $1), ('R', 'NV', 'Lê Văn Nhân', 0, $1), "
                    "('X', 'KT', 'Trần Văn Khác', 1, $1), ('X', 'NV', 'Lê Thị Khác', 0, $1), "
                    "('O''N', 'KT', 'Nháy', 1, $1), ('C1', 'KT', 'Vòng', 1, $1)",
-                   {PasswordHasher::hash("đúng")});
+                   {quickPasswordHash("đúng")});
         admin.exec(assetSchemaSql());
         startServer(kMaxFileSize, kUnitQuota);
         connection_.connect(endpoint());
@@ -450,17 +462,21 @@ TEST_F(FileServiceTest, AUnitWhoseCodeLooksLikeAWorkFolderKeepsItsFolderAcrossRe
 }
 
 TEST_F(FileServiceTest, UploadsAtOnceCannotTogetherPassTheQuota) {
+    // Room for two of the uploads: however they interleave, the others are refused.
     constexpr std::size_t kUpload = 8u << 20;
     constexpr std::uint64_t kQuota = 20u << 20;
+    constexpr int kUploads = 16;
     startServer(kUpload, kQuota);
     const std::string content(kUpload, 'x');
     std::vector<std::unique_ptr<AppServerConnection>> connections;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < kUploads; ++i)
         connections.push_back(logOn("R", "KT"));
     std::atomic<int> stored{0};
+    std::latch ready(kUploads);
     std::vector<std::thread> uploads;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kUploads; ++i) {
         uploads.emplace_back([&, i] {
+            ready.arrive_and_wait(); // all at once
             try {
                 TWzFileClient(*connections[i]).put("t" + std::to_string(i), content);
                 ++stored;

@@ -20,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -60,14 +64,19 @@ public:
         options.poolSize = 3;
         server_ = std::make_unique<ApplicationServer>(options);
         server_->start();
-        ordinary_ = logOn("KT");
-        administrator_ = logOn("QT");
-        // The log-ons stamped A's users; nothing of the sweep may differ between the twins but B's data.
-        admin_.exec(
-            "UPDATE kveth.users SET ngay_doimk = TIMESTAMPTZ '2025-01-01 00:00+07' WHERE ma_dv2 = 'A'");
     }
 
-    AppServerConnection& user(bool administrator) { return administrator ? *administrator_ : *ordinary_; }
+    // Logged on when first asked for: each log-on costs a slow password check.
+    AppServerConnection& user(bool administrator) {
+        auto& connection = administrator ? administrator_ : ordinary_;
+        if (!connection) {
+            connection = logOn(administrator ? "QT" : "KT");
+            // The log-on stamped the user; nothing of the sweep may differ between the twins but B's data.
+            admin_.exec(
+                "UPDATE kveth.users SET ngay_doimk = TIMESTAMPTZ '2025-01-01 00:00+07' WHERE ma_dv2 = 'A'");
+        }
+        return *connection;
+    }
     PgConnection& superuser() { return admin_; }
 
     // The rows of `table` of B and of its subordinates, as one digest.
@@ -107,6 +116,12 @@ private:
         return c;
     }
 
+    // One salted hash serves both twins: each costs a slow hashing.
+    static const std::string& passwordHash() {
+        static const std::string hash = PasswordHasher::hash("đúng");
+        return hash;
+    }
+
     void seed() {
         const std::string year = std::to_string(kYear);
         admin_.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq1, ten_cq2) VALUES ('A', 'BỘ A', 'SỞ A'), "
@@ -115,7 +130,7 @@ private:
         admin_.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) VALUES "
                     "('A', 'KT', 'Kế toán A', 0, $1), ('A', 'QT', 'Quản trị A', 1, $1), "
                     "('B', 'KT', 'Kế toán B', 1, $1)",
-                    {PasswordHasher::hash("đúng")});
+                    {passwordHash()});
         // Every table that keeps rows of a consolidating unit gets B's.
         auto tables =
             admin_.exec("SELECT c.table_schema || '.' || c.table_name FROM information_schema.columns c "
@@ -235,9 +250,15 @@ protected:
 
     void SetUp() override {
         if (listed())
-            for (auto* world : {&real_, &twin_})
-                listForeignCodes(*world);
+            listForeignCodes(real_);
         before_ = real_.digestOfB();
+    }
+
+    // The twin, for a test that compares answers: in the same state as the real one.
+    void makeTwin() {
+        twin_.emplace(true);
+        if (listed())
+            listForeignCodes(*twin_);
     }
 
     // A's administrator lists B and its subordinates in A's catalogue of units, as the unit form does.
@@ -260,14 +281,18 @@ protected:
                   std::string::npos);
     }
 
-    // Asks both twins; a difference names the request and what each twin answered.
-    void askBoth(const std::string& what, WireOp op, const std::string& payload) {
+    // Asks both twins at once; a difference names the request and what each twin answered. Returns the real
+    // twin's answer.
+    std::string askBoth(const std::string& what, WireOp op, const std::string& payload) {
+        auto asked = std::async(std::launch::async,
+                                [&] { return readable(twin_->ask(administrator(), op, payload)); });
         const std::string real = readable(real_.ask(administrator(), op, payload));
-        const std::string twin = readable(twin_.ask(administrator(), op, payload));
+        const std::string twin = asked.get();
         ++asked_;
         if (real != twin)
             ADD_FAILURE() << what << " answers differently when only B's data differ:\n  " << real << "\n  "
                           << twin;
+        return real;
     }
 
     // The error, or each result's field names and rows (not where a temporary table lives, which differs).
@@ -314,31 +339,64 @@ protected:
     }
 
     UnitWorld real_{false};
-    UnitWorld twin_{true};
+    std::optional<UnitWorld> twin_;
     std::string before_;
     int asked_ = 0;
 };
 
 TEST_P(UnitSweep, NoStatementShowsCountsOrChangesAnythingOfAnotherUnit) {
+    makeTwin();
     const auto& catalogue = StatementCatalogue::instance();
-    std::vector<const StatementCatalogue::Statement*> producers, readers;
+    struct Producer {
+        const StatementCatalogue::Statement* statement;
+        std::string alone; // its answer with the parameters of its pairs
+    };
+    struct Reader {
+        const StatementCatalogue::Statement* statement;
+        std::set<std::string> tables; // the temporary tables it reads
+    };
+    std::vector<Producer> producers;
+    std::vector<Reader> readers;
+    static const std::regex temporaryTable(R"((?:from|join)\s+(tmp\w+))");
     for (const auto& s : catalogue.statements()) {
+        std::string alone;
         for (const auto& code : kForeignCodes)
-            for (bool usable : {true, false})
-                askBoth(s.name + " with " + code + (usable ? "" : " in every parameter"), WireOp::Query,
-                        request({{s.name, paramsFor(s, code, usable), 0}}));
+            for (bool usable : {true, false}) {
+                const std::string reply =
+                    askBoth(s.name + " with " + code + (usable ? "" : " in every parameter"), WireOp::Query,
+                            request({{s.name, paramsFor(s, code, usable), 0}}));
+                if (code == "B1" && usable)
+                    alone = reply;
+            }
         const std::string text = lower(s.text);
-        if (text.find("from tmp") != std::string::npos)
-            readers.push_back(&s);
-        else if (s.isGuarded())
-            producers.push_back(&s);
+        if (text.find("from tmp") != std::string::npos) {
+            Reader reader{&s, {}};
+            for (std::sregex_iterator m(text.begin(), text.end(), temporaryTable), end; m != end; ++m)
+                reader.tables.insert((*m)[1]);
+            readers.push_back(std::move(reader));
+        } else if (s.isGuarded() && !s.plainRead) { // a plain read leaves no temporary table
+            producers.push_back({&s, alone});
+        }
     }
-    // A report's figures come back from its temporary tables in the same request.
-    for (const auto* producer : producers)
-        for (const auto* reader : readers)
-            askBoth(producer->name + " then " + reader->name, WireOp::MultiQuery,
-                    request({{producer->name, paramsFor(*producer, "B1", true), 1},
-                             {reader->name, paramsFor(*reader, "B1", true), 0}}));
+    // A report's figures come back from its temporary tables in the same request. A pair whose answer another
+    // pair of the same producer already gave is not asked: once the producer fails as it does alone, every
+    // later pair fails so; once a reader misses a temporary table, so does every reader of that table.
+    static const std::regex missing(R"re(^!relation "(tmp\w+)" does not exist)re");
+    for (const auto& producer : producers) {
+        std::set<std::string> notLeft;
+        for (const auto& reader : readers) {
+            if (std::ranges::any_of(reader.tables, [&](const auto& t) { return notLeft.contains(t); }))
+                continue;
+            const std::string reply =
+                askBoth(producer.statement->name + " then " + reader.statement->name, WireOp::MultiQuery,
+                        request({{producer.statement->name, paramsFor(*producer.statement, "B1", true), 1},
+                                 {reader.statement->name, paramsFor(*reader.statement, "B1", true), 0}}));
+            if (reply.starts_with("!") && reply == producer.alone)
+                break;
+            if (std::smatch table; std::regex_search(reply, table, missing))
+                notLeft.insert(table[1]);
+        }
+    }
     EXPECT_GT(asked_, 1000);
     EXPECT_EQ(real_.digestOfB(), before_);
 }
