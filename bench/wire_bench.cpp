@@ -15,6 +15,7 @@
 #include "benchsupport.h"
 #include "passwordhasher.h"
 #include "pgconnection.h"
+#include "quickpasswordhash.h"
 #include "twzkbmmemtable.h"
 #include "wireattack.h"
 #include "wireclient.h"
@@ -37,9 +38,6 @@ namespace {
 
 constexpr const char* kPassPhrase = "bench";
 constexpr const char* kPassword = "đúng";
-// kPassword as Argon2id at its least cost (m=8 KiB, t=1), for the burst.
-constexpr const char* kCheapHash =
-    "$argon2id$v=19$m=8,t=1,p=1$VHcswhOVv0k/h7bY8zlNDg$Pe3WzZoEvbUYBc2eIoMK4SIO5pAdKSaav0oar3ZzRL0";
 constexpr const char* kStatements = R"(
 -- @name unitName: the unit's name
 SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2
@@ -109,7 +107,8 @@ void benchLogOnUnderAttack(const std::string& superuserConninfo, const std::stri
 
 void benchBurst(const std::string& superuserConninfo, const std::string& appConninfo, int rounds) {
     PgConnection admin(superuserConninfo);
-    admin.exec("UPDATE kveth.users SET pwhash = $1 WHERE ma_dv2 = 'DV1' AND username = 'KT'", {kCheapHash});
+    admin.exec("UPDATE kveth.users SET pwhash = $1 WHERE ma_dv2 = 'DV1' AND username = 'KT'",
+               {quickPasswordHash(kPassword)});
     StatementCatalogue catalogue({kStatements});
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {

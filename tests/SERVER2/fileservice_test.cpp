@@ -5,13 +5,13 @@
 #include "fileservice.h"
 #include "pgconnection.h"
 #include "privatetempfolder.h"
+#include "quickpasswordhash.h"
 #include "remoteerror.h"
 #include "testcluster.h"
 #include "twzfileclient.h"
 #include "ziparchive.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <atomic>
 #include <filesystem>
@@ -63,16 +63,6 @@ std::string assetSchemaSql() {
         INSERT INTO qlts.dmdvts VALUES (50, 'R', NULL, 'Đơn vị tài sản', NULL);
         INSERT INTO qlts.dmdt1 VALUES (51, 'R11', NULL, 'Đối tượng', NULL);
     )";
-}
-
-// A salted Argon2id string at libsodium's lowest cost, which a log-on checks at that cost: the cases log on
-// often, and what they prove is not the password's.
-std::string quickPasswordHash(const std::string& password) {
-    char out[crypto_pwhash_STRBYTES];
-    if (sodium_init() < 0 || crypto_pwhash_str(out, password.data(), password.size(),
-                                               crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
-        throw std::runtime_error("crypto_pwhash_str failed");
-    return out;
 }
 
 class FileServiceTest : public ::testing::Test {
@@ -352,8 +342,10 @@ TEST_F(FileServiceTest, RequestTextNeverBecomesSql) {
 
 TEST_F(FileServiceTest, AUnitReachesOnlyItsOwnFilesAndDataAndOnlyItsAdministratorRunsTheFunctions) {
     sql("ALTER TABLE qlts.users ADD COLUMN matkhau text; ALTER TABLE qlts.users ADD COLUMN hmd5 text; "
-        "ALTER TABLE qlts.users_exp ADD COLUMN matkhau text; ALTER TABLE qlts.users_exp ADD COLUMN hmd5 text; "
-        "INSERT INTO qlts.users VALUES (60, 'R', NULL, 'KT', NULL, 'bí mật', 'c4ca4238a0b923820dcc509a6f75849b')");
+        "ALTER TABLE qlts.users_exp ADD COLUMN matkhau text; ALTER TABLE qlts.users_exp ADD COLUMN hmd5 "
+        "text; "
+        "INSERT INTO qlts.users VALUES (60, 'R', NULL, 'KT', NULL, 'bí mật', "
+        "'c4ca4238a0b923820dcc509a6f75849b')");
     auto backup = files_.backup("");
     const auto stored = bkrm() / backup.result.substr(5, BkrmFolder::kWorkFolderNameLength) / "TSQMR2R.Z";
     auto archive = ZipArchive::openForReading(stored.string());
@@ -367,8 +359,9 @@ TEST_F(FileServiceTest, AUnitReachesOnlyItsOwnFilesAndDataAndOnlyItsAdministrato
     EXPECT_EQ(remoteError([&] { otherFiles.get(backup.result); }), "Không có tệp " + backup.result);
     EXPECT_NE(remoteError([&] { otherFiles.remove(backup.result); }), "(không lỗi)");
     EXPECT_EQ(otherFiles.restore(backup.result, true), "0");
-    EXPECT_EQ(otherFiles.merge("../R/" + backup.result.substr(5, BkrmFolder::kWorkFolderNameLength) + "/TSQMR2R.Z"),
-              "0");
+    EXPECT_EQ(
+        otherFiles.merge("../R/" + backup.result.substr(5, BkrmFolder::kWorkFolderNameLength) + "/TSQMR2R.Z"),
+        "0");
     EXPECT_TRUE(fs::exists(stored));
     EXPECT_EQ(remoteError([&] { otherFiles.backup("R"); }), "Chỉ được làm việc với dữ liệu của đơn vị X");
     EXPECT_EQ(remoteError([&] { otherFiles.exportTable("users", "R"); }),
@@ -435,7 +428,9 @@ TEST_F(FileServiceTest, AUnitsFolderHasAQuotaOldWorkFoldersGoAndBadNamesAreRefus
     EXPECT_TRUE(fs::exists(bkrm("X") / "GiuLai"));
 
     for (const std::string name : {"a\nb.txt", "a\rb", "x\x1b[2J", "\xff\xfe.txt", "b\xc2\x85"}) {
-        EXPECT_TRUE(remoteError([&] { files_.put(name, "x"); }).starts_with("Tên tệp hoặc thư mục có ký tự không hợp lệ"))
+        EXPECT_TRUE(remoteError([&] {
+                        files_.put(name, "x");
+                    }).starts_with("Tên tệp hoặc thư mục có ký tự không hợp lệ"))
             << name;
     }
     EXPECT_NO_THROW(files_.put("Báo cáo năm.txt", "x"));

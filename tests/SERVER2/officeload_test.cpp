@@ -4,6 +4,7 @@
 #include "framecodec.h"
 #include "pgconnection.h"
 #include "processmemory.h"
+#include "quickpasswordhash.h"
 #include "servermessages.h"
 #include "testappserver.h"
 #include "testcluster.h"
@@ -21,18 +22,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// "đúng" as Argon2id at its least cost (m=8 KiB, t=1): the burst measures the wire and the log-on, not how
-// long fifty hashes of the program's own cost take on a machine that runs the rest of the suite beside it.
-constexpr const char* kCheapHash =
-    "$argon2id$v=19$m=8,t=1,p=1$VHcswhOVv0k/h7bY8zlNDg$Pe3WzZoEvbUYBc2eIoMK4SIO5pAdKSaav0oar3ZzRL0";
-
+// The burst measures the wire and the log-on, not how long fifty hashes of the program's own cost take on a
+// machine that runs the rest of the suite beside it.
 class OfficeLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PgConnection admin(db_.superuserConninfo());
         admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'SỞ A')");
         admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('DV1', 'KT', $1)",
-                   {kCheapHash});
+                   {quickPasswordHash("đúng")});
     }
 
     TestDatabase db_;
