@@ -6,7 +6,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -17,18 +16,54 @@ void ensureSodium() {
     if (!ready) throw std::runtime_error("libsodium không khởi tạo được");
 }
 
-constexpr std::chrono::seconds kGateWait{20};
-
 } // namespace
 
-ConcurrencyGate& PasswordHasher::gate() {
-    static ConcurrencyGate gate(std::max(1u, std::thread::hardware_concurrency() / 2));
-    return gate;
+PasswordHasher::Queue::Turn PasswordHasher::Queue::enter(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    if (inside_ < limit_ && waiting_.empty()) {
+        peak_ = std::max(peak_, ++inside_);
+        return Turn(*this);
+    }
+    Waiter self;
+    const auto place = waiting_.insert(waiting_.end(), &self);
+    if (!self.admitted.wait_for(lock, wait, [&] { return self.ready; })) {
+        waiting_.erase(place);
+        throw std::runtime_error("Máy chủ đang bận, hãy thử lại sau ít phút");
+    }
+    return Turn(*this);
+}
+
+void PasswordHasher::Queue::leave() {
+    std::lock_guard lock(mutex_);
+    --inside_;
+    // The turn passes to the longest waiting, counted in before it wakes, so that nobody slips in ahead.
+    while (inside_ < limit_ && !waiting_.empty()) {
+        Waiter* next = waiting_.front();
+        waiting_.pop_front();
+        next->ready = true;
+        peak_ = std::max(peak_, ++inside_);
+        next->admitted.notify_one();
+    }
+}
+
+std::size_t PasswordHasher::Queue::peak() const {
+    std::lock_guard lock(mutex_);
+    return peak_;
+}
+
+std::size_t PasswordHasher::Queue::waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_.size();
+}
+
+PasswordHasher::Queue& PasswordHasher::gate() {
+    static Queue queue(std::max(1u, std::thread::hardware_concurrency() / 2));
+    return queue;
 }
 
 std::string PasswordHasher::hash(const std::string& password) {
     ensureSodium();
-    auto slot = gate().enter(kGateWait);
+    auto turn = gate().enter(kDefaultWait);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
@@ -36,10 +71,11 @@ std::string PasswordHasher::hash(const std::string& password) {
     return out;
 }
 
-bool PasswordHasher::verify(const std::string& storedHash, const std::string& password) {
+bool PasswordHasher::verify(const std::string& storedHash, const std::string& password,
+                            std::chrono::milliseconds wait) {
     ensureSodium();
     if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
-    auto slot = gate().enter(kGateWait);
+    auto turn = gate().enter(wait);
     return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 SessionInfo user(const std::string& name) {
     SessionInfo info;
+    info.token = SessionRegistry::newToken();
     info.unit = "DV1";
     info.userName = name;
     return info;
@@ -72,7 +73,10 @@ TEST(SessionRegistryTest, EndedSessionsDoNotPileUp) {
 TEST(SessionRegistryTest, ASessionOfAnEarlierRunComesBackOnceAndEveryEndIsReported) {
     SessionRegistry registry({60s, 8h});
     std::vector<std::string> ended;
-    registry.setEndedCallback([&](const std::string& token) { ended.push_back(token); });
+    registry.setEndedCallback([&](const std::string& token) {
+        ended.push_back(token);
+        return true;
+    });
     const auto t0 = SessionRegistry::Clock::now();
     SessionInfo info = user("A");
     info.token = "mã-cũ";
@@ -86,6 +90,41 @@ TEST(SessionRegistryTest, ASessionOfAnEarlierRunComesBackOnceAndEveryEndIsReport
     auto other = registry.create(user("B"), t0);
     registry.end(*other);
     EXPECT_EQ(ended, (std::vector<std::string>{"mã-cũ", other->info.token}));
+}
+
+TEST(SessionRegistryTest, ATokenThatEndedIsNeverTakenBackWhereverItEnded) {
+    SessionRegistry registry({60s, 8h});
+    int told = 0;
+    registry.setEndedCallback([&](const std::string&) {
+        ++told;
+        return true;
+    });
+    const auto t0 = SessionRegistry::Clock::now();
+    const auto adoptAgain = [&](const SessionInfo& info) { return registry.adopt(info, {}, t0, false, t0); };
+
+    // Ended here: its stored row may outlive the end, the token still stays dead.
+    auto a = registry.create(user("A"), t0);
+    EXPECT_TRUE(registry.end(*a));
+    EXPECT_EQ(adoptAgain(a->info), nullptr);
+    EXPECT_EQ(told, 1);
+
+    // Its stored row went (another server, the database): the session ends here without a word to the store,
+    // and so does a session taken back a moment after its row went.
+    auto b = registry.create(user("B"), t0);
+    SessionInfo late = user("C");
+    registry.forget({ServerSession::hashOf(b->info.token), ServerSession::hashOf(late.token)}, t0);
+    EXPECT_FALSE(registry.touch(*b, t0));
+    EXPECT_EQ(registry.attach(b->info.token, t0), nullptr);
+    EXPECT_EQ(adoptAgain(late), nullptr);
+    EXPECT_EQ(told, 1);
+
+    // Only the sessions of a unit are asked about after a change in that unit.
+    auto d = registry.create(user("D"), t0);
+    SessionInfo elsewhere = user("E");
+    elsewhere.unit = "DV2";
+    auto e = registry.create(elsewhere, t0);
+    EXPECT_EQ(registry.hashes("DV1"), std::vector<std::string>{d->tokenHash});
+    EXPECT_EQ(registry.hashes("").size(), 2u);
 }
 
 namespace {
@@ -156,7 +195,7 @@ protected:
 TEST_F(ServerOverWireTest, ARestartedServerTakesItsLiveSessionsBackAndLogOutRemovesThem) {
     const std::string token = logOn(*connect());
     EXPECT_EQ(stored("count(*)"), "1");
-    EXPECT_EQ(stored("token_hash"), SessionStore::hashOf(token));
+    EXPECT_EQ(stored("token_hash"), ServerSession::hashOf(token));
     EXPECT_EQ(stored("count(*) FILTER (WHERE token_hash = '" + token + "')"), "0")
         << "the token itself is kept nowhere";
 
@@ -169,12 +208,15 @@ TEST_F(ServerOverWireTest, ARestartedServerTakesItsLiveSessionsBackAndLogOutRemo
     restart();
     EXPECT_THROW(connect()->call(WireOp::Attach, token, 5000ms), RemoteError);
 
-    // A session past the unit's limit, or of a user locked since, is not taken back, and its row goes.
+    // A session past the unit's limit, of a user locked since, or of one whose password expired since, is not
+    // taken back, and its row goes.
     PgConnection admin(db_.superuserConninfo());
     for (const char* spoil : {"UPDATE kveth.phienlv SET het_han = now() - interval '1 minute'",
-                              "UPDATE kveth.users SET khoa = true"}) {
+                              "UPDATE kveth.users SET khoa = true",
+                              "INSERT INTO kveth.usercfg(ma_dv2, thoi_gianmk) VALUES ('DV1', 30); "
+                              "UPDATE kveth.users SET ngay_doimk = now() - interval '40 days'"}) {
         SCOPED_TRACE(spoil);
-        admin.exec("UPDATE kveth.users SET khoa = false");
+        admin.exec("DELETE FROM kveth.usercfg; UPDATE kveth.users SET khoa = false, ngay_doimk = now()");
         const std::string again = logOn(*connect());
         admin.exec(spoil);
         restart();
