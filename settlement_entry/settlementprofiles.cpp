@@ -284,11 +284,11 @@ StatementProfile b06Part1() {
     return p;
 }
 
-// B06/BHXH part II: days (or persons) and amounts of the period and of the year so far; the footer leaves the
-// detail lines ('C') out.
+// B06/BHXH part II: days (or persons) and amounts of the period and of the year so far, a total line summing
+// its lines' days as it sums their amounts; the footer leaves the detail lines ('C') out.
 StatementProfile b06Part2() {
     StatementProfile p = b06Lines("TvB06BH20Form/TvB06BH2Form", "Nhập Báo cáo B06/BHXH - Phần II", "B06H2",
-                                  {}, {"so_ps", "so_lk"});
+                                  {}, {"sn_ps", "so_ps", "sn_lk", "so_lk"});
     p.columns = RowKeyColumns({"stt", "ma_hieu", "kieuin", "chitiet", "congthuc", "so_ps_dv"});
     p.columns.push_back(fixed(TextColumn("ten_hieu", "Nội dung", 362)));
     // Three rows of captions: a band without a caption over "Trong kỳ" and "Lũy kế".
