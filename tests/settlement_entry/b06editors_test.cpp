@@ -155,6 +155,7 @@ TEST_F(B06EditorsTest, PartTwoTotalLinesSumTheDaysAsTheAmounts) {
             type(ed, amount);
         for (const auto& [field, total] : typed)
             EXPECT_EQ(shown(ed, "ma_ct", "01", field), total) << field;
+        shoot(ed, "b06h2_days.png");
         MsgBoxRecorder messages;
         ed.btChapNhan->click();
     });

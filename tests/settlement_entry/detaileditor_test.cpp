@@ -104,6 +104,7 @@ TEST_F(DetailEditorTest, OnlyTheItemsOfTheListStartCollapsed) {
             ASSERT_TRUE(at.isValid()) << path.toStdString();
             EXPECT_EQ(tree(ed)->isExpanded(at), expanded) << path.toStdString();
         }
+        shoot(ed, "part2_collapsed.png");
     });
 }
 
