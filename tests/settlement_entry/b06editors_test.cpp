@@ -137,6 +137,33 @@ TEST_F(B06EditorsTest, PartTwoAddsEarlierQuartersToThePeriodAndLeavesDetailLines
     });
 }
 
+// A total line of part II sums the days (or persons) of its lines as it sums their amounts, on opening and
+// after every change, and saves them.
+TEST_F(B06EditorsTest, PartTwoTotalLinesSumTheDaysAsTheAmounts) {
+    lines("B06H2", 1, "TH01", "sn_ps = 2, so_ps = 20, sn_lk = 3, so_lk = 30 WHERE ma_ct = '02'");
+    sql("UPDATE kveth.b06bh SET sn_ps = 1, so_ps = 10, sn_lk = 4, so_lk = 40 WHERE qui = 1 AND ma_ct = '03'");
+    const std::vector<std::pair<const char*, const char*>> opened = {
+        {"sn_ps", "3"}, {"so_ps", "30"}, {"sn_lk", "7"}, {"so_lk", "70"}};
+    const std::vector<std::pair<const char*, const char*>> typed = {
+        {"sn_ps", "6"}, {"so_ps", "60"}, {"sn_lk", "9"}, {"so_lk", "90"}};
+    withEditor("TvB06BH20Form", "B06H2", 1, "TH01", [&](TSettlementEditor& ed) {
+        for (const auto& [field, total] : opened)
+            EXPECT_EQ(shown(ed, "ma_ct", "01", field), total) << field;
+        // Line 02 as 5, 50, 5, 50.
+        ASSERT_EQ(ed.CurrentTableRow(), rowOf(ed, "ma_ct", "02"));
+        for (const char* amount : {"5", "50", "5", "50"})
+            type(ed, amount);
+        for (const auto& [field, total] : typed)
+            EXPECT_EQ(shown(ed, "ma_ct", "01", field), total) << field;
+        shoot(ed, "b06h2_days.png");
+        MsgBoxRecorder messages;
+        ed.btChapNhan->click();
+    });
+    EXPECT_EQ(scalar("SELECT concat_ws('/', sn_ps, so_ps, sn_lk, so_lk) FROM kveth.b06bh WHERE qui = 1 AND "
+                     "ma_ct = '01'"),
+              "6.00/60.00/9.00/90.00");
+}
+
 TEST_F(B06EditorsTest, TheYearTakesTheFourthQuartersCumulativeFiguresOnlyInQuarterZero) {
     // The fourth quarter without its total line, with a line without a code, which would match the first
     // line.
