@@ -314,11 +314,14 @@ StatementProfile b06Part2() {
     year.transfer.targets = {
         {"so_ps", "so_ps", ""}, {"sn_ps", "sn_ps", ""}, {"so_lk", "so_lk", ""}, {"sn_lk", "sn_lk", ""}};
     year.transfer.whenEmpty = {{"so_lk", "so_ps"}, {"sn_lk", "sn_ps"}};
+    // The totals follow what was carried, so that a save right after it stores them right.
+    year.recompute = true;
     Action cumulative(ActionKind::CarryCumulative, "Chuyển số lũy kế", "cxButton2");
     cumulative.fetch.fill = Statements::B06bhPriorSums;
     cumulative.confirm = "Có chắc chắn chuyển số lũy kế không?";
     cumulative.transfer = year.transfer;
     cumulative.transfer.targets = {{"so_lk", "so_ps", "so_ps"}, {"sn_lk", "sn_ps", "sn_ps"}};
+    cumulative.recompute = true;
     p.actions = {Action(ActionKind::Recompute, "Tính công thức", "cxButton3"), year, cumulative};
     return p;
 }

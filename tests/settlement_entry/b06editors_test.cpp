@@ -127,6 +127,7 @@ TEST_F(B06EditorsTest, PartTwoAddsEarlierQuartersToThePeriodAndLeavesDetailLines
         EXPECT_EQ(shown(ed, "ma_ct", "02", "so_lk"), "35") << "quarters 1 and 2, not the year's own";
         EXPECT_EQ(shown(ed, "ma_ct", "02", "sn_lk"), "6");
         EXPECT_EQ(shown(ed, "ma_ct", "04", "so_lk"), "7");
+        EXPECT_EQ(shown(ed, "ma_ct", "01", "so_lk"), "35") << "the total follows what was carried";
         shoot(ed, "b06h2.png");
     });
     withEditor("TvB06BH20Form", "B06H2", 1, "TH01", [&](TSettlementEditor& ed) {
@@ -184,7 +185,8 @@ TEST_F(B06EditorsTest, TheYearTakesTheFourthQuartersCumulativeFiguresOnlyInQuart
         EXPECT_EQ(shown(ed, "ma_ct", "02", "sn_ps"), "40");
         EXPECT_EQ(shown(ed, "ma_ct", "02", "so_lk"), "400");
         EXPECT_EQ(shown(ed, "ma_ct", "03", "so_ps"), "") << "line 03 of the fourth quarter holds nothing";
-        EXPECT_EQ(shown(ed, "ma_ct", "01", "so_ps"), "6") << "the empty code matched no line";
+        EXPECT_EQ(shown(ed, "ma_ct", "05", "so_ps"), "") << "the empty code matched no line";
+        EXPECT_EQ(shown(ed, "ma_ct", "01", "so_ps"), "400") << "the total follows what was carried";
     });
     withEditor("TvB06BH20Form", "B06H2", 0, "TH02", [&](TSettlementEditor& ed) {
         ed.GoToRow(rowOf(ed, "ma_ct", "02"));
