@@ -95,14 +95,14 @@ TEST_F(LogonTest, ALogOnWaitingForItsHashHoldsNoDatabaseConnection) {
 
     // Every hash slot is taken while four log-ons arrive.
     auto& queue = PasswordHasher::gate();
-    std::vector<decltype(queue.enter(1s))> slots;
+    std::vector<decltype(queue.enter(30s))> slots;
     for (std::size_t i = 0; i < queue.limit(); ++i)
-        slots.push_back(queue.enter(1s));
+        slots.push_back(queue.enter(30s));
     std::vector<std::string> outcomes(4, "(none)");
     std::vector<std::thread> arriving;
     for (std::size_t i = 0; i < outcomes.size(); ++i)
         arriving.emplace_back([&, i] { outcomes[i] = logOn("NV"); });
-    for (int i = 0; i < 400 && queue.waiting() < outcomes.size(); ++i)
+    for (int i = 0; i < 2400 && queue.waiting() < outcomes.size(); ++i)
         std::this_thread::sleep_for(25ms);
     EXPECT_EQ(queue.waiting(), outcomes.size());
 

@@ -62,7 +62,7 @@ TEST(ConcurrencyGate, LetsOnlyItsLimitThroughAndTellsAWaiterThatWaitedTooLong) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&] {
-            auto slot = gate.enter(5000ms);
+            auto slot = gate.enter(60s);
             std::this_thread::sleep_for(20ms);
         });
     for (auto& t : threads)

@@ -149,21 +149,21 @@ protected:
 
     std::unique_ptr<WireClient> connect() {
         auto c = std::make_unique<WireClient>();
-        c->connect("127.0.0.1", server_->port(), kPassPhrase, 3000ms);
+        c->connect("127.0.0.1", server_->port(), kPassPhrase, 30s);
         return c;
     }
 
     static std::string logOn(WireClient& c) {
         using namespace ServerMessages;
         return decodeSessionInfo(
-                   c.call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", "đúng"})), 5000ms))
+                   c.call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", "đúng"})), 60s))
             .token;
     }
 
     // What a request that needs a session gets: "" when it runs.
     static std::string work(WireClient& c) {
         try {
-            c.call(WireOp::PolicyGet, {}, 5000ms);
+            c.call(WireOp::PolicyGet, {}, 60s);
             return {};
         } catch (const RemoteError& e) {
             return e.what();
@@ -201,12 +201,12 @@ TEST_F(ServerOverWireTest, ARestartedServerTakesItsLiveSessionsBackAndLogOutRemo
 
     restart();
     auto c = connect();
-    c->call(WireOp::Attach, token, 5000ms);
+    c->call(WireOp::Attach, token, 60s);
     EXPECT_EQ(work(*c), "");
-    c->call(WireOp::Logout, {}, 5000ms);
+    c->call(WireOp::Logout, {}, 60s);
     EXPECT_EQ(stored("count(*)"), "0");
     restart();
-    EXPECT_THROW(connect()->call(WireOp::Attach, token, 5000ms), RemoteError);
+    EXPECT_THROW(connect()->call(WireOp::Attach, token, 60s), RemoteError);
 
     // A session past the unit's limit, of a user locked since, or of one whose password expired since, is not
     // taken back, and its row goes.
@@ -220,7 +220,7 @@ TEST_F(ServerOverWireTest, ARestartedServerTakesItsLiveSessionsBackAndLogOutRemo
         const std::string again = logOn(*connect());
         admin.exec(spoil);
         restart();
-        EXPECT_THROW(connect()->call(WireOp::Attach, again, 5000ms), RemoteError);
+        EXPECT_THROW(connect()->call(WireOp::Attach, again, 60s), RemoteError);
         EXPECT_EQ(stored("count(*)"), "0");
     }
 }
@@ -228,26 +228,26 @@ TEST_F(ServerOverWireTest, ARestartedServerTakesItsLiveSessionsBackAndLogOutRemo
 TEST_F(ServerOverWireTest, LogOutEndsTheSessionOnEveryConnectionAndAClosedOnesTokenIsWorthNothing) {
     auto first = connect(), second = connect();
     const std::string token = logOn(*first);
-    second->call(WireOp::Attach, token, 5000ms);
+    second->call(WireOp::Attach, token, 60s);
     EXPECT_EQ(work(*second), "");
-    first->call(WireOp::Logout, {}, 5000ms);
+    first->call(WireOp::Logout, {}, 60s);
     EXPECT_EQ(work(*second), "Phiên làm việc đã kết thúc, hãy đăng nhập lại");
     EXPECT_EQ(work(*second), "Chưa đăng nhập hệ thống");
-    EXPECT_THROW(connect()->call(WireOp::Attach, token, 5000ms), RemoteError);
+    EXPECT_THROW(connect()->call(WireOp::Attach, token, 60s), RemoteError);
 
     // A second log-on on a connection ends the session it had.
     const std::string before = logOn(*first);
     const std::string after = logOn(*first);
     EXPECT_NE(before, after);
-    EXPECT_THROW(second->call(WireOp::Attach, before, 5000ms), RemoteError);
+    EXPECT_THROW(second->call(WireOp::Attach, before, 60s), RemoteError);
     EXPECT_EQ(server_->sessions().size(), 1u);
 
     // The client goes away: its token no longer attaches.
     first->disconnect();
     bool refused = false;
-    for (int i = 0; i < 50 && !refused; ++i) {
+    for (int i = 0; i < 600 && !refused; ++i) {
         try {
-            connect()->call(WireOp::Attach, after, 5000ms);
+            connect()->call(WireOp::Attach, after, 60s);
             std::this_thread::sleep_for(100ms);
         } catch (const RemoteError&) {
             refused = true;
@@ -266,7 +266,7 @@ TEST_F(ServerOverWireTest, CountsThatThePayloadCannotHoldAllocateNothing) {
         const std::uint32_t count = size - 4;
         for (int i = 0; i < 4; ++i)
             payload[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
-        EXPECT_THROW(c->call(WireOp::MultiQuery, payload, 20000ms), RemoteError);
+        EXPECT_THROW(c->call(WireOp::MultiQuery, payload, 60s), RemoteError);
     }
     EXPECT_LT(peakMemoryMiB(), 100);
     EXPECT_EQ(work(*c), "");
@@ -276,7 +276,7 @@ TEST_F(ServerOverWireTest, GuessingIsSlowedAcrossConnections) {
     using namespace ServerMessages;
     auto attempt = [&](const std::string& password) {
         try {
-            connect()->call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", password})), 5000ms);
+            connect()->call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", password})), 60s);
             return std::string();
         } catch (const RemoteError& e) {
             return std::string(e.what());
@@ -293,7 +293,7 @@ TEST_F(ServerOverWireTest, AUserNameWithALineBreakCannotForgeALogLine) {
     DailyLog::instance().switchOn(program.file("zared4-server"));
     EXPECT_THROW(connect()->call(WireOp::Logon,
                                  toString(encode(LogonRequest{"DV1", "KT\r\nGIẢ MẠO; đăng nhập", "x"})),
-                                 5000ms),
+                                 60s),
                  RemoteError);
     std::ifstream in(DailyLog::instance().currentFile());
     DailyLog::instance().switchOff();

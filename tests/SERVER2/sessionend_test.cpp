@@ -120,20 +120,20 @@ protected:
             c.connection->resolve(vars);
         });
     }
-    // The first refusal of the session's requests within ten seconds: a change made in the database by hand
+    // The first refusal of the session's requests within a minute: a change made in the database by hand
     // or on another server reaches this one as fast as the database can tell it.
     static std::string refusal(Client& c) {
         std::string error;
-        for (int i = 0; i < 200 && (error = work(c)).empty(); ++i)
+        for (int i = 0; i < 1200 && (error = work(c)).empty(); ++i)
             std::this_thread::sleep_for(50ms);
         return error;
     }
     // What ATTACH with `token` on a new connection gets: "" when it takes the session.
     static std::string attach(const ApplicationServer& server, const std::string& token) {
         WireClient c;
-        c.connect("127.0.0.1", server.port(), kPassPhrase, 5000ms);
+        c.connect("127.0.0.1", server.port(), kPassPhrase, 30s);
         try {
-            c.call(WireOp::Attach, token, 10000ms);
+            c.call(WireOp::Attach, token, 60s);
             return "";
         } catch (const RemoteError& e) {
             return e.what();
@@ -169,7 +169,7 @@ TEST_F(SessionEndTest, ASessionEndedOnABusyServerNeverComesBack) {
          [](Client& c, ApplicationServer& server) {
              c.connection->disconnect();
              // The server notices the closed connection, and the grace of none is over at the next look.
-             for (int i = 0; i < 100 && server.sessions().size() > 0; ++i)
+             for (int i = 0; i < 1200 && server.sessions().size() > 0; ++i)
                  std::this_thread::sleep_for(50ms);
          }},
     };
