@@ -13,7 +13,8 @@ namespace {
 
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
-    if (!ready) throw std::runtime_error("libsodium không khởi tạo được");
+    if (!ready)
+        throw std::runtime_error("libsodium không khởi tạo được");
 }
 
 } // namespace
@@ -74,15 +75,19 @@ std::string PasswordHasher::hash(const std::string& password) {
 bool PasswordHasher::verify(const std::string& storedHash, const std::string& password,
                             std::chrono::milliseconds wait) {
     ensureSodium();
-    if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
+    if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES)
+        return false;
     auto turn = gate().enter(wait);
     return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
 }
 
-std::string PasswordHasher::md5Hex(const std::string& text) { return digestHex(EVP_md5(), text); }
+std::string PasswordHasher::md5Hex(const std::string& text) {
+    return digestHex(EVP_md5(), text);
+}
 
 bool PasswordHasher::verifyLegacyMd5(const std::string& storedMd5, const std::string& password) {
-    if (storedMd5.size() != 32) return false;
+    if (storedMd5.size() != 32)
+        return false;
     std::string computed = md5Hex(password);
     return CRYPTO_memcmp(computed.data(), storedMd5.data(), 32) == 0;
 }

@@ -2,8 +2,8 @@
 
 #include "applicationserver.h"
 #include "dailylog.h"
-#include "serverlog.h"
 #include "passwordhasher.h"
+#include "serverlog.h"
 #include "useradminpolicy.h"
 
 using namespace ServerMessages;

@@ -321,9 +321,8 @@ std::string logOnUser(int i) {
 void addLogOnUsers(PgConnection& admin) {
     const std::string hash = PasswordHasher::hash(kBenchPassword);
     for (int i = 0; i < logOnCount(); ++i)
-        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, pwhash, ngay_doimk) VALUES ('DV1', $1, "
-                   "$1, $2, "
-                   "now())",
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, pwhash, ngay_doimk) "
+                   "VALUES ('DV1', $1, $1, $2, now())",
                    {logOnUser(i), hash});
 }
 

@@ -50,9 +50,8 @@ TEST(LogonThrottle, ForgetsKeysThatStoppedFailingAndKnowsAnAddressWithoutItsPort
         throttle.recordFailure("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256), t + 700s);
     EXPECT_EQ(throttle.size(t + 1400s), 0u);
 
-    const std::pair<std::string, std::string> cases[] = {{"10.0.0.1:52344", "10.0.0.1"},
-                                                         {"[2001:db8::1]:6262", "[2001:db8::1]"},
-                                                         {"", ""}};
+    const std::pair<std::string, std::string> cases[] = {
+        {"10.0.0.1:52344", "10.0.0.1"}, {"[2001:db8::1]:6262", "[2001:db8::1]"}, {"", ""}};
     for (const auto& [peer, host] : cases)
         EXPECT_EQ(LogonThrottle::hostOf(peer), host);
 }

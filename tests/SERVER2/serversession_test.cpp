@@ -292,8 +292,7 @@ TEST_F(ServerOverWireTest, AUserNameWithALineBreakCannotForgeALogLine) {
     PrivateTempFolder program;
     DailyLog::instance().switchOn(program.file("zared4-server"));
     EXPECT_THROW(connect()->call(WireOp::Logon,
-                                 toString(encode(LogonRequest{"DV1", "KT\r\nGIẢ MẠO; đăng nhập", "x"})),
-                                 60s),
+                                 toString(encode(LogonRequest{"DV1", "KT\r\nGIẢ MẠO; đăng nhập", "x"})), 60s),
                  RemoteError);
     std::ifstream in(DailyLog::instance().currentFile());
     DailyLog::instance().switchOff();
