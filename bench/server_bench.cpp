@@ -309,6 +309,10 @@ void benchSmallRequests(const BenchDatabase& bench, std::uint16_t port, const st
     }
 }
 
+// How long each log-on of the burst waits, at the client and for its turn at the server's hash: a loaded
+// machine shows its figure rather than a refusal.
+constexpr std::chrono::seconds kLogOnWait{120};
+
 int logOnCount() {
     return BenchMode::pick(100, 8);
 }
@@ -353,7 +357,7 @@ void benchLogOns(std::uint16_t port) {
             const auto start = BenchClock::now();
             try {
                 c.call(WireOp::Logon, toString(encode(LogonRequest{"DV1", logOnUser(i), kBenchPassword})),
-                       std::chrono::seconds(120));
+                       kLogOnWait);
             } catch (const std::exception& e) {
                 errors[at] = e.what();
             }
@@ -388,6 +392,7 @@ void benchLogOns(std::uint16_t port) {
         options.catalogue = &catalogue();
         options.poolSize = BenchMode::pick(40, 8);
         options.workers = options.poolSize;
+        options.logonQueueWait = kLogOnWait;
         ApplicationServer server(options);
         server.start();
         const std::uint16_t port = server.port();
