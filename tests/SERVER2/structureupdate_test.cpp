@@ -198,4 +198,14 @@ TEST_F(StructureUpdateTest, ThePublishedNationalUnitListAddsTheUnitsTheDatabaseL
         EXPECT_NE(std::string(e.what()).find("cột \"ghi_chu\""), std::string::npos) << e.what();
     }
     EXPECT_FALSE(live.scalar("SELECT 1 FROM public.dmdv WHERE ma_dv2 = 'T02'").has_value());
+
+    // The list may record a unit's superior, never who created it here.
+    std::ofstream(o.nationalUnitList) << "ma_dv2,ma_cq1\nT03, DEMO \nT04,\n";
+    EXPECT_EQ(StructureUpdate(o).loadNationalUnits(), 2);
+    EXPECT_EQ(
+        live.scalar("SELECT string_agg(ma_dv2 || '>' || coalesce(ma_cq1, '-') || '/' || "
+                    "coalesce(ma_dvtao, '-'), ',' ORDER BY ma_dv2) FROM public.dmdv WHERE ma_dv2 > 'T02'"),
+        "T03>DEMO/-,T04>-/-");
+    std::ofstream(o.nationalUnitList) << "ma_dv2,ma_dvtao\nT05,DEMO\n";
+    EXPECT_THROW(StructureUpdate(o).loadNationalUnits(), StructureUpdateError);
 }
