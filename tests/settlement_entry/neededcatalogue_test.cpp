@@ -27,18 +27,24 @@ protected:
     }
     QString year() const { return QString::fromStdString(year_); }
 
-    // Ticks classifications and items in the next "Thêm mục" picker and accepts it.
+    // Ticks classifications and items in the next "Thêm mục" picker and accepts it; leaves it when one of
+    // them is not there.
     static void pick(std::vector<const char*> classifications, std::vector<const char*> items) {
         whenFormShows<TTHEMMUCForm>([=](TTHEMMUCForm& picker) {
+            bool all = true;
             for (auto [list, codes] :
                  {std::pair{picker.ds1->DataSet(), classifications}, std::pair{picker.ds2->DataSet(), items}})
                 for (const char* code : codes) {
-                    ASSERT_TRUE(list->Locate("ma_hieu", {Value(code)})) << code;
+                    if (!list->Locate("ma_hieu", {Value(code)})) {
+                        ADD_FAILURE() << code << " is not offered";
+                        all = false;
+                        continue;
+                    }
                     list->Edit();
                     list->SetFieldValue("chk", Value(1));
                     list->Post();
                 }
-            picker.btChapNhan->click();
+            (all ? picker.btChapNhan : picker.btHuyBo)->click();
         });
     }
     // Runs `action` once a modal window of that object name is up.
