@@ -255,7 +255,7 @@ bool TSettlementEditor::AddItems(const Action& action) {
     return true;
 }
 
-bool TSettlementEditor::readAgain(TWzKbmMemTable& list) {
+void TSettlementEditor::readAgain(TWzKbmMemTable& list) {
     try {
         const int code = list.FieldIndex("ma_hieu");
         const int chk = list.FieldIndex("chk");
@@ -273,9 +273,7 @@ bool TSettlementEditor::readAgain(TWzKbmMemTable& list) {
         list.First();
     } catch (const std::exception& e) {
         ShowError(e);
-        return false;
     }
-    return true;
 }
 
 void TSettlementEditor::FormShow() {

@@ -31,6 +31,6 @@ private:
     void tellWhatIsMissing();
     // The action "Thêm mục" of the profile, null without one.
     const Action* addItemsAction() const;
-    // Reads a picker's list again, its ticks kept.
-    bool readAgain(TWzKbmMemTable& list);
+    // Reads a picker's list again, its ticks kept; a failure is shown.
+    void readAgain(TWzKbmMemTable& list);
 };
