@@ -155,7 +155,7 @@ TEST_F(StructureUpdateTest, AFailingRepairOrScriptStopsAndNamesIt) {
 TEST_F(StructureUpdateTest, StandardCatalogueRowsComeIntoTheUnitsYearOnce) {
     PgConnection live(db.superuserConninfo());
     live.exec("SELECT kveth.pnammoi('DEMO', 2025)");
-    live.exec("INSERT INTO kveth.dmmucthu_chuan VALUES ('1000', 'Thu thử', NULL, 'C')");
+    live.exec("INSERT INTO kveth.dmmucthu_chuan VALUES ('9000', 'Thu thử', NULL, 'C')");
     live.exec("INSERT INTO kveth.dmtk_chuan (ma_hieu, ten_hieu) VALUES ('111', 'Tiền mặt')");
     live.exec("INSERT INTO kveth.dmlk_chuan (ma_hieu, ten_hieu) VALUES ('070071', 'Giáo dục mầm non')");
     live.exec("INSERT INTO kveth.dmnkp_chuan (ma_hieu, ten_hieu) VALUES ('13', 'Kinh phí thường xuyên')");
@@ -163,7 +163,7 @@ TEST_F(StructureUpdateTest, StandardCatalogueRowsComeIntoTheUnitsYearOnce) {
     live.exec("UPDATE kveth.dmmucchi SET ten_hieu = 'Tên riêng' WHERE ma_dv2 = 'DEMO' AND nam = 2025 "
               "AND ma_hieu = '6100'");
     StructureUpdate update(options());
-    EXPECT_EQ(update.checkStandardCatalogues(), 5);
+    EXPECT_EQ(update.checkStandardCatalogues(), 14) << "6000, the seeded revenue items and one of each test row";
     EXPECT_EQ(update.checkStandardCatalogues(), 0);
     EXPECT_EQ(live.scalar("SELECT ten_hieu FROM kveth.dmmucchi WHERE ma_dv2 = 'DEMO' AND nam = 2025 "
                           "AND ma_hieu = '6100'"),
