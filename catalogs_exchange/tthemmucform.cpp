@@ -15,12 +15,14 @@ TTHEMMUCForm::TTHEMMUCForm(QWidget* parent) : TTickPickerForm(parent) {
     resize(900, 560);
     ds2 = new TWzMemTableModel(this);
     ds2->setObjectName(QStringLiteral("ds2"));
-    GrdLK = pickerGrid(QStringLiteral("GrdLK"), ds1, {{"MA_HIEU", "Loại khoản"}, {"CHK", "Chọn"}});
+    // The classification's name beside its code, as in the classification picker: a code alone says little.
+    GrdLK = pickerGrid(QStringLiteral("GrdLK"), ds1,
+                       {{"MA_HIEU", "Loại khoản"}, {"TEN_HIEU", "Tên loại khoản", true}, {"CHK", "Chọn"}});
     GrdMuc = pickerGrid(QStringLiteral("GrdMuc"), ds2,
                         {{"MA_HIEU", "Mục"}, {"TEN_HIEU", "Tên mục", true}, {"CHK", "Chọn"}});
     auto* layout = new QHBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(GrdLK, 1);
+    layout->addWidget(GrdLK, 2);
     layout->addWidget(GrdMuc, 3);
 
     cxButton1 = new QPushButton(QStringLiteral("Chọn tất cả các mục"), Panel1);

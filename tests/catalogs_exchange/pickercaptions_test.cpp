@@ -3,6 +3,7 @@
 #include "tcatalogueeditform.h"
 #include "tdbwznavigator.h"
 #include "tviewtimform.h"
+#include "twzgridview.h"
 #include "twzmemtablemodel.h"
 
 namespace {
@@ -58,4 +59,19 @@ TEST_F(PickerCaptions, TheUnitListIsNamedAfterItsCatalogue) {
     EXPECT_TRUE(headings.contains("Năm")) << headings.join(",").toStdString();
     EXPECT_TRUE(headings.contains("Mã khối")) << headings.join(",").toStdString();
     EXPECT_FALSE(headings.contains("ma_cbql", Qt::CaseInsensitive));
+}
+
+TEST_F(PickerCaptions, TheUnitListShowsTheKindOfUnitByItsName) {
+    TDMDVForm form;
+    showActive(form);
+    QString kind;
+    whenModalShows([&](QWidget& modal) {
+        if (auto* list = qobject_cast<TViewTimForm*>(&modal)) {
+            const int column = list->dsSrc1->FieldColumn("LOAI_DV");
+            kind = list->GrdView1->model()->index(0, column).data().toString();
+        }
+        modal.close();
+    });
+    form.DBWZNavigator1->GetButtons(nbList)->click();
+    EXPECT_EQ(kind, "Sự nghiệp y tế");
 }

@@ -87,7 +87,10 @@ TEST(TickPickers, OkNeedsATickedClassificationInBothPickers) {
     });
     EXPECT_EQ(result, 1) << "no item ticked is accepted";
     EXPECT_EQ(messageTexts(messages), std::vector<QString>{"Chưa chọn loại khoản"});
-    EXPECT_TRUE(picker.GrdLK->View()->isColumnHidden(freshLk->FindField("TEN_HIEU")));
+    // The classification's name stands beside its code, as in the classification picker.
+    const int name = freshLk->FindField("TEN_HIEU");
+    EXPECT_FALSE(picker.GrdLK->View()->isColumnHidden(name));
+    EXPECT_EQ(picker.ds1->headerData(name, Qt::Horizontal).toString(), "Tên loại khoản");
 }
 
 TEST(TickPickers, TickAllKeepsTheTenthRowCurrentAndCancelKeepsTheTicks) {
