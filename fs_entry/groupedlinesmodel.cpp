@@ -243,7 +243,8 @@ QVariant GroupedLinesModel::data(const QModelIndex& index, int role) const {
             return {};
         return source_->data(source_->index(SourceRow(index), index.column()), role);
     }
-    if (role == Qt::DisplayRole) {
+    // A label cut at the column's edge is read whole in its tooltip.
+    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == labelColumn_)) {
         if (index.column() == labelColumn_)
             return footer ? QStringLiteral("Cộng ") + g->label : g->label;
         for (std::size_t c = 0; c < sumColumns_.size(); ++c)

@@ -16,11 +16,10 @@ class TWzMemTableModel;
 // The lines of a memory table as a tree for a QTreeView: groups by the value of each level's field, nested
 // in level order (groups in the order their values first appear), the lines below the innermost ones. A group
 // row shows its label (the level's caption, ": ", the value; the value alone without a caption; an innermost
-// group named by its heading line adds " - " and that name) in the column of the first level's field and,
-// in each sum column, the sum of its lines; with footers, each group
-// shows the same sums once more in a last row of its own ("Cộng" and its label), under its lines. Lines read
-// and write through the source model, so edits reach the table as in a flat grid. The source must outlive
-// this model.
+// group named by its heading line adds " - " and that name), also as its tooltip, in the column of the first
+// level's field and, in each sum column, the sum of its lines; with footers, each group shows the same sums
+// once more in a last row of its own ("Cộng" and its label), under its lines. Lines read and write through
+// the source model, so edits reach the table as in a flat grid. The source must outlive this model.
 class GroupedLinesModel : public QAbstractItemModel {
     Q_OBJECT
 public:

@@ -704,6 +704,9 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
             width = profile_.shape.groupColumnWidth > 0
                         ? profile_.shape.groupColumnWidth
                         : 150 + 50 * static_cast<int>(profile_.shape.groups.size() - 1);
+            // Room for the items' names beside their codes.
+            if (profile_.shape.groupColumnWidth <= 0 && !profile_.rows.headingWhenNull.empty())
+                width += 150;
         }
         hideColumn(view, f, !visible);
         if (visible)

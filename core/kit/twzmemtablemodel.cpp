@@ -192,8 +192,10 @@ QVariant TWzMemTableModel::data(const QModelIndex& index, int role) const {
             return {};
         return !value.isNull() && value.asBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        return IsNumericField(field) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        // A coded value shown by its name reads as text.
+        return IsNumericField(field) && KnownValueNames(field.name).isEmpty()
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }

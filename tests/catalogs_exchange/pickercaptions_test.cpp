@@ -65,13 +65,20 @@ TEST_F(PickerCaptions, TheUnitListShowsTheKindOfUnitByItsName) {
     TDMDVForm form;
     showActive(form);
     QString kind;
+    int alignment = 0;
     whenModalShows([&](QWidget& modal) {
         if (auto* list = qobject_cast<TViewTimForm*>(&modal)) {
-            const int column = list->dsSrc1->FieldColumn("LOAI_DV");
-            kind = list->GrdView1->model()->index(0, column).data().toString();
+            const QModelIndex cell = list->GrdView1->model()->index(0, list->dsSrc1->FieldColumn("LOAI_DV"));
+            kind = cell.data().toString();
+            alignment = cell.data(Qt::TextAlignmentRole).toInt();
+            if (qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR")) {
+                modal.resize(1500, 300); // every column in sight
+                screenshot(modal, "unit_list.png");
+            }
         }
         modal.close();
     });
     form.DBWZNavigator1->GetButtons(nbList)->click();
     EXPECT_EQ(kind, "Sự nghiệp y tế");
+    EXPECT_TRUE(alignment & Qt::AlignLeft) << "a name, not a number";
 }

@@ -176,6 +176,7 @@ TEST_F(UnitCatalogue, ARecordChangedAfterItsRefusalIsAskedAboutOnLeaving) {
         pressKey(*form_, Qt::Key_F2);
     }
     typeInto(box(*form_, "TEN_RG"), "KHAC");
+    screenshot(*form_, "unit_form_after_refusal.png");
     MsgBoxRecorder cancel(MsgResult::Cancel);
     pressKey(*form_, Qt::Key_Escape);
     EXPECT_EQ(messageTexts(cancel), std::vector<QString>{"Có ghi lại không?"});
@@ -217,6 +218,7 @@ TEST_F(UnitCatalogue, AfterTheNewUnitMessageTypingGoesIntoTheNameAndTheCodeStays
     QTest::keyClicks(QApplication::focusWidget(), "TRUONG");
     EXPECT_EQ(box(*form_, "MA_HIEU")->text(), "DV9");
     EXPECT_EQ(box(*form_, "TEN_HIEU")->text(), "TRUONG");
+    screenshot(*form_, "unit_form_after_new_unit_message.png");
 }
 
 TEST_F(UnitCatalogue, ShiftTabOutOfTheBlockBoxDoesNotJumpToPost) {

@@ -1,3 +1,4 @@
+#include "cataloguesession.h"
 #include "formtesting.h"
 #include "sampletables.h"
 #include "sessiontestsupport.h"
@@ -83,6 +84,7 @@ TEST(TickPickers, OkNeedsATickedClassificationInBothPickers) {
         for (int row = 0; row < 3; ++row)
             picker.ds2->setData(picker.ds2->index(row, items->FindField("CHK")), 0, Qt::EditRole);
         tick(picker.ds1, 1);
+        screenshot(picker, "themmuc.png");
         picker.btChapNhan->click();
     });
     EXPECT_EQ(result, 1) << "no item ticked is accepted";

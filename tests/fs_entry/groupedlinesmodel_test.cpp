@@ -47,6 +47,9 @@ TEST(GroupedLinesModel, AnItemGroupIsNamedByItsHeadingLineBesideItsCode) {
     for (int i = 0; i < static_cast<int>(items.size()); ++i)
         EXPECT_EQ(text(model.index(i, 0, khoan)), items[static_cast<std::size_t>(i)]);
     const QModelIndex salaries = model.index(0, 0, khoan);
+    EXPECT_EQ(model.data(salaries.sibling(salaries.row(), label), Qt::ToolTipRole).toString(),
+              "Mục: 6000 - Tiền lương")
+        << "read whole where the column cuts it";
     const QModelIndex footer = model.index(model.rowCount(salaries) - 1, 0, salaries);
     ASSERT_TRUE(model.IsFooter(footer));
     EXPECT_EQ(text(footer), "Cộng Mục: 6000 - Tiền lương");

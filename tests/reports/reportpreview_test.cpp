@@ -69,7 +69,11 @@ TEST(ReportPreview, EveryExportOffersTheReportsTitleAsTheFileName) {
     ASSERT_TRUE(QFile::exists(QDir(folder.path()).filePath(expected)));
 
     Offer second;
-    whenExportAsks(second, [](QFileDialog& dialog) { dialog.reject(); });
+    whenExportAsks(second, [](QFileDialog& dialog) {
+        if (qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR"))
+            dialog.grab().save(qEnvironmentVariable("ZARED4_SCREENSHOT_DIR") + "/export_dialog_again.png");
+        dialog.reject();
+    });
     preview.btnPdf->click();
     EXPECT_EQ(second.name, expected);
     EXPECT_EQ(second.folder, QDir(folder.path()).absolutePath());
