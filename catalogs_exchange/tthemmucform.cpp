@@ -22,8 +22,9 @@ TTHEMMUCForm::TTHEMMUCForm(QWidget* parent) : TTickPickerForm(parent) {
                         {{"MA_HIEU", "Mục"}, {"TEN_HIEU", "Tên mục", true}, {"CHK", "Chọn"}});
     auto* layout = new QHBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(GrdLK, 2);
-    layout->addWidget(GrdMuc, 3);
+    // Both lists have a code, a name and a tick: they share the width.
+    layout->addWidget(GrdLK, 1);
+    layout->addWidget(GrdMuc, 1);
 
     cxButton1 = new QPushButton(QStringLiteral("Chọn tất cả các mục"), Panel1);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));

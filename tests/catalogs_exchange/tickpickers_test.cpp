@@ -84,7 +84,10 @@ TEST(TickPickers, OkNeedsATickedClassificationInBothPickers) {
         for (int row = 0; row < 3; ++row)
             picker.ds2->setData(picker.ds2->index(row, items->FindField("CHK")), 0, Qt::EditRole);
         tick(picker.ds1, 1);
-        screenshot(picker, "themmuc.png");
+        if (qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR")) {
+            picker.resize(1366, 600); // maximised on a small screen
+            screenshot(picker, "themmuc.png");
+        }
         picker.btChapNhan->click();
     });
     EXPECT_EQ(result, 1) << "no item ticked is accepted";
