@@ -19,7 +19,7 @@ protected:
         SettlementSessionTest::SetUp();
         sql("SELECT kveth.pinsertb0qtp2('DV1', $1::int, 1, 'TH01', 'B011QT', '040', '041', '7100')");
     }
-    // The group row whose path of labels is given, from the outermost.
+    // The group row whose path of labels is given, from the outermost; an item's label may carry its name.
     static QModelIndex group(TStatementEditor& ed, std::initializer_list<const char*> labels) {
         GroupedLinesModel* m = ed.Groups();
         const int labelColumn = ed.IndexOf(0, "khoan").column();
@@ -27,9 +27,11 @@ protected:
         for (const char* label : labels) {
             QModelIndex found;
             for (int r = 0; r < m->rowCount(at) && !found.isValid(); ++r)
-                if (m->IsGroup(m->index(r, 0, at)) &&
-                    m->data(m->index(r, labelColumn, at)).toString() == label)
-                    found = m->index(r, 0, at);
+                if (m->IsGroup(m->index(r, 0, at))) {
+                    const QString shown = m->data(m->index(r, labelColumn, at)).toString();
+                    if (shown == label || shown.startsWith(QString(label) + " - "))
+                        found = m->index(r, 0, at);
+                }
             at = found;
         }
         return at;

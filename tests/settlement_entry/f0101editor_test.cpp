@@ -61,7 +61,7 @@ TEST_F(F0101EditorTest, TheLineTotalTheGroupRowsTheirFootersAndTheFooterFollowEa
         EXPECT_EQ(m->SourceRow(itemFooter), -1);
         const int total = ed.IndexOf(0, "tong_ps").column();
         const int label = ed.IndexOf(0, "ten_bc").column();
-        EXPECT_EQ(m->data(itemFooter.sibling(itemFooter.row(), label)).toString(), "Cộng Mục: 6000");
+        EXPECT_EQ(m->data(itemFooter.sibling(itemFooter.row(), label)).toString(), "Cộng Mục: 6000 - Tiền lương");
         EXPECT_EQ(m->data(itemFooter.sibling(itemFooter.row(), total)).toString(), "1.500");
         EXPECT_EQ(m->data(item.sibling(item.row(), total)).toString(), "1.500")
             << "the group row shows it too";
