@@ -4,9 +4,11 @@
 #include "pgconnectionpool.h"
 #include "runningstatements.h"
 #include "serversession.h"
+#include "servinglimits.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
 #include "statementrunner.h"
+#include "streamquota.h"
 #include "wireserver.h"
 
 #include <chrono>
@@ -28,6 +30,8 @@ struct ApplicationServerOptions {
     std::chrono::seconds sessionIdleTimeout{std::chrono::hours(8)};
     // How long a session whose last connection closed waits for its client to reconnect.
     std::chrono::seconds sessionGrace{60};
+    // Streams per session and user, stalled readers, connections without a session or from one address.
+    ServingLimits limits;
 };
 
 // The application server: the query service ("KVE_QUERY": QUERY, MULTI_QUERY, RESOLVE, CANCEL), log-on and
@@ -85,6 +89,7 @@ private:
     StatementRunner runner_;
     DeltaResolver resolver_;
     RunningStatements running_;
+    StreamQuota streams_;
     std::map<WireOp, Operation> operations_;
     std::unique_ptr<WireServer> wire_;
 };

@@ -137,6 +137,9 @@ int serve(InstallationSettings& settings, const ServerDbFile& file, const fs::pa
     options.sessionIdleTimeout =
         ServerSetup::seconds(settings, ServerSetup::kSessionIdle, options.sessionIdleTimeout);
     options.sessionGrace = ServerSetup::seconds(settings, ServerSetup::kSessionGrace, options.sessionGrace);
+    options.limits = ServingLimits::read(settings);
+    options.limits.spoolFolder = state.string();
+    ServingLimits::raiseOpenFileLimit();
     ApplicationServer server(options);
     FileService(server.pool(), {state.string()}).registerWith(server);
     server.start();

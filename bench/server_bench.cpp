@@ -6,12 +6,17 @@
 //    (c)/(a) and (c)/(b), and the client's memory for the fetched table;
 //  - the server's memory during a fetch of 1,000,000 lines, above what it held idle before;
 //  - small requests: one-row QUERY round trips per second with 1, 8 and 32 clients at once, against the same
-//    statement with libpq, then the same with 1,000 idle connections open to the server beside them.
+//    statement with libpq, then the same with 1,000 idle connections open to the server beside them;
+//  - stalled readers: 20 other users each logging on (the program's password cost) and reading one row, alone
+//    and while 50 sessions of one user have asked for 25,000 wide rows (about 25 MB) each and read nothing;
+//    how many of those the server took and refused, and its memory meanwhile above what it held before.
 // Run it on all cores and pinned (taskset -c 0,1 build/bench/server_bench). Arguments: row counts of the
 // fetch (default 200000; e.g. "20000 1000000" for the per-row scaling). --small: 300 rows, 1 and 4 clients
-// beside 20 idle connections, one round of each.
+// beside 20 idle connections, one round of each, 4 users beside 5 stalled readers of 2,000 rows.
 #include "benchsupport.h"
 #include "decodethreads.h"
+#include "passwordhasher.h"
+#include "wireattack.h"
 #include "wireclient.h"
 
 #include <malloc.h>
@@ -22,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -35,11 +41,14 @@ constexpr const char* kSelect =
 constexpr const char* kSelectLibpq = "SELECT * FROM kveth.b0tc WHERE ma_dv2 = $1 AND nam = $2 ORDER BY id";
 constexpr const char* kOneRow = "SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2";
 constexpr const char* kOneRowLibpq = "SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = $1";
+constexpr const char* kWide =
+    "SELECT g AS so, repeat('x', 1000) AS chu FROM generate_series(1, CAST(:prows AS integer)) g";
 
 // The bench's own statements, in the server's catalogue and in the client's rights.
 const StatementCatalogue& catalogue() {
-    static const StatementCatalogue statements(
-        {std::string("-- @name lines: lines\n") + kSelect + "\n-- @name oneRow: one row\n" + kOneRow + "\n"});
+    static const StatementCatalogue statements({std::string("-- @name lines: lines\n") + kSelect +
+                                                "\n-- @name oneRow: one row\n" + kOneRow +
+                                                "\n-- @name wide: wide rows\n" + kWide + "\n"});
     return statements;
 }
 
@@ -306,6 +315,107 @@ void benchSmallRequests(const BenchDatabase& bench, std::uint16_t port, const st
     }
 }
 
+// Users other than the stalled one log on and read one row, all at once; each one's seconds.
+std::vector<double> serveOthers(std::uint16_t port, int users) {
+    std::vector<double> seconds(static_cast<std::size_t>(users));
+    std::vector<std::string> errors(static_cast<std::size_t>(users));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < users; ++i)
+        threads.emplace_back([&, i] {
+            const auto at = static_cast<std::size_t>(i);
+            try {
+                const auto start = BenchClock::now();
+                AppServerConnection connection;
+                connection.connect({"127.0.0.1", port, kBenchPassPhrase});
+                connection.logon("DV1", "NV" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1),
+                                 kBenchPassword);
+                TWzKbmMemTable table;
+                table.SetStatement("oneRow", kOneRow);
+                connection.open(table);
+                expect(table.FieldByName("ten_cq2").asText() == "ĐƠN VỊ THỬ", "a user read the wrong row");
+                seconds[at] = secondsSince(start);
+            } catch (const std::exception& e) {
+                errors[at] = e.what();
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (const std::string& error : errors)
+        expect(error.empty(), "a user beside the stalled readers was not served: " + error);
+    return seconds;
+}
+
+// The replies a server process keeps waiting on disk: its unnamed files, and the bytes in them.
+std::pair<int, double> spooledReplies(pid_t server) {
+    int files = 0;
+    double bytes = 0;
+    const std::string folder = "/proc/" + std::to_string(server) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (error || target.find("/#") == std::string::npos || target.find("(deleted)") == std::string::npos)
+            continue;
+        ++files;
+        bytes += static_cast<double>(std::filesystem::file_size(entry.path(), error));
+    }
+    return {files, bytes};
+}
+
+void benchStalledReaders(const BenchDatabase& bench, std::uint16_t port, pid_t server) {
+    const int stalledCount = BenchMode::pick(50, 5), users = BenchMode::pick(20, 4),
+              rows = BenchMode::pick(25000, 2000);
+    {
+        PgConnection admin(bench.superuserConninfo());
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) "
+                   "SELECT 'DV1', 'NV' || lpad(g::text, 2, '0'), 'Nhân Viên', 0, $2 "
+                   "FROM generate_series(1, $1::int) g",
+                   {std::to_string(users), PasswordHasher::hash(kBenchPassword)});
+    }
+    const auto peakDuring = [&](const std::function<void()>& work) {
+        std::ofstream("/proc/" + std::to_string(server) + "/clear_refs") << "5";
+        work();
+        return statusMiB(server, "VmHWM");
+    };
+    std::vector<double> alone, beside;
+    const double aloneMiB = peakDuring([&] { alone = serveOthers(port, users); });
+
+    TWzKbmMemTable wide;
+    wide.SetStatement("wide", kWide);
+    wide.ParamByName("prows").setValue(rows);
+    std::vector<std::unique_ptr<StalledReader>> stalled;
+    for (int i = 0; i < stalledCount; ++i)
+        stalled.push_back(
+            std::make_unique<StalledReader>(port, kBenchPassPhrase, "DV1", kBenchUser, kBenchPassword));
+    double allServed = 0;
+    const double besideMiB = peakDuring([&] {
+        for (auto& reader : stalled)
+            reader->ask(AppServerConnection::statementOf(wide));
+        const auto start = BenchClock::now();
+        beside = serveOthers(port, users);
+        allServed = secondsSince(start);
+    });
+    const auto [files, spooled] = spooledReplies(server);
+    int refused = 0;
+    for (auto& reader : stalled) {
+        const std::string refusal = reader->firstFrame();
+        expect(refusal.empty() ||
+                   refusal.find("yêu cầu đang chạy hoặc chưa nhận xong kết quả") != std::string::npos,
+               "a stalled reader's request failed: " + refusal);
+        refused += !refusal.empty();
+    }
+    stalled.clear();
+
+    std::printf(
+        "stalled readers: %d sessions of one user ask for %s wide rows each (%.0f MB) and read nothing "
+        "(%d taken, %d refused); %d other users log on (program's password cost) and read one row\n",
+        stalledCount, thousands(rows).c_str(), rows * 1000 / 1e6, stalledCount - refused, refused, users);
+    printStats("users alone", spreadOf(alone), "s");
+    printStats("users beside the stalled readers", spreadOf(beside), "s");
+    std::printf("  all %d served within %.2f s; server memory peak %.1f MiB alone, %.1f MiB beside them; the "
+                "taken replies waited in %d unnamed files, %.0f MB\n",
+                users, allServed, aloneMiB, besideMiB, files, spooled / 1e6);
+}
+
 // The server in a child process: writes its port to `portOut`, serves until `stopIn` closes.
 [[noreturn]] void runServer(const std::string& conninfo, int portOut, int stopIn) {
     try {
@@ -316,6 +426,8 @@ void benchSmallRequests(const BenchDatabase& bench, std::uint16_t port, const st
         options.catalogue = &catalogue();
         options.poolSize = BenchMode::pick(40, 8);
         options.workers = options.poolSize;
+        // The idle connections beside the small requests all come from this machine.
+        options.limits.connectionsPerAddress = 4096;
         ApplicationServer server(options);
         server.start();
         const std::uint16_t port = server.port();
@@ -373,6 +485,7 @@ int main(int argc, char** argv) {
             benchFetch(bench, connection, rows);
         benchServerMemory(bench, connection, server);
         benchSmallRequests(bench, port, session.token);
+        benchStalledReaders(bench, port, server);
         connection.disconnect();
         ::close(stopPipe[1]);
         int status = 0;
