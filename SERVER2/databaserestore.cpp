@@ -272,6 +272,9 @@ RestoreResult DatabaseRestore::replace(const CheckedBackup& backup, const std::s
             dropDatabase(fresh);
             return migrated;
         }
+        // The migration may have run the archive's code (a trigger on what it records): what that set on
+        // the database goes now, when nothing of the archive runs any more.
+        settleDatabase(fresh);
         PgConnection admin(options_.account.conninfo("postgres"));
         auto quote = [&](const std::string& name) { return admin.quoteIdentifier(name); };
         if (guard.exists())
@@ -335,12 +338,27 @@ void DatabaseRestore::createDatabase(const std::string& database) const {
                " WITH TEMPLATE = template0 ENCODING = 'UTF8'" + " OWNER " + DatabaseMigrator::kOwnerRole);
 }
 
-// What the script may have set on its database as its owner goes; the program's own settings come back.
+// What the archive's code may have set on its database as its owner goes: settings of any role there,
+// connection limit and permission, template flag, owner, rights; the program's own settings come back.
 void DatabaseRestore::settleDatabase(const std::string& database) const {
     PgConnection admin(options_.account.conninfo("postgres"));
     const std::string name = admin.quoteIdentifier(database);
-    admin.exec("ALTER DATABASE " + name + " RESET ALL");
-    admin.exec("ALTER DATABASE " + name + " CONNECTION LIMIT -1");
+    admin.exec("ALTER DATABASE " + name + " OWNER TO " + DatabaseMigrator::kOwnerRole);
+    admin.exec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS true CONNECTION LIMIT -1 IS_TEMPLATE false");
+    auto settings = admin.exec("SELECT s.setrole::regrole::text FROM pg_db_role_setting s "
+                               "JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = $1",
+                               {database});
+    for (int i = 0; i < settings.rows(); ++i)
+        admin.exec(settings.value(i, 0) == "-"
+                       ? "ALTER DATABASE " + name + " RESET ALL"
+                       : "ALTER ROLE " + settings.value(i, 0) + " IN DATABASE " + name + " RESET ALL");
+    auto grantees = admin.exec("SELECT DISTINCT a.grantee::regrole::text FROM pg_database d, "
+                               "aclexplode(d.datacl) a WHERE d.datname = $1",
+                               {database});
+    for (int i = 0; i < grantees.rows(); ++i)
+        admin.exec("REVOKE ALL ON DATABASE " + name + " FROM " +
+                   (grantees.value(i, 0) == "-" ? std::string("PUBLIC") : grantees.value(i, 0)) + " CASCADE");
+    admin.exec("GRANT ALL ON DATABASE " + name + " TO " + DatabaseMigrator::kOwnerRole);
     DatabaseSetup::configureDatabase(admin, database);
 }
 

@@ -52,7 +52,8 @@ public:
     // program's database settings, and loads the backup into it.
     RestoreResult restoreInto(const CheckedBackup& backup, const std::string& database) const;
     // Loads the backup into a new "zared4_restore_<time>_<pid>", brings it to the current scripts (refused
-    // when it records a script this program lacks), then in one transaction renames `liveDatabase` to
+    // when it records a script this program lacks), gives the database the program's settings again (the
+    // migration may have run the archive's code), then in one transaction renames `liveDatabase` to
     // "zared4_old_<time>_<pid>" and the new one to `liveDatabase`, and drops the old one. On any failure
     // before the swap the live database is untouched.
     RestoreResult replace(const CheckedBackup& backup, const std::string& liveDatabase) const;

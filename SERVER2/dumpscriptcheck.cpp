@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -9,6 +10,7 @@ constexpr const char* kHeader[] = {"--", "-- PostgreSQL database dump", "--"};
 constexpr const char* kClosingLine = "-- PostgreSQL database dump complete";
 constexpr std::size_t kWordsKept = 8;
 constexpr std::size_t kTokensKept = 16;
+constexpr const char* kUnreadableName = "tên U&\"…\" không đọc được";
 
 // The only statements that may touch how the rest of the script is read: pg_dump's own, token by token.
 const std::vector<std::vector<std::string>> kReadingSettings = {
@@ -37,6 +39,95 @@ std::string unquoted(std::string_view token) {
     return name;
 }
 
+bool isHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+char32_t hexValue(char c) {
+    return static_cast<char32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+}
+
+// What the server takes for a UESCAPE character.
+bool isEscapeCharacter(char c) {
+    return !isHex(c) && std::string_view("+'\" \t\n\r\f").find(c) == std::string_view::npos;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The name a U&"" name's content stands for, its escapes read as the server reads them: the escape
+// character twice for itself, then four hex digits or "+" and six, surrogate pairs joined. Nothing where the
+// server would refuse the name.
+std::optional<std::string> unicodeUnescaped(std::string_view text, char escape) {
+    if (!isEscapeCharacter(escape))
+        return std::nullopt;
+    auto hex = [&](std::size_t at, std::size_t digits) -> std::optional<char32_t> {
+        if (at + digits > text.size())
+            return std::nullopt;
+        char32_t value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            if (!isHex(text[i]))
+                return std::nullopt;
+            value = value * 16 + hexValue(text[i]);
+        }
+        return value;
+    };
+    std::string name;
+    char32_t high = 0; // the first half of a surrogate pair
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] != escape) {
+            if (high != 0)
+                return std::nullopt;
+            name += text[at++];
+            continue;
+        }
+        if (at + 1 < text.size() && text[at + 1] == escape) {
+            if (high != 0)
+                return std::nullopt;
+            name += escape;
+            at += 2;
+            continue;
+        }
+        const bool six = at + 1 < text.size() && text[at + 1] == '+';
+        auto c = six ? hex(at + 2, 6) : hex(at + 1, 4);
+        if (!c || *c == 0 || *c > 0x10FFFF)
+            return std::nullopt;
+        at += six ? 8 : 5;
+        const bool first = *c >= 0xD800 && *c <= 0xDBFF;
+        const bool second = *c >= 0xDC00 && *c <= 0xDFFF;
+        if (second != (high != 0))
+            return std::nullopt;
+        if (first) {
+            high = *c;
+            continue;
+        }
+        appendUtf8(name, second ? 0x10000 + ((high - 0xD800) << 10) + (*c - 0xDC00) : *c);
+        high = 0;
+    }
+    if (high != 0)
+        return std::nullopt;
+    return name;
+}
+
+bool isUnicodeName(std::string_view token) {
+    return token.size() > 1 && (token[0] == 'u' || token[0] == 'U') && token[1] == '&';
+}
+
 std::string_view withoutCarriageReturn(std::string_view line) {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -53,6 +144,36 @@ public:
         if (!check_.refused_.empty())
             return;
         Piece& piece = check_.piece_;
+        if (piece.nameGoesOn) { // the rest of a quoted name that went on past its line
+            piece.name += '\n';
+            piece.name += token.text;
+            piece.nameGoesOn = token.goesOn;
+            if (!piece.nameGoesOn && !isUnicodeName(piece.name))
+                takeName('\\');
+            keep(token);
+            return;
+        }
+        if (!piece.name.empty()) { // a U&"" name, which UESCAPE and a one-character string may follow
+            if (!piece.escapeNext && token.kind == PsqlLexer::TokenKind::Word &&
+                upper(token.text) == "UESCAPE") {
+                piece.escapeNext = true;
+                keep(token);
+                return;
+            }
+            if (piece.escapeNext) {
+                // Escape characters in other spellings than the plain one are refused, not read.
+                if (token.kind == PsqlLexer::TokenKind::String && token.text.size() == 3 &&
+                    token.text.front() == '\'' && token.text.back() == '\'')
+                    takeName(token.text[1]);
+                else
+                    check_.refuse(kUnreadableName);
+                keep(token);
+                return;
+            }
+            takeName('\\');
+            if (!check_.refused_.empty())
+                return;
+        }
         switch (token.kind) {
         case PsqlLexer::TokenKind::Backslash:
             check_.refuse("lệnh riêng của psql");
@@ -71,19 +192,22 @@ public:
                 piece.words.push_back(std::move(word));
             break;
         }
-        case PsqlLexer::TokenKind::QuotedName: {
-            std::string name = upper(unquoted(token.text));
-            noteName(name);
-            if (piece.words.size() < kWordsKept)
-                piece.words.push_back("\"" + name);
+        case PsqlLexer::TokenKind::QuotedName:
+            piece.name = token.text;
+            piece.nameGoesOn = token.goesOn;
+            if (!piece.nameGoesOn && !isUnicodeName(piece.name))
+                takeName('\\');
             break;
-        }
+        case PsqlLexer::TokenKind::String:
+            if (token.readOtherwiseByServer) {
+                check_.refuse("chuỗi E'' nối sang dòng sau (máy chủ và psql đọc khác nhau)");
+                return;
+            }
+            break;
         default:
             break;
         }
-        if (piece.tokens.size() < kTokensKept)
-            piece.tokens.emplace_back(token.text);
-        ++piece.tokenCount;
+        keep(token);
     }
 
     void statement(std::string&& text) override {
@@ -92,6 +216,31 @@ public:
     }
 
 private:
+    void keep(const PsqlLexer::Token& token) {
+        Piece& piece = check_.piece_;
+        if (piece.tokens.size() < kTokensKept)
+            piece.tokens.emplace_back(token.text);
+        ++piece.tokenCount;
+    }
+
+    // The quoted name read whole, as the server reads it.
+    void takeName(char escape) {
+        Piece& piece = check_.piece_;
+        std::optional<std::string> name = unquoted(piece.name);
+        if (isUnicodeName(piece.name))
+            name = unicodeUnescaped(*name, escape);
+        piece.name.clear();
+        piece.escapeNext = false;
+        if (!name) {
+            check_.refuse(kUnreadableName);
+            return;
+        }
+        std::string word = upper(*name);
+        noteName(word);
+        if (piece.words.size() < kWordsKept)
+            piece.words.push_back("\"" + word);
+    }
+
     void noteName(const std::string& name) {
         Piece& piece = check_.piece_;
         piece.namesSetConfig = piece.namesSetConfig || name == "SET_CONFIG";

@@ -13,8 +13,9 @@
 // DATABASE, EXTENSION or LANGUAGE statement, no COPY, no change of the session's identity or of the
 // settings that decide how the rest of the script is read. The script is read as psql reads it
 // (PsqlLexer), so text inside strings, quoted names, dollar-quoted bodies and comments is no statement, and
-// the rules apply to every statement the server would see. Fed in pieces of any size, as the script is
-// unpacked.
+// the rules apply to every statement the server would see: quoted names as the server reads them (U&""
+// escapes and UESCAPE decoded, refused where it could not read them), and a script refused where the server
+// would read a statement otherwise than psql. Fed in pieces of any size, as the script is unpacked.
 class DumpScriptCheck {
 public:
     // `statements` receives each statement of the script as psql would send it, once it has been judged;
@@ -39,6 +40,9 @@ private:
         bool namesOn = false;             // the keyword ON
         bool namesSetConfig = false;      // set_config, quoted or not
         bool namesReadingSetting = false; // client_encoding or standard_conforming_strings
+        std::string name;                 // a quoted name not yet taken: going on past its line, or U&""
+        bool nameGoesOn = false;
+        bool escapeNext = false; // UESCAPE followed the U&"" name: its string is next
     };
     class Reader;
 

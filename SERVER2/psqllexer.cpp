@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -75,6 +76,19 @@ std::size_t continuation(std::string_view line, std::size_t at) {
     return is(line, at, '\'') ? at + 1 : npos;
 }
 
+// Only whitespace and "--" comments from `at` to the end of the line.
+bool blankToEnd(std::string_view line, std::size_t at) {
+    while (at < line.size()) {
+        if (isSpace(line[at]))
+            ++at;
+        else if (startsComment(line, at))
+            at = commentEnd(line, at);
+        else
+            return false;
+    }
+    return true;
+}
+
 // A number and, glued to it, the letters psql 15 takes for its trailing junk ("1e'x'" is no E'' string).
 std::size_t numberEnd(std::string_view line, std::size_t at) {
     if (line[at] == '.') {
@@ -135,7 +149,7 @@ void PsqlLexer::feedLine(std::string_view line, Reader& reader) {
     if (state_ == State::String || state_ == State::EscapeString || state_ == State::QuotedName ||
         state_ == State::DollarQuoted)
         emit(reader, state_ == State::QuotedName ? TokenKind::QuotedName : TokenKind::String,
-             line.substr(quoteStart_));
+             line.substr(quoteStart_), true);
 }
 
 std::size_t PsqlLexer::open(State state, std::string_view line, std::size_t from, std::size_t to) {
@@ -159,6 +173,9 @@ std::size_t PsqlLexer::code(std::string_view line, std::size_t at, Reader& reade
             keep(line.substr(at, end - at));
         return end;
     }
+    // The server goes on with an E'' string at a quote after nothing but blanks, "--" comments and a line
+    // break; psql, which does not see the break, starts a new string there.
+    const bool escapeStringGoesOn = std::exchange(escapeStringMayGoOn_, false) && c == '\'';
     if (c == '/' && is(line, at + 1, '*')) {
         commentDepth_ = 0;
         return open(State::BlockComment, line, at, at + 2);
@@ -167,8 +184,10 @@ std::size_t PsqlLexer::code(std::string_view line, std::size_t at, Reader& reade
         emit(reader, TokenKind::Backslash, line.substr(at));
         return line.size();
     }
-    if (c == '\'')
+    if (c == '\'') {
+        readOtherwiseByServer_ = escapeStringGoesOn;
         return open(State::String, line, at, at + 1);
+    }
     if (c == '"')
         return open(State::QuotedName, line, at, at + 1);
     if (c == '$') {
@@ -282,8 +301,10 @@ std::size_t PsqlLexer::quoted(std::string_view line, std::size_t at, Reader& rea
     const std::size_t start = at;
     auto close = [&](std::size_t end, TokenKind kind) {
         keep(line.substr(start, end - start));
+        escapeStringMayGoOn_ = state_ == State::EscapeString && blankToEnd(line, end);
         state_ = State::Code;
         emit(reader, kind, line.substr(quoteStart_, end - quoteStart_));
+        readOtherwiseByServer_ = false;
         return end;
     };
     if (state_ == State::DollarQuoted) {
@@ -317,6 +338,9 @@ std::size_t PsqlLexer::quoted(std::string_view line, std::size_t at, Reader& rea
     return line.size();
 }
 
-void PsqlLexer::emit(Reader& reader, TokenKind kind, std::string_view text) {
-    reader.token(Token{kind, text});
+void PsqlLexer::emit(Reader& reader, TokenKind kind, std::string_view text, bool goesOn) {
+    Token token{kind, text};
+    token.goesOn = goesOn;
+    token.readOtherwiseByServer = kind == TokenKind::String && readOtherwiseByServer_;
+    reader.token(token);
 }

@@ -7,7 +7,9 @@
 // lexer does (E'' escapes, strings that go on after a carriage return, numbers that swallow the letters
 // after them, nested block comments), and cutting the statements where psql would send them: at a ";"
 // outside parentheses and outside the BEGIN ... END body of CREATE FUNCTION or PROCEDURE. A backslash
-// outside quotes (a command of psql's own) ends the reading of its line.
+// outside quotes (a command of psql's own) ends the reading of its line. Where the server reads the text psql
+// sends otherwise than psql (a string on a later line that goes on an E'' string for the server only), the
+// lexer says so.
 class PsqlLexer {
 public:
     enum class TokenKind { Word, QuotedName, String, Number, Symbol, Semicolon, Backslash };
@@ -15,8 +17,12 @@ public:
     struct Token {
         TokenKind kind;
         std::string_view text;      // as written; a quote that goes on past its line: the part on this line
+        bool goesOn = false;        // a quote that goes on past its line
         bool topLevel = false;      // a ";" outside parentheses: the end of one statement for the server
         bool endsStatement = false; // a ";" at which psql sends what it has read
+        // A string that psql reads as a new one, and the server, after the line break psql sends, as the
+        // E'' string before it going on: where it ends, and so what is code, may differ.
+        bool readOtherwiseByServer = false;
     };
 
     // What the lexer finds, in the order of the script.
@@ -44,11 +50,13 @@ private:
     std::size_t blockComment(std::string_view line, std::size_t at);
     std::size_t open(State state, std::string_view line, std::size_t from, std::size_t to);
     void word(std::string_view text);
-    void emit(Reader& reader, TokenKind kind, std::string_view text);
+    void emit(Reader& reader, TokenKind kind, std::string_view text, bool goesOn = false);
     void keep(std::string_view text) { statement_.append(text); }
 
     State state_ = State::Code;
-    std::size_t quoteStart_ = 0; // where the open quote began on the current line
+    std::size_t quoteStart_ = 0;         // where the open quote began on the current line
+    bool escapeStringMayGoOn_ = false;   // an E'' string closed, and only blanks and "--" comments since
+    bool readOtherwiseByServer_ = false; // of the open string
     std::string dollarTag_;
     int commentDepth_ = 0;
     int parenDepth_ = 0;

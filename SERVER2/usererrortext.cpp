@@ -4,6 +4,23 @@
 
 #include <map>
 
+namespace {
+
+// The program's own functions raise Vietnamese texts; PostgreSQL's own are English, though what they quote
+// (a value the user typed) may be anything.
+bool raisedByUs(const std::string& text) {
+    bool quoted = false;
+    for (unsigned char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c >= 0x80 && !quoted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string userErrorText(const PgError& error) {
     static const std::map<std::string, std::string> explained = {
         {"23505", "Dữ liệu bị trùng: mã đã có"},
@@ -16,14 +33,10 @@ std::string userErrorText(const PgError& error) {
         {"22008", "Ngày tháng không hợp lệ"},
         {"42501", "Không có quyền thực hiện thao tác này"},
     };
-    std::string text = error.what();
-    // The program's own functions raise Vietnamese texts; only PostgreSQL's own (English, ASCII) need a lead.
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return text;
-    std::string lead;
-    // libpq's own failures carry no state: a lost connection (a database restart) reads like one. Its
-    // English text is for the log only.
+    const std::string text = error.what();
+    if (raisedByUs(text))
+        return text;
+    // libpq's own failures carry no state: a lost connection (a database restart) reads like one.
     if (error.sqlState().rfind("08", 0) == 0 || error.sqlState() == "57P01" ||
         (error.sqlState().empty() && text.find("connection") != std::string::npos))
         return "Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút";
@@ -32,12 +45,9 @@ std::string userErrorText(const PgError& error) {
         return text.find("timeout") != std::string::npos ? "Câu lệnh chạy quá thời gian cho phép, đã dừng"
                                                          : "Đã dừng";
     }
-    if (error.sqlState() == "23502") {
-        lead = "Chưa nhập giá trị";
-        if (!error.column().empty())
-            lead += " cho trường " + error.column();
-    } else if (auto it = explained.find(error.sqlState()); it != explained.end()) {
-        lead = it->second;
-    }
-    return lead.empty() ? text : lead + "\r" + text;
+    if (error.sqlState() == "23502")
+        return error.column().empty() ? "Chưa nhập giá trị"
+                                      : "Chưa nhập giá trị cho trường " + error.column();
+    auto it = explained.find(error.sqlState());
+    return it != explained.end() ? it->second : text;
 }

@@ -255,7 +255,6 @@ void TStatementEditor::CollapseGroups() {
     const bool was = adjusting_;
     adjusting_ = true;
     tree_->expandAll();
-    const std::string& list = profile_.shape.collapsedGroups;
     // A collapsed group's inner groups are not looked at: they show as they were when it is opened again.
     std::vector<QModelIndex> pending;
     for (int g = groups_->rowCount() - 1; g >= 0; --g)
@@ -265,7 +264,11 @@ void TStatementEditor::CollapseGroups() {
         pending.pop_back();
         if (!groups_->IsGroup(at))
             continue;
-        if (RowPresentation::groupStartsCollapsed(list, groups_->GroupValue(at).toStdString())) {
+        std::size_t level = 0;
+        for (QModelIndex outer = at.parent(); outer.isValid(); outer = outer.parent())
+            ++level;
+        if (RowPresentation::groupStartsCollapsed(profile_.shape, level,
+                                                  groups_->GroupValue(at).toStdString())) {
             tree_->collapse(at);
             continue;
         }

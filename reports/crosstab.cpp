@@ -130,6 +130,12 @@ void applyCrossBlock(ReportLayout& layout, const CrossTab& crossTab, const Cross
         layout.SetText(prefixes.groupHeading + n, col.groupLabel);
         layout.SetBinding(prefixes.data + n, dataSet, QString::fromStdString(col.field));
     }
+    // The last block's spare slots print nothing, not empty framed columns.
+    for (int slot = std::max(block.fields, 0) + 1; slot <= block.slotCount; ++slot) {
+        const QString n = QString::number(slot);
+        for (const QString& prefix : {prefixes.groupHeading, prefixes.heading, prefixes.data})
+            layout.SetVisible(prefix + n, false);
+    }
     for (const HeadingCell& cell : headingCells(crossTab.columns, crossTab.fixedCount, block)) {
         const QString name = prefixes.groupHeading + QString::number(cell.slot);
         if (cell.hidden) {

@@ -75,7 +75,6 @@ struct CrossPrefixes {
 };
 
 // Fills one block into a freshly loaded layout: headings, group headings (widened or hidden), amount
-// items bound to `dataSet`. Slots the layout lacks are skipped; slots beyond the last field stay as the
-// layout has them.
+// items bound to `dataSet`. Slots the layout lacks are skipped; slots beyond the last field are hidden.
 void applyCrossBlock(ReportLayout& layout, const CrossTab& crossTab, const CrossBlock& block,
                      const QString& dataSet = QStringLiteral("P1"), const CrossPrefixes& prefixes = {});

@@ -97,6 +97,12 @@ bool checkLayout(ReportRun& run) {
     throw std::logic_error("report kind without an output");
 }
 
+// What a box sends: its text, or nothing when the user can neither see nor change it (an ordinary user's
+// block box, a box its variant disabled or hid), whatever stands in it.
+QString sentText(const ReportForm& form, const QLineEdit* box) {
+    return box && box->isEnabledTo(&form) && box->isVisibleTo(&form) ? box->text() : QString();
+}
+
 Value extraValue(const ReportRun& run, ParamSource source) {
     const ReportForm& form = run.form;
     switch (source) {
@@ -106,12 +112,10 @@ Value extraValue(const ReportRun& run, ParamSource source) {
         return BoxValue(form.lMA_Bc);
     case ParamSource::ConsolidatedOne:
         return form.lLoai_Bc > 9 ? Value(1) : Value();
-    case ParamSource::Account: {
-        const auto* account = form.findChild<QLineEdit*>(QStringLiteral("txtMA_DV2"));
-        return BoxValue(account ? account->text() : QString());
-    }
+    case ParamSource::Account:
+        return BoxValue(sentText(form, form.findChild<QLineEdit*>(QStringLiteral("txtMA_DV2"))));
     case ParamSource::SecondCode:
-        return BoxValue(form.txtMA_DT ? form.txtMA_DT->text() : QString());
+        return BoxValue(sentText(form, form.txtMA_DT));
     case ParamSource::ContentCode:
         return BoxValue(form.lMA_ND);
     case ParamSource::ListingKind:
@@ -128,19 +132,21 @@ void bind(ReportRun& run) {
     in.loaiBc = run.kind.binding == BoxBinding::ByVariant ? form.lLoai_Bc
                 : run.kind.binding == BoxBinding::Always  ? 0
                                                           : 10;
+    // A quarter box the kind disabled or hid still holds the kind's own quarter (0, or 1 for the trial
+    // balance's check), which its statements need.
     in.quarter = form.spnQui->value();
-    in.block = form.txtMA_KHOI->text();
-    in.unit = form.txtMA_DV->text();
+    in.block = sentText(form, form.txtMA_KHOI);
+    in.unit = sentText(form, form.txtMA_DV);
     for (const ParamBox& box : run.kind.paramBoxes)
         if (const auto* spin = form.findChild<QSpinBox*>(QString::fromLatin1(box.name)))
-            in.extra.emplace_back(box.param, Value(spin->value()));
+            in.extra.emplace_back(box.param, spin->isEnabledTo(&form) && spin->isVisibleTo(&form)
+                                                 ? Value(spin->value())
+                                                 : Value());
     for (const ExtraParam& param : run.kind.params)
         in.extra.emplace_back(param.name, extraValue(run, param.source));
-    // a code box a variant hid is not sent at all
     for (const CodeBox& box : run.kind.codeBoxes)
-        if (const auto* code = form.findChild<QLineEdit*>(QString::fromLatin1(box.name));
-            code && !code->isHidden())
-            in.extra.emplace_back(box.param, BoxValue(code->text()));
+        in.extra.emplace_back(
+            box.param, BoxValue(sentText(form, form.findChild<QLineEdit*>(QString::fromLatin1(box.name)))));
     for (TWzKbmMemTable* statement : form.Statements())
         BindReportParams(*statement, in);
 }

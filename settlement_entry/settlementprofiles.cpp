@@ -96,7 +96,7 @@ constexpr const char* kExpenseItemsCollapsed =
     "7100,7150,7200,7350,7400,7600,7700,7900,8000,8050,8150,8550,9100,9200,9250,9300,9350,9400,9700,";
 
 // Rows made on the server and grouped (khoản and mục, or mục alone), each group summing its rows; a row
-// without a sub-item is its item's own heading; the groups of the collapse list start collapsed.
+// without a sub-item is its item's own heading; the mục groups of the collapse list start collapsed.
 void itemGroups(StatementProfile& p, StatementName open, const char* table, std::vector<GroupLevel> groups,
                 const char* groupCaption, std::vector<std::string> sums, const char* collapsed) {
     p.openStmt = open;
@@ -106,6 +106,7 @@ void itemGroups(StatementProfile& p, StatementName open, const char* table, std:
     p.shape.groupColumnCaption = groupCaption;
     p.shape.sumColumns = std::move(sums);
     p.shape.collapsedGroups = collapsed;
+    p.shape.collapsedLevel = "muc";
     p.rows.focus = FocusRule::All;
     p.rows.headingWhenNull = "tieu_muc";
 }
@@ -284,11 +285,11 @@ StatementProfile b06Part1() {
     return p;
 }
 
-// B06/BHXH part II: days (or persons) and amounts of the period and of the year so far; the footer leaves the
-// detail lines ('C') out.
+// B06/BHXH part II: days (or persons) and amounts of the period and of the year so far, a total line summing
+// its lines' days as it sums their amounts; the footer leaves the detail lines ('C') out.
 StatementProfile b06Part2() {
     StatementProfile p = b06Lines("TvB06BH20Form/TvB06BH2Form", "Nhập Báo cáo B06/BHXH - Phần II", "B06H2",
-                                  {}, {"so_ps", "so_lk"});
+                                  {}, {"sn_ps", "so_ps", "sn_lk", "so_lk"});
     p.columns = RowKeyColumns({"stt", "ma_hieu", "kieuin", "chitiet", "congthuc", "so_ps_dv"});
     p.columns.push_back(fixed(TextColumn("ten_hieu", "Nội dung", 362)));
     // Three rows of captions: a band without a caption over "Trong kỳ" and "Lũy kế".
@@ -310,15 +311,17 @@ StatementProfile b06Part2() {
     year.confirm = "Có chắc chắn chuyển số liệu quí thành cả năm không?";
     year.transfer.lineKeys = {"ma_hieu"};
     year.transfer.rowKeys = {"ma_hieu"};
-    year.transfer.prefix = true;
     year.transfer.targets = {
         {"so_ps", "so_ps", ""}, {"sn_ps", "sn_ps", ""}, {"so_lk", "so_lk", ""}, {"sn_lk", "sn_lk", ""}};
     year.transfer.whenEmpty = {{"so_lk", "so_ps"}, {"sn_lk", "sn_ps"}};
+    // The totals follow what was carried, so that a save right after it stores them right.
+    year.recompute = true;
     Action cumulative(ActionKind::CarryCumulative, "Chuyển số lũy kế", "cxButton2");
     cumulative.fetch.fill = Statements::B06bhPriorSums;
     cumulative.confirm = "Có chắc chắn chuyển số lũy kế không?";
     cumulative.transfer = year.transfer;
     cumulative.transfer.targets = {{"so_lk", "so_ps", "so_ps"}, {"sn_lk", "sn_ps", "sn_ps"}};
+    cumulative.recompute = true;
     p.actions = {Action(ActionKind::Recompute, "Tính công thức", "cxButton3"), year, cumulative};
     return p;
 }
@@ -516,7 +519,6 @@ std::vector<StatementProfile> build() {
     carry.writeAtOnce = true;
     carry.transfer.lineKeys = {"loai_khoan", "ma_muc"};
     carry.transfer.rowKeys = {"loai_khoan", "ma_muc"};
-    carry.transfer.prefix = true;
     carry.transfer.targets = {{"tong_lk", "tong_ps", "tong_ps"}};
     carry.transfer.whenEmpty = {{"tong_lk", "tong_ps"}};
     b12.actions.push_back(carry);

@@ -41,22 +41,26 @@ ORDER BY ma_ct COLLATE "C", loai_khoan COLLATE "C"
 
 -- @name B0qtp1Sums: cumulative amounts of B01.1a: per receiving line (ma_lk), the year's sums of the line its ma_nam names and the previous quarter of the line that names it in ma_truoc
 -- @menu dxBarButton83Click
-WITH sl AS (SELECT f11.loai_khoan, f11.ma_ct, mf15.ma_ct AS ma_lk, SUM(f11.tien) AS tien,
+-- At quarter 0 a line and classification counts the year once: the year's own figure where the unit stored one,
+-- otherwise its quarters.
+WITH f11 AS (SELECT b.loai_khoan, b.ma_ct, b.ma_bc, b.qui, b.tien, b.tien_dv,
+                    bool_or(b.qui = 0 AND num_nonnulls(b.tien, b.tien_dv) > 0)
+                        OVER (PARTITION BY b.ma_ct, b.loai_khoan) AS year_stored
+             FROM kveth.b0qtp1 b
+             WHERE b.ma_dv2 = :pma_dv2 AND b.nam = :pnam AND b.ma_dv = :pma_dv AND b.ma_bc = :pma_bc),
+     sl AS (SELECT f11.loai_khoan, f11.ma_ct, mf15.ma_ct AS ma_lk, SUM(f11.tien) AS tien,
                    SUM(f11.tien_dv) AS tien_dv
-            FROM kveth.b0qtp1 f11, kveth.dmmaubc_d mf15
-            WHERE f11.ma_dv2 = :pma_dv2 AND f11.nam = :pnam
-              AND (CAST(:pqui AS integer) = 0 OR f11.qui BETWEEN 1 AND CAST(:pqui AS integer))
-              AND f11.ma_dv = :pma_dv AND f11.ma_bc = :pma_bc AND f11.ma_bc = mf15.ma_bc
-              AND f11.ma_ct = mf15.ma_nam AND mf15.ma_ps IS NOT NULL
+            FROM f11, kveth.dmmaubc_d mf15
+            WHERE CASE WHEN CAST(:pqui AS integer) = 0 THEN (f11.qui = 0) = f11.year_stored
+                       ELSE f11.qui BETWEEN 1 AND CAST(:pqui AS integer) END
+              AND f11.ma_bc = mf15.ma_bc AND f11.ma_ct = mf15.ma_nam AND mf15.ma_ps IS NOT NULL
             GROUP BY 3, 1, 2
             UNION ALL
             SELECT f11.loai_khoan, f11.ma_ct, mf15.ma_truoc AS ma_lk, SUM(f11.tien) AS tien,
                    SUM(f11.tien_dv) AS tien_dv
-            FROM kveth.b0qtp1 f11, kveth.dmmaubc_d mf15
-            WHERE f11.ma_dv2 = :pma_dv2 AND f11.nam = :pnam
-              AND f11.qui = CAST(:pqui AS integer) - 1 AND CAST(:pqui AS integer) > 1
-              AND f11.ma_dv = :pma_dv AND f11.ma_bc = :pma_bc AND f11.ma_bc = mf15.ma_bc
-              AND f11.ma_ct = mf15.ma_ct AND mf15.ma_truoc IS NOT NULL
+            FROM f11, kveth.dmmaubc_d mf15
+            WHERE f11.qui = CAST(:pqui AS integer) - 1 AND CAST(:pqui AS integer) > 1
+              AND f11.ma_bc = mf15.ma_bc AND f11.ma_ct = mf15.ma_ct AND mf15.ma_truoc IS NOT NULL
             GROUP BY 3, 1, 2)
 SELECT *
 FROM sl

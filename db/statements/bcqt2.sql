@@ -82,20 +82,24 @@ ORDER BY b06bh.qui, b06bh.ma_dv COLLATE "C"
 
 -- @name B06bhSums: cumulative amounts of B06/BHXH part I: per receiving line (ma_lk), the year's sums of the line its ma_nam names and, for a line named in ma_truoc, that line's sums of the previous quarter
 -- @menu dxBarButton73Click
-WITH sl AS (SELECT f11.ma_ct, mf15.ma_ct AS ma_lk, SUM(f11.so_ps) AS tien, SUM(f11.so_ps_dv) AS tien_dv
-            FROM kveth.b06bh f11, kveth.dmmaubc_d mf15
-            WHERE f11.ma_dv2 = :pma_dv2 AND f11.nam = :pnam
-              AND (CAST(:pqui AS integer) = 0 OR f11.qui BETWEEN 1 AND CAST(:pqui AS integer))
-              AND f11.ma_dv = :pma_dv AND f11.ma_bc = :pma_bc AND mf15.ma_bc = f11.ma_bc
-              AND f11.ma_ct = mf15.ma_nam AND mf15.ma_ps IS NOT NULL
+-- At quarter 0 a line counts the year once: the year's own figure where the unit stored one, otherwise its
+-- quarters.
+WITH f11 AS (SELECT b.ma_ct, b.ma_bc, b.qui, b.so_ps, b.so_ps_dv,
+                    bool_or(b.qui = 0 AND num_nonnulls(b.so_ps, b.so_ps_dv) > 0)
+                        OVER (PARTITION BY b.ma_ct) AS year_stored
+             FROM kveth.b06bh b
+             WHERE b.ma_dv2 = :pma_dv2 AND b.nam = :pnam AND b.ma_dv = :pma_dv AND b.ma_bc = :pma_bc),
+     sl AS (SELECT f11.ma_ct, mf15.ma_ct AS ma_lk, SUM(f11.so_ps) AS tien, SUM(f11.so_ps_dv) AS tien_dv
+            FROM f11, kveth.dmmaubc_d mf15
+            WHERE CASE WHEN CAST(:pqui AS integer) = 0 THEN (f11.qui = 0) = f11.year_stored
+                       ELSE f11.qui BETWEEN 1 AND CAST(:pqui AS integer) END
+              AND mf15.ma_bc = f11.ma_bc AND f11.ma_ct = mf15.ma_nam AND mf15.ma_ps IS NOT NULL
             GROUP BY 2, 1
             UNION ALL
             SELECT f11.ma_ct, mf15.ma_truoc AS ma_lk, SUM(f11.so_ps) AS tien, SUM(f11.so_ps_dv) AS tien_dv
-            FROM kveth.b06bh f11, kveth.dmmaubc_d mf15
-            WHERE f11.ma_dv2 = :pma_dv2 AND f11.nam = :pnam
-              AND f11.qui = CAST(:pqui AS integer) - 1 AND CAST(:pqui AS integer) > 1
-              AND f11.ma_dv = :pma_dv AND f11.ma_bc = :pma_bc AND mf15.ma_bc = f11.ma_bc
-              AND f11.ma_ct = mf15.ma_nam AND mf15.ma_truoc IS NOT NULL
+            FROM f11, kveth.dmmaubc_d mf15
+            WHERE f11.qui = CAST(:pqui AS integer) - 1 AND CAST(:pqui AS integer) > 1
+              AND mf15.ma_bc = f11.ma_bc AND f11.ma_ct = mf15.ma_nam AND mf15.ma_truoc IS NOT NULL
             GROUP BY 2, 1)
 SELECT *
 FROM sl

@@ -14,9 +14,9 @@ select * from PCHECK107(:PNAM,  :PMA_DV2)
 -- @rid 150050
 select * from TMPCHECK order by ma_dv, ma_kt
 
--- @name qCheckUnits: the units that have failed checks
+-- @name qCheckUnits: the units that have failed checks, one per code whatever spellings of its name the rows carry
 -- @rid 150050
-select MA_DV, TEN_DV from TMPCHECK GROUP BY 1, 2 ORDER BY 1
+select MA_DV, min(TEN_DV) AS TEN_DV from TMPCHECK GROUP BY 1 ORDER BY 1
 
 -- @name qDcslFunction: one content of the reconciliation of internal transactions into tmpb01tc1
 -- @rid 50110,50111,50112,50113,50114,50115,50116

@@ -13,10 +13,10 @@ std::string textOf(const Value& v) {
     return v.isNull() ? std::string() : v.toText();
 }
 
-// The first line (in table order) whose keys match the row's; -1 when none, or when a key of the row is
-// empty.
+// The first line (in table order) whose keys equal the row's, whole codes; -1 when none, or when a key of
+// the row is empty.
 int lineOf(const TWzKbmMemTable& lines, const std::vector<int>& lineKeys,
-           const std::vector<std::string>& keys, bool prefix) {
+           const std::vector<std::string>& keys) {
     for (const auto& k : keys)
         if (k.empty())
             return -1;
@@ -24,8 +24,7 @@ int lineOf(const TWzKbmMemTable& lines, const std::vector<int>& lineKeys,
         const auto line = lines.RowAt(r);
         bool all = true;
         for (std::size_t k = 0; k < keys.size() && all; ++k) {
-            const std::string have = textOf(line[lineKeys[k]]);
-            all = prefix ? have.starts_with(keys[k]) : have == keys[k];
+            all = textOf(line[lineKeys[k]]) == keys[k];
         }
         if (all)
             return r;
@@ -57,7 +56,7 @@ int LineTransfer::run(TWzKbmMemTable& lines, const TWzKbmMemTable& rows, const T
             std::vector<std::string> keys;
             for (int k : rowKeys)
                 keys.push_back(textOf(row[k]));
-            const int target = lineOf(lines, lineKeys, keys, spec.prefix);
+            const int target = lineOf(lines, lineKeys, keys);
             if (target < 0)
                 continue;
             ++placed;

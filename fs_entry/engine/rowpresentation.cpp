@@ -38,8 +38,14 @@ bool RowPresentation::isHeading(const RowRules& rules, const TWzKbmMemTable::Row
     }
 }
 
-bool RowPresentation::groupStartsCollapsed(std::string_view list, std::string_view value) {
-    return !value.empty() && list.find(std::string(value) + ',') != std::string_view::npos;
+bool RowPresentation::groupStartsCollapsed(const Shape& shape, std::size_t level, std::string_view value) {
+    if (value.empty() || level >= shape.groups.size() || shape.groups[level].field != shape.collapsedLevel)
+        return false;
+    std::string_view list = shape.collapsedGroups;
+    for (std::size_t comma; (comma = list.find(',')) != std::string_view::npos; list.remove_prefix(comma + 1))
+        if (list.substr(0, comma) == value)
+            return true;
+    return false;
 }
 
 bool RowPresentation::canFocus(const RowRules& rules, const TWzKbmMemTable::RowView& row) {

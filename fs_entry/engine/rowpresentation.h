@@ -15,9 +15,9 @@ public:
     static Align captionAlign(const RowRules& rules, const TWzKbmMemTable::RowView& row);
     // Whether the line is a heading by the rule's headingWhenNull (drawn as one, never focused).
     static bool isHeading(const RowRules& rules, const TWzKbmMemTable::RowView& row);
-    // Whether a group starts collapsed under `list` (codes each followed by ","): its value followed by ","
-    // occurs anywhere in the list, so khoản 100 matches inside 7100. An empty value never does.
-    static bool groupStartsCollapsed(std::string_view list, std::string_view value);
+    // Whether a group of the shape's level `level` (0: the outermost) starts collapsed: the level is the one
+    // the shape's list names and the group's value is one of its codes, whole (khoản 100 is not mục 7100).
+    static bool groupStartsCollapsed(const Shape& shape, std::size_t level, std::string_view value);
     // Whether a column refuses the focus in the given quarter.
     static bool columnLocked(const RowRules& rules, std::string_view field, int quarter);
 };

@@ -75,9 +75,11 @@ struct Shape {
     std::vector<std::string> sumColumns;            // amounts summed on group rows and in the footer
     std::vector<std::string> footerExcludePrefixes; // a row whose code starts so stays out of the footer
     std::string footerCodeField;                    // the code those prefixes look at
-    // Grouped: groups whose value followed by "," occurs in this text start collapsed; "Mở" and "Thu gọn"
-    // above the grid expand or collapse every group.
+    // Grouped: the groups of the level whose field is `collapsedLevel` start collapsed when their value is
+    // one of the codes of `collapsedGroups` (each followed by ","); "Mở" and "Thu gọn" above the grid expand
+    // or collapse every group.
     std::string collapsedGroups;
+    std::string collapsedLevel;
     bool expandChoice = false;
     // Grouped: every group also shows its sums in a footer row under its lines, seen while it is expanded.
     bool groupFooters = false;
@@ -241,10 +243,10 @@ struct FetchSpec {
 };
 
 // Fetched amounts put into the lines (LineTransfer): each fetched row finds the first line whose `lineKeys`
-// equal its `rowKeys` (text keys as prefixes with `prefix`: the line's value begins with the row's), and
-// each target of that line takes the row's source, plus the line's own `plusOwn` when named. A later row
-// for the same line overwrites an earlier one; a row with an empty key finds no line. Without any fetched
-// row, every line takes `whenEmpty` (target, source of its own; an empty source gives 0) instead.
+// equal its `rowKeys` (whole codes), and each target of that line takes the row's source, plus the line's
+// own `plusOwn` when named. A later row for the same line overwrites an earlier one; a row with an empty key
+// finds no line. Without any fetched row, every line takes `whenEmpty` (target, source of its own; an empty
+// source gives 0) instead.
 struct TransferTarget {
     std::string target;
     std::string source;
@@ -253,7 +255,6 @@ struct TransferTarget {
 struct TransferSpec {
     std::vector<std::string> lineKeys;
     std::vector<std::string> rowKeys;
-    bool prefix = false;
     std::vector<TransferTarget> targets;
     std::vector<std::pair<std::string, std::string>> whenEmpty;
 };

@@ -1,7 +1,9 @@
 #include "applicationserver.h"
 #include "appserverconnection.h"
+#include "dailylog.h"
 #include "dataerror.h"
 #include "passwordhasher.h"
+#include "privatetempfolder.h"
 #include "remoteerror.h"
 #include "testappserver.h"
 #include "twzmultiqueryclient.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -346,33 +349,75 @@ TEST_F(ApplicationServerTest, ASessionEndsWhenItOutlivesTheUnitsLimit) {
     EXPECT_EQ(server().sessions().size(), 0u);
 }
 
-TEST(UserErrorText, PostgresRefusalsGetAVietnameseLeadAndOurOwnTextsStay) {
+TEST(UserErrorText, PostgresRefusalsReadInVietnameseOnlyAndOurOwnTextsStay) {
     struct Case {
         PgError error;
         std::string expected;
     } cases[] = {
         {PgError("duplicate key value violates unique constraint \"sysvar_pkey\"", "23505"),
-         "Dữ liệu bị trùng: mã đã có\rduplicate key value violates unique constraint \"sysvar_pkey\""},
+         "Dữ liệu bị trùng: mã đã có"},
+        {PgError("update or delete on table \"dmkhoi\" violates foreign key constraint \"x\"", "23503"),
+         "Dữ liệu đang được dùng ở nơi khác hoặc tham chiếu tới mã không có"},
+        {PgError("new row for relation \"t\" violates check constraint \"c\"", "23514"),
+         "Giá trị không hợp lệ"},
         {PgError("null value in column \"ten_hieu\" violates not-null constraint", "23502", "ten_hieu"),
-         "Chưa nhập giá trị cho trường ten_hieu\rnull value in column \"ten_hieu\" violates not-null "
-         "constraint"},
+         "Chưa nhập giá trị cho trường ten_hieu"},
+        {PgError("null value in column violates not-null constraint", "23502"), "Chưa nhập giá trị"},
         {PgError("value too long for type character varying(30)", "22001"),
-         "Giá trị quá dài so với trường dữ liệu\rvalue too long for type character varying(30)"},
+         "Giá trị quá dài so với trường dữ liệu"},
+        {PgError("value \"99999999999\" is out of range for type integer", "22003"),
+         "Số quá lớn so với trường dữ liệu"},
+        {PgError("invalid input syntax for type integer: \"x\"", "22P02"), "Giá trị không đúng kiểu dữ liệu"},
+        {PgError("invalid input syntax for type numeric: \"một\"", "22P02"),
+         "Giá trị không đúng kiểu dữ liệu"},
+        {PgError("invalid input syntax for type date: \"x\"", "22007"), "Ngày tháng không hợp lệ"},
+        {PgError("date/time field value out of range: \"2025-13-01\"", "22008"), "Ngày tháng không hợp lệ"},
+        {PgError("permission denied for table users", "42501"), "Không có quyền thực hiện thao tác này"},
+        {PgError("canceling statement due to statement timeout", "57014"),
+         "Câu lệnh chạy quá thời gian cho phép, đã dừng"},
+        {PgError("canceling statement due to user request", "57014"), "Đã dừng"},
+        {PgError("terminating connection due to administrator command", "57P01"),
+         "Mất kết nối đến cơ sở dữ liệu, hãy thử lại sau ít phút"},
         {PgError("division by zero", "22012"), "division by zero"},
         {PgError("Không có quyền sử dụng chức năng này", "42501"), "Không có quyền sử dụng chức năng này"},
+        {PgError("Người sử dụng \"KT\" đã có", "23505"), "Người sử dụng \"KT\" đã có"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(userErrorText(c.error), c.expected);
+        EXPECT_EQ(userErrorText(c.error), c.expected) << c.error.what();
 }
 
-TEST_F(ApplicationServerTest, ADuplicateKeyReachesTheUserInVietnamese) {
+TEST_F(ApplicationServerTest, RefusedSavesReachTheUserInVietnameseAndTheLogInPostgresOwnWords) {
+    PrivateTempFolder program;
+    DailyLog::instance().switchOn(program.file("zared4-server"));
     auto c = logOn();
     auto write = table("writeSysvar", 1);
     write->ParamByName("pnam").setValue(2025);
     write->ParamByName("pname").setValue("KTT");
     c->execute(*write);
-    auto text = remoteError([&] { c->execute(*write); });
-    EXPECT_EQ(text.rfind("Dữ liệu bị trùng: mã đã có\r", 0), 0u) << text;
+    const std::string duplicate = remoteError([&] { c->execute(*write); });
+    write->ParamByName("pnam").setValue(std::string("99999999999"));
+    const std::string outOfRange = remoteError([&] { c->execute(*write); });
+    auto vars = table("unitSysvars");
+    vars->SetTableName("kveth.sysvar");
+    vars->SetKeyFields("ma_dv2;nam;varname");
+    vars->ParamByName("pnam").setValue(2025);
+    c->open(*vars);
+    vars->Append();
+    vars->FieldByName("nam").setValue(2025);
+    vars->FieldByName("varname").setValue(std::string(31, 'X'));
+    vars->Post();
+    const std::string tooLong = remoteError([&] { c->resolve(*vars); });
+    std::ifstream in(DailyLog::instance().currentFile());
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DailyLog::instance().switchOff();
+
+    EXPECT_EQ(duplicate, "Dữ liệu bị trùng: mã đã có");
+    EXPECT_EQ(outOfRange, "Số quá lớn so với trường dữ liệu");
+    EXPECT_EQ(tooLong, "Giá trị quá dài so với trường dữ liệu");
+    for (const char* english : {"duplicate key value violates unique constraint \"sysvar_pkey\"",
+                                "value \"99999999999\" is out of range for type integer",
+                                "value too long for type character varying(30)"})
+        EXPECT_NE(log.find(english), std::string::npos) << english << " is not in the log:\n" << log;
 }
 
 TEST_F(ApplicationServerTest, AConnectionBusyDuringANewLogOnNeverServesTheNewSession) {

@@ -344,6 +344,46 @@ TEST_F(DatabaseRestoreTest, AnArchiveCannotLeaveTheOwnerALogInOrSettings) {
         << "the database keeps the program's own settings only";
 }
 
+TEST_F(DatabaseRestoreTest, WhatTheArchivesCodeSetsOnItsDatabaseDuringTheMigrationGoes) {
+    // What the database itself holds for every connection: settings of every role, limits, rights, owner.
+    const auto state = [](const std::string& database) {
+        return *superuser().scalar(
+            "SELECT format('%s %s %s %s %s | %s', pg_get_userbyid(d.datdba), d.datconnlimit, d.datallowconn, "
+            "d.datistemplate, d.datacl, (SELECT string_agg(s.setrole::regrole || ' ' || "
+            "array_to_string(s.setconfig, ','), '; ' ORDER BY s.setrole) FROM pg_db_role_setting s "
+            "WHERE s.setdatabase = d.oid)) FROM pg_database d WHERE d.datname = $1",
+            {database});
+    };
+    const std::string settled = state(db.name());
+    // Fires as the migration records the script the archive lacks.
+    const std::string statements =
+        "CREATE FUNCTION public.unsettle() RETURNS trigger LANGUAGE plpgsql AS $t$ DECLARE "
+        "d text := quote_ident(current_database()); BEGIN "
+        "EXECUTE 'ALTER DATABASE ' || d || ' SET default_transaction_read_only = on'; "
+        "EXECUTE 'ALTER DATABASE ' || d || ' SET search_path = public'; "
+        "EXECUTE 'ALTER ROLE ALL IN DATABASE ' || d || ' SET statement_timeout = 1'; "
+        "EXECUTE 'ALTER DATABASE ' || d || ' CONNECTION LIMIT 1 IS_TEMPLATE true'; "
+        "EXECUTE 'REVOKE ALL ON DATABASE ' || d || ' FROM zared4_app, zared4_owner'; "
+        "EXECUTE 'GRANT CREATE ON DATABASE ' || d || ' TO PUBLIC'; "
+        "RETURN NEW; END $t$;\n"
+        "CREATE TRIGGER unsettle AFTER INSERT ON zared4_meta.applied_script FOR EACH ROW "
+        "EXECUTE FUNCTION public.unsettle();\n"
+        "DELETE FROM zared4_meta.applied_script WHERE script = 'functions/kveth_year.sql';";
+    auto result = DatabaseRestore(options()).replace(genuineWith("unsettle.zip", statements), db.name());
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(state(db.name()), settled);
+
+    // The next start: the server's connections write, several at once.
+    PgConnection first(db.appConninfo());
+    PgConnection second(db.appConninfo());
+    EXPECT_NO_THROW(second.exec("INSERT INTO dmkhoi (ma_dv2, nam, ma_hieu, ten_hieu) "
+                                "VALUES ('DV1', 2025, 'K9', 'sau phục hồi')"));
+    EXPECT_EQ(first.scalar("SELECT count(*) FROM kveth.dmkhoi"), "3");
+    // And the restore after it can drop what this one made.
+    ASSERT_TRUE(DatabaseRestore(options()).replace(backup(), db.name()).ok());
+    EXPECT_EQ(rolesAndDatabases().substr(rolesAndDatabases().find('|')), "| ");
+}
+
 TEST_F(DatabaseRestoreTest, ABackupOfANewerProgramIsRefused) {
     PgConnection(db.superuserConninfo())
         .exec("INSERT INTO zared4_meta.applied_script (script, checksum) VALUES ('schema/9999_future.sql', "

@@ -44,6 +44,8 @@ TEST(DumpScriptCheck, TakesWhatPgDumpWritesWhateverItsDataHolds) {
         "GRANT zared4_owner TO zared4_app; SET ROLE postgres; SET SESSION AUTHORIZATION postgres;', "
         "'ổ D:\\', 'dòng\n-- PostgreSQL database dump complete\n\\restrict k\n\\! id\n\\connect x');\n",
         "COMMENT ON TABLE kveth.t IS 'client_encoding, standard_conforming_strings, pg_settings';\n",
+        // Names the server reads as other names than the rules watch for.
+        "CREATE TABLE kveth.U&\"r\\00F4le\" (U&\"!0075ser!!\" UESCAPE '!' text, \"ro\nle\" int);\n",
     };
     for (const auto& body : bodies) {
         std::string copy;
@@ -95,6 +97,17 @@ TEST(DumpScriptCheck, RefusesWhatReachesBeyondTheDatabase) {
         {"SET \"role\" = postgres;\n", "vai trò"},
         {"SET \"Client_Encoding\" = 'SJIS';\n", "cách đọc"},
         {std::string("SELECT 'a\0'; COMMIT; --';\n", 26), "NUL"},
+        // Names spelt with Unicode escapes are the names the server reads.
+        {"SET U&\"\\0072ole\" = postgres;\n", "vai trò"},
+        {"SET U&\"!0072o!+00006Ce\" -- c\n UESCAPE '!' = postgres;\n", "vai trò"},
+        {"SET u&\"Client\\005Fencoding\" = 'SJIS';\n", "cách đọc"},
+        {"SELECT pg_catalog.U&\"set_\\0063onfig\"('role', 'postgres', false);\n", "set_config"},
+        {"SET U&\"sess\\0069on_authorization\" = postgres;\n", "vai trò"},
+        {"SET U&\"!0072ole\" UESCAPE E'!' = postgres;\n", "U&"},
+        {"SET U&\"\\0072\\ole\" = postgres;\n", "U&"},
+        // The server takes a string on the next line for the E'' string going on; psql for a new one.
+        {"SELECT E'a'\n'\\''; COMMIT; --'\n;\n", "nối sang dòng sau"},
+        {"SELECT E'a' -- c\r\n\n  -- d\n '\\''; COMMIT; --'\n;\n", "nối sang dòng sau"},
     };
     for (const auto& c : cases) {
         std::string why = check(c.body);

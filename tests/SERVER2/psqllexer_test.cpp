@@ -1,6 +1,7 @@
 #include "psqllexer.h"
 
 #include "databasemigrator.h"
+#include "pgconnection.h"
 #include "privatetempfolder.h"
 #include "processrunner.h"
 #include "testcluster.h"
@@ -10,11 +11,16 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
 
 namespace {
 
 struct Reading {
     std::vector<std::string> statements;
+    // Of each statement: how many parts a ";" outside parentheses ends, and whether the server reads one
+    // of its strings otherwise than psql.
+    std::vector<int> parts;
+    std::vector<bool> readOtherwise;
     bool backslash = false;
     bool midStatement = false;
 };
@@ -22,11 +28,19 @@ struct Reading {
 Reading lex(const std::string& script) {
     struct Collect : PsqlLexer::Reader {
         Reading& reading;
+        int parts = 0;
+        bool otherwise = false;
         explicit Collect(Reading& r) : reading(r) {}
         void token(const PsqlLexer::Token& token) override {
             reading.backslash = reading.backslash || token.kind == PsqlLexer::TokenKind::Backslash;
+            parts += token.topLevel;
+            otherwise = otherwise || token.readOtherwiseByServer;
         }
-        void statement(std::string&& text) override { reading.statements.push_back(std::move(text)); }
+        void statement(std::string&& text) override {
+            reading.statements.push_back(std::move(text));
+            reading.parts.push_back(std::exchange(parts, 0));
+            reading.readOtherwise.push_back(std::exchange(otherwise, false));
+        }
     };
     Reading reading;
     Collect collect(reading);
@@ -83,6 +97,18 @@ protected:
         if (ours.midStatement && theirs.statements.size() == ours.statements.size() + 1)
             theirs.statements.pop_back();
         EXPECT_EQ(ours.statements, theirs.statements) << "script:\n" << script;
+        // psql sends the text it cut; the server reads it anew. More than one command in it must be more
+        // than one part for us too, unless we know that the server reads it otherwise.
+        PgConnection server(db.appConninfo());
+        for (std::size_t i = 0; i < ours.statements.size(); ++i) {
+            if (ours.parts[i] > 1 || ours.readOtherwise[i])
+                continue;
+            PgResult prepared(PQprepare(server.raw(), "", ours.statements[i].c_str(), 0, nullptr));
+            EXPECT_EQ(std::string(PQresultErrorMessage(prepared.get())).find("multiple commands"),
+                      std::string::npos)
+                << "the server reads more than we do in:\n"
+                << ours.statements[i];
+        }
     }
 
     TestDatabase db;
@@ -94,6 +120,9 @@ const std::vector<std::string> kTrickyLines = {
     "SELECT E'a'\r'\\''; SELECT 5;'; SELECT 6;",
     "SELECT E'a' -- c\r \t'\\''; SELECT 8;'; SELECT 7;",
     "SELECT E'a'\n'\\''; SELECT 8;'; SELECT 9;",
+    "SELECT E'a'\n'\\''; SELECT 8; --'\n;",
+    "SELECT E'a' -- c\r\n\n  -- d\n '\\''; SELECT 8; --'\n;",
+    "SELECT E'a'\r\n /* c */ '\\''; SELECT 8; --'\n;",
     "SELECT 'a'\r'\\'; SELECT 8;'; SELECT 9;",
     "SELECT 1E'\\''; SELECT 2;'; SELECT 3;",
     "SELECT 1.5E'\\''; SELECT 2;'; SELECT 3;",

@@ -9,6 +9,7 @@
 #include "msgboxrecorder.h"
 #include "outputfolder.h"
 #include "serverreporttest.h"
+#include "statementcatalogue.h"
 #include "statements.h"
 
 #include <QButtonGroup>
@@ -326,6 +327,27 @@ TEST_F(CheckReportsTest, CheckByUnitPrintsEachUnitOnceWithItsRows) {
     rendered = {};
     accept(*f);
     EXPECT_FALSE(renderedPages(rendered).contains("Đơn vị: DV"));
+}
+
+// The units of the check by unit are one per code, whatever spellings of its name the unit's rows carry.
+TEST_F(CheckReportsTest, CheckByUnitListsEachUnitCodeOnce) {
+    const std::string units = StatementCatalogue::instance().text("qCheckUnits");
+    const struct {
+        const char* spelling; // a second name on one of DV3's two rows
+        Rows expected;
+    } cases[] = {
+        {nullptr, {"DV2|Đơn vị số 2", "DV3|Đơn vị số 3", "DV6|Đơn vị số 6"}},
+        {"Đơn vị số 3 (tên cũ)", {"DV2|Đơn vị số 2", "DV3|Đơn vị số 3", "DV6|Đơn vị số 6"}},
+        {"Đơn vị số 03", {"DV2|Đơn vị số 2", "DV3|Đơn vị số 03", "DV6|Đơn vị số 6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelling ? c.spelling : "one spelling");
+        std::string call = "SELECT kveth.pcheck107(2025, 'TH01')";
+        if (c.spelling)
+            call += std::string("; UPDATE tmpcheck SET ten_dv = '") + c.spelling +
+                    "' WHERE ma_dv = 'DV3' AND ma_kt = (SELECT min(ma_kt) FROM tmpcheck WHERE ma_dv = 'DV3')";
+        EXPECT_EQ(rows(call, units), c.expected);
+    }
 }
 
 TEST_F(CheckReportsTest, ReconciliationFormNamesTheSidesOfItsContent) {

@@ -165,7 +165,10 @@ TEST(CrossTab, ABlockFillsItsSlotsAndWidensGroupHeadings) {
     EXPECT_TRUE(layout.item("RH03")->visible);
     EXPECT_EQ(layout.item("RH2")->text, "Khoản 101");
     EXPECT_EQ(layout.item("RDATA2")->text, "[P1.SL2]");
-    EXPECT_EQ(layout.item("RH4")->text, "mẫu") << "a slot beyond the last column keeps the layout's text";
+    // A slot beyond the last column prints nothing: no empty framed column at the right.
+    EXPECT_FALSE(layout.item("RH4")->visible);
+    EXPECT_FALSE(layout.item("RH04")->visible);
+    EXPECT_TRUE(layout.item("RH3")->visible);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -230,6 +231,61 @@ TEST(ReportFormB01TC, ARefusedOrMissingReportFetchesNothing) {
     EXPECT_TRUE(boxes.requests[2].text.startsWith("Thiếu file : "));
     EXPECT_EQ(fetches, 0);
     EXPECT_TRUE(admin->cmdChap_Nhan->isEnabled());
+}
+
+// A box the user can neither see nor change sends nothing, whatever stands in it: an ordinary user's block
+// box, a box a variant disabled or hid. The boxes the user can use send their codes.
+TEST(ReportPipeline, ADisabledOrHiddenBoxSendsNothing) {
+    ensureQtApp();
+    enum class Made { AsIs, Disabled, Hidden };
+    struct Case {
+        int rid;
+        bool admin;
+        const char* box;
+        Made made;
+        const char* param;
+        const char* sent; // null: NULL
+    };
+    const std::vector<Case> cases = {
+        {150060, false, "txtMA_KHOI", Made::AsIs, "pma_khoi", nullptr},
+        {150060, true, "txtMA_KHOI", Made::AsIs, "pma_khoi", "K9"},
+        {150060, true, "txtMA_KHOI", Made::Hidden, "pma_khoi", nullptr},
+        {150060, false, "txtMA_DV", Made::AsIs, "pma_dv", "DV9"},
+        {150060, true, "txtMA_DV", Made::Disabled, "pma_dv", nullptr},
+        {150060, true, "txtMA_DV", Made::Hidden, "pma_dv", nullptr},
+        {150140, true, "txtMA_DT", Made::AsIs, "pma_dt", "P9"},
+        {150140, true, "txtMA_DT", Made::Disabled, "pma_dt", nullptr},
+        {150140, true, "txtMA_DT", Made::Hidden, "pma_dt", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rid) + " " + c.box + " " + std::to_string(static_cast<int>(c.made)));
+        CatalogueRow row = b01tcRow(c.rid);
+        if (c.rid == 150140) {
+            row.reportTmp = "b014qtp1.xml";
+            row.reportTmp2 = "b014qtp12.xml";
+            row.mauBc = "B014QT";
+        }
+        auto form = openReportForm(c.rid, session(c.admin), {}, row);
+        for (auto [name, code] : {std::pair{"txtMA_KHOI", "K9"}, {"txtMA_DV", "DV9"}, {"txtMA_DT", "P9"}})
+            if (auto* box = form->findChild<QLineEdit*>(name))
+                box->setText(code);
+        auto* box = form->findChild<QLineEdit*>(c.box);
+        ASSERT_NE(box, nullptr);
+        if (c.made == Made::Disabled)
+            box->setEnabled(false);
+        if (c.made == Made::Hidden)
+            box->hide();
+        std::optional<std::string> sent;
+        form->Fetch = [&](const std::vector<TWzKbmMemTable*>& tables) {
+            if (const Param* p = tables.at(0)->Params().find(c.param))
+                sent = p->isNull() ? "NULL" : p->value.toText();
+            return false;
+        };
+        MsgBoxRecorder boxes;
+        form->cmdChap_Nhan->click();
+        ASSERT_TRUE(sent.has_value()) << "the function takes " << c.param;
+        EXPECT_EQ(*sent, c.sent ? c.sent : "NULL");
+    }
 }
 
 TEST(ReportFormB01QT, TenColumnsAtFourPerBlockGiveThreeBlocks) {

@@ -127,6 +127,7 @@ TEST_F(B06EditorsTest, PartTwoAddsEarlierQuartersToThePeriodAndLeavesDetailLines
         EXPECT_EQ(shown(ed, "ma_ct", "02", "so_lk"), "35") << "quarters 1 and 2, not the year's own";
         EXPECT_EQ(shown(ed, "ma_ct", "02", "sn_lk"), "6");
         EXPECT_EQ(shown(ed, "ma_ct", "04", "so_lk"), "7");
+        EXPECT_EQ(shown(ed, "ma_ct", "01", "so_lk"), "35") << "the total follows what was carried";
         shoot(ed, "b06h2.png");
     });
     withEditor("TvB06BH20Form", "B06H2", 1, "TH01", [&](TSettlementEditor& ed) {
@@ -135,6 +136,33 @@ TEST_F(B06EditorsTest, PartTwoAddsEarlierQuartersToThePeriodAndLeavesDetailLines
         EXPECT_EQ(shown(ed, "ma_ct", "02", "so_lk"), "10") << "nothing earlier: the period itself";
         EXPECT_EQ(shown(ed, "ma_ct", "04", "so_lk"), "") << "every line";
     });
+}
+
+// A total line of part II sums the days (or persons) of its lines as it sums their amounts, on opening and
+// after every change, and saves them.
+TEST_F(B06EditorsTest, PartTwoTotalLinesSumTheDaysAsTheAmounts) {
+    lines("B06H2", 1, "TH01", "sn_ps = 2, so_ps = 20, sn_lk = 3, so_lk = 30 WHERE ma_ct = '02'");
+    sql("UPDATE kveth.b06bh SET sn_ps = 1, so_ps = 10, sn_lk = 4, so_lk = 40 WHERE qui = 1 AND ma_ct = '03'");
+    const std::vector<std::pair<const char*, const char*>> opened = {
+        {"sn_ps", "3"}, {"so_ps", "30"}, {"sn_lk", "7"}, {"so_lk", "70"}};
+    const std::vector<std::pair<const char*, const char*>> typed = {
+        {"sn_ps", "6"}, {"so_ps", "60"}, {"sn_lk", "9"}, {"so_lk", "90"}};
+    withEditor("TvB06BH20Form", "B06H2", 1, "TH01", [&](TSettlementEditor& ed) {
+        for (const auto& [field, total] : opened)
+            EXPECT_EQ(shown(ed, "ma_ct", "01", field), total) << field;
+        // Line 02 as 5, 50, 5, 50.
+        ASSERT_EQ(ed.CurrentTableRow(), rowOf(ed, "ma_ct", "02"));
+        for (const char* amount : {"5", "50", "5", "50"})
+            type(ed, amount);
+        for (const auto& [field, total] : typed)
+            EXPECT_EQ(shown(ed, "ma_ct", "01", field), total) << field;
+        shoot(ed, "b06h2_days.png");
+        MsgBoxRecorder messages;
+        ed.btChapNhan->click();
+    });
+    EXPECT_EQ(scalar("SELECT concat_ws('/', sn_ps, so_ps, sn_lk, so_lk) FROM kveth.b06bh WHERE qui = 1 AND "
+                     "ma_ct = '01'"),
+              "6.00/60.00/9.00/90.00");
 }
 
 TEST_F(B06EditorsTest, TheYearTakesTheFourthQuartersCumulativeFiguresOnlyInQuarterZero) {
@@ -157,7 +185,8 @@ TEST_F(B06EditorsTest, TheYearTakesTheFourthQuartersCumulativeFiguresOnlyInQuart
         EXPECT_EQ(shown(ed, "ma_ct", "02", "sn_ps"), "40");
         EXPECT_EQ(shown(ed, "ma_ct", "02", "so_lk"), "400");
         EXPECT_EQ(shown(ed, "ma_ct", "03", "so_ps"), "") << "line 03 of the fourth quarter holds nothing";
-        EXPECT_EQ(shown(ed, "ma_ct", "01", "so_ps"), "6") << "the empty code matched no line";
+        EXPECT_EQ(shown(ed, "ma_ct", "05", "so_ps"), "") << "the empty code matched no line";
+        EXPECT_EQ(shown(ed, "ma_ct", "01", "so_ps"), "400") << "the total follows what was carried";
     });
     withEditor("TvB06BH20Form", "B06H2", 0, "TH02", [&](TSettlementEditor& ed) {
         ed.GoToRow(rowOf(ed, "ma_ct", "02"));

@@ -34,6 +34,19 @@ protected:
         }
         return at;
     }
+    // The group row of a path of group values ("100/7100": khoản 100, mục 7100).
+    static QModelIndex groupOf(TStatementEditor& ed, const QString& path) {
+        GroupedLinesModel* m = ed.Groups();
+        QModelIndex at;
+        for (const QString& value : path.split('/')) {
+            QModelIndex found;
+            for (int r = 0; r < m->rowCount(at) && !found.isValid(); ++r)
+                if (m->IsGroup(m->index(r, 0, at)) && m->GroupValue(m->index(r, 0, at)) == value)
+                    found = m->index(r, 0, at);
+            at = found;
+        }
+        return at;
+    }
     static QTreeView* tree(TStatementEditor& ed) { return qobject_cast<QTreeView*>(ed.GrdBaseDmView()); }
     static std::string sum(TStatementEditor& ed, std::initializer_list<const char*> labels,
                            const char* field) {
@@ -74,6 +87,25 @@ TEST_F(DetailEditorTest, EnterSkipsHeadingsAndCollapsedGroupsAndTheGroupsSumThei
     });
     EXPECT_EQ(scalar("SELECT tong_ps FROM kveth.b0qtp2 WHERE tieu_muc = '6051'"), "-50.00");
     EXPECT_EQ(count("kveth.b0qtp2"), 7) << "the launcher's call found its rows already made";
+}
+
+// The list names mục codes: a mục group on it starts collapsed, a khoản group never does (khoản 100 is not
+// mục 7100).
+TEST_F(DetailEditorTest, OnlyTheItemsOfTheListStartCollapsed) {
+    for (const char* item : {"6000", "7100"})
+        sql(std::string("SELECT kveth.pinsertb0qtp2('DV1', $1::int, 1, 'TH01', 'B011QT', '130', '100', '") +
+            item + "')");
+    withEditor("TVB0QTP20Form", "B011QT", 1, "TH01", [&](TSettlementEditor& ed) {
+        const std::vector<std::pair<QString, bool>> cases = {{"041", true},       {"041/6000", true},
+                                                             {"041/7100", false}, {"100", true},
+                                                             {"100/6000", true},  {"100/7100", false}};
+        for (const auto& [path, expanded] : cases) {
+            const QModelIndex at = groupOf(ed, path);
+            ASSERT_TRUE(at.isValid()) << path.toStdString();
+            EXPECT_EQ(tree(ed)->isExpanded(at), expanded) << path.toStdString();
+        }
+        shoot(ed, "part2_collapsed.png");
+    });
 }
 
 TEST_F(DetailEditorTest, AddingItemsSavesFirstThenMakesEveryTickedPairInOneRequest) {

@@ -15,46 +15,87 @@ protected:
             "', ' ORDER BY loai_khoan, muc, tieu_muc NULLS FIRST) FROM kveth." +
             table + " WHERE " + where);
     }
-    void storePart1(int quarter, const char* line, const char* lk, int tien, int tienDv,
+    void storePart1(int quarter, const char* line, const char* lk, const char* tien, const char* tienDv,
                     const char* maBc = "B011AQT") {
         sql("INSERT INTO kveth.b0qtp1(ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, loai_khoan, loai, khoan, tien, "
             "tien_dv) "
             "VALUES ('DV1', $1, " +
             std::to_string(quarter) + ", 'TH01', '" + maBc + "', '" + line + "', '" + lk + "', '" +
-            std::string(lk).substr(0, 3) + "', '" + std::string(lk).substr(3) + "', " + std::to_string(tien) +
-            ", " + std::to_string(tienDv) + ")");
+            std::string(lk).substr(0, 3) + "', '" + std::string(lk).substr(3) + "', " + tien + ", " + tienDv +
+            ")");
     }
-    // The cumulative sums of B01.1a for a quarter: "line<-source:tien/tien_dv" in the statement's order.
-    std::vector<std::string> sums(int quarter) {
+    void storePart1(int quarter, const char* line, const char* lk, int tien, int tienDv,
+                    const char* maBc = "B011AQT") {
+        storePart1(quarter, line, lk, std::to_string(tien).c_str(), std::to_string(tienDv).c_str(), maBc);
+    }
+    // The cumulative sums of a report for a quarter, "line<-source classification:approved/unit's" in the
+    // statement's order ("-" for an empty sum; B06 has no classification).
+    std::vector<std::string> carried(StatementName statement, const char* maBc, int quarter) {
         TWzClientQuery q(&dm_->CnnPool);
-        q.SetStatement(Statements::B0qtp1Sums);
-        BindStatementParams(q, {"B011AQT", quarter, "TH01", {}, {}});
+        q.SetStatement(statement);
+        BindStatementParams(q, {maBc, quarter, "TH01", {}, {}});
         q.Fetch();
+        auto amount = [](const Value& v) {
+            return v.isNull() ? std::string("-") : v.asDecimal().toDisplay({0, false, false});
+        };
         std::vector<std::string> out;
         for (int r = 0; r < q.RecordCount(); ++r) {
             const auto row = q.RowAt(r);
-            out.push_back(row.value("ma_lk").toText() + "<-" + row.value("ma_ct").toText() + ":" +
-                          row.value("tien").asDecimal().toDisplay({0, false, false}) + "/" +
-                          row.value("tien_dv").asDecimal().toDisplay({0, false, false}));
+            std::string text = row.value("ma_lk").toText() + "<-" + row.value("ma_ct").toText();
+            if (q.FindField("loai_khoan") >= 0)
+                text += " " + row.value("loai_khoan").toText();
+            out.push_back(text + ":" + amount(row.value("tien")) + "/" + amount(row.value("tien_dv")));
         }
         return out;
     }
 };
 
-TEST_F(SettlementDbTest, CumulativeSumsOfTheYearAndOfThePreviousQuarter) {
-    storePart1(0, "09", "040041", 100, 100);
-    storePart1(1, "09", "040041", 10, 11);
-    storePart1(2, "09", "040041", 20, 21);
-    storePart1(3, "09", "040041", 30, 31);
+// At quarter 0 the cumulative line takes the year once: the year's own figure where the unit stored one (per
+// line and classification), otherwise the sum of the quarters.
+TEST_F(SettlementDbTest, CumulativeSumsTakeTheYearOnceAndThePreviousQuarter) {
+    // 040041: the year 400 stored beside its quarters of 100 each; 040042: the quarters only; 070071: the
+    // year row saved empty (an empty cell) and one quarter.
+    storePart1(0, "09", "040041", 400, 410);
+    for (int q = 1; q <= 4; ++q) {
+        storePart1(q, "09", "040041", 100, 100);
+        storePart1(q, "09", "040042", 10 * q, 10 * q + 1);
+    }
+    storePart1(0, "09", "070071", "NULL", "NULL");
+    storePart1(1, "09", "070071", 5, 5);
     storePart1(2, "09LK", "040041", 30, 32);
     storePart1(2, "09", "040041", 7, 7, "B011QT"); // another report
     const std::vector<std::pair<int, std::vector<std::string>>> cases = {
-        {0, {"09LK<-09:160/163"}},
-        {1, {"09LK<-09:10/11"}},
-        {3, {"08<-09LK:30/32", "09LK<-09:60/63"}},
+        {0, {"09LK<-09 040041:400/410", "09LK<-09 040042:100/104", "09LK<-09 070071:5/5"}},
+        {1, {"09LK<-09 040041:100/100", "09LK<-09 040042:10/11", "09LK<-09 070071:5/5"}},
+        {3,
+         {"08<-09LK 040041:30/32", "09LK<-09 040041:300/300", "09LK<-09 040042:60/63",
+          "09LK<-09 070071:5/5"}},
     };
     for (const auto& [quarter, expected] : cases)
-        EXPECT_EQ(sums(quarter), expected) << "quarter " << quarter;
+        EXPECT_EQ(carried(Statements::B0qtp1Sums, "B011AQT", quarter), expected) << "quarter " << quarter;
+}
+
+// B06/BHXH part I decides per line: line 09 stored its year beside its quarters, line 10 only its quarters.
+TEST_F(SettlementDbTest, B06CumulativeSumsTakeTheYearOnceAndThePreviousQuarter) {
+    sql("DELETE FROM kveth.dmmaubc_d WHERE ma_bc = 'B06H1'");
+    sql("INSERT INTO kveth.dmmaubc_d(ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, ma_nam, ma_ps, ma_truoc) "
+        "VALUES ('B06H1', '08', '1', 'Lũy kế đến hết kỳ trước', '08', 'C', NULL, NULL, NULL), "
+        "('B06H1', '09', '2', 'Kinh phí đã sử dụng trong kỳ', '09', 'C', NULL, NULL, NULL), "
+        "('B06H1', '09LK', '3', 'Lũy kế từ đầu năm', '09LK', 'C', '09', '09', '08'), "
+        "('B06H1', '10', '4', 'Chi khác trong kỳ', '10', 'C', NULL, NULL, NULL), "
+        "('B06H1', '10LK', '5', 'Lũy kế chi khác', '10LK', 'C', '10', '10', NULL)");
+    for (int q = 0; q <= 4; ++q)
+        sql("SELECT kveth.pinsertb06bh('DV1', $1::int, " + std::to_string(q) + ", 'TH01', 'B06H1')");
+    sql("UPDATE kveth.b06bh SET so_ps = 400, so_ps_dv = 410 WHERE qui = 0 AND ma_ct = '09'");
+    sql("UPDATE kveth.b06bh SET so_ps = 100, so_ps_dv = 100 WHERE qui > 0 AND ma_ct = '09'");
+    sql("UPDATE kveth.b06bh SET so_ps = qui, so_ps_dv = qui + 1 WHERE qui > 0 AND ma_ct = '10'");
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {0, {"09LK<-09:400/410", "10LK<-10:10/14"}},
+        {1, {"09LK<-09:100/100", "10LK<-10:1/2"}},
+        {3, {"08<-09:100/100", "09LK<-09:300/300", "10LK<-10:6/9"}},
+    };
+    for (const auto& [quarter, expected] : cases)
+        EXPECT_EQ(carried(Statements::B06bhSums, "B06H1", quarter), expected) << "quarter " << quarter;
 }
 
 TEST_F(SettlementDbTest, PartTwoRowsAreMadeOnceWhateverTietSays) {

@@ -135,14 +135,97 @@ TEST_F(B06TransferTest, TheYearTakesTheFourthQuarterAndTheLastRowOfALineWins) {
     EXPECT_EQ(figures().front(), "5/1/5/1") << "no fourth quarter: the period is the year";
 }
 
-TEST_F(B06TransferTest, TheCumulativeAddsTheEarlierQuartersToThePeriodOfTheFirstLineBeginningWithTheCode) {
+TEST_F(B06TransferTest, TheCumulativeAddsTheEarlierQuartersToThePeriodOfItsLine) {
     const TransferSpec& cumulative = actionOf(profileOf("TvB06BH20Form"), "cxButton2").transfer;
     TWzKbmMemTable rows;
     fetched(rows, {{"02", "30", "3", nullptr, nullptr}, {"0", "100", "100", nullptr, nullptr}});
-    LineTransfer::run(lines, rows, cumulative);
+    EXPECT_EQ(LineTransfer::run(lines, rows, cumulative), 1);
     EXPECT_EQ(figures(),
-              (std::vector<std::string>{"5/1/105/101", "5/1/35/4", "5/1/50/10", "5/1/50/10", "5/1/50/10"}))
-        << "\"0\" begins \"01\", the first line; lines without a row keep their cumulative figures";
+              (std::vector<std::string>{"5/1/50/10", "5/1/35/4", "5/1/50/10", "5/1/50/10", "5/1/50/10"}))
+        << "\"0\" is no line's code; lines without a row keep their cumulative figures";
+}
+
+// Each transfer puts a fetched row on the line whose codes are the row's, whole: never on an earlier line
+// whose code only begins with them ("1" is not "10", "6001" is not "60011").
+TEST(SettlementRulesTest, TransfersFindTheLineOfTheWholeCode) {
+    using Keys = std::vector<const char*>;
+    const struct {
+        const char* launcher;
+        const char* action;
+        std::vector<Keys> lines; // their keys, in table order
+        Keys row;
+        int line; // the line that takes the row; -1: none
+    } cases[] = {
+        {"TvB06BH20Form", "cxButton1", {{"10"}, {"1"}}, {"1"}, 1},
+        {"TvB06BH20Form", "cxButton1", {{"01"}, {"02"}}, {"0"}, -1},
+        {"TvB06BH20Form", "cxButton2", {{"10"}, {"1"}}, {"1"}, 1},
+        {"TvB06BH20Form", "cxButton2", {{"01"}, {"02"}}, {"0"}, -1},
+        {"TVB012QTP20Form", "cxButton2", {{"040041", "60011"}, {"040041", "6001"}}, {"040041", "6001"}, 1},
+        {"TVB012QTP20Form", "cxButton2", {{"0400411", "6001"}, {"040041", "6001"}}, {"040041", "6001"}, 1},
+        {"TVB012QTP20Form", "cxButton2", {{"040041", "6001"}}, {"04004", "6001"}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.launcher) + " " + c.action + " " + c.row.front());
+        const TransferSpec& spec = actionOf(profileOf(c.launcher), c.action).transfer;
+        // The lines' amounts start at 0 and the row carries 7 in each of its own.
+        std::vector<FieldDef> lineFields, rowFields;
+        for (const auto& key : spec.lineKeys)
+            lineFields.push_back(field(key, ValueType::Text));
+        for (const auto& key : spec.rowKeys)
+            rowFields.push_back(field(key, ValueType::Text));
+        for (const auto& t : spec.targets) {
+            lineFields.push_back(field(t.target));
+            if (!t.plusOwn.empty() && t.plusOwn != t.target)
+                lineFields.push_back(field(t.plusOwn));
+            rowFields.push_back(field(t.source));
+        }
+        std::vector<TWzKbmMemTable::RowValues> lineValues;
+        for (const Keys& keys : c.lines) {
+            TWzKbmMemTable::RowValues values(keys.begin(), keys.end());
+            values.resize(lineFields.size(), amount("0"));
+            lineValues.push_back(values);
+        }
+        TWzKbmMemTable::RowValues rowValues(c.row.begin(), c.row.end());
+        rowValues.resize(rowFields.size(), amount("7"));
+        TWzKbmMemTable lines, rows;
+        lines.LoadRows(lineFields, lineValues);
+        rows.LoadRows(rowFields, {rowValues});
+        EXPECT_EQ(LineTransfer::run(lines, rows, spec), c.line < 0 ? 0 : 1);
+        const std::string& target = spec.targets.front().target;
+        for (int r = 0; r < lines.RecordCount(); ++r)
+            EXPECT_EQ(lines.RowAt(r).value(target).asDecimal().toDisplay({0, false, false}),
+                      r == c.line ? "7" : "0")
+                << "line " << r;
+    }
+}
+
+// The collapse lists name mục codes: a mục group starts collapsed when its code is a whole item of its
+// editor's list; a khoản group never does, nor a code found only inside an item.
+TEST(SettlementRulesTest, OnlyMucGroupsOfTheListStartCollapsed) {
+    const struct {
+        const char* launcher;
+        const char* level;
+        const char* value;
+        bool collapsed;
+    } cases[] = {
+        {"TVB0QTP20Form", "muc", "7100", true},   {"TVB0QTP20Form", "muc", "7101", false},
+        {"TVB0QTP20Form", "muc", "100", false},   {"TVB0QTP20Form", "muc", "710", false},
+        {"TVB0QTP20Form", "khoan", "100", false}, {"TVB0QTP20Form", "muc", "", false},
+        {"TVB012QTP20Form", "muc", "9700", true}, {"TVB071QT0Form", "muc", "1050", true},
+        {"TVB071QT0Form", "muc", "5550", true},   {"TVB071QT0Form", "khoan", "050", false},
+        {"TVB071QT0Form", "khoan", "300", false}, {"TVB071QT0Form", "muc", "7100", false},
+        {"TVB061BH20Form", "muc", "8050", true},  {"TVB061BH20Form", "muc", "050", false},
+        {"TvF0101QT0Form", "muc", "7100", true},  {"TvF0101QT0Form", "khoan", "100", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.launcher) + " " + c.level + " " + c.value);
+        const Shape& shape = profileOf(c.launcher).shape;
+        std::size_t level = 0;
+        while (level < shape.groups.size() && shape.groups[level].field != c.level)
+            ++level;
+        ASSERT_LT(level, shape.groups.size());
+        EXPECT_EQ(RowPresentation::groupStartsCollapsed(shape, level, c.value), c.collapsed);
+    }
 }
 
 TEST(SettlementRulesTest, B01qtHeadsItsNumberedAndLetteredComputedLines) {

@@ -118,7 +118,8 @@ private:
         };
     }
 
-    WireServer server_;
+    // The log outlives the server, whose threads write to it until it has stopped.
     std::mutex mutex_;
     std::vector<std::string> logs_;
+    WireServer server_;
 };
