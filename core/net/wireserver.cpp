@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,7 +19,8 @@
 using Clock = std::chrono::steady_clock;
 
 struct WireServer::Connection {
-    explicit Connection(const WireServerOptions& options) : outbox(options.spoolFolder, options.replyMemory) {}
+    explicit Connection(const WireServerOptions& options)
+        : outbox(options.spoolFolder, options.replyMemory) {}
 
     ConnectionContext context;
     std::unique_ptr<TlsChannel> channel;
@@ -68,6 +70,12 @@ std::string wholeSeconds(std::chrono::milliseconds time) {
 std::string hostOf(const std::string& peerAddress) {
     const auto colon = peerAddress.rfind(':');
     return colon == std::string::npos ? peerAddress : peerAddress.substr(0, colon);
+}
+
+// A waiting reply's peer has taken bytes that the loop has not noticed yet (a busy machine): not stalled.
+bool tookMeanwhile(int socket) {
+    pollfd entry{socket, POLLOUT, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT) != 0;
 }
 
 bool onThisMachine(const std::string& host) {
@@ -684,7 +692,8 @@ void WireServer::closeOverdue(Loop& loop) {
     {
         std::lock_guard lock(loop.mutex);
         for (auto& [id, connection] : loop.due)
-            if (connection->armed && connection->due && *connection->due < now) {
+            if (connection->armed && connection->due && *connection->due < now &&
+                !(connection->dueFor == Due::Reply && tookMeanwhile(connection->channel->socket()))) {
                 connection->armed = false;
                 overdue.push_back(connection);
             }

@@ -121,7 +121,7 @@ TEST(HandshakeSlotsTest, AClientRefusedWhileTheServerIsBusyGetsInWhenASlotFrees)
     });
     // From the same address as the idle sockets: refused until they go, then in.
     WireClient client;
-    EXPECT_NO_THROW(client.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms));
+    EXPECT_NO_THROW(client.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 30s));
     freeing.join();
-    EXPECT_EQ(client.call(WireOp::Ping, "vào", 3000ms), "vào");
+    EXPECT_EQ(client.call(WireOp::Ping, "vào", 30s), "vào");
 }

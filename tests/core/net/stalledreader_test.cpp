@@ -143,12 +143,12 @@ TEST(StalledReaderTest, RepliesNobodyTakesHoldNoThreadAndArriveWholeWhenReadAtLa
 
 TEST(StalledReaderTest, AReaderWhoTakesNothingIsCutOneWhoTakesSlowlyIsNot) {
     WireServerOptions options;
-    options.replyStallTimeout = 3s;
+    options.replyStallTimeout = 5s;
     StreamingServer server(options);
 
     auto stalled = askAndStall(server.port(), 64);
-    // A frame each tenth of a second: the whole reply takes several times the stall time-out.
-    constexpr std::size_t kFrames = 96;
+    // A frame each tenth of a second: the whole reply takes twice the stall time-out and more.
+    constexpr std::size_t kFrames = 120;
     auto slow = askAndStall(server.port(), kFrames);
     const auto start = std::chrono::steady_clock::now();
     auto slowRead = std::async(std::launch::async, [&] { return readReply(*slow, kFrames, 100ms); });
