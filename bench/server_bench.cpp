@@ -9,13 +9,15 @@
 //    statement with libpq, then the same with 1,000 idle connections open to the server beside them;
 //  - stalled readers: 20 other users each logging on (the program's password cost) and reading one row, alone
 //    and while 50 sessions of one user have asked for 25,000 wide rows (about 25 MB) each and read nothing;
-//    how many of those the server took and refused, and its memory meanwhile above what it held before.
+//    how many of those the server took and refused, and its memory meanwhile above what it held before, on
+//    a server of its own with the limits it has when server.conf sets none.
 // Run it on all cores and pinned (taskset -c 0,1 build/bench/server_bench). Arguments: row counts of the
 // fetch (default 200000; e.g. "20000 1000000" for the per-row scaling). --small: 300 rows, 1 and 4 clients
 // beside 20 idle connections, one round of each, 4 users beside 5 stalled readers of 2,000 rows.
 #include "benchsupport.h"
 #include "decodethreads.h"
 #include "passwordhasher.h"
+#include "servinglimits.h"
 #include "wireattack.h"
 #include "wireclient.h"
 
@@ -417,7 +419,8 @@ void benchStalledReaders(const BenchDatabase& bench, std::uint16_t port, pid_t s
 }
 
 // The server in a child process: writes its port to `portOut`, serves until `stopIn` closes.
-[[noreturn]] void runServer(const std::string& conninfo, int portOut, int stopIn) {
+[[noreturn]] void runServer(const std::string& conninfo, const ServingLimits& limits, int portOut,
+                            int stopIn) {
     try {
         ApplicationServerOptions options;
         options.port = 0;
@@ -426,8 +429,7 @@ void benchStalledReaders(const BenchDatabase& bench, std::uint16_t port, pid_t s
         options.catalogue = &catalogue();
         options.poolSize = BenchMode::pick(40, 8);
         options.workers = options.poolSize;
-        // The idle connections beside the small requests all come from this machine.
-        options.limits.connectionsPerAddress = 4096;
+        options.limits = limits;
         ApplicationServer server(options);
         server.start();
         const std::uint16_t port = server.port();
@@ -443,6 +445,43 @@ void benchStalledReaders(const BenchDatabase& bench, std::uint16_t port, pid_t s
     }
     ::_exit(0);
 }
+
+// An application server process of its own, so that its memory is measured alone.
+class ServerProcess {
+public:
+    ServerProcess(const BenchDatabase& bench, const ServingLimits& limits) {
+        int portPipe[2];
+        if (::pipe(portPipe) != 0 || ::pipe(stopPipe_) != 0)
+            throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(portPipe[0]);
+            ::close(stopPipe_[1]);
+            runServer(bench.appConninfo(), limits, portPipe[1], stopPipe_[0]);
+        }
+        ::close(portPipe[1]);
+        ::close(stopPipe_[0]);
+        const bool started = ::read(portPipe[0], &port_, sizeof port_) == sizeof port_;
+        ::close(portPipe[0]);
+        if (!started)
+            throw std::runtime_error("the server did not start");
+    }
+    // Stops the server and waits for it.
+    void stop() {
+        ::close(stopPipe_[1]);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the server process failed");
+    }
+
+    pid_t pid() const { return pid_; }
+    std::uint16_t port() const { return port_; }
+
+private:
+    pid_t pid_ = 0;
+    std::uint16_t port_ = 0;
+    int stopPipe_[2] = {-1, -1};
+};
 
 } // namespace
 
@@ -462,35 +501,28 @@ int main(int argc, char** argv) {
             admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
             addBenchUsers(admin, "DV1");
         }
-        int portPipe[2], stopPipe[2];
-        if (::pipe(portPipe) != 0 || ::pipe(stopPipe) != 0)
-            throw std::runtime_error("pipe");
-        const pid_t server = ::fork();
-        if (server == 0) {
-            ::close(portPipe[0]);
-            ::close(stopPipe[1]);
-            runServer(bench.appConninfo(), portPipe[1], stopPipe[0]);
-        }
-        ::close(portPipe[1]);
-        ::close(stopPipe[0]);
-        std::uint16_t port = 0;
-        if (::read(portPipe[0], &port, sizeof port) != sizeof port)
-            throw std::runtime_error("the server did not start");
-
+        // The small requests stand for many users: their clients share one session here, beside 1,000 idle
+        // connections of this machine.
+        ServingLimits manyClients;
+        manyClients.streamsPerSession = manyClients.streamsPerUser = 64;
+        manyClients.connectionsPerAddress = 4096;
+        ServerProcess server(bench, manyClients);
         AppServerConnection connection;
-        const auto session = logOnWithRights(connection, port, "DV1", {{"lines"}, {"oneRow"}}, catalogue());
+        const auto session =
+            logOnWithRights(connection, server.port(), "DV1", {{"lines"}, {"oneRow"}}, catalogue());
 
         std::printf("cores available: %u\n", DecodeThreads::usableCores());
         for (int rows : rowCounts)
             benchFetch(bench, connection, rows);
-        benchServerMemory(bench, connection, server);
-        benchSmallRequests(bench, port, session.token);
-        benchStalledReaders(bench, port, server);
+        benchServerMemory(bench, connection, server.pid());
+        benchSmallRequests(bench, server.port(), session.token);
         connection.disconnect();
-        ::close(stopPipe[1]);
-        int status = 0;
-        ::waitpid(server, &status, 0);
-        expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the server process failed");
+        server.stop();
+
+        // The stalled readers meet the limits a server has unless its server.conf says otherwise.
+        ServerProcess asShipped(bench, ServingLimits());
+        benchStalledReaders(bench, asShipped.port(), asShipped.pid());
+        asShipped.stop();
         std::printf("load average: %s\n", loadAverage().c_str());
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
