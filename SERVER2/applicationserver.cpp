@@ -18,7 +18,8 @@ ApplicationServer::ApplicationServer(ApplicationServerOptions options)
       throttleByAddress_(options_.logonAddressFailures, options_.logonPause),
       throttleByUser_(options_.logonUserFailures, options_.logonPause),
       logonService_(throttleByAddress_, throttleByUser_, options_.logonQueueWait), runner_(catalogue_),
-      resolver_(catalogue_) {
+      resolver_(catalogue_), streams_(options_.limits.streamsPerSession, options_.limits.streamsPerUser,
+                                      [](const std::string& line) { WriteServerLog(line); }) {
     UserAdminService::registerOperations(*this);
     sessions_.setEndedCallback([this](const std::string& token) { return sessionStore_.remove(token); });
 }
@@ -73,6 +74,10 @@ void ApplicationServer::start() {
     wire.passPhrase = options_.passPhrase;
     wire.workerCount = options_.workers;
     wire.sessionFrameLimits = requestLimits();
+    wire.replyStallTimeout = options_.limits.replyStall;
+    wire.sessionlessTimeout = options_.limits.sessionless;
+    wire.maxConnectionsPerAddress = options_.limits.connectionsPerAddress;
+    wire.spoolFolder = options_.limits.spoolFolder;
     wire_ = std::make_unique<WireServer>(
         wire, WireServer::StreamHandler([this](ConnectionContext& c, const Frame& f, ReplyStream& reply) {
             handle(c, f, reply);
@@ -157,6 +162,8 @@ void ApplicationServer::handle(ConnectionContext& context, const Frame& request,
         dispatch(context, request, reply);
     } catch (const WireError&) {
         throw; // the reply could not be sent: the connection is lost
+    } catch (const StreamQuota::Refused& e) {
+        reply.fail(e.what()); // the quota logs its refusals, a line a minute at most
     } catch (const PgError& e) {
         WriteServerLog(std::string(wireOpName(request.op)) + " từ " + context.peerAddress + ": " + e.what());
         reply.fail(userErrorText(e));
@@ -233,6 +240,7 @@ void ApplicationServer::dispatch(ConnectionContext& context, const Frame& reques
     case WireOp::Query:
     case WireOp::MultiQuery: {
         const auto& session = requireSession(context, request.op);
+        reply.holdUntilTaken(streams_.enter(session));
         auto statements = decodeStatements(request.payload);
         if (statements.empty())
             throw DataError("Yêu cầu không có câu lệnh nào");
@@ -245,6 +253,7 @@ void ApplicationServer::dispatch(ConnectionContext& context, const Frame& reques
     }
     case WireOp::Resolve: {
         const auto& session = requireSession(context, request.op);
+        reply.holdUntilTaken(streams_.enter(session));
         auto delta = decodeResolveRequest(request.payload);
         return onFreshConnection(request.op, session, kQueryPoolWait, reply, [&](PgConnectionPool::Lease& conn) {
             answer(toString(encodeStoredInserts(resolver_.resolve(*conn, session, delta))));
@@ -263,6 +272,7 @@ void ApplicationServer::dispatch(ConnectionContext& context, const Frame& reques
     if (it == operations_.end())
         throw std::runtime_error("Máy chủ không hỗ trợ thao tác " + wireOpName(request.op));
     const auto& session = requireSession(context, request.op);
+    reply.holdUntilTaken(streams_.enter(session));
     answer(it->second(session, request.payload));
     if (request.op == WireOp::PasswordChange && session.passwordChangeDue.exchange(false))
         sessionStore_.touch(session, true);

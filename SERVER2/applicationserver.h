@@ -4,10 +4,12 @@
 #include "pgconnectionpool.h"
 #include "runningstatements.h"
 #include "serversession.h"
+#include "servinglimits.h"
 #include "sessionendlistener.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
 #include "statementrunner.h"
+#include "streamquota.h"
 #include "wireserver.h"
 
 #include <chrono>
@@ -29,6 +31,8 @@ struct ApplicationServerOptions {
     std::chrono::seconds sessionIdleTimeout{std::chrono::hours(8)};
     // How long a session whose last connection closed waits for its client to reconnect.
     std::chrono::seconds sessionGrace{60};
+    // Streams per session and user, stalled readers, connections without a session or from one address.
+    ServingLimits limits;
     // Password guessing (server.logon.*): this many wrong passwords of one user from one address, or names of
     // no unit or user from one address, and that user there, or that address, waits `logonPause`.
     int logonUserFailures = 5;
@@ -99,6 +103,7 @@ private:
     StatementRunner runner_;
     DeltaResolver resolver_;
     RunningStatements running_;
+    StreamQuota streams_;
     std::map<WireOp, Operation> operations_;
     std::unique_ptr<WireServer> wire_;
 };

@@ -142,6 +142,9 @@ int serve(InstallationSettings& settings, const ServerDbFile& file, const fs::pa
     options.logonAddressFailures =
         ServerSetup::count(settings, ServerSetup::kLogonAddressFailures, options.logonAddressFailures);
     options.logonPause = ServerSetup::seconds(settings, ServerSetup::kLogonPause, options.logonPause);
+    options.limits = ServingLimits::read(settings);
+    options.limits.spoolFolder = state.string();
+    ServingLimits::raiseOpenFileLimit();
     ApplicationServer server(options);
     FileService(server.pool(), {state.string()}).registerWith(server);
     server.start();

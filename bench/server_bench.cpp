@@ -7,14 +7,20 @@
 //  - the server's memory during a fetch of 1,000,000 lines, above what it held idle before;
 //  - small requests: one-row QUERY round trips per second with 1, 8 and 32 clients at once, against the same
 //    statement with libpq, then the same with 1,000 idle connections open to the server beside them;
+//  - stalled readers: 20 other users each logging on (the program's password cost) and reading one row, alone
+//    and while 50 sessions of one user have asked for 25,000 wide rows (about 25 MB) each and read nothing;
+//    how many of those the server took and refused, and its memory meanwhile above what it held before, on
+//    a server of its own with the limits it has when server.conf sets none;
 //  - log-ons: 100 users logging on at once with the program's password hash, each on a connection of its own
 //    made beforehand: how many got in, the time until the last did, and each one's wait.
 // Run it on all cores and pinned (taskset -c 0,1 build/bench/server_bench). Arguments: row counts of the
 // fetch (default 200000; e.g. "20000 1000000" for the per-row scaling). --small: 300 rows, 1 and 4 clients
-// beside 20 idle connections, one round of each, 8 log-ons.
+// beside 20 idle connections, one round of each, 8 log-ons, 4 users beside 5 stalled readers of 2,000 rows.
 #include "benchsupport.h"
 #include "decodethreads.h"
 #include "passwordhasher.h"
+#include "servinglimits.h"
+#include "wireattack.h"
 #include "wireclient.h"
 
 #include <malloc.h>
@@ -25,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -38,11 +45,14 @@ constexpr const char* kSelect =
 constexpr const char* kSelectLibpq = "SELECT * FROM kveth.b0tc WHERE ma_dv2 = $1 AND nam = $2 ORDER BY id";
 constexpr const char* kOneRow = "SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = :pma_dv2";
 constexpr const char* kOneRowLibpq = "SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = $1";
+constexpr const char* kWide =
+    "SELECT g AS so, repeat('x', 1000) AS chu FROM generate_series(1, CAST(:prows AS integer)) g";
 
 // The bench's own statements, in the server's catalogue and in the client's rights.
 const StatementCatalogue& catalogue() {
-    static const StatementCatalogue statements(
-        {std::string("-- @name lines: lines\n") + kSelect + "\n-- @name oneRow: one row\n" + kOneRow + "\n"});
+    static const StatementCatalogue statements({std::string("-- @name lines: lines\n") + kSelect +
+                                                "\n-- @name oneRow: one row\n" + kOneRow +
+                                                "\n-- @name wide: wide rows\n" + kWide + "\n"});
     return statements;
 }
 
@@ -309,6 +319,107 @@ void benchSmallRequests(const BenchDatabase& bench, std::uint16_t port, const st
     }
 }
 
+// Users other than the stalled one log on and read one row, all at once; each one's seconds.
+std::vector<double> serveOthers(std::uint16_t port, int users) {
+    std::vector<double> seconds(static_cast<std::size_t>(users));
+    std::vector<std::string> errors(static_cast<std::size_t>(users));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < users; ++i)
+        threads.emplace_back([&, i] {
+            const auto at = static_cast<std::size_t>(i);
+            try {
+                const auto start = BenchClock::now();
+                AppServerConnection connection;
+                connection.connect({"127.0.0.1", port, kBenchPassPhrase});
+                connection.logon("DV1", "NV" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1),
+                                 kBenchPassword);
+                TWzKbmMemTable table;
+                table.SetStatement("oneRow", kOneRow);
+                connection.open(table);
+                expect(table.FieldByName("ten_cq2").asText() == "ĐƠN VỊ THỬ", "a user read the wrong row");
+                seconds[at] = secondsSince(start);
+            } catch (const std::exception& e) {
+                errors[at] = e.what();
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (const std::string& error : errors)
+        expect(error.empty(), "a user beside the stalled readers was not served: " + error);
+    return seconds;
+}
+
+// The replies a server process keeps waiting on disk: its unnamed files, and the bytes in them.
+std::pair<int, double> spooledReplies(pid_t server) {
+    int files = 0;
+    double bytes = 0;
+    const std::string folder = "/proc/" + std::to_string(server) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (error || target.find("/#") == std::string::npos || target.find("(deleted)") == std::string::npos)
+            continue;
+        ++files;
+        bytes += static_cast<double>(std::filesystem::file_size(entry.path(), error));
+    }
+    return {files, bytes};
+}
+
+void benchStalledReaders(const BenchDatabase& bench, std::uint16_t port, pid_t server) {
+    const int stalledCount = BenchMode::pick(50, 5), users = BenchMode::pick(20, 4),
+              rows = BenchMode::pick(25000, 2000);
+    {
+        PgConnection admin(bench.superuserConninfo());
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, useradmin, pwhash) "
+                   "SELECT 'DV1', 'NV' || lpad(g::text, 2, '0'), 'Nhân Viên', 0, $2 "
+                   "FROM generate_series(1, $1::int) g",
+                   {std::to_string(users), PasswordHasher::hash(kBenchPassword)});
+    }
+    const auto peakDuring = [&](const std::function<void()>& work) {
+        std::ofstream("/proc/" + std::to_string(server) + "/clear_refs") << "5";
+        work();
+        return statusMiB(server, "VmHWM");
+    };
+    std::vector<double> alone, beside;
+    const double aloneMiB = peakDuring([&] { alone = serveOthers(port, users); });
+
+    TWzKbmMemTable wide;
+    wide.SetStatement("wide", kWide);
+    wide.ParamByName("prows").setValue(rows);
+    std::vector<std::unique_ptr<StalledReader>> stalled;
+    for (int i = 0; i < stalledCount; ++i)
+        stalled.push_back(
+            std::make_unique<StalledReader>(port, kBenchPassPhrase, "DV1", kBenchUser, kBenchPassword));
+    double allServed = 0;
+    const double besideMiB = peakDuring([&] {
+        for (auto& reader : stalled)
+            reader->ask(AppServerConnection::statementOf(wide));
+        const auto start = BenchClock::now();
+        beside = serveOthers(port, users);
+        allServed = secondsSince(start);
+    });
+    const auto [files, spooled] = spooledReplies(server);
+    int refused = 0;
+    for (auto& reader : stalled) {
+        const std::string refusal = reader->firstFrame();
+        expect(refusal.empty() ||
+                   refusal.find("yêu cầu đang chạy hoặc chưa nhận xong kết quả") != std::string::npos,
+               "a stalled reader's request failed: " + refusal);
+        refused += !refusal.empty();
+    }
+    stalled.clear();
+
+    std::printf(
+        "stalled readers: %d sessions of one user ask for %s wide rows each (%.0f MB) and read nothing "
+        "(%d taken, %d refused); %d other users log on (program's password cost) and read one row\n",
+        stalledCount, thousands(rows).c_str(), rows * 1000 / 1e6, stalledCount - refused, refused, users);
+    printStats("users alone", spreadOf(alone), "s");
+    printStats("users beside the stalled readers", spreadOf(beside), "s");
+    std::printf("  all %d served within %.2f s; server memory peak %.1f MiB alone, %.1f MiB beside them; the "
+                "taken replies waited in %d unnamed files, %.0f MB\n",
+                users, allServed, aloneMiB, besideMiB, files, spooled / 1e6);
+}
+
 // How long each log-on of the burst waits, at the client and for its turn at the server's hash: a loaded
 // machine shows its figure rather than a refusal.
 constexpr std::chrono::seconds kLogOnWait{120};
@@ -383,7 +494,8 @@ void benchLogOns(std::uint16_t port) {
 }
 
 // The server in a child process: writes its port to `portOut`, serves until `stopIn` closes.
-[[noreturn]] void runServer(const std::string& conninfo, int portOut, int stopIn) {
+[[noreturn]] void runServer(const std::string& conninfo, const ServingLimits& limits, int portOut,
+                            int stopIn) {
     try {
         ApplicationServerOptions options;
         options.port = 0;
@@ -392,6 +504,7 @@ void benchLogOns(std::uint16_t port) {
         options.catalogue = &catalogue();
         options.poolSize = BenchMode::pick(40, 8);
         options.workers = options.poolSize;
+        options.limits = limits;
         options.logonQueueWait = kLogOnWait;
         ApplicationServer server(options);
         server.start();
@@ -408,6 +521,43 @@ void benchLogOns(std::uint16_t port) {
     }
     ::_exit(0);
 }
+
+// An application server process of its own, so that its memory is measured alone.
+class ServerProcess {
+public:
+    ServerProcess(const BenchDatabase& bench, const ServingLimits& limits) {
+        int portPipe[2];
+        if (::pipe(portPipe) != 0 || ::pipe(stopPipe_) != 0)
+            throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(portPipe[0]);
+            ::close(stopPipe_[1]);
+            runServer(bench.appConninfo(), limits, portPipe[1], stopPipe_[0]);
+        }
+        ::close(portPipe[1]);
+        ::close(stopPipe_[0]);
+        const bool started = ::read(portPipe[0], &port_, sizeof port_) == sizeof port_;
+        ::close(portPipe[0]);
+        if (!started)
+            throw std::runtime_error("the server did not start");
+    }
+    // Stops the server and waits for it.
+    void stop() {
+        ::close(stopPipe_[1]);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the server process failed");
+    }
+
+    pid_t pid() const { return pid_; }
+    std::uint16_t port() const { return port_; }
+
+private:
+    pid_t pid_ = 0;
+    std::uint16_t port_ = 0;
+    int stopPipe_[2] = {-1, -1};
+};
 
 } // namespace
 
@@ -428,35 +578,29 @@ int main(int argc, char** argv) {
             addBenchUsers(admin, "DV1");
             addLogOnUsers(admin);
         }
-        int portPipe[2], stopPipe[2];
-        if (::pipe(portPipe) != 0 || ::pipe(stopPipe) != 0)
-            throw std::runtime_error("pipe");
-        const pid_t server = ::fork();
-        if (server == 0) {
-            ::close(portPipe[0]);
-            ::close(stopPipe[1]);
-            runServer(bench.appConninfo(), portPipe[1], stopPipe[0]);
-        }
-        ::close(portPipe[1]);
-        ::close(stopPipe[0]);
-        std::uint16_t port = 0;
-        if (::read(portPipe[0], &port, sizeof port) != sizeof port)
-            throw std::runtime_error("the server did not start");
-
+        // The small requests stand for many users: their clients share one session here, beside 1,000 idle
+        // connections of this machine.
+        ServingLimits manyClients;
+        manyClients.streamsPerSession = manyClients.streamsPerUser = 64;
+        manyClients.connectionsPerAddress = 4096;
+        ServerProcess server(bench, manyClients);
         AppServerConnection connection;
-        const auto session = logOnWithRights(connection, port, "DV1", {{"lines"}, {"oneRow"}}, catalogue());
+        const auto session =
+            logOnWithRights(connection, server.port(), "DV1", {{"lines"}, {"oneRow"}}, catalogue());
 
         std::printf("cores available: %u\n", DecodeThreads::usableCores());
         for (int rows : rowCounts)
             benchFetch(bench, connection, rows);
-        benchServerMemory(bench, connection, server);
-        benchSmallRequests(bench, port, session.token);
-        benchLogOns(port);
+        benchServerMemory(bench, connection, server.pid());
+        benchSmallRequests(bench, server.port(), session.token);
+        benchLogOns(server.port());
         connection.disconnect();
-        ::close(stopPipe[1]);
-        int status = 0;
-        ::waitpid(server, &status, 0);
-        expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the server process failed");
+        server.stop();
+
+        // The stalled readers meet the limits a server has unless its server.conf says otherwise.
+        ServerProcess asShipped(bench, ServingLimits());
+        benchStalledReaders(bench, asShipped.port(), asShipped.pid());
+        asShipped.stop();
         std::printf("load average: %s\n", loadAverage().c_str());
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

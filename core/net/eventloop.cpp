@@ -47,6 +47,14 @@ void EventLoop::arm(int socket, std::uint64_t id) {
     control(epoll_, EPOLL_CTL_MOD, socket, EPOLLIN | EPOLLRDHUP | EPOLLONESHOT, id);
 }
 
+void EventLoop::armOutput(int socket, std::uint64_t id) {
+    control(epoll_, EPOLL_CTL_MOD, socket, EPOLLOUT | EPOLLONESHOT, id);
+}
+
+void EventLoop::unwatchListener(int socket) {
+    control(epoll_, EPOLL_CTL_DEL, socket, 0, kListener);
+}
+
 void EventLoop::watchListener(int socket) {
     control(epoll_, EPOLL_CTL_ADD, socket, EPOLLIN | EPOLLEXCLUSIVE, kListener);
 }

@@ -24,6 +24,10 @@ public:
     // Watches `socket` for one input event, reported with `id`; arm() again after serving it.
     void watch(int socket, std::uint64_t id);
     void arm(int socket, std::uint64_t id);
+    // As arm(), for room to write instead: a reply that waits for its peer to take it.
+    void armOutput(int socket, std::uint64_t id);
+    // Stops reporting the shared listening socket to this loop.
+    void unwatchListener(int socket);
     // A listening socket shared with other loops: one of them is woken per connection that comes in.
     void watchListener(int socket);
     // Waits up to `timeoutMs` (negative: no limit) for one event and returns its id; `timedOut` tells when the

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     bool failed() const { return failed_; }
     // Sends the last frame: the rest of the payload, or the error. Called once, by the server.
     void finish();
+    // Something the reply keeps until its peer has taken it whole or the connection closed, however long
+    // after the handler that is (a place a quota gave the request).
+    void holdUntilTaken(std::shared_ptr<void> holder) { held_ = std::move(holder); }
+    std::shared_ptr<void> takeHeld() { return std::move(held_); }
 
 private:
     void send(std::uint16_t flags);
@@ -59,4 +64,5 @@ private:
     bool started_ = false;
     bool failed_ = false;
     std::string error_;
+    std::shared_ptr<void> held_;
 };

@@ -421,6 +421,14 @@ void TlsChannel::sendEncoded(std::string_view bytes, Deadline deadline) {
     }
 }
 
+std::size_t TlsChannel::sendAvailable(std::string_view bytes) {
+    std::size_t written = 0;
+    if (bytes.empty() || !drive([&] { return SSL_write_ex(ssl_, bytes.data(), bytes.size(), &written); },
+                                Step::Transfer, std::nullopt))
+        return 0;
+    return written;
+}
+
 bool TlsChannel::readExact(char* data, std::size_t size, bool mayEndCleanly, Deadline deadline) {
     std::size_t done = 0;
     while (done < size) {

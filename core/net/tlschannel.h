@@ -37,6 +37,10 @@ public:
     bool handshakeStep();
 
     void sendEncoded(std::string_view bytes, Deadline deadline);
+    // Sends what the socket takes now of `bytes`, never waiting; how many went (0: none, the socket is full).
+    // After 0, the next call must start with the same bytes (they may lie elsewhere in memory): TLS has
+    // sealed part of them already.
+    std::size_t sendAvailable(std::string_view bytes);
     // nullopt when the peer closed cleanly before the first byte of a frame. `limit` lowers the codec's size
     // cap for this frame.
     std::optional<Frame> receiveFrame(const FrameCodec& codec, Deadline deadline,

@@ -37,7 +37,9 @@ TlsContext::TlsContext(Role role, const WireKey& key, Clock clock)
             SSL_CTX_set_ciphersuites(ctx_, kCipherSuite) != 1)
             fail("protocol settings");
         SSL_CTX_set_session_cache_mode(ctx_, SSL_SESS_CACHE_OFF);
-        SSL_CTX_set_mode(ctx_, SSL_MODE_ENABLE_PARTIAL_WRITE);
+        // A write the socket could not take is tried again later with the same bytes, which may have moved
+        // (the server's reply outbox).
+        SSL_CTX_set_mode(ctx_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         // A record in one read from the socket, not its header and its body in two.
         SSL_CTX_set_read_ahead(ctx_, 1);
         SSL_CTX_set_app_data(ctx_, this);

@@ -1,6 +1,7 @@
 #include "wireserver.h"
 
 #include "eventloop.h"
+#include "replyoutbox.h"
 #include "tlschannel.h"
 #include "tlscontext.h"
 #include "wireerror.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,16 +19,27 @@
 using Clock = std::chrono::steady_clock;
 
 struct WireServer::Connection {
+    explicit Connection(const WireServerOptions& options)
+        : outbox(options.spoolFolder, options.replyMemory) {}
+
     ConnectionContext context;
     std::unique_ptr<TlsChannel> channel;
-    std::string peerHost; // the address without its port, for the handshake caps
+    std::string peerHost; // the address without its port, for the caps by address
     Loop* loop = nullptr;
     // Replies travel uncompressed to a peer on this machine: packing them would only cost time.
     bool peerOnThisMachine = false;
+    // Used only by the thread serving the connection (or closing it, when nobody serves it):
+    ReplyOutbox outbox;          // what the peer has not taken yet of the last reply
+    std::shared_ptr<void> held;  // what that reply keeps until it has gone (ReplyStream::holdUntilTaken)
+    bool replyWaiting = false;   // the outbox waits for the peer; counted in waitingReplies_
+    Clock::time_point lastTaken; // when the peer last took bytes of the waiting reply
+    Clock::time_point sessionlessSince;
+    bool hadSession = false;
     // What follows is guarded by the loop's mutex.
     bool established = false;
     bool armed = false; // waiting in the loop for its next event, served by nobody
     std::optional<Clock::time_point> due;
+    Due dueFor = Due::Handshake;
 };
 
 // One event loop with the connections it owns.
@@ -36,7 +49,7 @@ struct WireServer::Loop {
     EventLoop events;
     std::mutex mutex; // guards what follows and the connections' guarded parts
     std::map<std::uint64_t, ConnectionPtr> connections;
-    std::map<std::uint64_t, ConnectionPtr> due; // those with a handshake or a started frame to complete
+    std::map<std::uint64_t, ConnectionPtr> due; // those with a deadline
     Clock::time_point lastStandIn{};            // the watchdog's own
 };
 
@@ -50,16 +63,26 @@ Deadline after(std::chrono::milliseconds timeout) {
     return Clock::now() + timeout;
 }
 
+std::string wholeSeconds(std::chrono::milliseconds time) {
+    return std::to_string(std::chrono::ceil<std::chrono::seconds>(time).count());
+}
+
 std::string hostOf(const std::string& peerAddress) {
     const auto colon = peerAddress.rfind(':');
     return colon == std::string::npos ? peerAddress : peerAddress.substr(0, colon);
+}
+
+// A waiting reply's peer has taken bytes that the loop has not noticed yet (a busy machine): not stalled.
+bool tookMeanwhile(int socket) {
+    pollfd entry{socket, POLLOUT, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT) != 0;
 }
 
 bool onThisMachine(const std::string& host) {
     return host == "local" || host.rfind("127.", 0) == 0 || host == "[::1]";
 }
 
-// How often the watchdog looks for overdue handshakes and frames.
+// How often the watchdog looks for overdue connections.
 constexpr auto kSweepInterval = std::chrono::milliseconds(250);
 // A loop whose threads have all been serving for this long gets a stand-in.
 constexpr auto kStandInAfter = std::chrono::milliseconds(5);
@@ -100,7 +123,15 @@ WireServer::WireServer(WireServerOptions options, Handler handler)
 WireServer::WireServer(WireServerOptions options, StreamHandler handler)
     : options_(std::move(options)), handler_(std::move(handler)), codec_(options_.maxFrameSize),
       beforeSessionLimits_(options_.maxFrameSizeBeforeSession), handshakes_(options_.maxPendingHandshakes),
-      handshakeLog_(options_.handshakeLogInterval) {}
+      handshakeLog_(options_.handshakeLogInterval),
+      limitLog_(
+          "Giới hạn kết nối:",
+          {"từ chối {} kết nối vì địa chỉ đã có " + std::to_string(options_.maxConnectionsPerAddress) +
+               " kết nối",
+           "đóng {} kết nối không đăng nhập sau " + wholeSeconds(options_.sessionlessTimeout) + " giây",
+           "cắt {} kết nối không nhận kết quả trong " + wholeSeconds(options_.replyStallTimeout) + " giây",
+           "không nhận được {} kết nối vì hết số tệp được mở"},
+          options_.limitLogInterval) {}
 
 WireServer::~WireServer() {
     stop();
@@ -116,6 +147,10 @@ void WireServer::logHandshakes(std::optional<std::string> line) {
         log(*line);
 }
 
+void WireServer::logLimit(Limit limit, const std::string& host) {
+    logHandshakes(limitLog_.record(static_cast<std::size_t>(limit), host));
+}
+
 void WireServer::start() {
     std::lock_guard lifecycle(lifecycle_);
     if (running_)
@@ -124,6 +159,7 @@ void WireServer::start() {
         std::make_unique<TlsContext>(TlsContext::Role::Server, WireKey::fromPassPhrase(options_.passPhrase));
     openListener();
     stopping_ = false;
+    closing_ = false;
     try {
         const std::size_t count = options_.workerCount > 0 ? options_.workerCount : 1;
         for (std::size_t i = 0; i < count; ++i) {
@@ -222,25 +258,26 @@ void WireServer::stop() {
     if (!running_)
         return;
     stopping_ = true;
+    for (auto& loop : loops_) {
+        try {
+            loop->events.unwatchListener(listenSocket_);
+        } catch (const std::exception&) {
+            // the loop goes soon anyway
+        }
+    }
     {
         // Handshakes are not requests: they need not finish.
-        std::lock_guard lock(handshakeMutex_);
+        std::lock_guard lock(admissionMutex_);
         for (auto& [id, weak] : handshaking_)
             if (auto connection = weak.lock())
                 connection->channel->shutdownSocket();
     }
-    for (auto& loop : loops_)
-        loop->events.wake();
-    {
-        std::lock_guard lock(watchdogMutex_);
-        watchdogDozing_ = false;
-    }
-    watchdogWake_.notify_all();
-    standInWake_.notify_all();
 
+    // The loops go on meanwhile: they close idle connections as their peers speak and send what waits.
     {
         std::unique_lock lock(activeMutex_);
-        if (!idle_.wait_for(lock, options_.drainTimeout, [this] { return active_ == 0; })) {
+        if (!idle_.wait_for(lock, options_.drainTimeout,
+                            [this] { return active_ == 0 && waitingReplies_ == 0; })) {
             std::size_t open = 0;
             for (auto& loop : loops_) {
                 std::lock_guard loopLock(loop->mutex);
@@ -251,6 +288,15 @@ void WireServer::stop() {
             log("Máy chủ dừng: hết thời gian chờ, cắt " + std::to_string(open) + " kết nối đang xử lý.");
         }
     }
+    closing_ = true;
+    for (auto& loop : loops_)
+        loop->events.wake();
+    {
+        std::lock_guard lock(watchdogMutex_);
+        watchdogDozing_ = false;
+    }
+    watchdogWake_.notify_all();
+    standInWake_.notify_all();
     for (std::thread& thread : loopThreads_)
         thread.join();
     watchdog_.join();
@@ -282,7 +328,7 @@ void WireServer::serveLoop(Loop& loop, bool standIn) {
     for (;;) {
         bool timedOut = false;
         const std::uint64_t id = loop.events.wait(standIn ? kStandInWaitMs : -1, timedOut);
-        if (stopping_)
+        if (closing_)
             return;
         if (!timedOut) {
             if (id == EventLoop::kListener)
@@ -311,26 +357,32 @@ void WireServer::serveEvent(Loop& loop, std::uint64_t id) {
         std::lock_guard lock(activeMutex_);
         ++active_;
     }
-    bool keep = false;
+    Next next = Next::Close;
     try {
-        keep = established ? serveRequests(loop, *connection) : shakeHands(loop, *connection);
+        next = !established               ? shakeHands(loop, *connection)
+               : connection->replyWaiting ? serveReply(loop, *connection)
+                                          : serveRequests(loop, *connection);
     } catch (const std::exception& error) {
         log(std::string("Máy chủ: lỗi không lường trước (") + error.what() + ").");
     }
     trimThreadBuffers();
-    if (keep) {
+    if (next != Next::Close) {
         std::lock_guard lock(loop.mutex);
         try {
-            keep = !stopping_;
-            if (keep)
+            // A stopping server reads no further request; a reply on its way still goes.
+            if (stopping_ && next == Next::Request)
+                next = Next::Close;
+            else if (next == Next::Room)
+                loop.events.armOutput(connection->channel->socket(), id);
+            else
                 loop.events.arm(connection->channel->socket(), id);
-            connection->armed = keep;
+            connection->armed = next != Next::Close;
         } catch (const std::exception& error) {
             log(std::string("Máy chủ: lỗi epoll (") + error.what() + ").");
-            keep = false;
+            next = Next::Close;
         }
     }
-    if (!keep)
+    if (next == Next::Close)
         closeConnection(connection);
     {
         std::lock_guard lock(activeMutex_);
@@ -345,14 +397,20 @@ void WireServer::acceptPending() {
         if (socket < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors and the like: let it ease instead of spinning.
+                {
+                    std::lock_guard lock(admissionMutex_);
+                    logLimit(Limit::Descriptors, {});
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 log("Máy chủ: không nhận được kết nối (" + std::string(std::strerror(errno)) + ").");
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             return;
         }
-        auto connection = std::make_shared<Connection>();
+        auto connection = std::make_shared<Connection>(options_);
         connection->context.peerAddress = TlsChannel::peerAddressOf(socket);
         connection->peerHost = hostOf(connection->context.peerAddress);
         connection->peerOnThisMachine = onThisMachine(connection->peerHost);
@@ -368,14 +426,22 @@ void WireServer::acceptPending() {
         connection->loop = &loop;
         ConnectionPtr evicted;
         {
-            std::lock_guard lock(handshakeMutex_);
+            std::lock_guard lock(admissionMutex_);
             if (stopping_)
                 return; // dropping the connection closes it
+            std::size_t& fromAddress = byAddress_[connection->peerHost];
+            if (fromAddress >= options_.maxConnectionsPerAddress) {
+                logLimit(Limit::PerAddress, connection->peerHost);
+                continue;
+            }
             const auto admission = handshakes_.admit(id, connection->peerHost);
             if (!admission.admitted) {
+                if (fromAddress == 0)
+                    byAddress_.erase(connection->peerHost);
                 logHandshakes(handshakeLog_.record(HandshakeLog::Event::Refused, connection->peerHost));
-                continue; // dropping the connection closes it
+                continue;
             }
+            ++fromAddress;
             if (admission.evicted) {
                 logHandshakes(handshakeLog_.record(HandshakeLog::Event::Refused, connection->peerHost));
                 const auto it = handshaking_.find(*admission.evicted);
@@ -404,6 +470,7 @@ void WireServer::acceptPending() {
         {
             std::lock_guard lock(loop.mutex);
             connection->due = after(options_.handshakeTimeout);
+            connection->dueFor = Due::Handshake;
             loop.connections.emplace(id, connection);
             loop.due.emplace(id, connection);
             try {
@@ -418,16 +485,16 @@ void WireServer::acceptPending() {
     }
 }
 
-bool WireServer::shakeHands(Loop& loop, Connection& connection) {
+WireServer::Next WireServer::shakeHands(Loop& loop, Connection& connection) {
     try {
         if (!connection.channel->handshakeStep())
-            return true;
+            return Next::Request;
     } catch (const WireError& error) {
         log("Từ chối " + describe(connection.context) + ": " + error.what());
-        return false;
+        return Next::Close;
     }
     {
-        std::lock_guard lock(handshakeMutex_);
+        std::lock_guard lock(admissionMutex_);
         handshakes_.release(connection.context.connectionId);
         handshaking_.erase(connection.context.connectionId);
     }
@@ -435,57 +502,110 @@ bool WireServer::shakeHands(Loop& loop, Connection& connection) {
         std::lock_guard lock(loop.mutex);
         connection.established = true;
     }
+    connection.sessionlessSince = Clock::now();
     setDue(loop, connection, std::nullopt);
     return serveRequests(loop, connection);
 }
 
-void WireServer::setDue(Loop& loop, Connection& connection, std::optional<Clock::time_point> due) {
+void WireServer::setDue(Loop& loop, Connection& connection, std::optional<Clock::time_point> due, Due why) {
     // Only a connection's serving thread changes its due time, and only the watchdog reads it: between them
     // the loop's lock, taken only when there is something to change.
-    if (connection.due.has_value() == due.has_value() && (!due || *connection.due <= *due))
+    if (connection.due == due && (!due || connection.dueFor == why))
         return;
     std::lock_guard lock(loop.mutex);
     connection.due = due;
+    connection.dueFor = why;
     if (due)
         loop.due.emplace(connection.context.connectionId, loop.connections.at(connection.context.connectionId));
     else
         loop.due.erase(connection.context.connectionId);
 }
 
-bool WireServer::serveRequests(Loop& loop, Connection& connection) {
+WireServer::Next WireServer::serveRequests(Loop& loop, Connection& connection) {
     for (;;) {
         if (stopping_)
-            return false;
+            return Next::Close;
         Frame request;
         try {
             const auto arrival = connection.channel->receiveAvailable(
                 codec_, request,
                 connection.context.session ? options_.sessionFrameLimits : beforeSessionLimits_);
             if (arrival == TlsChannel::Arrival::Closed)
-                return false;
+                return Next::Close;
             if (arrival == TlsChannel::Arrival::Incomplete) {
-                // The rest of a started frame must come in time; between frames the peer may rest.
+                // The rest of a started frame must come in time; between frames the peer may rest, once it
+                // has a session.
+                std::optional<Clock::time_point> due;
+                Due why = Due::Frame;
                 if (connection.channel->frameStarted())
-                    setDue(loop, connection,
-                           connection.due ? connection.due : std::optional(after(options_.requestReadTimeout)));
-                else
-                    setDue(loop, connection, std::nullopt);
-                return true;
+                    due = connection.due && connection.dueFor == Due::Frame
+                              ? *connection.due
+                              : after(options_.requestReadTimeout);
+                const auto sessionDue = connection.sessionlessSince + options_.sessionlessTimeout;
+                if (!connection.context.session && (!due || sessionDue < *due)) {
+                    due = sessionDue;
+                    why = Due::Session;
+                }
+                setDue(loop, connection, due, why);
+                return Next::Request;
             }
             setDue(loop, connection, std::nullopt);
-            answer(connection, request);
+            const bool gone = answer(connection, request);
+            // A connection whose session ended counts its time without one from then.
+            if (connection.context.session) {
+                connection.hadSession = true;
+            } else if (connection.hadSession) {
+                connection.hadSession = false;
+                connection.sessionlessSince = Clock::now();
+            }
+            if (!gone) {
+                {
+                    std::lock_guard lock(activeMutex_);
+                    ++waitingReplies_;
+                }
+                connection.replyWaiting = true;
+                setDue(loop, connection, connection.lastTaken + options_.replyStallTimeout, Due::Reply);
+                return Next::Room;
+            }
         } catch (const WireError& error) {
             log("Đóng " + describe(connection.context) + ": " + error.what());
-            return false;
+            return Next::Close;
         }
     }
 }
 
-void WireServer::answer(Connection& connection, const Frame& request) {
+WireServer::Next WireServer::serveReply(Loop& loop, Connection& connection) {
+    try {
+        if (!pump(connection)) {
+            setDue(loop, connection, connection.lastTaken + options_.replyStallTimeout, Due::Reply);
+            return Next::Room;
+        }
+    } catch (const WireError& error) {
+        log("Đóng " + describe(connection.context) + ": " + error.what());
+        return Next::Close;
+    }
+    endWaitingReply(connection);
+    setDue(loop, connection, std::nullopt);
+    return serveRequests(loop, connection);
+}
+
+void WireServer::endWaitingReply(Connection& connection) {
+    connection.outbox.clear();
+    connection.held.reset();
+    if (!connection.replyWaiting)
+        return;
+    connection.replyWaiting = false;
+    {
+        std::lock_guard lock(activeMutex_);
+        --waitingReplies_;
+    }
+    idle_.notify_all();
+}
+
+bool WireServer::answer(Connection& connection, const Frame& request) {
     ReplyStream reply(
         codec_, request.op, request.requestId, threadBuffers(),
-        [&](std::string_view bytes) { connection.channel->sendEncoded(bytes, after(options_.replyWriteTimeout)); },
-        !connection.peerOnThisMachine);
+        [&](std::string_view bytes) { send(connection, bytes); }, !connection.peerOnThisMachine);
     const auto refuse = [&](const std::string& failure) {
         log("Lỗi " + wireOpName(request.op) + " của " + describe(connection.context) + ": " + failure);
         reply.fail(failure);
@@ -509,6 +629,37 @@ void WireServer::answer(Connection& connection, const Frame& request) {
         refuse(error.what());
         reply.finish();
     }
+    if (connection.outbox.empty())
+        return true;
+    connection.held = reply.takeHeld();
+    return false;
+}
+
+void WireServer::send(Connection& connection, std::string_view bytes) {
+    if (pump(connection)) {
+        // Straight to the peer while it keeps up.
+        while (!bytes.empty()) {
+            const std::size_t sent = connection.channel->sendAvailable(bytes);
+            if (sent == 0)
+                break;
+            bytes.remove_prefix(sent);
+        }
+        if (bytes.empty())
+            return;
+        connection.lastTaken = Clock::now(); // the wait for the peer starts
+    }
+    connection.outbox.push(bytes);
+}
+
+bool WireServer::pump(Connection& connection) {
+    while (!connection.outbox.empty()) {
+        const std::size_t sent = connection.channel->sendAvailable(connection.outbox.front());
+        if (sent == 0)
+            return false;
+        connection.outbox.pop(sent);
+        connection.lastTaken = Clock::now();
+    }
+    return true;
 }
 
 void WireServer::closeConnection(const ConnectionPtr& connection) {
@@ -519,11 +670,17 @@ void WireServer::closeConnection(const ConnectionPtr& connection) {
         connection->loop->due.erase(connection->context.connectionId);
         established = connection->established;
     }
-    if (!established) {
-        std::lock_guard lock(handshakeMutex_);
-        handshakes_.release(connection->context.connectionId);
-        handshaking_.erase(connection->context.connectionId);
+    {
+        std::lock_guard lock(admissionMutex_);
+        if (!established) {
+            handshakes_.release(connection->context.connectionId);
+            handshaking_.erase(connection->context.connectionId);
+        }
+        const auto it = byAddress_.find(connection->peerHost);
+        if (it != byAddress_.end() && --it->second == 0)
+            byAddress_.erase(it);
     }
+    endWaitingReply(*connection);
     connection->channel.reset();
     if (established && onClose_)
         onClose_(connection->context);
@@ -535,17 +692,29 @@ void WireServer::closeOverdue(Loop& loop) {
     {
         std::lock_guard lock(loop.mutex);
         for (auto& [id, connection] : loop.due)
-            if (connection->armed && connection->due && *connection->due < now) {
+            if (connection->armed && connection->due && *connection->due < now &&
+                !(connection->dueFor == Due::Reply && tookMeanwhile(connection->channel->socket()))) {
                 connection->armed = false;
                 overdue.push_back(connection);
             }
     }
     for (const ConnectionPtr& connection : overdue) {
-        if (connection->established) {
-            log("Đóng " + describe(connection->context) + ": yêu cầu không đến đủ trong thời gian cho phép.");
-        } else {
-            std::lock_guard lock(handshakeMutex_);
+        switch (connection->dueFor) {
+        case Due::Handshake: {
+            std::lock_guard lock(admissionMutex_);
             logHandshakes(handshakeLog_.record(HandshakeLog::Event::TimedOut, connection->peerHost));
+            break;
+        }
+        case Due::Frame:
+            log("Đóng " + describe(connection->context) + ": yêu cầu không đến đủ trong thời gian cho phép.");
+            break;
+        case Due::Session:
+        case Due::Reply: {
+            std::lock_guard lock(admissionMutex_);
+            logLimit(connection->dueFor == Due::Session ? Limit::Sessionless : Limit::StalledReader,
+                     connection->peerHost);
+            break;
+        }
         }
         closeConnection(connection);
     }
@@ -565,7 +734,7 @@ void WireServer::watchdog() {
     auto nextSweep = Clock::now() + kSweepInterval;
     auto lastBusy = Clock::now();
     std::unique_lock lock(watchdogMutex_);
-    while (!stopping_) {
+    while (!closing_) {
         const auto now = Clock::now();
         for (auto& loop : loops_) {
             if (loop->events.waiting() > 0)
@@ -587,8 +756,9 @@ void WireServer::watchdog() {
             for (auto& loop : loops_)
                 closeOverdue(*loop);
             {
-                std::lock_guard handshakeLock(handshakeMutex_);
+                std::lock_guard admissionLock(admissionMutex_);
                 logHandshakes(handshakeLog_.flush());
+                logHandshakes(limitLog_.flush());
             }
             lock.lock();
             nextSweep = now + kSweepInterval;
@@ -597,7 +767,7 @@ void WireServer::watchdog() {
             watchdogWake_.wait_for(lock, kWatchInterval);
         } else {
             watchdogDozing_ = true;
-            watchdogWake_.wait_until(lock, nextSweep, [this] { return !watchdogDozing_ || stopping_; });
+            watchdogWake_.wait_until(lock, nextSweep, [this] { return !watchdogDozing_ || closing_; });
             watchdogDozing_ = false;
             lastBusy = Clock::now();
         }
@@ -608,9 +778,9 @@ void WireServer::standIn() {
     std::unique_lock lock(watchdogMutex_);
     for (;;) {
         ++idleStandIns_;
-        standInWake_.wait(lock, [this] { return stopping_ || !standInQueue_.empty(); });
+        standInWake_.wait(lock, [this] { return closing_ || !standInQueue_.empty(); });
         --idleStandIns_;
-        if (stopping_)
+        if (closing_)
             return;
         Loop* loop = standInQueue_.front();
         standInQueue_.pop_front();

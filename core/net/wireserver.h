@@ -7,6 +7,7 @@
 #include "handshakebudget.h"
 #include "handshakelog.h"
 #include "replystream.h"
+#include "tallylog.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -47,8 +49,20 @@ struct WireServerOptions {
     std::size_t maxPendingHandshakes = 256;
     // Refused and timed-out handshakes are logged at most once in this time (HandshakeLog).
     std::chrono::milliseconds handshakeLogInterval{10000};
-    // Each frame of a reply must be taken by the peer within this time.
-    std::chrono::milliseconds replyWriteTimeout{60000};
+    // A connection without a session (none yet, or its session ended) is closed once it has been without one
+    // this long, as soon as it waits for its next request.
+    std::chrono::milliseconds sessionlessTimeout{30000};
+    // Connections from one address at once, handshakes included; the next one is closed as it comes.
+    std::size_t maxConnectionsPerAddress = 256;
+    // A reply of which the peer takes nothing for this long is cut with its connection; one taken slowly but
+    // steadily is not.
+    std::chrono::milliseconds replyStallTimeout{30000};
+    // What a reply's peer has not taken yet waits in memory up to this many bytes a connection, the rest in
+    // an unnamed file in spoolFolder (the system's temporary folder when empty).
+    std::size_t replyMemory = 1024 * 1024;
+    std::string spoolFolder;
+    // Connections refused or closed by the limits above are logged at most once in this time.
+    std::chrono::milliseconds limitLogInterval{60000};
     // How long stop() lets requests in progress finish before it cuts their connections.
     std::chrono::milliseconds drainTimeout{60000};
 };
@@ -57,16 +71,21 @@ struct WireServerOptions {
 // owns it); connections are spread over the loops as they come. The loop's thread shakes hands and serves the
 // requests of its connections where they arrive, without handing them to another thread, one request of a
 // connection after the other; a handshake step or the bytes of a frame are read without waiting for the peer,
-// so silent or slow peers hold no thread. A loop whose thread is held up by a long request for more than a few
-// milliseconds gets a stand-in thread that serves its other connections meanwhile, so a long statement never
-// holds up the others. The work per request never walks the idle connections: only those whose handshake or
-// started frame has a deadline are looked at, four times a second, and closed when it passes.
+// so silent or slow peers hold no thread. A loop whose thread is held up by a long request for more than a
+// few milliseconds gets a stand-in thread that serves its other connections meanwhile, so a long statement
+// never holds up the others. A reply goes to its peer as fast as the peer takes it; what the peer does not
+// take at once waits in the connection's outbox (ReplyOutbox: memory, then disk) and the loop sends it as the
+// socket frees, so a handler never waits for a slow reader either; the connection's next request is read once
+// its reply has gone. The work per request never walks the idle connections: only those with a deadline (a
+// handshake, a started frame, a reply waiting, no session) are looked at, four times a second, and closed
+// when it passes. Connections from one address are capped; the refusals and cuts of these limits are logged
+// as one line a minute at most.
 //
-// The handler answers one request. A plain Handler returns the reply frame; a StreamHandler writes a long reply
-// in frames as it goes (ReplyStream). The server sets the reply's op and request id to the request's. A handler
-// that throws produces an error reply with the exception's text and the connection goes on. Handlers run on the
-// server's threads, several at once for different connections. Callbacks (log, connection closed) run on the
-// server's threads and must not throw.
+// The handler answers one request. A plain Handler returns the reply frame; a StreamHandler writes a long
+// reply in frames as it goes (ReplyStream). The server sets the reply's op and request id to the request's. A
+// handler that throws produces an error reply with the exception's text and the connection goes on. Handlers
+// run on the server's threads, several at once for different connections. Callbacks (log, connection closed)
+// run on the server's threads and must not throw.
 class WireServer {
 public:
     using Handler = std::function<Frame(ConnectionContext&, const Frame& request)>;
@@ -87,9 +106,9 @@ public:
 
     // Opens the port and starts the threads; WireError(ListenFailed) when the port cannot be opened.
     void start();
-    // Refuses new connections and requests, lets requests in progress finish (up to drainTimeout), closes
-    // every connection and joins the threads. Safe to call more than once; never from a handler, since it
-    // waits for the handlers.
+    // Refuses new connections and requests, lets requests in progress finish and their replies reach their
+    // peers (up to drainTimeout), closes every connection and joins the threads. Safe to call more than once;
+    // never from a handler, since it waits for the handlers.
     void stop();
 
     bool isRunning() const { return running_; }
@@ -101,6 +120,12 @@ private:
     struct Connection;
     struct Loop;
     using ConnectionPtr = std::shared_ptr<Connection>;
+    // What a connection waits for next in its loop.
+    enum class Next { Close, Request, Room };
+    // What a connection's deadline is for.
+    enum class Due { Handshake, Frame, Session, Reply };
+    // The limits whose work the limit log tells.
+    enum class Limit { PerAddress, Sessionless, StalledReader, Descriptors };
 
     void openListener();
     void openLocalListener();
@@ -108,15 +133,24 @@ private:
     void serveLoop(Loop& loop, bool standIn);
     void serveEvent(Loop& loop, std::uint64_t id);
     void acceptPending();
-    // A handshake step, then the requests that came with it; false when the connection is to close.
-    bool shakeHands(Loop& loop, Connection& connection);
-    // The requests that have arrived; false when the connection is to close.
-    bool serveRequests(Loop& loop, Connection& connection);
-    void answer(Connection& connection, const Frame& request);
-    // Sets or clears the time by which the connection's handshake or started frame must be complete.
-    void setDue(Loop& loop, Connection& connection, std::optional<std::chrono::steady_clock::time_point> due);
+    // A handshake step, then the requests that came with it.
+    Next shakeHands(Loop& loop, Connection& connection);
+    // The requests that have arrived, each answered before the next is read.
+    Next serveRequests(Loop& loop, Connection& connection);
+    // More of the reply that waits for the peer, then the requests that have arrived once it has gone.
+    Next serveReply(Loop& loop, Connection& connection);
+    // Serves one request; false when part of its reply waits for the peer.
+    bool answer(Connection& connection, const Frame& request);
+    // A sealed frame of a reply: to the peer as far as it takes it now, the rest to the outbox.
+    void send(Connection& connection, std::string_view bytes);
+    // Sends what the peer takes now of the outbox; true once it is empty.
+    bool pump(Connection& connection);
+    void endWaitingReply(Connection& connection);
+    // Sets or clears the time by which the connection must have done what it waits for.
+    void setDue(Loop& loop, Connection& connection, std::optional<std::chrono::steady_clock::time_point> due,
+                Due why = Due::Frame);
     void closeConnection(const ConnectionPtr& connection);
-    // Closes a loop's idle connections whose handshake or started frame ran out of time.
+    // Closes a loop's idle connections whose deadline passed.
     void closeOverdue(Loop& loop);
     // Starts stand-ins for loops left unattended too long, and looks for overdue connections now and then.
     void watchdog();
@@ -124,6 +158,8 @@ private:
     void nudgeWatchdog();
     void log(const std::string& line);
     void logHandshakes(std::optional<std::string> line);
+    // Counts a refusal or cut of `limit`; the caller holds admissionMutex_.
+    void logLimit(Limit limit, const std::string& host);
 
     WireServerOptions options_;
     StreamHandler handler_;
@@ -136,23 +172,27 @@ private:
     int listenSocket_ = -1;
     std::mutex lifecycle_; // one start() or stop() at a time
     std::atomic<bool> running_{false};
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> stopping_{false}; // no new connections or requests; replies on their way still go
+    std::atomic<bool> closing_{false};  // the threads leave
     std::uint16_t boundPort_ = 0;
     std::vector<std::unique_ptr<Loop>> loops_;
     std::vector<std::thread> loopThreads_;
     std::atomic<std::uint64_t> nextConnectionId_{1};
     std::atomic<std::size_t> nextLoop_{0};
 
-    // Handshakes in progress, shared by every loop.
-    std::mutex handshakeMutex_;
+    // Who may come in: handshakes in progress, shared by every loop, and the connections of each address.
+    std::mutex admissionMutex_;
     HandshakeBudget handshakes_;
     HandshakeLog handshakeLog_;
     std::map<std::uint64_t, std::weak_ptr<Connection>> handshaking_;
+    std::map<std::string, std::size_t> byAddress_;
+    TallyLog limitLog_;
 
-    // Events being served, for stop() to wait on.
+    // Events being served and replies waiting for their peers, for stop() to wait on.
     std::mutex activeMutex_;
     std::condition_variable idle_;
     std::size_t active_ = 0;
+    std::size_t waitingReplies_ = 0;
 
     // The watchdog and the stand-ins.
     std::mutex watchdogMutex_;

@@ -1,6 +1,7 @@
 #include "wireattack.h"
 
 #include "framecodec.h"
+#include "resultstream.h"
 #include "wireerror.h"
 #include "wirekey.h"
 
@@ -97,4 +98,46 @@ void WireAttack::renew() {
             half = halfFrame();
             ++renewed_;
         }
+}
+
+StalledReader::StalledReader(std::uint16_t port, const std::string& passPhrase, const std::string& unit,
+                             const std::string& user, const std::string& password) {
+    const TlsContext context(TlsContext::Role::Client, WireKey::fromPassPhrase(passPhrase));
+    channel_ = TlsChannel::connect("127.0.0.1", port, context, std::chrono::steady_clock::now() + 60s);
+    const auto logon =
+        ServerMessages::toString(ServerMessages::encode(ServerMessages::LogonRequest{unit, user, password}));
+    channel_->sendEncoded(FrameCodec().encode(Frame{WireOp::Logon, 0, 1, logon}),
+                          std::chrono::steady_clock::now() + 60s);
+    const auto reply = channel_->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 60s);
+    if (!reply || reply->isError())
+        throw std::runtime_error("log-on refused: " + (reply ? reply->payload : std::string("(closed)")));
+}
+
+void StalledReader::ask(const ServerMessages::Statement& statement) {
+    const auto request = ServerMessages::toString(ServerMessages::encode(std::vector{statement}));
+    channel_->sendEncoded(FrameCodec().encode(Frame{WireOp::Query, 0, 2, request}),
+                          std::chrono::steady_clock::now() + 60s);
+}
+
+std::string StalledReader::firstFrame() {
+    const auto frame = channel_->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 120s);
+    if (!frame)
+        return "(closed)";
+    first_ = *frame;
+    return frame->isError() ? frame->payload : "";
+}
+
+std::size_t StalledReader::rows() {
+    ResultStreamReader reader;
+    for (Frame frame = first_;;) {
+        reader.feed(frame.payload);
+        if (!frame.hasMore())
+            break;
+        auto next = channel_->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 120s);
+        if (!next || next->isError())
+            throw std::runtime_error("the reply broke off");
+        frame = std::move(*next);
+    }
+    const auto results = reader.finish();
+    return results.size() == 1 && results[0] ? results[0]->rows.size() : 0;
 }

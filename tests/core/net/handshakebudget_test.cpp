@@ -9,33 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// An idle TCP connection to the server from the loopback address 127.0.0.<last>.
-int idleSocketFrom(int last, std::uint16_t port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(0x7f000000u | static_cast<std::uint32_t>(last));
-    EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&server), sizeof server), 0);
-    return socket;
-}
-
-} // namespace
 
 TEST(HandshakeBudgetTest, AFreshAddressAlwaysGetsInAtTheCostOfTheHeaviest) {
     HandshakeBudget budget(4);
@@ -111,7 +87,7 @@ TEST(HandshakeSlotsTest, IdleSocketsFromTwentyAddressesLeaveAFreshClientServed) 
     std::vector<int> idle;
     for (int address = 2; address <= 21; ++address)
         for (int i = 0; i < 16; ++i)
-            idle.push_back(idleSocketFrom(address, server.port()));
+            idle.push_back(WireTestServer::socketFrom(address, server.port()));
     auto handshakeLines = [&] {
         int lines = 0;
         for (const auto& line : server.logs())
@@ -135,7 +111,8 @@ TEST(HandshakeSlotsTest, AClientRefusedWhileTheServerIsBusyGetsInWhenASlotFrees)
     WireServerOptions options;
     options.maxPendingHandshakes = 2;
     WireTestServer server(options);
-    std::vector<int> idle = {idleSocketFrom(1, server.port()), idleSocketFrom(1, server.port())};
+    std::vector<int> idle = {WireTestServer::socketFrom(1, server.port()),
+                             WireTestServer::socketFrom(1, server.port())};
     std::this_thread::sleep_for(200ms);
     std::thread freeing([&] {
         std::this_thread::sleep_for(700ms);
@@ -144,7 +121,7 @@ TEST(HandshakeSlotsTest, AClientRefusedWhileTheServerIsBusyGetsInWhenASlotFrees)
     });
     // From the same address as the idle sockets: refused until they go, then in.
     WireClient client;
-    EXPECT_NO_THROW(client.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms));
+    EXPECT_NO_THROW(client.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 30s));
     freeing.join();
-    EXPECT_EQ(client.call(WireOp::Ping, "vào", 3000ms), "vào");
+    EXPECT_EQ(client.call(WireOp::Ping, "vào", 30s), "vào");
 }

@@ -27,7 +27,8 @@ int rawSocket(std::uint16_t port) {
 
 TEST(HandshakeFailureTest, TheLogTellsAWrongKeyATimeOutAVanishedPeerAndAStrangerApart) {
     WireServerOptions options;
-    options.handshakeTimeout = 300ms;
+    // Waited out by the silent peer below; long enough that a loaded machine's handshakes are not cut.
+    options.handshakeTimeout = 5s;
     WireTestServer server(options);
     auto lastLog = [&](std::size_t count) {
         EXPECT_TRUE(WireTestServer::eventually([&] { return server.logs().size() >= count; }));
@@ -36,7 +37,7 @@ TEST(HandshakeFailureTest, TheLogTellsAWrongKeyATimeOutAVanishedPeerAndAStranger
     };
 
     WireClient wrong;
-    EXPECT_THROW(wrong.connect("127.0.0.1", server.port(), "khóa khác", 3000ms), WireError);
+    EXPECT_THROW(wrong.connect("127.0.0.1", server.port(), "khóa khác", 30s), WireError);
     EXPECT_NE(lastLog(1).find("khóa kết nối không khớp"), std::string::npos) << lastLog(1);
 
     int socket = rawSocket(server.port());

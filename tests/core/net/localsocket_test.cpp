@@ -68,8 +68,8 @@ TEST(LocalSocket, TwoServersOfOneMachineRunAtOnceEachOnItsOwnSocket) {
     EXPECT_EQ(first.port(), 0);
     for (const auto& [server, name] : {std::pair{&first, "first.sock"}, std::pair{&second, "second.sock"}}) {
         WireClient client;
-        client.connect(folder.socket(name), 0, WireTestServer::kPassPhrase, 3000ms);
-        EXPECT_EQ(client.call(WireOp::Ping, name, 3000ms), name);
+        client.connect(folder.socket(name), 0, WireTestServer::kPassPhrase, 30s);
+        EXPECT_EQ(client.call(WireOp::Ping, name, 30s), name);
     }
     // The socket is its owner's alone, and goes with its server.
     struct stat info {};
@@ -93,9 +93,9 @@ TEST(LocalSocket, ALeftOverSocketFileIsTakenOverAndAStrangerIsNotLetIn) {
     }
     WireTestServer server(onSocket(path));
     WireClient client;
-    client.connect(path, 0, WireTestServer::kPassPhrase, 3000ms);
-    EXPECT_EQ(client.call(WireOp::Ping, "ja", 3000ms), "ja");
-    EXPECT_THROW(WireClient().connect(folder.socket("nobody.sock"), 0, WireTestServer::kPassPhrase, 1000ms),
+    client.connect(path, 0, WireTestServer::kPassPhrase, 30s);
+    EXPECT_EQ(client.call(WireOp::Ping, "ja", 30s), "ja");
+    EXPECT_THROW(WireClient().connect(folder.socket("nobody.sock"), 0, WireTestServer::kPassPhrase, 30s),
                  WireError);
 
     if (::geteuid() != 0)

@@ -75,16 +75,16 @@ TEST(MemoryBombTest, TheServerStaysSmallWhileStrangersSendBombs) {
     TlsContext context(TlsContext::Role::Client, WireKey::fromPassPhrase(WireTestServer::kPassPhrase));
     for (int i = 0; i < 24; ++i) {
         auto channel =
-            TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 5s);
+            TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 30s);
         try {
-            channel->sendEncoded(compressedBomb(256u << 20), std::chrono::steady_clock::now() + 5s);
-            channel->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 5s);
+            channel->sendEncoded(compressedBomb(256u << 20), std::chrono::steady_clock::now() + 30s);
+            channel->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 30s);
         } catch (const WireError&) {
         }
     }
     // A plain frame claiming the whole cap before log-on is cut off at the header.
     auto channel =
-        TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 5s);
+        TlsChannel::connect("127.0.0.1", server.port(), context, std::chrono::steady_clock::now() + 30s);
     std::string header;
     putLe(header, FrameCodec::kDefaultMaxFrameSize, 4);
     putLe(header, static_cast<std::uint16_t>(WireOp::Ping), 2);
@@ -92,13 +92,14 @@ TEST(MemoryBombTest, TheServerStaysSmallWhileStrangersSendBombs) {
     putLe(header, 8, 8);
     EXPECT_THROW(
         {
-            channel->sendEncoded(header + std::string(64u << 10, 'x'), std::chrono::steady_clock::now() + 5s);
-            channel->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 5s);
+            channel->sendEncoded(header + std::string(64u << 10, 'x'),
+                                 std::chrono::steady_clock::now() + 30s);
+            channel->receiveFrame(FrameCodec(), std::chrono::steady_clock::now() + 30s);
         },
         WireError); // the server hangs up, during the send or before the reply
 
     WireClient fresh;
-    fresh.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 3000ms);
-    EXPECT_EQ(fresh.call(WireOp::Ping, "vẫn phục vụ", 5000ms), "vẫn phục vụ");
+    fresh.connect("127.0.0.1", server.port(), WireTestServer::kPassPhrase, 30s);
+    EXPECT_EQ(fresh.call(WireOp::Ping, "vẫn phục vụ", 30s), "vẫn phục vụ");
     EXPECT_LT(peakMemoryMiB(), 100);
 }

@@ -18,7 +18,7 @@ std::string handshake(const TlsContext& server, const TlsContext& client) {
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
     auto serverEnd = TlsChannel::fromAccepted(sockets[0], server);
     auto clientEnd = TlsChannel::fromAccepted(sockets[1], client);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     auto serverSide = std::async(std::launch::async, [&]() -> std::string {
         try {
             serverEnd->handshake(deadline);

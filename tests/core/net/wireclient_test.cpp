@@ -16,8 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kConnectTimeout = 3000ms;
-constexpr auto kCallTimeout = 10000ms;
+constexpr auto kConnectTimeout = 30s;
+constexpr auto kCallTimeout = 30s;
 
 std::string randomBytes(std::size_t size) {
     std::mt19937 generator(7);

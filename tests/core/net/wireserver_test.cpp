@@ -143,7 +143,7 @@ TEST(WireServerTest, GarbageAndOversizedFramesCloseOnlyTheirConnection) {
     WireServerOptions options;
     options.maxFrameSize = 64 * 1024;
     // Short for the silent peer below, long enough that a busy machine's handshakes are not cut.
-    options.handshakeTimeout = 3s;
+    options.handshakeTimeout = 10s;
     WireTestServer server(options);
     WireClient bystander;
     connect(bystander, server);

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "tlschannel.h"
+#include "tlscontext.h"
+#include "wirekey.h"
 #include "wireserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -50,6 +58,31 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return condition();
+    }
+
+    // A TCP connection to the server from the loopback address 127.0.0.<last> that sends nothing.
+    static int socketFrom(int last, std::uint16_t port) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(0x7f000000u | static_cast<std::uint32_t>(last));
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::connect(socket, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0)
+            throw std::runtime_error("no connection from 127.0.0." + std::to_string(last));
+        return socket;
+    }
+
+    // A key holder's connection from 127.0.0.<last>, its handshake done.
+    static std::unique_ptr<TlsChannel> channelFrom(int last, std::uint16_t port) {
+        static const TlsContext client(TlsContext::Role::Client, WireKey::fromPassPhrase(kPassPhrase));
+        // The channel takes the socket as the client's end: the context's role decides.
+        auto channel = TlsChannel::fromAccepted(socketFrom(last, port), client);
+        channel->handshake(std::chrono::steady_clock::now() + std::chrono::minutes(1));
+        return channel;
     }
 
     std::atomic<int> slowStarted{0};
