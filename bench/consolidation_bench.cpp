@@ -4,11 +4,12 @@
 // statements, and reading a 5,000-row worksheet through the in-process server. The sums of the units' lines
 // are timed beside their anchor, a plain GROUP BY of the same rows, in turns within the same rounds, and
 // their growth from 2,000 to 10,000 units beside the anchor's. Their results are compared with those of the
-// bodies they replaced (consolidation_old.sql, EXCEPT ALL both ways); a difference fails the bench.
+// bodies they replaced (consolidationold.h, EXCEPT ALL both ways); a difference fails the bench.
 // Prints medians, the cores the bench may use and the load average. Run it as it is and under
 // taskset -c 0,1 (the cluster it starts inherits the pinning). --small: 10 units, a 300-row worksheet, one
 // run of each. CONSOLIDATION_BENCH_PLANS=1 prints the plans inside the functions.
 #include "benchsupport.h"
+#include "consolidationold.h"
 #include "pgconnection.h"
 #include "statements.h"
 #include "twzkbmmemtable.h"
@@ -16,14 +17,11 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <sched.h>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +100,8 @@ const std::vector<Sum> kSums = {
      groupBy("ma_hieu", "'B01TC', 'B01TCTH'")},
     {"pb01tcth", "SELECT kveth.pb01tcth(2025, 'T1')", groupBy("ma_hieu", "'B01TC', 'B01TCTH'")},
     {"pb02tcth", "SELECT kveth.pb02tcth(2025, 'T1')", groupBy("ma_hieu", "'B02TC', 'B02TCTH'")},
+    // The checks of group KT99 read the units' B01TC and give a row per unit and rule.
+    {"pcheck99", "SELECT count(*) FROM kveth.pcheck99(2025, 'T1')", groupBy("ma_dv, ma_hieu", "'B01TC'")},
 };
 
 // Medians of a sum and of its anchor, in ms.
@@ -117,13 +117,8 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 // The replaced bodies in schema cu; the functions whose own text stayed read the old sums through copies.
 void createOldBodies(PgConnection& admin) {
-    const auto file = std::filesystem::path(__FILE__).parent_path() / "consolidation_old.sql";
-    std::ifstream in(file);
-    expect(in.good(), "cannot read " + file.string());
-    std::stringstream text;
-    text << in.rdbuf();
     admin.exec("CREATE SCHEMA cu");
-    admin.exec(text.str());
+    admin.exec(kOldBodies);
     for (const std::string name : {"ptaodong_b0tcth", "pb01tcth", "pb02tcth"}) {
         std::string body = *admin.scalar("SELECT pg_get_functiondef('kveth." + name + "'::regproc)");
         const std::string before = body;
@@ -152,6 +147,9 @@ void compareWithOld(PgConnection& admin) {
     }
     outcomes.push_back({"pgetsls02bth", differing(admin, "SELECT * FROM public.pgetsls02bth(2025, 0, 'T1')",
                                                   "SELECT * FROM cu.pgetsls02bth(2025, 0, 'T1')")});
+    outcomes.push_back({"pcheck99 (pkt_quytac KT99)",
+                        differing(admin, "SELECT * FROM kveth.pkt_quytac(2025, 'T1', NULL, 'KT99')",
+                                  "SELECT * FROM cu.pkt_quytac(2025, 'T1', NULL, 'KT99')")});
     // The statements that fill the report table: the new one's rows kept aside, then the old one's.
     for (const char* name : {"pb01tcth", "pb02tcth"}) {
         admin.exec("BEGIN");
@@ -188,7 +186,7 @@ void compareWithOld(PgConnection& admin) {
 // Loads the lines of the given number of units, times each function and prints the figures; the sums'
 // figures go into `figures` by name.
 void benchUnits(int units, std::map<std::string, Figure>& figures) {
-    const int runs = BenchMode::runs(7);
+    const int runs = BenchMode::runs(5);
     const int worksheetRows = BenchMode::pick(5000, 300);
     BenchDatabase bench("zared4-consbench-");
     PgConnection admin(bench.superuserConninfo());
@@ -212,6 +210,15 @@ void benchUnits(int units, std::map<std::string, Figure>& figures) {
     // 20 elimination rules on B01 lines.
     admin.exec("INSERT INTO kveth.dmquytac_lay SELECT 'S02BTH', (1000 + g)::text, 'so_tru', 'B0TC', 'B01TC', "
                "(1050 + g)::text, 'so_cuoi', 1 FROM generate_series(1, 20) g");
+    // The checks of group KT99: 20 rules of a B01 line against another, which the units whose amounts grow
+    // along their lines fail, and one of a line against the statement's total.
+    admin.exec(
+        "INSERT INTO kveth.dmkiemtra(nhom, kieu, ma_kt, mo_ta, ma_bc_trai, ma_ct_trai, toan_tu, "
+        "ma_bc_phai, ma_ct_phai) SELECT 'KT99', 'D', 'R' || g, 'Quy tắc ' || g, 'B01TC', (1000 + g)::text, "
+        "'>=', 'B01TC', (1050 + g)::text FROM generate_series(1, 20) g");
+    admin.exec(
+        "INSERT INTO kveth.dmkiemtra(nhom, kieu, ma_kt, mo_ta, ma_bc_trai, ma_ct_trai, toan_tu, "
+        "ma_bc_phai) VALUES ('KT99', 'T', 'TONG', 'Dòng 100 với tổng', 'B01TC', '1100', '<=', 'B01TC')");
     const auto load = BenchClock::now();
     copyLines(admin, units);
     admin.exec("ANALYZE");
