@@ -1,17 +1,16 @@
 #include "listingreports.h"
 
 #include "autofitxlsrows.h"
+#include "producedfileopener.h"
 #include "reportform.h"
 #include "reportpipeline.h"
 #include "templateoutput.h"
 #include "trialbalancereports.h"
 #include "wztext.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QUrl>
 
 namespace ListingReports {
 
@@ -246,9 +245,7 @@ std::vector<ReportStep> ComparisonSteps() {
 }
 
 WorkbookOpener& OpenHook() {
-    static WorkbookOpener opener = [](const QString& file) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-    };
+    static WorkbookOpener opener = ProducedFileOpener::Open;
     return opener;
 }
 
