@@ -114,6 +114,15 @@ void LocalCluster::start() {
     // A cluster made before it kept to its socket must not take the port that another user's cluster uses.
     if (!options_.loopback)
         arguments.insert(arguments.end(), {"-o", "-c listen_addresses="});
+    // Given at each start rather than written once, so that the settings follow the memory the machine has
+    // now.
+    if (const unsigned long long bytes = sizedToMachine() ? machineMemory() : 0) {
+        const Memory memory = memoryFor(bytes);
+        arguments.insert(arguments.end(), {"-o", "-c shared_buffers=" + std::to_string(memory.sharedBuffers) +
+                                                     "MB -c work_mem=" + std::to_string(memory.workMem) +
+                                                     "MB -c effective_cache_size=" +
+                                                     std::to_string(memory.effectiveCacheSize) + "MB"});
+    }
     auto r = ProcessRunner::run(tool("pg_ctl"), arguments, runAsUser());
     if (r.exitCode != 0) {
         std::string log;
@@ -146,6 +155,34 @@ std::string LocalCluster::conninfo(const std::string& database, const std::strin
                        {"dbname", database},
                        {"user", role.empty() ? options_.superuser : role},
                        {"connect_timeout", "10"}});
+}
+
+bool LocalCluster::sizedToMachine() const {
+    return fs::path(options_.dataDir).lexically_normal() ==
+           fs::path(PrivateClusterOptions::defaults().dataDir).lexically_normal();
+}
+
+LocalCluster::Memory LocalCluster::memoryFor(unsigned long long machineBytes) {
+    const long long mb = static_cast<long long>(machineBytes >> 20);
+    // The user's desktop runs the program and the office programs beside the database, and the system's file
+    // cache holds the rest of the data: an eighth of the memory for PostgreSQL's own cache, not the quarter
+    // of a machine given to the database alone.
+    const long long shared = std::clamp(mb / 8, 64LL, 4096LL);
+    // One user's few sessions each sort or hash in a few steps at once.
+    const long long work = std::clamp((mb - shared) / 256, 4LL, 64LL);
+    return {shared, work, std::max(mb / 2, 2 * shared)};
+}
+
+unsigned long long LocalCluster::machineMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    unsigned long long bytes =
+        pages > 0 && pageSize > 0 ? static_cast<unsigned long long>(pages) * pageSize : 0;
+    // In a container the control group's limit is what the cluster may really use ("max" when there is none).
+    unsigned long long limit = 0;
+    if (std::ifstream("/sys/fs/cgroup/memory.max") >> limit && limit > 0 && (bytes == 0 || limit < bytes))
+        bytes = limit;
+    return bytes;
 }
 
 int LocalCluster::freePort() {

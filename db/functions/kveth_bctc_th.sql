@@ -4,39 +4,73 @@
 -- The consolidating unit's own lines and its worksheet: reading them takes a right.
 -- @stored-lines kveth.b0tcth kveth.s02bth
 
+-- The units' stored lines of the sources of one consolidated statement, and of the reports pthem beside them,
+-- summed per line in one pass over their ranges of b0tc_report: the `_chon` sums (of `dong_chon` lines) take
+-- from each unit of the year's catalogue the source it counts with (the first of dmnguonth that it stored), so
+-- a unit that sent both its consolidated and its own statement counts once; the others take every line of the
+-- catalogue's units. `khoa` is the line's key in the consolidated statement (ma_ct or ma_hieu).
+-- @report-function
+CREATE OR REPLACE FUNCTION kveth.pdong_nguon_b0tc(pma_dv2 text, pnam integer, pqui integer, pma_bc_th text,
+                                                  pthem text[] DEFAULT '{}')
+RETURNS TABLE (ma_bc text, ma_hieu text, khoa text, dong_chon bigint, so_dau_chon numeric, so_cuoi_chon numeric,
+               so_dau numeric, so_cuoi numeric)
+LANGUAGE plpgsql STABLE SET jit = off AS $$
+DECLARE
+    nguon text[];
+    khop text[];
+BEGIN
+    -- the sources by priority, then the lines planned with them at hand (EXECUTE plans for these values), so
+    -- that the ranges are estimated as they are; a unit's choice is the first source it has among all but the
+    -- last, which only the units of the higher sources (the intermediate units) have. Compiling the plan
+    -- (JIT) costs more than the one pass it would speed up.
+    SELECT array_agg(n.ma_bc_nguon::text ORDER BY n.uu_tien), array_agg(n.khop::text ORDER BY n.uu_tien)
+      INTO nguon, khop
+      FROM kveth.dmnguonth n
+     WHERE n.ma_bc_th = pma_bc_th;
+    RETURN QUERY EXECUTE $sql$
+        WITH truoc AS (
+            SELECT t.ma_dv, min(array_position($4, t.ma_bc::text)) AS thu_tu
+              FROM kveth.b0tc t
+             WHERE t.ma_dv2 = $1 AND t.nam = $2 AND t.ma_bc = ANY ($4[1:cardinality($4) - 1]) AND t.qui = $3
+             GROUP BY t.ma_dv),
+        donvi AS (
+            SELECT d.ma_hieu AS ma_dv, coalesce(f.thu_tu, cardinality($4)) AS thu_tu
+              FROM kveth.dmdv d
+              LEFT JOIN truoc f ON f.ma_dv = d.ma_hieu
+             WHERE d.ma_dv2 = $1 AND d.nam = $2),
+        dong AS (
+            SELECT b.ma_bc, b.ma_ct, b.ma_hieu, b.so_dau, b.so_cuoi,
+                   array_position($4, b.ma_bc::text) IS NOT DISTINCT FROM u.thu_tu AS chon
+              FROM kveth.b0tc b
+              JOIN donvi u ON u.ma_dv = b.ma_dv
+             WHERE b.ma_dv2 = $1 AND b.nam = $2 AND b.ma_bc = ANY ($4 || $6) AND b.qui = $3),
+        tong AS (
+            SELECT d.ma_bc, d.ma_ct, d.ma_hieu, count(*) FILTER (WHERE d.chon) AS dong_chon,
+                   sum(d.so_dau) FILTER (WHERE d.chon) AS so_dau_chon,
+                   sum(d.so_cuoi) FILTER (WHERE d.chon) AS so_cuoi_chon,
+                   sum(d.so_dau) AS so_dau, sum(d.so_cuoi) AS so_cuoi
+              FROM dong d
+             GROUP BY d.ma_bc, d.ma_ct, d.ma_hieu)
+        SELECT g.ma_bc::text, g.ma_hieu::text,
+               CASE $5[array_position($4, g.ma_bc::text)] WHEN 'ma_ct' THEN g.ma_ct ELSE g.ma_hieu END::text,
+               g.dong_chon, g.so_dau_chon, g.so_cuoi_chon, g.so_dau, g.so_cuoi
+          FROM tong g
+    $sql$ USING pma_dv2, pnam, pqui, coalesce(nguon, '{}'), khop, coalesce(pthem, '{}');
+END
+$$;
+COMMENT ON FUNCTION kveth.pdong_nguon_b0tc(text, integer, integer, text, text[]) IS
+    'Các dòng báo cáo quý pqui của các đơn vị trong danh mục đơn vị năm pnam của pma_dv2, thuộc các báo cáo nguồn của pma_bc_th (dmnguonth) và các báo cáo pthem, '
+    'cộng theo báo cáo và dòng: so_dau, so_cuoi của mọi đơn vị; so_dau_chon, so_cuoi_chon (dong_chon dòng) chỉ của báo cáo nguồn mà đơn vị được cộng (uu_tien nhỏ nhất đã lưu).';
+
 -- @report-function
 CREATE OR REPLACE FUNCTION kveth.ptonghop_b0tc(pma_dv2 text, pnam integer, pqui integer, pma_bc_th text)
 RETURNS TABLE (khoa text, so_dau numeric, so_cuoi numeric)
-LANGUAGE sql STABLE SET enable_memoize = off AS $$
-    -- per unit of the year's catalogue, the first source of dmnguonth it has stored lines of, so a unit
-    -- that sent both its consolidated and its own statement counts once; every line, K lines included
-    -- (a probe of b0tc_report per unit and source, never a scan of every stored line; each unit's range is
-    -- read once, so caching it (memoize) only copies every line)
-    WITH chon AS (
-        SELECT d.ma_hieu AS ma_dv, s.ma_bc_nguon, s.khop
-          FROM kveth.dmdv d
-         CROSS JOIN LATERAL (
-               SELECT n.ma_bc_nguon, n.khop
-                 FROM kveth.dmnguonth n
-                WHERE n.ma_bc_th = pma_bc_th
-                  AND EXISTS (SELECT 1 FROM kveth.b0tc b
-                               WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = n.ma_bc_nguon
-                                 AND b.ma_dv = d.ma_hieu AND b.qui = pqui)
-                ORDER BY n.uu_tien
-                LIMIT 1) s
-         WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam)
-    SELECT x.khoa, sum(x.so_dau), sum(x.so_cuoi)
-      FROM chon c
-     CROSS JOIN LATERAL (
-           -- OFFSET 0 keeps this a b0tc_report range per unit: joined by hash, the planner would read
-           -- every stored line of every year
-           SELECT CASE c.khop WHEN 'ma_ct' THEN b.ma_ct ELSE b.ma_hieu END::text AS khoa, b.so_dau, b.so_cuoi
-             FROM kveth.b0tc b
-            WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = c.ma_bc_nguon AND b.ma_dv = c.ma_dv
-              AND b.qui = pqui
-           OFFSET 0) x
-     WHERE x.khoa IS NOT NULL
-     GROUP BY x.khoa
+LANGUAGE sql STABLE AS $$
+    -- every line, K lines included, of the source each unit counts with
+    SELECT d.khoa, sum(d.so_dau_chon), sum(d.so_cuoi_chon)
+      FROM kveth.pdong_nguon_b0tc(pma_dv2, pnam, pqui, pma_bc_th) d
+     WHERE d.dong_chon > 0 AND d.khoa IS NOT NULL
+     GROUP BY d.khoa
 $$;
 COMMENT ON FUNCTION kveth.ptonghop_b0tc(text, integer, integer, text) IS
     'Cộng số đầu, số cuối các dòng báo cáo của các đơn vị trong danh mục đơn vị năm pnam của pma_dv2, quý pqui, theo khóa dòng (ma_ct hoặc ma_hieu theo dmnguonth). '
@@ -240,29 +274,26 @@ COMMENT ON FUNCTION kveth.pdels02bth(text, integer) IS
 -- @report-function
 CREATE OR REPLACE FUNCTION public.pgetsls02bth(pnam integer, pqui integer, pma_dv2 text)
 RETURNS TABLE (ma_ct varchar, so_cong numeric, so_tru numeric)
-LANGUAGE sql STABLE SET enable_memoize = off AS $$
-    -- one row per S02BTH template line: the units' sum and the eliminations the rules derive
-    WITH tong AS (
-        SELECT a.khoa, a.so_cuoi FROM kveth.ptonghop_b0tc(pma_dv2, pnam, coalesce(pqui, 0), 'S02BTH') a),
-    donvi AS (
+LANGUAGE sql STABLE AS $$
+    -- one row per S02BTH template line: the units' sum and the eliminations the rules derive, both from one
+    -- pass over the lines of the units' sources and of the reports the rules read
+    WITH donvi AS (
         SELECT d.ma_hieu FROM kveth.dmdv d WHERE d.ma_dv2 = pma_dv2 AND d.nam = pnam),
     quytac AS (
         SELECT r.* FROM kveth.dmquytac_lay r
          WHERE r.ma_bc_dich = 'S02BTH' AND r.cot_dich = 'so_tru'),
+    dong AS (
+        SELECT d.*
+          FROM kveth.pdong_nguon_b0tc(pma_dv2, pnam, coalesce(pqui, 0), 'S02BTH',
+                                      ARRAY(SELECT DISTINCT q.ma_bc_nguon::text FROM quytac q
+                                             WHERE q.nguon = 'B0TC')) d),
+    tong AS (
+        SELECT d.khoa, sum(d.so_cuoi_chon) AS so_cuoi FROM dong d WHERE d.dong_chon > 0 GROUP BY d.khoa),
     nguon AS (
-        -- the units' sums of the source lines the rules name, one b0tc_report range per unit and report
-        SELECT b.ma_bc, b.ma_hieu, sum(b.so_dau) AS so_dau, sum(b.so_cuoi) AS so_cuoi
-          FROM donvi d
-         CROSS JOIN (SELECT DISTINCT q.ma_bc_nguon FROM quytac q WHERE q.nguon = 'B0TC') n
-         CROSS JOIN LATERAL (
-               SELECT b.ma_bc, b.ma_hieu, b.so_dau, b.so_cuoi
-                 FROM kveth.b0tc b
-                WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = n.ma_bc_nguon
-                  AND b.ma_dv = d.ma_hieu AND b.qui = coalesce(pqui, 0)
-                  AND b.ma_hieu IN (SELECT q.ma_nguon FROM quytac q
-                                     WHERE q.nguon = 'B0TC' AND q.ma_bc_nguon = n.ma_bc_nguon)
-               OFFSET 0) b
-         GROUP BY b.ma_bc, b.ma_hieu),
+        -- every unit's lines, whichever source it counts with in the sum
+        SELECT d.ma_bc, d.ma_hieu, sum(d.so_dau) AS so_dau, sum(d.so_cuoi) AS so_cuoi
+          FROM dong d
+         GROUP BY d.ma_bc, d.ma_hieu),
     tru AS (
         SELECT s.ma_ct_dich, sum(s.v) AS v
           FROM (SELECT r.ma_ct_dich,

@@ -112,6 +112,42 @@ TEST_F(ConsolidationTest, ConsolidatedLinesCountAUnitThatSentBothStatementsOnce)
     EXPECT_EQ(consolidated("B04TCTH", "21"), "110"); // kept out of the notes, stored all the same
 }
 
+// The sums are taken in one pass over the units' lines, not unit by unit: the cases where the two could
+// answer differently. DV4 is in the catalogue and stored nothing; DV2 sent only its consolidated B02; DV2's
+// cash at the end of the year is missing (null) and line 02 of B03 has no amount anywhere; DV3, which counts
+// with its consolidated B01 in the sum, also has receivables in its own B01, which the rule on B01TC names.
+TEST_F(ConsolidationTest, SumsInOnePassAnswerAsUnitByUnit) {
+    admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu, ma_khoi) VALUES "
+               "('T1', 2025, 'DV4', 'Trường D', 'K2')");
+    lines("DV2", "B02TCTH", {{"02", "5", "50"}});
+    admin.exec(
+        "UPDATE kveth.b0tc SET so_cuoi = NULL WHERE ma_dv = 'DV2' AND ma_bc = 'B03TC' AND ma_hieu = '01'");
+    admin.exec(
+        "UPDATE kveth.b0tc SET so_dau = NULL, so_cuoi = NULL WHERE ma_bc LIKE 'B03TC%' AND ma_hieu = '02'");
+    admin.exec(
+        "UPDATE kveth.b0tc SET so_cuoi = 1000 WHERE ma_dv = 'DV3' AND ma_bc = 'B01TC' AND ma_hieu = '11'");
+    admin.exec("INSERT INTO kveth.dmquytac_lay VALUES ('S02BTH', '1105', 'so_tru', 'B0TC', 'B01TC', '11', "
+               "'so_cuoi', 1)");
+    PgConnection app(db.appConninfo());
+    app.exec("SELECT kveth.pinsertb03tcth('T1', 2025, 1)");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"SELECT so_cuoi FROM kveth.ptonghop_b0tc('T1', 2025, 0, 'B02TCTH') WHERE khoa = '02'", "83"},
+        {"SELECT so_dau FROM kveth.ptonghop_b0tc('T1', 2025, 0, 'B02TCTH') WHERE khoa = '02'", "8"},
+        {"SELECT so_cuoi FROM kveth.b0tcth WHERE ma_bc = 'B03TCTH' AND ma_hieu = '01'", "1100"},
+        {"SELECT so_cuoi FROM kveth.b0tcth WHERE ma_bc = 'B03TCTH' AND ma_hieu = '02'", "0"},
+        {"SELECT so_cuoi FROM kveth.ptonghop_b0tc('T1', 2025, 0, 'B03TCTH') WHERE khoa = '02'", "null"},
+        {"SELECT count(*) FROM kveth.ptonghop_b0tc('T1', 2025, 0, 'B03TCTH') WHERE khoa = '02'", "1"},
+        {"SELECT so_cuoi FROM kveth.ptonghop_b0tc('T1', 2025, 2, 'B03TCTH') WHERE khoa = '01'", "99999"},
+        {"SELECT count(*) FROM kveth.ptonghop_b0tc('T1', 2025, NULL, 'B03TCTH')", "0"},
+        {"SELECT so_cong FROM public.pgetsls02bth(2025, 0, 'T1') WHERE ma_ct = '1105'", "150"},
+        {"SELECT so_tru FROM public.pgetsls02bth(2025, 0, 'T1') WHERE ma_ct = '1105'", "1020"},
+        {"SELECT so_tru FROM public.pgetsls02bth(2025, NULL, 'T1') WHERE ma_ct = '1105'", "1020"},
+        {"SELECT so_cong FROM public.pgetsls02bth(2025, 0, 'T9') WHERE ma_ct = '1105'", "0"},
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(amount(app, sql), expected) << sql;
+}
+
 TEST_F(ConsolidationTest, OpeningKeepsACorrectionAndTakingTheFiguresAgainReplacesIt) {
     PgConnection app(db.appConninfo());
     app.exec("SELECT kveth.pinsertb03tcth('T1', 2025, NULL)");
