@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -702,16 +703,16 @@ void benchNotice(const QTemporaryDir& dir) {
            ms, 1000);
 }
 
-// Peak memory of the process since the last reset (KiB): what one step needs on top of what it found.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-long peakMemoryKiB() {
+// Memory of the process (KiB): "VmRSS" now, "VmHWM" its peak since the last reset.
+long memoryKiB(const char* what) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(what, 0) == 0)
+            return std::stol(line.substr(std::strlen(what) + 1));
     return -1;
+}
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // (l) The part-I listing of 80,000 and 400,000 rows (2,000 and 10,000 units x 40 lines) to XLSX through the
@@ -738,41 +739,47 @@ void benchListing(const QTemporaryDir& dir) {
                           std::move(values));
         }
         const int count = rows.RecordCount();
-        long peak = 0;
+        long before = 0, peak = 0;
         const double oursMs = medianMs(runs(), [&] {
             resetPeakMemory();
-            const long before = peakMemoryKiB();
+            before = memoryKiB("VmRSS:");
             XlsxTemplate::Fill(listingTemplate, dir.filePath("listing-l.xlsx"),
                                {{"dbf2", &dbf2}, {"tmp", &rows}}, 5);
-            peak = std::max(peak, peakMemoryKiB() - before);
+            peak = std::max(peak, memoryKiB("VmHWM:"));
         });
-        const double anchorMs = medianMs(runs(), [&] {
-            lxw_workbook_options options{};
-            options.constant_memory = LXW_TRUE;
-            options.tmpdir = nullptr;
-            lxw_workbook* wb =
-                workbook_new_opt(dir.filePath("listing-lxw.xlsx").toUtf8().constData(), &options);
-            lxw_worksheet* ws = workbook_add_worksheet(wb, "B0QTP1KT");
-            lxw_format* text = workbook_add_format(wb);
-            format_set_text_wrap(text);
-            format_set_border(text, LXW_BORDER_THIN);
-            lxw_format* number = workbook_add_format(wb);
-            format_set_num_format(number, "#,##0");
-            format_set_border(number, LXW_BORDER_THIN);
-            for (int r = 0; r < count; ++r) {
-                const auto row = rows.RowAt(r);
-                const auto at = static_cast<lxw_row_t>(r + 7);
-                for (int f = 0; f < 4; ++f)
-                    worksheet_write_string(ws, at, static_cast<lxw_col_t>(f), row[f].toText().c_str(), text);
-                worksheet_write_number(ws, at, 4, row[4].asDecimal().toDouble(), number);
-            }
-            workbook_close(wb);
-        });
+        const auto anchor = [&](bool constantMemory) {
+            return medianMs(runs(), [&] {
+                lxw_workbook_options options{};
+                options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+                lxw_workbook* wb =
+                    workbook_new_opt(dir.filePath("listing-lxw.xlsx").toUtf8().constData(), &options);
+                lxw_worksheet* ws = workbook_add_worksheet(wb, "B0QTP1KT");
+                lxw_format* text = workbook_add_format(wb);
+                format_set_text_wrap(text);
+                format_set_border(text, LXW_BORDER_THIN);
+                lxw_format* number = workbook_add_format(wb);
+                format_set_num_format(number, "#,##0");
+                format_set_border(number, LXW_BORDER_THIN);
+                for (int r = 0; r < count; ++r) {
+                    const auto row = rows.RowAt(r);
+                    const auto at = static_cast<lxw_row_t>(r + 7);
+                    for (int f = 0; f < 4; ++f)
+                        worksheet_write_string(ws, at, static_cast<lxw_col_t>(f), row[f].toText().c_str(),
+                                               text);
+                    worksheet_write_number(ws, at, 4, row[4].asDecimal().toDouble(), number);
+                }
+                workbook_close(wb);
+            });
+        };
+        const double streamed = anchor(true), inMemory = anchor(false);
         report(qPrintable(QStringLiteral("(l) listing of %1 rows: fill + row fit + zip").arg(counted(count))),
                oursMs, count <= 80000 ? 2000 : 10000);
-        std::printf("    libxlsxwriter, same cells (median): %.1f ms, ours %.2fx; peak memory of the fill "
-                    "over the data: %.1f MiB\n",
-                    anchorMs, oursMs / anchorMs, static_cast<double>(peak) / 1024);
+        std::printf(
+            "    libxlsxwriter, same cells (medians): constant memory %.1f ms, in memory %.1f ms; ours "
+            "%.2fx the faster (target 3x)\n",
+            streamed, inMemory, oursMs / std::min(streamed, inMemory));
+        std::printf("    memory: %.1f MiB before the fill (the rows), %.1f MiB at its peak\n",
+                    static_cast<double>(before) / 1024, static_cast<double>(peak) / 1024);
     }
 }
 
@@ -904,17 +911,17 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--listing"))) {
+        runCase("listing", [&] { benchListing(dir); });
+        std::printf("load average: %s\n", loadAverage().c_str());
+        return failed ? 1 : 0;
+    }
     if (!QCoreApplication::arguments().contains(QStringLiteral("--client"))) {
         runCase("server", [&] { benchServer(dir); });
         runCase("consolidated B01", [&] { benchConsolidatedB01(dir); });
         runCase("settlement", [&] { benchSettlement(dir); });
     }
 
-    if (QCoreApplication::arguments().contains(QStringLiteral("--listing"))) {
-        runCase("listing", [&] { benchListing(dir); });
-        std::printf("load average: %s\n", loadAverage().c_str());
-        return failed ? 1 : 0;
-    }
     runCase("client", [&] { benchClient(dir); });
     runCase("listing", [&] { benchListing(dir); });
     runCase("B04 notes", [&] { benchB04Notes(dir); });
