@@ -4,7 +4,6 @@
 #include "dataerror.h"
 #include "serverlog.h"
 #include "sessionlimitrule.h"
-#include "useradminpolicy.h"
 #include "useradminservice.h"
 #include "usererrortext.h"
 #include "wireerror.h"
@@ -14,10 +13,14 @@ ApplicationServer::ApplicationServer(ApplicationServerOptions options)
       catalogue_(options_.catalogue ? *options_.catalogue : StatementCatalogue::instance()),
       pool_(options_.databaseConninfo, options_.poolSize, sessionOptions(options_)),
       sessions_({options_.sessionGrace, options_.sessionIdleTimeout}),
-      sessionStore_(pool_, options_.sessionIdleTimeout),
-      logonService_(throttleByAddress_, throttleByAccount_), runner_(catalogue_), resolver_(catalogue_) {
+      sessionStore_(pool_, options_.databaseConninfo, sessionOptions(options_), options_.sessionIdleTimeout),
+      sessionEnds_(sessionStore_, sessions_, options_.databaseConninfo, sessionOptions(options_)),
+      throttleByAddress_(options_.logonAddressFailures, options_.logonPause),
+      throttleByUser_(options_.logonUserFailures, options_.logonPause),
+      logonService_(throttleByAddress_, throttleByUser_, options_.logonQueueWait), runner_(catalogue_),
+      resolver_(catalogue_) {
     UserAdminService::registerOperations(*this);
-    sessions_.setEndedCallback([this](const std::string& token) { sessionStore_.remove(token); });
+    sessions_.setEndedCallback([this](const std::string& token) { return sessionStore_.remove(token); });
 }
 
 ApplicationServer::~ApplicationServer() {
@@ -63,6 +66,7 @@ void ApplicationServer::start() {
     if (isRunning())
         return;
     pool_.reopen();
+    sessionEnds_.start();
     WireServerOptions wire;
     wire.bindAddress = options_.bindAddress;
     wire.port = options_.port;
@@ -86,6 +90,8 @@ void ApplicationServer::stop() {
         wire_.reset();
         WriteServerLog("Stop Server..");
     }
+    sessionEnds_.stop();
+    sessionStore_.close();
     pool_.close();
 }
 
@@ -95,6 +101,11 @@ bool ApplicationServer::isRunning() const {
 
 std::uint16_t ApplicationServer::port() const {
     return wire_ ? wire_->port() : 0;
+}
+
+void ApplicationServer::settleSessions(PgConnection& conn, const std::string& unit) {
+    sessionStore_.purge(conn);
+    sessions_.forget(SessionStore::gone(conn, sessions_.hashes(unit)));
 }
 
 std::shared_ptr<ServerSession> ApplicationServer::sessionOf(const ConnectionContext& context) {
@@ -165,16 +176,33 @@ void ApplicationServer::dispatch(ConnectionContext& context, const Frame& reques
         return;
     case WireOp::Logon: {
         auto logon = decodeLogonRequest(request.payload);
-        auto conn = pool_.acquire(kQueryPoolWait);
-        auto info = logonService_.logon(*conn, logon, context.peerAddress);
-        int minutes = UserAdminPolicy::load(*conn, info.unit).sessionMinutes;
+        auto expiresAt = ServerSession::Clock::time_point{};
+        SessionInfo accepted;
+        try {
+            accepted = logonService_.logon(
+                pool_, logon, context.peerAddress, [&](PgConnection& conn, SessionInfo& info, int minutes) {
+                    info.token = SessionRegistry::newToken();
+                    if (minutes > 0)
+                        expiresAt = ServerSession::Clock::now() + SessionLimitRule::ServerLifetime(minutes);
+                    SessionStore::save(conn, info, expiresAt);
+                });
+        } catch (const LogonService::LogonError& e) {
+            // The lock ended the user's sessions in the table: here too, before the answer.
+            if (e.locked()) {
+                auto conn = pool_.acquire(kQueryPoolWait);
+                settleSessions(*conn, logon.unit);
+            }
+            throw;
+        }
         // A new log-on on this connection ends the session it had.
-        if (auto previous = sessionOf(context))
+        if (auto previous = sessionOf(context)) {
+            context.session.reset();
             sessions_.end(*previous);
-        auto session = sessions_.create(std::move(info));
-        if (minutes > 0)
-            session->expiresAt = ServerSession::Clock::now() + SessionLimitRule::ServerLifetime(minutes);
-        sessionStore_.save(*conn, *session);
+        }
+        auto session = sessions_.create(std::move(accepted));
+        if (!session)
+            throw std::runtime_error("Phiên làm việc đã kết thúc, hãy đăng nhập lại");
+        session->expiresAt = expiresAt;
         context.session = session;
         return answer(toString(encode(session->info)));
     }
@@ -182,7 +210,8 @@ void ApplicationServer::dispatch(ConnectionContext& context, const Frame& reques
         sessions_.detach(sessionOf(context));
         context.session.reset();
         auto session = sessions_.attach(request.payload);
-        // A session of an earlier run of this server (a restart) is taken back from the database.
+        // A session of an earlier run of this server (a restart) is taken back from the database, unless this
+        // server ended it.
         if (!session)
             if (auto stored = sessionStore_.resume(request.payload))
                 session = sessions_.adopt(std::move(stored->info), stored->expiresAt, stored->lastRequest,
@@ -192,11 +221,15 @@ void ApplicationServer::dispatch(ConnectionContext& context, const Frame& reques
         context.session = session;
         return answer(toString(encode(session->info)));
     }
-    case WireOp::Logout:
-        if (auto session = sessionOf(context))
-            sessions_.end(*session);
+    case WireOp::Logout: {
+        auto session = sessionOf(context);
         context.session.reset();
+        // The answer waits for the end to be recorded: a stored row left behind must not bring it back.
+        if (session && !sessions_.end(*session))
+            throw std::runtime_error("Chưa ghi được việc kết thúc phiên làm việc vào cơ sở dữ liệu; máy chủ "
+                                     "sẽ ghi lại khi cơ sở dữ liệu trở lại");
         return;
+    }
     case WireOp::Query:
     case WireOp::MultiQuery: {
         const auto& session = requireSession(context, request.op);

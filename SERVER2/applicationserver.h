@@ -4,6 +4,7 @@
 #include "pgconnectionpool.h"
 #include "runningstatements.h"
 #include "serversession.h"
+#include "sessionendlistener.h"
 #include "sessionstore.h"
 #include "statementcatalogue.h"
 #include "statementrunner.h"
@@ -28,12 +29,22 @@ struct ApplicationServerOptions {
     std::chrono::seconds sessionIdleTimeout{std::chrono::hours(8)};
     // How long a session whose last connection closed waits for its client to reconnect.
     std::chrono::seconds sessionGrace{60};
+    // Password guessing (server.logon.*): this many wrong passwords of one user from one address, or names of
+    // no unit or user from one address, and that user there, or that address, waits `logonPause`.
+    int logonUserFailures = 5;
+    int logonAddressFailures = 20;
+    std::chrono::seconds logonPause{30};
+    // How long a log-on waits for its turn at the password hash: about as long as a client waits for its
+    // answer.
+    std::chrono::seconds logonQueueWait{30};
 };
 
 // The application server: the query service ("KVE_QUERY": QUERY, MULTI_QUERY, RESOLVE, CANCEL), log-on and
 // sessions, over the wire, with a pool of database connections. Nothing but HELLO, LOGON and ATTACH runs
 // without a session; sessions are kept in the database too, so that after a restart a client's ATTACH takes
-// its session back. Runs in the client process (single machine) or in the zared4-server daemon.
+// its session back, and a session that ended on any server of the database (or whose user was deleted, locked
+// or given a new password) ends here too. Runs in the client process (single machine) or in the zared4-server
+// daemon.
 class ApplicationServer {
 public:
     // A further operation (the file service) served for logged-on sessions only.
@@ -59,6 +70,9 @@ public:
     std::uint16_t port() const;
     PgConnectionPool& pool() { return pool_; }
     SessionRegistry& sessions() { return sessions_; }
+    // After a change to the users or the policy of `unit` made on `conn`: drops the stored rows of sessions
+    // that ended by it, and ends here at once the sessions of the unit whose rows went.
+    void settleSessions(PgConnection& conn, const std::string& unit);
 
 private:
     void handle(ConnectionContext& context, const Frame& request, ReplyStream& reply);
@@ -78,9 +92,9 @@ private:
     PgConnectionPool pool_;
     SessionRegistry sessions_;
     SessionStore sessionStore_;
-    // An office may share an address: it gets more tries than one user.
-    LogonThrottle throttleByAddress_{20};
-    LogonThrottle throttleByAccount_{5};
+    SessionEndListener sessionEnds_;
+    LogonThrottle throttleByAddress_;
+    LogonThrottle throttleByUser_;
     LogonService logonService_;
     StatementRunner runner_;
     DeltaResolver resolver_;

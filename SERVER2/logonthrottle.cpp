@@ -26,6 +26,13 @@ void LogonThrottle::recordSuccess(const std::string& key) {
     entries_.erase(key);
 }
 
+void LogonThrottle::relax(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    if (it != entries_.end())
+        it->second.failures /= 2;
+}
+
 std::size_t LogonThrottle::size(Clock::time_point now) {
     std::lock_guard lock(mutex_);
     lastSweep_ = {};

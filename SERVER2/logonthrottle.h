@@ -5,10 +5,10 @@
 #include <string>
 #include <unordered_map>
 
-// Slows down password guessing: after `maxFailures` failed log-ons in a row under one key (an address, or a
-// unit and user), that key is refused for `pause` (each further failure while refused starts the pause
-// again). A success clears the key; a key with no failure for `forgetAfter` is forgotten, so the table holds
-// only recent guessers. Thread-safe; `now` is for tests.
+// Slows down password guessing: after `maxFailures` failed log-ons under one key (an address, or an address
+// with a unit and user), that key is refused for `pause` (each further failure while refused starts the pause
+// again). A success clears the key, or relaxes it (halves its failures); a key with no failure for
+// `forgetAfter` is forgotten, so the table holds only recent guessers. Thread-safe; `now` is for tests.
 class LogonThrottle {
 public:
     using Clock = std::chrono::steady_clock;
@@ -20,6 +20,7 @@ public:
     bool isRefused(const std::string& key, Clock::time_point now = Clock::now()) const;
     void recordFailure(const std::string& key, Clock::time_point now = Clock::now());
     void recordSuccess(const std::string& key);
+    void relax(const std::string& key);
     std::size_t size(Clock::time_point now = Clock::now());
 
     // The address of "host:port" or "[v6 host]:port" without the port: one guesser, many connections.

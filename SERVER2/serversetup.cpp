@@ -7,6 +7,7 @@
 #include "settingsfile.h"
 #include "useradminservice.h"
 
+#include <algorithm>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -166,4 +167,9 @@ ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword
 std::chrono::seconds ServerSetup::seconds(const InstallationSettings& settings, const char* key,
                                           std::chrono::seconds fallback) {
     return std::chrono::seconds(SettingsFile::positiveNumber(key, settings.value(key), fallback.count()));
+}
+
+int ServerSetup::count(const InstallationSettings& settings, const char* key, int fallback) {
+    return static_cast<int>(
+        std::min(SettingsFile::positiveNumber(key, settings.value(key), fallback), 1000000LL));
 }

@@ -23,6 +23,11 @@ public:
     static constexpr const char* kSetupUser = "db.setup.user"; // postgres
     static constexpr const char* kSessionIdle = "server.session.idle";   // seconds
     static constexpr const char* kSessionGrace = "server.session.grace"; // seconds
+    // Password guessing: wrong passwords of one user from one address, names of no unit or user from one
+    // address, and the seconds they then wait.
+    static constexpr const char* kLogonUserFailures = "server.logon.user.failures";
+    static constexpr const char* kLogonAddressFailures = "server.logon.address.failures";
+    static constexpr const char* kLogonPause = "server.logon.pause"; // seconds
     static constexpr const char* kAdministratorUnit = "DEMO";
     static constexpr const char* kAdministrator = "ADMIN";
     static constexpr const char* kPasswordVariable = "ZARED4_ADMIN_PASSWORD";
@@ -49,6 +54,8 @@ public:
     // A whole number of seconds from the settings, else `fallback`.
     static std::chrono::seconds seconds(const InstallationSettings& settings, const char* key,
                                         std::chrono::seconds fallback);
+    // A whole positive count from the settings, else `fallback`.
+    static int count(const InstallationSettings& settings, const char* key, int fallback);
 
 private:
     PgConnection connectSuperuser(const std::string& database) const;

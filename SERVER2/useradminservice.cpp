@@ -2,8 +2,8 @@
 
 #include "applicationserver.h"
 #include "dailylog.h"
-#include "serverlog.h"
 #include "passwordhasher.h"
+#include "serverlog.h"
 #include "useradminpolicy.h"
 
 using namespace ServerMessages;
@@ -61,9 +61,9 @@ UserAdminResult UserAdminService::saveUser(PgConnection& conn, const ServerSessi
         hash = acceptedHash(conn, session.info.unit, password);
     UserAdminResult result;
     result.userId = std::stoll(
-        *conn.scalar("SELECT kveth.puser_save($1, $2, $3, $4, $5, $6, $7)",
+        *conn.scalar("SELECT kveth.puser_save($1, $2, $3, $4, $5, $6, $7, $8)",
                      {session.info.unit, session.info.userName, nullIfEmpty(request.originalUserName),
-                      request.userName, request.fullName, flag(request.admin), hash}));
+                      request.userName, request.fullName, flag(request.admin), hash, session.tokenHash}));
     return result;
 }
 
@@ -87,8 +87,8 @@ void UserAdminService::changeOwnPassword(PgConnection& conn, const ServerSession
 void UserAdminService::setPassword(PgConnection& conn, const ServerSession& session,
                                    const PasswordRequest& request) {
     std::string hash = acceptedHash(conn, session.info.unit, UserAdminPolicy::trimmed(request.password));
-    conn.execOne("SELECT kveth.puser_setpass($1, $2, $3, $4)",
-                 {session.info.unit, session.info.userName, request.userName, hash});
+    conn.execOne("SELECT kveth.puser_setpass($1, $2, $3, $4, $5)",
+                 {session.info.unit, session.info.userName, request.userName, hash, session.tokenHash});
 }
 
 void UserAdminService::saveGroup(PgConnection& conn, const ServerSession& session,
@@ -144,14 +144,18 @@ std::int64_t UserAdminService::createFirstAdministrator(PgConnection& conn, cons
 
 void UserAdminService::registerOperations(ApplicationServer& server) {
     using Handler = std::function<std::string(PgConnection&, const ServerSession&, const std::string&)>;
-    // Each write leaves a line in the daily log: who changed the unit's accounts, and how.
+    // Each write leaves a line in the daily log: who changed the unit's accounts, and how. The sessions it
+    // ended (a user deleted or renamed, a password set, a policy that expired passwords) end here before the
+    // answer; the other servers of the database hear of them by themselves.
     auto add = [&server](WireOp op, bool logged, Handler handler) {
         server.addOperation(
             op, [&server, op, logged, handler](const ServerSession& session, const std::string& payload) {
                 auto conn = server.pool().acquire(ApplicationServer::kQueryPoolWait);
                 std::string reply = handler(*conn, session, payload);
-                if (logged)
+                if (logged) {
                     WriteServerLog(wireOpName(op) + " " + session.info.unit + "/" + session.info.userName);
+                    server.settleSessions(*conn, session.info.unit);
+                }
                 return reply;
             });
     };

@@ -137,6 +137,11 @@ int serve(InstallationSettings& settings, const ServerDbFile& file, const fs::pa
     options.sessionIdleTimeout =
         ServerSetup::seconds(settings, ServerSetup::kSessionIdle, options.sessionIdleTimeout);
     options.sessionGrace = ServerSetup::seconds(settings, ServerSetup::kSessionGrace, options.sessionGrace);
+    options.logonUserFailures =
+        ServerSetup::count(settings, ServerSetup::kLogonUserFailures, options.logonUserFailures);
+    options.logonAddressFailures =
+        ServerSetup::count(settings, ServerSetup::kLogonAddressFailures, options.logonAddressFailures);
+    options.logonPause = ServerSetup::seconds(settings, ServerSetup::kLogonPause, options.logonPause);
     ApplicationServer server(options);
     FileService(server.pool(), {state.string()}).registerWith(server);
     server.start();

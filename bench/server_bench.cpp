@@ -6,12 +6,15 @@
 //    (c)/(a) and (c)/(b), and the client's memory for the fetched table;
 //  - the server's memory during a fetch of 1,000,000 lines, above what it held idle before;
 //  - small requests: one-row QUERY round trips per second with 1, 8 and 32 clients at once, against the same
-//    statement with libpq, then the same with 1,000 idle connections open to the server beside them.
+//    statement with libpq, then the same with 1,000 idle connections open to the server beside them;
+//  - log-ons: 100 users logging on at once with the program's password hash, each on a connection of its own
+//    made beforehand: how many got in, the time until the last did, and each one's wait.
 // Run it on all cores and pinned (taskset -c 0,1 build/bench/server_bench). Arguments: row counts of the
 // fetch (default 200000; e.g. "20000 1000000" for the per-row scaling). --small: 300 rows, 1 and 4 clients
-// beside 20 idle connections, one round of each.
+// beside 20 idle connections, one round of each, 8 log-ons.
 #include "benchsupport.h"
 #include "decodethreads.h"
+#include "passwordhasher.h"
 #include "wireclient.h"
 
 #include <malloc.h>
@@ -306,6 +309,79 @@ void benchSmallRequests(const BenchDatabase& bench, std::uint16_t port, const st
     }
 }
 
+// How long each log-on of the burst waits, at the client and for its turn at the server's hash: a loaded
+// machine shows its figure rather than a refusal.
+constexpr std::chrono::seconds kLogOnWait{120};
+
+int logOnCount() {
+    return BenchMode::pick(100, 8);
+}
+
+std::string logOnUser(int i) {
+    return "DN" + std::to_string(i);
+}
+
+// The users of the log-on burst, all with the bench's password under the program's own hash.
+void addLogOnUsers(PgConnection& admin) {
+    const std::string hash = PasswordHasher::hash(kBenchPassword);
+    for (int i = 0; i < logOnCount(); ++i)
+        admin.exec("INSERT INTO kveth.users(ma_dv2, username, ho_ten, pwhash, ngay_doimk) "
+                   "VALUES ('DV1', $1, $1, $2, now())",
+                   {logOnUser(i), hash});
+}
+
+// Every user logs on at once, each on a connection that finished its handshake beforehand.
+void benchLogOns(std::uint16_t port) {
+    using namespace ServerMessages;
+    const int count = logOnCount();
+    std::vector<double> waits(static_cast<std::size_t>(count), 0);
+    std::vector<std::string> errors(static_cast<std::size_t>(count));
+    std::atomic<int> ready = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < count; ++i)
+        clients.emplace_back([&, i] {
+            const auto at = static_cast<std::size_t>(i);
+            WireClient c;
+            try {
+                c.connect("127.0.0.1", port, kBenchPassPhrase, std::chrono::seconds(60));
+                c.call(WireOp::Ping, {}, std::chrono::seconds(60));
+            } catch (const std::exception& e) {
+                errors[at] = e.what();
+            }
+            ++ready;
+            while (!go)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!errors[at].empty())
+                return;
+            const auto start = BenchClock::now();
+            try {
+                c.call(WireOp::Logon, toString(encode(LogonRequest{"DV1", logOnUser(i), kBenchPassword})),
+                       kLogOnWait);
+            } catch (const std::exception& e) {
+                errors[at] = e.what();
+            }
+            waits[at] = secondsSince(start);
+        });
+    while (ready < count)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto start = BenchClock::now();
+    go = true;
+    for (auto& t : clients)
+        t.join();
+    const double total = secondsSince(start);
+    int failed = 0;
+    for (const auto& error : errors)
+        failed += !error.empty();
+    std::printf(
+        "%d log-ons at once with the program's password hash (%zu hash slots): %d in, %d refused; the "
+        "last in after %.2f s; each waited median %.2f s, p90 %.2f s, max %.2f s\n",
+        count, PasswordHasher::gate().limit(), count - failed, failed, total, median(waits),
+        percentile(waits, 0.9), *std::max_element(waits.begin(), waits.end()));
+    for (const auto& error : errors)
+        expect(error.empty(), "a log-on failed: " + error);
+}
+
 // The server in a child process: writes its port to `portOut`, serves until `stopIn` closes.
 [[noreturn]] void runServer(const std::string& conninfo, int portOut, int stopIn) {
     try {
@@ -316,6 +392,7 @@ void benchSmallRequests(const BenchDatabase& bench, std::uint16_t port, const st
         options.catalogue = &catalogue();
         options.poolSize = BenchMode::pick(40, 8);
         options.workers = options.poolSize;
+        options.logonQueueWait = kLogOnWait;
         ApplicationServer server(options);
         server.start();
         const std::uint16_t port = server.port();
@@ -349,6 +426,7 @@ int main(int argc, char** argv) {
             PgConnection admin(bench.superuserConninfo());
             admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV1', 'ĐƠN VỊ THỬ')");
             addBenchUsers(admin, "DV1");
+            addLogOnUsers(admin);
         }
         int portPipe[2], stopPipe[2];
         if (::pipe(portPipe) != 0 || ::pipe(stopPipe) != 0)
@@ -373,6 +451,7 @@ int main(int argc, char** argv) {
             benchFetch(bench, connection, rows);
         benchServerMemory(bench, connection, server);
         benchSmallRequests(bench, port, session.token);
+        benchLogOns(port);
         connection.disconnect();
         ::close(stopPipe[1]);
         int status = 0;

@@ -27,8 +27,22 @@ $$;
 COMMENT ON FUNCTION kveth.puser_requireadmin(text, text) IS
     'Báo lỗi "Không có quyền sử dụng chức năng này" khi pactor không phải quản trị hệ thống của đơn vị';
 
+CREATE OR REPLACE FUNCTION kveth.puser_endsessions(pma_dv2 text, pusername text, pkeep text) RETURNS void
+LANGUAGE plpgsql SET search_path = kveth, pg_temp AS $$
+BEGIN
+    -- end every session of the user but pkeep (the SHA-256 of the token of the session to keep, or NULL)
+    DELETE FROM kveth.phienlv s
+     WHERE s.ma_dv2 = pma_dv2 AND s.username = pusername AND s.token_hash IS DISTINCT FROM pkeep;
+END
+$$;
+COMMENT ON FUNCTION kveth.puser_endsessions(text, text, text) IS
+    'Kết thúc mọi phiên làm việc của người sử dụng pusername, trừ phiên có mã băm pkeep (NULL: mọi phiên)';
+
+-- A new password ends the user's other sessions: the caller's own session (pkeep) stays.
+DROP FUNCTION IF EXISTS kveth.puser_save(text, text, text, text, text, smallint, text);
 CREATE OR REPLACE FUNCTION kveth.puser_save(pma_dv2 text, pactor text, poldname text, pusername text,
-                                            pho_ten text, puseradmin smallint, ppwhash text) RETURNS bigint
+                                            pho_ten text, puseradmin smallint, ppwhash text, pkeep text)
+RETURNS bigint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = kveth, pg_temp AS $$
 DECLARE
     is_admin constant boolean := kveth.puser_isadmin(pma_dv2, pactor);
@@ -101,14 +115,18 @@ BEGIN
            khoa = CASE WHEN new_hash IS NULL THEN u.khoa ELSE false END,
            ngay_doimk = CASE WHEN new_hash IS NULL THEN u.ngay_doimk ELSE now() END
      WHERE u.ma_dv2 = pma_dv2 AND u.username = poldname;
+    IF new_hash IS NOT NULL THEN
+        PERFORM kveth.puser_endsessions(pma_dv2, new_name, CASE WHEN poldname = pactor THEN pkeep END);
+    END IF;
     RETURN stored.userid;
 END
 $$;
-COMMENT ON FUNCTION kveth.puser_save(text, text, text, text, text, smallint, text) IS
+COMMENT ON FUNCTION kveth.puser_save(text, text, text, text, text, smallint, text, text) IS
     'Thêm (poldname NULL) hoặc sửa người sử dụng của đơn vị pma_dv2 thay mặt người sử dụng pactor: chỉ quản trị '
     'hệ thống được thêm, sửa người khác, đổi tên đăng nhập và quyền quản trị; không ai sửa được tài khoản dev. '
-    'ppwhash là băm Argon2id của mật khẩu mới (NULL: giữ mật khẩu cũ); đặt mật khẩu mới thì mở khóa tài khoản. '
-    'Đổi tên đăng nhập thì quyền của người sử dụng đi theo. Trả về userid.';
+    'ppwhash là băm Argon2id của mật khẩu mới (NULL: giữ mật khẩu cũ); đặt mật khẩu mới thì mở khóa tài khoản và '
+    'kết thúc các phiên làm việc khác của người đó (giữ phiên pkeep của chính pactor). Đổi tên đăng nhập thì quyền '
+    'của người sử dụng đi theo, các phiên làm việc của người đó kết thúc. Trả về userid.';
 
 CREATE OR REPLACE FUNCTION kveth.puser_firstadmin(pma_dv2 text, pusername text, pho_ten text, ppwhash text)
 RETURNS bigint
@@ -144,7 +162,9 @@ COMMENT ON FUNCTION kveth.puser_firstadmin(text, text, text, text) IS
     'Tạo người quản trị (useradmin = 1) đầu tiên của cài đặt mới, khi cơ sở dữ liệu chưa có người sử dụng nào; '
     'ppwhash là băm Argon2id của mật khẩu. Đã có người sử dụng thì báo lỗi và không tạo gì. Trả về userid.';
 
-CREATE OR REPLACE FUNCTION kveth.puser_setpass(pma_dv2 text, pactor text, pusername text, ppwhash text)
+DROP FUNCTION IF EXISTS kveth.puser_setpass(text, text, text, text);
+CREATE OR REPLACE FUNCTION kveth.puser_setpass(pma_dv2 text, pactor text, pusername text, ppwhash text,
+                                               pkeep text)
 RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = kveth, pg_temp AS $$
 DECLARE
@@ -167,11 +187,13 @@ BEGIN
     UPDATE kveth.users u
        SET pwhash = ppwhash, hmd5 = NULL, userpass = '', sai_mk = 0, khoa = false, ngay_doimk = now()
      WHERE u.ma_dv2 = pma_dv2 AND u.username = pusername;
+    PERFORM kveth.puser_endsessions(pma_dv2, pusername, CASE WHEN pusername = pactor THEN pkeep END);
 END
 $$;
-COMMENT ON FUNCTION kveth.puser_setpass(text, text, text, text) IS
+COMMENT ON FUNCTION kveth.puser_setpass(text, text, text, text, text) IS
     'Đặt mật khẩu (băm Argon2id ppwhash) cho người sử dụng pusername: chính mình, hoặc quản trị hệ thống đặt cho '
-    'người khác (trừ tài khoản dev). Mở khóa tài khoản và tính lại tuổi mật khẩu từ hôm nay.';
+    'người khác (trừ tài khoản dev). Mở khóa tài khoản, tính lại tuổi mật khẩu từ hôm nay và kết thúc các phiên '
+    'làm việc khác của người đó (người tự đổi mật khẩu giữ phiên pkeep của mình).';
 
 CREATE OR REPLACE FUNCTION kveth.puser_delete(pma_dv2 text, pactor text, pusername text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = kveth, pg_temp AS $$
@@ -418,20 +440,38 @@ COMMENT ON FUNCTION kveth.plogon_failed(text, text) IS
     'Ghi nhận một lần nhập sai mật khẩu của pusername; khóa tài khoản khi số lần sai liên tiếp đạt so_lanmk '
     '(0: không khóa). Trả về true khi tài khoản đã bị khóa.';
 
-CREATE OR REPLACE FUNCTION kveth.plogon_succeeded(pma_dv2 text, pusername text, plegacyhash text) RETURNS void
+DROP FUNCTION IF EXISTS kveth.plogon_succeeded(text, text, text);
+CREATE OR REPLACE FUNCTION kveth.plogon_succeeded(pma_dv2 text, pusername text, pcredential text,
+                                                  plegacyhash text) RETURNS smallint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = kveth, pg_temp AS $$
+DECLARE
+    stored kveth.users%ROWTYPE;
 BEGIN
-    -- after a right password: the count of wrong ones starts again, the password's age is known from now on
-    -- when it was not, and an account still on the legacy MD5 value gets its Argon2id hash (plegacyhash)
+    -- after a right password: 0 when the user still holds the credential checked (pcredential: the pwhash, or
+    -- the legacy hmd5), 1 when it changed or the user went meanwhile, 2 when he was locked meanwhile. On 0 the
+    -- count of wrong ones starts again, the password's age is known from now on when it was not, and an
+    -- account still on the legacy MD5 value gets its Argon2id hash (plegacyhash). The row stays locked until
+    -- the caller's transaction ends, so that a lock or a new password comes before or after its session, whole.
+    SELECT * INTO stored FROM kveth.users u WHERE u.ma_dv2 = pma_dv2 AND u.username = pusername
+       FOR NO KEY UPDATE;
+    IF NOT FOUND OR coalesce(stored.pwhash, stored.hmd5) IS DISTINCT FROM pcredential THEN
+        RETURN 1;
+    END IF;
+    IF coalesce(stored.khoa, false) THEN
+        RETURN 2;
+    END IF;
     UPDATE kveth.users u
        SET sai_mk = 0,
            ngay_doimk = coalesce(u.ngay_doimk, now()),
            pwhash = CASE WHEN u.pwhash IS NULL AND plegacyhash IS NOT NULL THEN plegacyhash ELSE u.pwhash END,
            hmd5 = CASE WHEN u.pwhash IS NULL AND plegacyhash IS NOT NULL THEN NULL ELSE u.hmd5 END
-     WHERE u.ma_dv2 = pma_dv2 AND u.username = pusername AND NOT coalesce(u.khoa, false)
+     WHERE u.ma_dv2 = pma_dv2 AND u.username = pusername
        AND (coalesce(u.sai_mk, 0) <> 0 OR u.ngay_doimk IS NULL OR (u.pwhash IS NULL AND plegacyhash IS NOT NULL));
+    RETURN 0;
 END
 $$;
-COMMENT ON FUNCTION kveth.plogon_succeeded(text, text, text) IS
-    'Sau một lần đăng nhập đúng: đặt lại số lần nhập sai, bắt đầu tính tuổi mật khẩu nếu chưa có, và thay giá trị '
-    'MD5 cũ bằng băm Argon2id plegacyhash khi tài khoản chưa có pwhash.';
+COMMENT ON FUNCTION kveth.plogon_succeeded(text, text, text, text) IS
+    'Sau một lần đăng nhập đúng: trả về 0 khi người sử dụng vẫn giữ mật khẩu vừa kiểm tra (pcredential), 1 khi '
+    'mật khẩu đã đổi hoặc người sử dụng không còn, 2 khi tài khoản vừa bị khóa. Khi 0: đặt lại số lần nhập sai, '
+    'bắt đầu tính tuổi mật khẩu nếu chưa có, và thay giá trị MD5 cũ bằng băm Argon2id plegacyhash khi tài khoản '
+    'chưa có pwhash.';

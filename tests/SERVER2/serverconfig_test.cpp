@@ -1,7 +1,9 @@
+#include "applicationserver.h"
 #include "installationsettings.h"
 #include "passwordhasher.h"
 #include "serverdbfile.h"
 #include "serverlog.h"
+#include "serversetup.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,36 @@ TEST(ServerDbFile, ReadsHostAndPortAsTheFileLaysThemOut) {
     auto missing = ServerDbFile::read("/nonexistent/serverdb.txt");
     EXPECT_EQ(missing.databaseHost, "127.0.0.1");
     EXPECT_EQ(missing.listenPort, 6262);
+}
+
+TEST(ServerConf, TheLogOnLimitsShippedAreTheServersDefaultsAndTheManPageNamesThem) {
+    const auto readAll = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path packaging = fs::path(ZARED4_SOURCE_DIR) / "packaging";
+    const std::string shipped = readAll(packaging / "server.conf"),
+                      page = readAll(packaging / "zared4-server.8");
+    const ApplicationServerOptions defaults;
+    const std::pair<std::string, long long> limits[] = {
+        {ServerSetup::kLogonUserFailures, defaults.logonUserFailures},
+        {ServerSetup::kLogonAddressFailures, defaults.logonAddressFailures},
+        {ServerSetup::kLogonPause, defaults.logonPause.count()},
+    };
+    for (const auto& [key, value] : limits) {
+        EXPECT_NE(shipped.find("\n#" + key + "=" + std::to_string(value) + "\n"), std::string::npos) << key;
+        EXPECT_NE(page.find("\n.B " + key + "\n"), std::string::npos) << key;
+    }
+
+    // What the office writes there is what the daemon takes.
+    const fs::path dir = fs::temp_directory_path() / ("zared4-logon-limits-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "server.conf") << "server.logon.user.failures=7\nserver.logon.pause=90\n";
+    InstallationSettings settings((dir / "zared4.conf").string(), (dir / "server.conf").string());
+    EXPECT_EQ(ServerSetup::count(settings, ServerSetup::kLogonUserFailures, 5), 7);
+    EXPECT_EQ(ServerSetup::count(settings, ServerSetup::kLogonAddressFailures, 20), 20);
+    EXPECT_EQ(ServerSetup::seconds(settings, ServerSetup::kLogonPause, std::chrono::seconds(30)).count(), 90);
+    fs::remove_all(dir);
 }
 
 TEST(PasswordHasher, Argon2idAndTheLegacyMd5Form) {

@@ -21,6 +21,7 @@ namespace {
 
 SessionInfo user(const std::string& name) {
     SessionInfo info;
+    info.token = SessionRegistry::newToken();
     info.unit = "DV1";
     info.userName = name;
     return info;
@@ -72,7 +73,10 @@ TEST(SessionRegistryTest, EndedSessionsDoNotPileUp) {
 TEST(SessionRegistryTest, ASessionOfAnEarlierRunComesBackOnceAndEveryEndIsReported) {
     SessionRegistry registry({60s, 8h});
     std::vector<std::string> ended;
-    registry.setEndedCallback([&](const std::string& token) { ended.push_back(token); });
+    registry.setEndedCallback([&](const std::string& token) {
+        ended.push_back(token);
+        return true;
+    });
     const auto t0 = SessionRegistry::Clock::now();
     SessionInfo info = user("A");
     info.token = "mã-cũ";
@@ -86,6 +90,41 @@ TEST(SessionRegistryTest, ASessionOfAnEarlierRunComesBackOnceAndEveryEndIsReport
     auto other = registry.create(user("B"), t0);
     registry.end(*other);
     EXPECT_EQ(ended, (std::vector<std::string>{"mã-cũ", other->info.token}));
+}
+
+TEST(SessionRegistryTest, ATokenThatEndedIsNeverTakenBackWhereverItEnded) {
+    SessionRegistry registry({60s, 8h});
+    int told = 0;
+    registry.setEndedCallback([&](const std::string&) {
+        ++told;
+        return true;
+    });
+    const auto t0 = SessionRegistry::Clock::now();
+    const auto adoptAgain = [&](const SessionInfo& info) { return registry.adopt(info, {}, t0, false, t0); };
+
+    // Ended here: its stored row may outlive the end, the token still stays dead.
+    auto a = registry.create(user("A"), t0);
+    EXPECT_TRUE(registry.end(*a));
+    EXPECT_EQ(adoptAgain(a->info), nullptr);
+    EXPECT_EQ(told, 1);
+
+    // Its stored row went (another server, the database): the session ends here without a word to the store,
+    // and so does a session taken back a moment after its row went.
+    auto b = registry.create(user("B"), t0);
+    SessionInfo late = user("C");
+    registry.forget({ServerSession::hashOf(b->info.token), ServerSession::hashOf(late.token)}, t0);
+    EXPECT_FALSE(registry.touch(*b, t0));
+    EXPECT_EQ(registry.attach(b->info.token, t0), nullptr);
+    EXPECT_EQ(adoptAgain(late), nullptr);
+    EXPECT_EQ(told, 1);
+
+    // Only the sessions of a unit are asked about after a change in that unit.
+    auto d = registry.create(user("D"), t0);
+    SessionInfo elsewhere = user("E");
+    elsewhere.unit = "DV2";
+    auto e = registry.create(elsewhere, t0);
+    EXPECT_EQ(registry.hashes("DV1"), std::vector<std::string>{d->tokenHash});
+    EXPECT_EQ(registry.hashes("").size(), 2u);
 }
 
 namespace {
@@ -110,21 +149,21 @@ protected:
 
     std::unique_ptr<WireClient> connect() {
         auto c = std::make_unique<WireClient>();
-        c->connect("127.0.0.1", server_->port(), kPassPhrase, 3000ms);
+        c->connect("127.0.0.1", server_->port(), kPassPhrase, 30s);
         return c;
     }
 
     static std::string logOn(WireClient& c) {
         using namespace ServerMessages;
         return decodeSessionInfo(
-                   c.call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", "đúng"})), 5000ms))
+                   c.call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", "đúng"})), 60s))
             .token;
     }
 
     // What a request that needs a session gets: "" when it runs.
     static std::string work(WireClient& c) {
         try {
-            c.call(WireOp::PolicyGet, {}, 5000ms);
+            c.call(WireOp::PolicyGet, {}, 60s);
             return {};
         } catch (const RemoteError& e) {
             return e.what();
@@ -156,29 +195,32 @@ protected:
 TEST_F(ServerOverWireTest, ARestartedServerTakesItsLiveSessionsBackAndLogOutRemovesThem) {
     const std::string token = logOn(*connect());
     EXPECT_EQ(stored("count(*)"), "1");
-    EXPECT_EQ(stored("token_hash"), SessionStore::hashOf(token));
+    EXPECT_EQ(stored("token_hash"), ServerSession::hashOf(token));
     EXPECT_EQ(stored("count(*) FILTER (WHERE token_hash = '" + token + "')"), "0")
         << "the token itself is kept nowhere";
 
     restart();
     auto c = connect();
-    c->call(WireOp::Attach, token, 5000ms);
+    c->call(WireOp::Attach, token, 60s);
     EXPECT_EQ(work(*c), "");
-    c->call(WireOp::Logout, {}, 5000ms);
+    c->call(WireOp::Logout, {}, 60s);
     EXPECT_EQ(stored("count(*)"), "0");
     restart();
-    EXPECT_THROW(connect()->call(WireOp::Attach, token, 5000ms), RemoteError);
+    EXPECT_THROW(connect()->call(WireOp::Attach, token, 60s), RemoteError);
 
-    // A session past the unit's limit, or of a user locked since, is not taken back, and its row goes.
+    // A session past the unit's limit, of a user locked since, or of one whose password expired since, is not
+    // taken back, and its row goes.
     PgConnection admin(db_.superuserConninfo());
     for (const char* spoil : {"UPDATE kveth.phienlv SET het_han = now() - interval '1 minute'",
-                              "UPDATE kveth.users SET khoa = true"}) {
+                              "UPDATE kveth.users SET khoa = true",
+                              "INSERT INTO kveth.usercfg(ma_dv2, thoi_gianmk) VALUES ('DV1', 30); "
+                              "UPDATE kveth.users SET ngay_doimk = now() - interval '40 days'"}) {
         SCOPED_TRACE(spoil);
-        admin.exec("UPDATE kveth.users SET khoa = false");
+        admin.exec("DELETE FROM kveth.usercfg; UPDATE kveth.users SET khoa = false, ngay_doimk = now()");
         const std::string again = logOn(*connect());
         admin.exec(spoil);
         restart();
-        EXPECT_THROW(connect()->call(WireOp::Attach, again, 5000ms), RemoteError);
+        EXPECT_THROW(connect()->call(WireOp::Attach, again, 60s), RemoteError);
         EXPECT_EQ(stored("count(*)"), "0");
     }
 }
@@ -186,26 +228,26 @@ TEST_F(ServerOverWireTest, ARestartedServerTakesItsLiveSessionsBackAndLogOutRemo
 TEST_F(ServerOverWireTest, LogOutEndsTheSessionOnEveryConnectionAndAClosedOnesTokenIsWorthNothing) {
     auto first = connect(), second = connect();
     const std::string token = logOn(*first);
-    second->call(WireOp::Attach, token, 5000ms);
+    second->call(WireOp::Attach, token, 60s);
     EXPECT_EQ(work(*second), "");
-    first->call(WireOp::Logout, {}, 5000ms);
+    first->call(WireOp::Logout, {}, 60s);
     EXPECT_EQ(work(*second), "Phiên làm việc đã kết thúc, hãy đăng nhập lại");
     EXPECT_EQ(work(*second), "Chưa đăng nhập hệ thống");
-    EXPECT_THROW(connect()->call(WireOp::Attach, token, 5000ms), RemoteError);
+    EXPECT_THROW(connect()->call(WireOp::Attach, token, 60s), RemoteError);
 
     // A second log-on on a connection ends the session it had.
     const std::string before = logOn(*first);
     const std::string after = logOn(*first);
     EXPECT_NE(before, after);
-    EXPECT_THROW(second->call(WireOp::Attach, before, 5000ms), RemoteError);
+    EXPECT_THROW(second->call(WireOp::Attach, before, 60s), RemoteError);
     EXPECT_EQ(server_->sessions().size(), 1u);
 
     // The client goes away: its token no longer attaches.
     first->disconnect();
     bool refused = false;
-    for (int i = 0; i < 50 && !refused; ++i) {
+    for (int i = 0; i < 600 && !refused; ++i) {
         try {
-            connect()->call(WireOp::Attach, after, 5000ms);
+            connect()->call(WireOp::Attach, after, 60s);
             std::this_thread::sleep_for(100ms);
         } catch (const RemoteError&) {
             refused = true;
@@ -224,7 +266,7 @@ TEST_F(ServerOverWireTest, CountsThatThePayloadCannotHoldAllocateNothing) {
         const std::uint32_t count = size - 4;
         for (int i = 0; i < 4; ++i)
             payload[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
-        EXPECT_THROW(c->call(WireOp::MultiQuery, payload, 20000ms), RemoteError);
+        EXPECT_THROW(c->call(WireOp::MultiQuery, payload, 60s), RemoteError);
     }
     EXPECT_LT(peakMemoryMiB(), 100);
     EXPECT_EQ(work(*c), "");
@@ -234,7 +276,7 @@ TEST_F(ServerOverWireTest, GuessingIsSlowedAcrossConnections) {
     using namespace ServerMessages;
     auto attempt = [&](const std::string& password) {
         try {
-            connect()->call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", password})), 5000ms);
+            connect()->call(WireOp::Logon, toString(encode(LogonRequest{"DV1", "KT", password})), 60s);
             return std::string();
         } catch (const RemoteError& e) {
             return std::string(e.what());
@@ -250,8 +292,7 @@ TEST_F(ServerOverWireTest, AUserNameWithALineBreakCannotForgeALogLine) {
     PrivateTempFolder program;
     DailyLog::instance().switchOn(program.file("zared4-server"));
     EXPECT_THROW(connect()->call(WireOp::Logon,
-                                 toString(encode(LogonRequest{"DV1", "KT\r\nGIẢ MẠO; đăng nhập", "x"})),
-                                 5000ms),
+                                 toString(encode(LogonRequest{"DV1", "KT\r\nGIẢ MẠO; đăng nhập", "x"})), 60s),
                  RemoteError);
     std::ifstream in(DailyLog::instance().currentFile());
     DailyLog::instance().switchOff();
