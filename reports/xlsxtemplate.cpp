@@ -217,8 +217,8 @@ public:
         return {};
     }
 
-    // Fills the tags of one cell from row `row` of their data sets (`only`: just that data set's tags).
-    void fillCell(pugi::xml_node cell, int row, const QString& only) const {
+    // Fills the tags of one cell from the first row of their data sets (the header table's way).
+    void fillCell(pugi::xml_node cell) const {
         const QString text = cellText(cell);
         if (!text.contains(QLatin1String("<#")))
             return;
@@ -226,25 +226,16 @@ public:
         QString filled;
         std::optional<Value> single;
         int tags = 0;
-        bool touched = false;
         for (const Part& part : parts) {
             if (part.dataSet.isEmpty()) {
                 filled += part.literal;
                 continue;
             }
             ++tags;
-            if (!only.isEmpty() && part.dataSet.compare(only, Qt::CaseInsensitive) != 0) {
-                filled += part.literal;
-                continue;
-            }
-            touched = true;
-            Value value;
-            if (part.table && part.field >= 0 && row < part.table->RecordCount())
-                value = part.table->RowAt(row)[part.field];
-            filled += valueText(value);
-            single = std::move(value);
+            single = firstRow(part);
+            filled += valueText(*single);
         }
-        if (!touched)
+        if (tags == 0)
             return;
         if (tags == 1 && parts.size() == 1 && single && isNumber(*single)) {
             clearCell(cell);
@@ -267,10 +258,7 @@ public:
                 own = true;
                 pieces.emplace_back(std::string(), part.field);
             } else {
-                pieces.emplace_back(part.table && part.field >= 0 && part.table->RecordCount() > 0
-                                        ? valueUtf8(part.table->RowAt(0)[part.field])
-                                        : std::string(),
-                                    -1);
+                pieces.emplace_back(valueUtf8(firstRow(part)), -1);
             }
         }
         if (!own)
@@ -286,6 +274,11 @@ private:
         const TWzKbmMemTable* table = nullptr;
         int field = -1;
     };
+
+    static Value firstRow(const Part& tag) {
+        return tag.table && tag.field >= 0 && tag.table->RecordCount() > 0 ? tag.table->RowAt(0)[tag.field]
+                                                                           : Value();
+    }
 
     const std::vector<Part>& parse(const QString& text) const {
         if (auto found = parsed_.find(text); found != parsed_.end())
@@ -805,7 +798,7 @@ void compileBand(BandWriter& writer, const std::vector<pugi::xml_node>& rows, co
                 c.open = attributesBut(cell, {"r", "t"});
                 c.measure = fit ? &fit->For(style, first, last) : nullptr;
             } else {
-                filler.fillCell(cell, 0, QString());
+                filler.fillCell(cell);
                 pugi::xml_document scratch;
                 pugi::xml_node copy = scratch.append_copy(cell);
                 copy.remove_attribute("r");
@@ -1042,7 +1035,7 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
     // Cells outside the bands: the first row of their data set (the header table).
     for (pugi::xml_node row : data.children("row"))
         for (pugi::xml_node cell : row.children("c"))
-            filler.fillCell(cell, 0, QString());
+            filler.fillCell(cell);
     if (fit)
         fitRows(root, *fit, fitFrom, sharedUtf8);
     root.remove_child("dimension");
