@@ -5,8 +5,9 @@
 // and template fill of 100,000 cells; the trial balance and the B1TK workbook over 2,000 units (a cluster of
 // their own); the settlement reports' part I, part II and B07, the per-unit part-I listing to XLSX and the
 // checks of group KT99 (a cluster of their own); the B01.1 approval notice workbook (40 lines x 60 columns,
-// 500 part-II rows). Run it pinned and on
-// all cores (the cluster inherits the pinning):
+// 500 part-II rows); (l) the part-I listing of 80,000 and 400,000 rows to XLSX beside libxlsxwriter writing
+// the same cells, with the memory the fill takes. Run it pinned and on all cores (the cluster inherits the
+// pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
 // --client leaves out the server part; --listing runs (l) alone. Prints the median of five runs of each.
