@@ -698,10 +698,11 @@ void benchNotice(const QTemporaryDir& dir) {
             {{"Dbf2", &header}, {"tmp", tab.table.get()}, {"col", &columns}, {"tmp5", &partTwo}},
             ApprovalNotices::FitFromRow(NoticeForm::B011));
     });
-    report(qPrintable(QStringLiteral(
-                          "B01.1 notice, 40 lines x 60 columns, %1 part-II rows: cross-tab + fill + autofit")
-                          .arg(partTwoRows)),
-           ms, 1000);
+    report(
+        qPrintable(QStringLiteral(
+                       "B01.1 notice, 40 lines x 60 columns, %1 part-II rows: cross-tab + fill with row fit")
+                       .arg(partTwoRows)),
+        ms, 1000);
 }
 
 // Memory of the process (KiB): "VmRSS" now, "VmHWM" its peak since the last reset.
