@@ -13,7 +13,7 @@
 
 namespace {
 
-// The unit list of the whole country: each row is a unit (see ownedByUnit).
+// The unit list of the whole country: each row is a unit (see checkNationalRow).
 constexpr const char* kUnitList = "public.dmdv";
 
 // One table as the resolver writes it: its quoted name, its real columns and which delta field is which.
@@ -142,33 +142,61 @@ void checkUnit(const Target& t, const std::vector<Value>& row, const ServerSessi
         throw PgError(kOtherUnit);
 }
 
-// A unit's national row is his unit's to keep when his unit lists the unit below it, no other unit lists it,
-// and it has no users of its own on this server; `code` and `unit` are SQL expressions.
-std::string ownedByUnit(const std::string& code, const std::string& unit) {
-    return "(" + code + " IN (SELECT d.ma_hieu FROM kveth.dmdv d WHERE d.ma_dv2 = " + unit +
-           ") AND NOT EXISTS (SELECT 1 FROM kveth.dmdv o WHERE o.ma_hieu = " + code + " AND o.ma_dv2 <> " +
-           unit + ") AND NOT EXISTS (SELECT 1 FROM kveth.users u WHERE u.ma_dv2 = " + code + "))";
+// The system's administrator: a developer account, which the installation sets up and no unit's
+// administrator can make or change.
+bool runsTheSystem(const ServerSession& session) {
+    return session.info.dev;
 }
 
-// "ma_dv2 = $n" for the session's unit; in the unit list, a unit that is the session unit's to keep.
+// A unit's national row is his unit's to keep when his unit created it through its catalogue of subordinate
+// units and it has no users of its own on this server (their unit's identity is nobody else's to change);
+// `row` names the table or its alias, `unit` is an SQL expression.
+std::string ownedByUnit(const std::string& row, const std::string& unit) {
+    return "(" + row + ".ma_dvtao = " + unit +
+           " AND NOT EXISTS (SELECT 1 FROM kveth.users u WHERE u.ma_dv2 = " + row + ".ma_dv2))";
+}
+
+// "ma_dv2 = $n" for the session's unit; in the unit list, a unit that is the session unit's to keep, or
+// nothing for the system's administrator.
 std::string unitCondition(const Target& t, const ServerSession& session,
                           std::vector<std::optional<std::string>>& params) {
+    if (t.isUnitList && runsTheSystem(session))
+        return {};
     params.push_back(session.info.unit);
     const std::string unit = "$" + std::to_string(params.size());
     if (!t.isUnitList)
         return "ma_dv2 = " + unit;
-    return ownedByUnit(t.quotedName + ".ma_dv2", unit);
+    return ownedByUnit(t.quotedName, unit);
 }
 
-// A unit-list row may name only a unit that is the session unit's to keep.
-void checkListedUnit(PgConnection& conn, const Target& t, const std::vector<Value>& row,
-                     const ServerSession& session) {
-    if (!t.isUnitList)
+// What the unit list records of a unit beside its names: its code, the unit that created it, its superior.
+bool recordedByTheSystem(const std::string& column) {
+    return column == "ma_dv2" || column == "ma_dvtao" || column == "ma_cq1";
+}
+
+// In the unit list, outside the system's administrator: no new unit (those come through a catalogue of
+// subordinate units), and only the names of a unit that is the session unit's to keep.
+void checkNationalRow(PgConnection& conn, const Target& t, const DeltaRow& row,
+                      const ServerSession& session) {
+    if (!t.isUnitList || runsTheSystem(session))
         return;
-    const Value& unit = row[static_cast<std::size_t>(t.unitField)];
-    if (unit.isNull() ||
-        conn.scalar("SELECT 1 WHERE " + ownedByUnit("$1", "$2"), {unit.toText(), session.info.unit}) != "1")
+    if (row.status == RowStatus::Inserted)
+        throw PgError("Đơn vị mới được thêm vào danh mục đơn vị toàn quốc từ danh mục đơn vị cấp dưới");
+    const Value& code = row.original[static_cast<std::size_t>(t.unitField)];
+    if (code.isNull() ||
+        conn.scalar("SELECT 1 FROM " + t.quotedName + " d WHERE d.ma_dv2 = $1 AND " + ownedByUnit("d", "$2"),
+                    {code.toText(), session.info.unit}) != "1")
         throw PgError(kOtherUnit);
+    if (row.status != RowStatus::Modified)
+        return;
+    for (std::size_t f = 0; f < row.current.size(); ++f) {
+        const int column = t.fieldColumn[f];
+        if (column >= 0 && recordedByTheSystem(t.columnNames[static_cast<std::size_t>(column)]) &&
+            row.current[f] != row.original[f])
+            throw PgError(
+                "Chỉ người quản trị của cả hệ thống được đổi mã, đơn vị tạo và cơ quan cấp trên của "
+                "một đơn vị trong danh mục đơn vị toàn quốc");
+    }
 }
 
 // "k1 = $n AND k2 IS NULL … AND ma_dv2 = $m" over the original key values, appending the parameters.
@@ -186,8 +214,8 @@ std::string keyCondition(const Target& t, const std::vector<Value>& original, co
             where += t.quotedKeyColumns[k] + " = $" + std::to_string(params.size());
         }
     }
-    if (t.hasUnit)
-        where += (where.empty() ? "" : " AND ") + unitCondition(t, session, params);
+    if (const std::string unit = t.hasUnit ? unitCondition(t, session, params) : ""; !unit.empty())
+        where += (where.empty() ? "" : " AND ") + unit;
     return where;
 }
 
@@ -309,6 +337,7 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
             std::vector<std::optional<std::string>> params;
             if (row.status != RowStatus::Inserted)
                 insertPending(conn, t, delta, pending, stored); // what came before goes first
+            checkNationalRow(conn, t, row, session);
             if (row.status == RowStatus::Deleted) {
                 checkUnit(t, row.original, session);
                 std::string where = keyCondition(t, row.original, session, params);
@@ -316,7 +345,6 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
             } else if (row.status == RowStatus::Modified) {
                 checkUnit(t, row.original, session);
                 checkUnit(t, row.current, session);
-                checkListedUnit(conn, t, row.current, session);
                 std::string set;
                 for (std::size_t f = 0; f < delta.fields.size(); ++f) {
                     if (t.fieldColumn[f] < 0 || row.current[f] == row.original[f])
@@ -339,7 +367,6 @@ std::vector<std::vector<Value>> DeltaResolver::resolve(PgConnection& conn, const
                 if (t.hasUnit && current[static_cast<std::size_t>(t.unitField)].isNull())
                     current[static_cast<std::size_t>(t.unitField)] = Value(session.info.unit);
                 checkUnit(t, current, session);
-                checkListedUnit(conn, t, current, session);
                 pending.push_back({stored.size(), insertedFields(t, current), std::move(current)});
                 stored.emplace_back();
             }

@@ -11,11 +11,12 @@
 // used), each update or deletion touching exactly one row. Only tables of the catalogue's allow-list, only
 // their real columns (other fields of the client's data set, such as joined names, are left out), values
 // always as parameters. Every update and deletion of a table with a `ma_dv2` column carries `ma_dv2 =
-// <session unit>`; in the unit list public.dmdv an administrator writes only the rows of units that his unit
-// lists below it, that no other unit lists and that have no users of their own (a unit's identity is nobody
-// else's to change). Admin-only tables need an administrator. Any failure rolls everything back and raises
-// the text; a lost connection as rethrowRequestFailure says. Each stretch of new rows that write the same
-// fields goes in as one statement, in the rows' order.
+// <session unit>`. In the unit list public.dmdv the system's administrator (a developer account) writes any
+// row; a unit's administrator only changes or deletes the rows of units his unit created through its
+// catalogue of subordinate units that have no users of their own, never their code, creator or superior, and
+// adds none (listing a unit grants nothing over its row). Admin-only tables need an administrator. Any
+// failure rolls everything back and raises the text; a lost connection as rethrowRequestFailure says. Each
+// stretch of new rows that write the same fields goes in as one statement, in the rows' order.
 class DeltaResolver {
 public:
     explicit DeltaResolver(const StatementCatalogue& catalogue) : catalogue_(catalogue) {}

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kColumns = {"ma_dv2",  "ma_sdvsdns", "ma_tinh", "ten_cq1",
-                                        "ten_cq2", "ten_cq1e",   "ten_cq2e"};
+const std::set<std::string> kColumns = {"ma_dv2",  "ma_sdvsdns", "ma_tinh",  "ten_cq1",
+                                        "ten_cq2", "ten_cq1e",   "ten_cq2e", "ma_cq1"};
 
 [[noreturn]] void refuse(const fs::path& file, const std::string& why) {
     throw std::runtime_error("Tệp danh mục đơn vị toàn quốc " + file.string() + ": " + why);
@@ -45,7 +45,9 @@ int NationalUnitList::load(PgConnection& conn, const fs::path& file) {
         if (!kColumns.count(name))
             refuse(file, "cột \"" + given + "\" không có trong danh mục đơn vị");
         columns += (columns.empty() ? "" : ", ") + name;
-        values += std::string(values.empty() ? "" : ", ") + (name == "ma_dv2" ? "btrim(ma_dv2)" : name);
+        values += std::string(values.empty() ? "" : ", ") + (name == "ma_dv2"   ? "btrim(ma_dv2)"
+                                                             : name == "ma_cq1" ? "nullif(btrim(ma_cq1), '')"
+                                                                                : name);
         hasCode = hasCode || name == "ma_dv2";
     }
     if (!hasCode)

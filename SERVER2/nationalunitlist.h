@@ -5,8 +5,10 @@
 
 // The national unit list as it is published, which the structure update loads into public.dmdv: a CSV file in
 // UTF-8, comma-separated, its first line naming columns of public.dmdv (ma_dv2, the unit's code, among
-// them; ma_sdvsdns, ma_tinh, ten_cq1, ten_cq2, ten_cq1e, ten_cq2e as the list has them). Units the national
-// list lacks are added; units it holds stay as they are, those the program's units created included.
+// them; ma_sdvsdns, ma_tinh, ten_cq1, ten_cq2, ten_cq1e, ten_cq2e as the list has them, and ma_cq1, the code
+// of the superior that receives the unit's deposits naming no receiving unit). Units the national list lacks
+// are added, as nobody's creation; units it holds stay as they are, those the program's units created
+// included.
 class NationalUnitList {
 public:
     // Adds the file's units that public.dmdv lacks, inside the caller's transaction, and returns how many; a

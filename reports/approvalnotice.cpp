@@ -4,6 +4,7 @@
 #include "headertable.h"
 #include "lineamount.h"
 #include "msgbox.h"
+#include "producedfileopener.h"
 #include "reportform.h"
 #include "reportlayout.h"
 #include "reportpipeline.h"
@@ -12,12 +13,10 @@
 #include "trialbalancereports.h"
 #include "xlsxtemplate.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QUrl>
 
 #include <stdexcept>
 
@@ -144,13 +143,6 @@ bool workbook(ReportRun& run) {
     return true;
 }
 
-void openWithSystem(const QString& file) {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        MsgBox(MsgDefault::Ok,
-               QStringLiteral("Không mở được file") + QLatin1Char('\r') + QDir::toNativeSeparators(file),
-               MsgType::Information, MsgButtons::Ok);
-}
-
 } // namespace
 
 NoticeForm FormOf(const ReportKind& kind) {
@@ -171,10 +163,13 @@ void FillNoticeHeader(TWzKbmMemTable& dbf2, const NoticeHeader& header) {
     for (const char* name : {"TIEUDECHU2", "TIEUDECHU", "TIENCHU2", "TEN_NKP"})
         fields.push_back(Field(name, ValueType::Text, 360));
 
-    // B06.1 and B06.2 name the approving body of the system variable, the others the working unit
+    // B06.1 and B06.2 name the approving body of the system variable, the others the working unit; while
+    // the variable is unset they too name the working unit, so that no notice goes out without its issuer.
     const bool ownName = header.form == NoticeForm::B061 || header.form == NoticeForm::B062;
+    const QString issuer =
+        ownName && header.sysvar ? header.sysvar(QStringLiteral("M_TEN_CQ2")).trimmed() : QString();
     HeaderTable::Common common;
-    common.ten2 = ownName && header.sysvar ? header.sysvar(QStringLiteral("M_TEN_CQ2")) : header.ten2;
+    common.ten2 = issuer.isEmpty() ? header.ten2 : issuer;
     if (!header.unitCode.trimmed().isEmpty())
         common.object = QStringLiteral("Đơn vị được thông báo: ") + header.unitName;
     common.period = TrialBalanceReports::B1TKPeriod(header.quarter, header.year);
@@ -284,7 +279,7 @@ std::vector<ReportStep> Steps(NoticeForm form) {
 }
 
 NoticeOpener& OpenHook() {
-    static NoticeOpener opener = openWithSystem;
+    static NoticeOpener opener = ProducedFileOpener::Open;
     return opener;
 }
 

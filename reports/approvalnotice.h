@@ -60,8 +60,8 @@ inline constexpr const char* kDifferenceTemplate = "TBDQT4CL.XLSX";
 // figures after the fetch, and the workbook as its output.
 std::vector<ReportStep> Steps(NoticeForm form);
 
-// Opens a produced notice; the default asks the system's program and says where the file is when none
-// opens it. Tests replace it.
+// Opens a produced notice; the default is the program's opener of produced files (ProducedFileOpener).
+// Tests replace it.
 using NoticeOpener = std::function<void(const QString& file)>;
 NoticeOpener& OpenHook();
 

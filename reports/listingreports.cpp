@@ -1,16 +1,15 @@
 #include "listingreports.h"
 
+#include "producedfileopener.h"
 #include "reportform.h"
 #include "reportpipeline.h"
 #include "trialbalancereports.h"
 #include "wztext.h"
 #include "xlsxtemplate.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QUrl>
 
 namespace ListingReports {
 
@@ -243,9 +242,7 @@ std::vector<ReportStep> ComparisonSteps() {
 }
 
 WorkbookOpener& OpenHook() {
-    static WorkbookOpener opener = [](const QString& file) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-    };
+    static WorkbookOpener opener = ProducedFileOpener::Open;
     return opener;
 }
 

@@ -56,7 +56,7 @@ std::vector<ReportStep> PerUnitListingSteps();
 std::vector<ReportStep> ItemListingSteps();
 std::vector<ReportStep> ComparisonSteps();
 
-// Opens a produced workbook with the system's program; tests replace it.
+// Opens a produced workbook: the program's opener of produced files (ProducedFileOpener); tests replace it.
 using WorkbookOpener = std::function<void(const QString& file)>;
 WorkbookOpener& OpenHook();
 

@@ -4,6 +4,7 @@
 #include "docxtemplate.h"
 #include "msgbox.h"
 #include "outputfolder.h"
+#include "producedfileopener.h"
 #include "reportform.h"
 #include "reportpipeline.h"
 #include "templatelocator.h"
@@ -12,10 +13,8 @@
 #include "twait.h"
 #include "xlsxtemplate.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace TemplateOutput {
 
@@ -33,7 +32,7 @@ void showDocument(const QString& file, const QString& caption) {
         viewer.setWindowState(Qt::WindowMaximized);
         viewer.exec();
     } catch (const std::exception&) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        ProducedFileOpener::Open(file);
     }
 }
 

@@ -2,15 +2,23 @@
 
 #include "linetransfer.h"
 #include "msgbox.h"
+#include "neededcatalogue.h"
 #include "statementparams.h"
 #include "statements.h"
 #include "tthdmdf.h"
 #include "tthemlkform.h"
 #include "tthemmucform.h"
+#include "twzgrid.h"
 #include "twzmemtablemodel.h"
 #include "waitnote.h"
 
 #include <QAbstractItemView>
+#include <QShortcut>
+#include <QTimer>
+
+#include <map>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -25,6 +33,23 @@ std::string tickedCodes(const TWzKbmMemTable& list) {
             codes += (codes.empty() ? "" : ";") + row[code].toText();
     }
     return codes;
+}
+
+// The catalogue "Thêm mục" takes its items from.
+NeededCatalogue itemsOf(const Action& action) {
+    return action.fetch.read.name && std::string_view(action.fetch.read.name) == Statements::qdDMMUCTHU0.name
+               ? NeededCatalogue::RevenueItems
+               : NeededCatalogue::ExpenseItems;
+}
+
+void warn(const QString& text) {
+    MsgBox(MsgDefault::Ok, text, MsgType::Warning, MsgButtons::Ok);
+}
+
+// A pivot takes its columns from the classifications it opened with: new ones come with the next opening.
+QString noClassifications() {
+    return NeededCatalogues::EmptyMessage(NeededCatalogue::Classifications, THDMDF().M_Nam) +
+           QStringLiteral("\rHãy nhập danh mục này rồi mở lại báo cáo.");
 }
 
 // The wait note, hidden however the work ends.
@@ -59,6 +84,10 @@ void TSettlementEditor::AddClassifications() {
     TWzKbmMemTable* list = Classifications();
     if (!pivot || !list)
         return;
+    if (list->IsEmpty()) {
+        warn(noClassifications());
+        return;
+    }
     CommitOpenEditor();
     const int key = list->FieldIndex(Profile().pivot.listKey);
     // The picker ticks the list; the pivot's ticks are what the save writes, so they go there and back.
@@ -152,6 +181,7 @@ bool TSettlementEditor::carryLines(const Action& action) {
 
 bool TSettlementEditor::AddItems(const Action& action) {
     TWzKbmMemTable classifications, items;
+    const NeededCatalogue itemCatalogue = itemsOf(action);
     try {
         classifications.SetStatement(Statements::QtClassifications);
         items.SetStatement(action.fetch.read.name ? action.fetch.read : Statements::qdDMMUCCHI0);
@@ -162,12 +192,34 @@ bool TSettlementEditor::AddItems(const Action& action) {
         ShowError(e);
         return false;
     }
+    QStringList empty;
+    for (auto [list, catalogue] :
+         {std::pair{&classifications, NeededCatalogue::Classifications}, std::pair{&items, itemCatalogue}})
+        if (list->IsEmpty())
+            empty << NeededCatalogues::EmptyMessage(catalogue, THDMDF().M_Nam);
+    if (!empty.isEmpty())
+        warn(empty.join(QLatin1Char('\r')) +
+             QStringLiteral("\rTrong cửa sổ Thêm mục, bấm F5 ở danh sách cần nhập để mở danh mục."));
     {
         TTHEMMUCForm picker(this);
         picker.setWindowTitle(QStringLiteral("Thêm mục"));
         picker.setWindowState(picker.windowState() | Qt::WindowMaximized);
         picker.ds1->SetDataSet(&classifications);
         picker.ds2->SetDataSet(&items);
+        // F5 opens the catalogue of the list the cursor is in; the list is read again afterwards.
+        const auto openOnF5 = [&](QWidget* grid, TWzMemTableModel* source, TWzKbmMemTable& list,
+                                  NeededCatalogue catalogue) {
+            auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), grid, nullptr, nullptr,
+                                     Qt::WidgetWithChildrenShortcut);
+            connect(f5, &QShortcut::activated, &picker, [this, &picker, source, &list, catalogue] {
+                NeededCatalogues::Open(catalogue, &picker);
+                source->SetDataSet(nullptr);
+                readAgain(list);
+                source->SetDataSet(&list);
+            });
+        };
+        openOnF5(picker.GrdLK, picker.ds1, classifications, NeededCatalogue::Classifications);
+        openOnF5(picker.GrdMuc, picker.ds2, items, itemCatalogue);
         const bool accepted = picker.exec() == QDialog::Accepted;
         picker.ds1->SetDataSet(nullptr);
         picker.ds2->SetDataSet(nullptr);
@@ -199,5 +251,53 @@ bool TSettlementEditor::AddItems(const Action& action) {
     UpdateFooter();
     GrdBaseDmView()->setFocus();
     StartOnFirstFocusableLine();
+    tellWhatIsMissing();
     return true;
+}
+
+void TSettlementEditor::readAgain(TWzKbmMemTable& list) {
+    try {
+        const int code = list.FieldIndex("ma_hieu");
+        const int chk = list.FieldIndex("chk");
+        std::map<std::string, Value> ticks;
+        for (int r = 0; r < list.RecordCount(); ++r)
+            ticks[list.RowAt(r)[code].toText()] = list.RowAt(r)[chk];
+        THDMDF().qMDS.GetMultiQueryData({&list});
+        for (int r = 0; r < list.RecordCount(); ++r)
+            if (const auto it = ticks.find(list.RowAt(r)[code].toText()); it != ticks.end()) {
+                list.SetRecNo(r + 1);
+                list.Edit();
+                list.SetFieldValue("chk", it->second);
+                list.Post();
+            }
+        list.First();
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+}
+
+void TSettlementEditor::FormShow() {
+    TStatementEditor::FormShow();
+    // Said once the editor is on screen, over it.
+    QTimer::singleShot(0, this, [this] { tellWhatIsMissing(); });
+}
+
+const Action* TSettlementEditor::addItemsAction() const {
+    for (const Action& action : Profile().actions)
+        if (action.kind == ActionKind::AddItems)
+            return &action;
+    return nullptr;
+}
+
+void TSettlementEditor::tellWhatIsMissing() {
+    if (GetPivot()) {
+        if (Classifications() && Classifications()->IsEmpty())
+            warn(noClassifications());
+        return;
+    }
+    const Action* add = addItemsAction();
+    if (!add || !Query().Active())
+        return;
+    if (const auto items = NeededCatalogues::ItemsWithoutSubItems(Query()); !items.empty())
+        warn(NeededCatalogues::NoSubItemsMessage(items, itemsOf(*add), THDMDF().M_Nam));
 }

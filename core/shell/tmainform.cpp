@@ -6,6 +6,7 @@
 #include "dailylog.h"
 #include "menuglyphs.h"
 #include "msgbox.h"
+#include "producedfileopener.h"
 #include "programdatafolder.h"
 #include "sessiontimeout.h"
 #include "statements.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QDate>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -46,7 +46,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -96,7 +95,7 @@ TMainForm::TMainForm(TTHDMDF& dataModule, CommandRegistry& commands, QWidget* pa
         return logon.exec() == QDialog::Accepted;
     };
     RequestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-    OpenDocument = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    OpenDocument = ProducedFileOpener::Open;
 
     buildBars();
     buildCentre();

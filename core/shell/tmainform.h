@@ -45,7 +45,8 @@ public:
     std::function<bool()> ShowLogonDialog;
     // How the window ends the program; by default the event loop ends once the current handler returns.
     std::function<void()> RequestQuit;
-    // How the user manual and Circular 99 are shown: the system's viewer for the file by default.
+    // How the user manual and Circular 99 are shown: the program's opener of files (ProducedFileOpener) by
+    // default.
     std::function<void(const QString& file)> OpenDocument;
 
     static constexpr const char* kManualFile = "HDSD/HDSD.DOCX";

@@ -3,6 +3,20 @@
 -- unit (ma_dv2), the sending unit and the year: every function reads and writes only the receiving unit's.
 -- The working code is always made again from the unit's original column, so a repeated run maps once.
 
+-- A deposit that names no receiving unit goes to the sender's superior as the national list records it
+-- (public.dmdv.ma_cq1), never by anyone's catalogue of units: a unit listing another's subordinate takes
+-- none of its deposits and changes nobody's. (plpgsql: the column comes with a later schema script.)
+CREATE OR REPLACE FUNCTION expdv.fdv_nhan(pma_dv text) RETURNS text LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    -- the recorded superior, or '' (a code no unit can have) when there is none
+    RETURN coalesce((SELECT nullif(btrim(d.ma_cq1), '') FROM public.dmdv d WHERE d.ma_dv2 = pma_dv), '');
+END
+$$;
+COMMENT ON FUNCTION expdv.fdv_nhan(text) IS
+    'Đơn vị nhận báo cáo của đơn vị gửi pma_dv khi báo cáo không ghi đơn vị nhận: cơ quan cấp trên (ma_cq1) của pma_dv trong danh mục đơn vị toàn quốc; chuỗi rỗng khi không có';
+COMMENT ON FUNCTION expdv.tg_dv_nhan() IS
+    'Trước khi ghi dòng đơn vị gửi không ghi đơn vị nhận: đặt ma_dv2 là cơ quan cấp trên của đơn vị gửi trong danh mục đơn vị toàn quốc';
+
 CREATE OR REPLACE FUNCTION expdv.pchecknottk(pma_dv2 text, pnam integer, pma_dv text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE

@@ -67,12 +67,15 @@ FROM sl
 ORDER BY ma_lk COLLATE "C", ma_ct COLLATE "C", loai_khoan COLLATE "C"
 
 -- @name B0qtp1Delete: deletes a unit's part I of a B01.x report of one period
+-- @menu dxBarButton63Click,dxBarButton83Click,dxBarButton69Click,vB015a1Click,dxBarButton81Click,vB019a1Click
 SELECT kveth.pdelb0qtp1(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_bc) AS sl
 
 -- @name B014qtp1Delete: deletes a unit's part I of B01.4 of one period and fee item
+-- @menu dxBarButton67Click,vB014a1Click
 SELECT kveth.pdelb014qtp1(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :pma_bc) AS sl
 
 -- @name B018qtp1Delete: deletes a unit's part I of B01.8 of one period and other funding source
+-- @menu dxBarButton71Click,vB018a1Click
 SELECT kveth.pdelb018qtp1(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :pma_bc) AS sl
 
 -- @name B0qtp1List: stored part I of a B01.x report: quarter, unit and unit name
@@ -109,9 +112,11 @@ GROUP BY 1, 2, 3, 4, 5
 ORDER BY b018qtp1.qui, b018qtp1.ma_dv COLLATE "C", b018qtp1.ma_dt COLLATE "C"
 
 -- @name B013qtp1Create: makes the missing B01.3 lines of a unit's period
+-- @menu dxBarButton80Click
 SELECT kveth.pinsertb013qtp1(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name B013qtp1Delete: deletes a unit's B01.3 of one period
+-- @menu dxBarButton80Click
 SELECT kveth.pdelb013qtp1(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name B013qtp1Lines: a unit's B01.3 lines of one period; the two totals are filled by the editor
@@ -154,39 +159,48 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND 
 ORDER BY khoan COLLATE "C", muc COLLATE "C", tieu_muc COLLATE "C" NULLS FIRST, tiet COLLATE "C"
 
 -- @name B0qtp2Create: makes the missing part-II rows of a classification and an item (every ticked item when none)
+-- @menu dxBarButton64Click,dxBarButton84Click,dxBarButton70Click,vB015a2Click,dxBarButton82Click,vB019a2Click
 SELECT kveth.pinsertb0qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_bc, :ploai, :pkhoan, :pmuc) AS sl
 
 -- @name B014qtp2Create: the same for one fee item of B01.4
+-- @menu dxBarButton68Click,vB014a2Click
 SELECT kveth.pinsertb014qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :ploai, :pkhoan, :pmuc, :pma_bc) AS sl
 
 -- @name B018qtp2Create: the same for one other funding source of B01.8
+-- @menu dxBarButton72Click,vB018a2Click
 SELECT kveth.pinsertb018qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :ploai, :pkhoan, :pmuc, :pma_bc) AS sl
 
 -- @name B0qtp2InsertItems: makes the part-II rows of every pair of ticked classification (plk, ";"-separated) and item (pmuc), in one statement
+-- @menu dxBarButton64Click,dxBarButton84Click,dxBarButton70Click,vB015a2Click,dxBarButton82Click,vB019a2Click
 SELECT count(kveth.pinsertb0qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_bc, substr(lk.code, 1, 3),
                                  substr(lk.code, 4, 3), muc.code)) AS sl
 FROM unnest(string_to_array(:plk, ';')) WITH ORDINALITY AS lk(code, n)
 CROSS JOIN unnest(string_to_array(:pmuc, ';')) WITH ORDINALITY AS muc(code, m)
 
 -- @name B014qtp2InsertItems: the same for one fee item of B01.4
+-- @menu dxBarButton68Click,vB014a2Click
 SELECT count(kveth.pinsertb014qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, substr(lk.code, 1, 3),
                                    substr(lk.code, 4, 3), muc.code, :pma_bc)) AS sl
 FROM unnest(string_to_array(:plk, ';')) WITH ORDINALITY AS lk(code, n)
 CROSS JOIN unnest(string_to_array(:pmuc, ';')) WITH ORDINALITY AS muc(code, m)
 
 -- @name B018qtp2InsertItems: the same for one other funding source of B01.8
+-- @menu dxBarButton72Click,vB018a2Click
 SELECT count(kveth.pinsertb018qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, substr(lk.code, 1, 3),
                                    substr(lk.code, 4, 3), muc.code, :pma_bc)) AS sl
 FROM unnest(string_to_array(:plk, ';')) WITH ORDINALITY AS lk(code, n)
 CROSS JOIN unnest(string_to_array(:pmuc, ';')) WITH ORDINALITY AS muc(code, m)
 
 -- @name B0qtp2Delete: deletes a unit's part II of a B01.x report of one period
+-- @menu dxBarButton64Click,dxBarButton84Click,dxBarButton70Click,vB015a2Click,dxBarButton82Click,vB019a2Click
 SELECT kveth.pdelb0qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_bc) AS sl
 
 -- @name B014qtp2Delete: deletes a unit's part II of B01.4 of one period and fee item
+-- @menu dxBarButton68Click,vB014a2Click
 SELECT kveth.pdelb014qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :pma_bc) AS sl
 
 -- @name B018qtp2Delete: deletes a unit's part II of B01.8 of one period and other funding source
+-- @menu dxBarButton72Click,vB018a2Click
 SELECT kveth.pdelb018qtp2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_dt, :pma_bc) AS sl
 
 -- @name B0qtp2PriorSums: B01.1a part II: per classification and item, the amounts of the year's quarters before this one

@@ -9,6 +9,7 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv
 ORDER BY ma_ct COLLATE "C", loai_khoan COLLATE "C"
 
 -- @name B01qtDelete: deletes a unit's B01/BCQT of one period
+-- @menu dxBarButton46Click
 SELECT kveth.pdelb01qt(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name B01qtList: stored B01/BCQT reports: quarter, unit and unit name
@@ -31,6 +32,7 @@ ORDER BY loai_kp COLLATE "C", khoan COLLATE "C", muc COLLATE "C", tieu_muc COLLA
          tiet COLLATE "C"
 
 -- @name F0101qtInsertItems: makes the F01-01 rows of every kind named in pma_bc, ticked classification (plk, ";"-separated) and ticked item (pmuc), in one statement
+-- @menu dxBarButton47Click
 SELECT count(kveth.pinsertf0101qt(:pma_dv2, :pnam, :pqui, :pma_dv, k.code, substr(lk.code, 1, 3),
                                   substr(lk.code, 4, 3), muc.code)) AS sl
 FROM unnest(ARRAY['01', '02']) WITH ORDINALITY AS k(code, o)
@@ -39,6 +41,7 @@ CROSS JOIN unnest(string_to_array(:pmuc, ';')) WITH ORDINALITY AS muc(code, m)
 WHERE position(k.code || ',' IN :pma_bc) > 0
 
 -- @name F0101qtDelete: deletes a unit's F01-01 of one period, both kinds of funding
+-- @menu dxBarButton47Click
 SELECT kveth.pdelf0101qt(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name F0101qtList: stored F01-01 reports: quarter, unit and unit name
@@ -66,9 +69,11 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv AND 
 ORDER BY ma_ct COLLATE "C"
 
 -- @name B06bhCreate: makes the missing template lines of a unit's B06 report of one period
+-- @menu dxBarButton73Click,dxBarButton74Click,dxBarButton75Click,dxBarButton77Click
 SELECT kveth.pinsertb06bh(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_bc) AS sl
 
 -- @name B06bhDelete: deletes a unit's B06 report of one period
+-- @menu dxBarButton73Click,dxBarButton74Click,dxBarButton75Click,dxBarButton77Click
 SELECT kveth.pdelb06bh(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_bc) AS sl
 
 -- @name B06bhList: stored B06 reports of one report code: quarter, unit and unit name
@@ -130,9 +135,11 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv
 ORDER BY muc COLLATE "C", tieu_muc COLLATE "C" NULLS FIRST, tiet COLLATE "C"
 
 -- @name B061bh2Create: makes the missing B06.1/BHXH part-II rows of an item (every ticked item when none)
+-- @menu dxBarButton76Click
 SELECT kveth.pinsertb061bh2(:pma_dv2, :pnam, :pqui, :pma_dv, :pma_bc, :pmuc) AS sl
 
 -- @name B061bh2Delete: deletes a unit's B06.1/BHXH part II of one period
+-- @menu dxBarButton76Click
 SELECT kveth.pdelb061bh2(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name B061bh2List: stored B06.1/BHXH part II: quarter, unit and unit name
@@ -152,15 +159,18 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv
 ORDER BY khoan COLLATE "C", muc COLLATE "C", tieu_muc COLLATE "C" NULLS FIRST, tiet COLLATE "C"
 
 -- @name B071qtCreate: makes the missing B07/BCQT part-I rows of a classification and a revenue item (every ticked item when none)
+-- @menu dxBarButton78Click
 SELECT kveth.pinsertb071qt(:pma_dv2, :pnam, :pqui, :pma_dv, :ploai, :pkhoan, :pmuc) AS sl
 
 -- @name B071qtInsertItems: makes the B07/BCQT part-I rows of every pair of ticked classification (plk, ";"-separated) and revenue item (pmuc), in one statement
+-- @menu dxBarButton78Click
 SELECT count(kveth.pinsertb071qt(:pma_dv2, :pnam, :pqui, :pma_dv, substr(lk.code, 1, 3), substr(lk.code, 4, 3),
                                  muc.code)) AS sl
 FROM unnest(string_to_array(:plk, ';')) WITH ORDINALITY AS lk(code, n)
 CROSS JOIN unnest(string_to_array(:pmuc, ';')) WITH ORDINALITY AS muc(code, m)
 
 -- @name B071qtDelete: deletes a unit's B07/BCQT part I of one period
+-- @menu dxBarButton78Click
 SELECT kveth.pdelb071qt(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name B071qtList: stored B07/BCQT part I: quarter, unit and unit name
@@ -180,9 +190,11 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv
 ORDER BY ma_muc COLLATE "C"
 
 -- @name B072qtCreate: makes the missing B07/BCQT part-II lines of a unit's period from the template
+-- @menu dxBarButton79Click
 SELECT kveth.pinsertb072qt(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name B072qtDelete: deletes a unit's B07/BCQT part II of one period
+-- @menu dxBarButton79Click
 SELECT kveth.pdelb072qt(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name B072qtList: stored B07/BCQT part II: quarter, unit and unit name

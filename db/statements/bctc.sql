@@ -22,21 +22,27 @@ GROUP BY 1, 2, 3
 ORDER BY 1, b0tc.ma_dv COLLATE "C"
 
 -- @name BctcB01Create: makes the missing lines of a unit's B01
+-- @menu dxBarButton43Click
 SELECT kveth.pinsertb01tc(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name BctcB02Create: makes the missing lines of a unit's B02
+-- @menu dxBarButton44Click
 SELECT kveth.pinsertb02tc(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name BctcB03Create: makes the missing lines of a unit's B03a
+-- @menu dxBarButton45Click
 SELECT kveth.pinsertb03tc(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name BctcB01Delete: deletes a unit's statement of the year, every quarter
+-- @menu dxBarButton43Click
 SELECT kveth.pdelb0tc(:pma_dv2, :pnam, :pma_dv, :pma_bc) AS sl
 
 -- @name BctcB02Delete: deletes a unit's B02 of one quarter
+-- @menu dxBarButton44Click
 SELECT kveth.pdelb02tc(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name BctcB03Delete: deletes a unit's B03a of one quarter
+-- @menu dxBarButton45Click
 SELECT kveth.pdelb03tc(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @table kveth.b0tc
@@ -53,9 +59,11 @@ WHERE cdtk.ma_dv2 = :PMA_DV2 AND cdtk.ma_dv = :PMA_DV AND cdtk.nam = :PNAM AND c
 ORDER BY 1, cdtk.tk COLLATE "C"
 
 -- @name CdtkCreate: makes the missing trial-balance rows of a unit's quarter
+-- @menu act1Execute
 SELECT kveth.pinsertcdtk(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name CdtkDelete: deletes a unit's trial balance of one quarter
+-- @menu act1Execute
 SELECT kveth.pdelcdtk(:pma_dv2, :pnam, :pqui, :pma_dv) AS sl
 
 -- @name CdtkList: stored trial balances: quarter, unit and unit name

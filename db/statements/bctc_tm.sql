@@ -23,33 +23,43 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND ma_dv = :pma_dv AND qui = 0 AND ma_b
 ORDER BY ma_ct COLLATE "C"
 
 -- @name BctcB04Create: makes the missing lines of a unit's B04
+-- @menu dxBarButton55Click
 SELECT kveth.pinsertb04tc(:pma_dv2, :pnam, :pqui, :pma_dv) as sl
 
 -- @name BctcB04Delete: deletes a unit's B04 of one quarter
+-- @menu dxBarButton55Click
 SELECT kveth.pdelb04tc(:pma_dv2, :pnam, :pqui, :pma_dv) as sl
 
 -- @name BctcB03bCreate: makes the missing lines of a unit's B03b
+-- @menu NhapB03B,dxBarButton48Click
 SELECT kveth.pinsertb03btc(:pma_dv2, :pnam, :pqui, :pma_dv) as sl
 
 -- @name BctcB03bDelete: deletes a unit's B03b of one quarter
+-- @menu NhapB03B,dxBarButton48Click
 SELECT kveth.pdelb03btc(:pma_dv2, :pnam, :pqui, :pma_dv) as sl
 
 -- @name BctcB04aCreate: makes the missing lines of a unit's B04a
+-- @menu dxBarButton49Click
 SELECT kveth.pinsertb04atc(:pma_dv2, :pnam, :pqui, :pma_dv) as sl
 
 -- @name BctcB04aDelete: deletes a unit's B04a of one quarter
+-- @menu dxBarButton49Click
 SELECT kveth.pdelb04atc(:pma_dv2, :pnam, :pqui, :pma_dv) as sl
 
 -- @name BctcB05Create: makes the missing lines of a unit's B05
+-- @menu dxBarButton50Click
 SELECT kveth.pinsertb05tc(:pma_dv2, :pnam, :pqui, :pma_dv) as sl
 
 -- @name BctcB05Delete: deletes a unit's B05 of one quarter
+-- @menu dxBarButton50Click
 SELECT kveth.pdelb05tc(:pma_dv2, :pnam, :pqui, :pma_dv) as sl
 
 -- @name BctcC08Create: makes the missing lines of a unit's C08 of the year
+-- @menu NhapC08
 SELECT kveth.pinsertc08(:pma_dv2, :pnam, :pma_dv) as sl
 
 -- @name BctcC08Delete: deletes a unit's C08 of the year, every quarter
+-- @menu NhapC08
 SELECT kveth.pdelc08(:pma_dv2, :pnam, :pma_dv) as sl
 
 -- @name BctcB03bFill: derives a unit's B03b amounts from its other reports into tmpb01tc1

@@ -24,5 +24,6 @@ WHERE ma_dv2 = :PMA_DV2 AND nam = :PNAM AND ma_hieu1 IS NULL
 ORDER BY ma_hieu
 
 -- @name UnitCreateSubordinate: an administrator creates a new subordinate unit: its row in the national unit list (a code not there yet, the working unit as its superior body) and its row in the working unit's catalogue of units of the year, in one request
+-- @menu Action18Execute
 SELECT kveth.ptaodvcapduoi(:pma_dv2, :pactor, :pnam, :pma_hieu, :pten_hieu, :pten_rg, :pma_khoi,
                            CAST(:ploai_dv AS integer), :pma_sdvsdns, :pma_tinh) AS sl

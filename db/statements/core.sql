@@ -85,6 +85,7 @@ GROUP BY nam
 ORDER BY nam desc
 
 -- @name pdNAMMOI: create a working year of the unit
+-- @menu actTaoNamExecute
 SELECT kveth.pnammoi(:pma_dv2, :pnam) as sl
 
 -- @name qdSysvar: system variables of the unit and year, for editing

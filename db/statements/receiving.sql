@@ -1,49 +1,65 @@
 -- @name ReceiveCheckAccounts: collects the sending unit's accounts that need a standard account
+-- @menu htchuyendulieuKVEClick
 SELECT expdv.pchecknottk(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveCheckClassifications: collects the sending unit's classifications that need a standard one
+-- @menu htchuyendulieuKVEClick
 SELECT expdv.pchecknotlk(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveCheckItems: collects the sending unit's expense items that need a standard item
+-- @menu htchuyendulieuKVEClick
 SELECT expdv.pchecknotmuc(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveStandardiseAccounts: rewrites the sending unit's trial balance with the standard accounts
+-- @menu htchuyendulieuKVEClick
 SELECT expdv.pchuantk(:pma_dv2, :pma_dv, :pnam) AS rcc
 
 -- @name ReceiveStandardiseClassifications: rewrites the sending unit's settlement reports with the standard classifications
+-- @menu htchuyendulieuKVEClick
 SELECT expdv.pchuanlk(:pma_dv2, :pma_dv, :pnam) AS rcc
 
 -- @name ReceiveStandardiseItems: rewrites the sending unit's F01-01 with the standard items
+-- @menu htchuyendulieuKVEClick
 SELECT expdv.pchuanmuc(:pma_dv2, :pma_dv, :pnam) AS rcc
 
 -- @name ReceiveTrialBalance: receives the sending unit's trial balance
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhancdtk(:pma_dv2, :pnam, :pqui, :pma_dv) AS rcc
 
 -- @name ReceiveB01tc: receives the sending unit's B01/BCTC
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanb01tc(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveB02tc: receives the sending unit's B02/BCTC
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanb02tc(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveB03tc: receives the sending unit's B03a/BCTC
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanb03tc(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveB03btc: receives the sending unit's B03b/BCTC
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanb03btc(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveB04tc: receives the sending unit's B04/BCTC
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanb04tc(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveB04atc: receives the sending unit's B04a/BCTC
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanb04atc(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveB05tc: receives the sending unit's B05/BCTC
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanb05tc(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveB01qt: receives the sending unit's B01/BCQT
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanb01qt(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveF0101qt: receives the sending unit's F01-01/BCQT
+-- @menu htchuyendulieuKVEClick
 SELECT kveth.pnhanf0101qt(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveMergedCodes: the sending unit's codes that the receipt just made summed on one standard code

@@ -129,51 +129,80 @@ TEST_F(DeltaResolverTest, NoAllowListedTableLetsAUnitChangeOrDeleteAnotherUnitsR
     EXPECT_GE(tested, 10);
 }
 
-TEST_F(DeltaResolverTest,
-       TheUnitListIsWrittenByAnAdministratorOnlyForUnitsHisUnitAloneListsAndNoOneLogsOnTo) {
-    auto rename = [](const std::string& unit, const std::string& oldName, const std::string& newName,
-                     const std::string& keyFields) {
+TEST_F(DeltaResolverTest, TheUnitListIsWrittenByTheUnitThatCreatedARowOrByTheSystemsAdministrator) {
+    // One field of a unit's row changed from `before` to `after`, the row found by `keyFields`.
+    auto change = [](const std::string& unit, const std::string& field, const std::string& before,
+                     const std::string& after, const std::string& keyFields = "ma_dv2") {
+        auto text = [](const std::string& v) { return v.empty() ? Value() : Value(v); };
         ResolverDelta delta;
         delta.tableName = "public.dmdv";
         delta.keyFields = keyFields;
-        delta.fields.resize(2);
+        delta.fields.resize(1);
         delta.fields[0].name = "ma_dv2";
-        delta.fields[1].name = "ten_cq2";
-        delta.rows.push_back(
-            {RowStatus::Modified, {Value(unit), Value(oldName)}, {Value(unit), Value(newName)}});
+        if (field == "ma_dv2") {
+            delta.rows.push_back({RowStatus::Modified, {Value(before)}, {Value(after)}});
+            return delta;
+        }
+        delta.fields.resize(2);
+        delta.fields[1].name = field;
+        delta.rows.push_back({RowStatus::Modified, {Value(unit), text(before)}, {Value(unit), text(after)}});
         return delta;
     };
+    auto rename = [&](const std::string& unit, const std::string& oldName, const std::string& newName) {
+        return change(unit, "ten_cq2", oldName, newName);
+    };
+    // DV1 created DV3 through its catalogue of subordinate units; it lists DV4, which nobody created here.
+    admin_.exec("UPDATE public.dmdv SET ma_dvtao = 'DV1', ma_cq1 = 'DV1' WHERE ma_dv2 = 'DV3'");
+    admin_.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('DV4', 'PHÒNG G')");
+    admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV1', 2025, 'DV4')");
     admin_.exec("INSERT INTO kveth.users(ma_dv2, username) VALUES ('DV1', 'KT'), ('DV2', 'KT')");
-    const std::string other = rowsOf("public.dmdv", "DV2");
-    const std::string own = rowsOf("public.dmdv", "DV1");
+    const std::string national =
+        rowsOf("public.dmdv", "DV2") + rowsOf("public.dmdv", "DV1") + rowsOf("public.dmdv", "DV4");
 
-    EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI", "ma_dv2")),
+    EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI")),
               "Chỉ người quản trị hệ thống được ghi vào bảng public.dmdv");
     session_.info.admin = true;
-    EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI", "ma_dv2")), "");
+    EXPECT_EQ(resolve(rename("DV3", "PHÒNG E", "PHÒNG E MỚI")), "");
     EXPECT_EQ(admin_.scalar("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV3'"), "PHÒNG E MỚI");
 
-    // His own unit and DV2 have users of their own; DV2 is not even listed below DV1.
-    EXPECT_NE(resolve(rename("DV1", "SỞ B", "SỞ B MỚI", "ma_dv2")), "");
-    EXPECT_NE(resolve(rename("DV2", "SỞ D", "BỊ ĐỔI", "ma_dv2")), "");
-    admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV1', 2025, 'DV2')");
-    EXPECT_NE(resolve(rename("DV2", "SỞ D", "BỊ ĐỔI", "ma_dv2")), "");
-    resolve(rename("DV1", "SỞ D", "BỊ ĐỔI", "ten_cq2"));
-    EXPECT_EQ(rowsOf("public.dmdv", "DV2"), other);
-    EXPECT_EQ(rowsOf("public.dmdv", "DV1"), own);
+    // Listing DV4 alone makes it no more DV1's than DV2, or DV1 itself, which have users of their own.
+    for (const char* unit : {"DV4", "DV2", "DV1"}) {
+        SCOPED_TRACE(unit);
+        EXPECT_EQ(resolve(rename(unit, "", "BỊ ĐỔI")), "Không được ghi dữ liệu của đơn vị khác");
+        ResolverDelta remove = rename(unit, "", "");
+        remove.rows[0] = {RowStatus::Deleted, {Value(unit), Value()}, {}};
+        EXPECT_EQ(resolve(remove), "Không được ghi dữ liệu của đơn vị khác");
+    }
+    resolve(change("DV1", "ten_cq2", "SỞ D", "BỊ ĐỔI", "ten_cq2"));
+    // DV3's code, creator and superior are the system's record.
+    EXPECT_NE(resolve(change("DV3", "ma_dv2", "DV3", "DV5")), "");
+    EXPECT_NE(resolve(change("DV3", "ma_dvtao", "DV1", "DV2")), "");
+    EXPECT_NE(resolve(change("DV3", "ma_cq1", "DV1", "DV2")), "");
+    EXPECT_EQ(
+        admin_.scalar("SELECT ma_dv2 || ma_dvtao || ma_cq1 FROM public.dmdv WHERE ma_dvtao IS NOT NULL"),
+        "DV3DV1DV1");
+    EXPECT_EQ(rowsOf("public.dmdv", "DV2") + rowsOf("public.dmdv", "DV1") + rowsOf("public.dmdv", "DV4"),
+              national);
 
-    // Once another unit lists DV3 too, or DV3 has a user, its row is no longer DV1's to change.
-    admin_.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV2', 2025, 'DV3')");
-    EXPECT_NE(resolve(rename("DV3", "PHÒNG E MỚI", "LẠI ĐỔI", "ma_dv2")), "");
-    admin_.exec("DELETE FROM kveth.dmdv WHERE ma_dv2 = 'DV2'");
+    // Once DV3 has a user of its own, its row is no longer DV1's to change.
     admin_.exec("INSERT INTO kveth.users(ma_dv2, username) VALUES ('DV3', 'KT')");
-    EXPECT_NE(resolve(rename("DV3", "PHÒNG E MỚI", "LẠI ĐỔI", "ma_dv2")), "");
+    EXPECT_EQ(resolve(rename("DV3", "PHÒNG E MỚI", "LẠI ĐỔI")), "Không được ghi dữ liệu của đơn vị khác");
     EXPECT_EQ(admin_.scalar("SELECT ten_cq2 FROM public.dmdv WHERE ma_dv2 = 'DV3'"), "PHÒNG E MỚI");
 
-    ResolverDelta add = rename("DV9", "", "", "ma_dv2");
+    ResolverDelta add = rename("DV9", "", "");
     add.rows[0] = {RowStatus::Inserted, {}, {Value("DV9"), Value("MỚI")}};
-    EXPECT_EQ(resolve(add), "Không được ghi dữ liệu của đơn vị khác");
+    EXPECT_EQ(resolve(add), "Đơn vị mới được thêm vào danh mục đơn vị toàn quốc từ danh mục đơn vị cấp dưới");
     EXPECT_EQ(admin_.scalar("SELECT count(*) FROM public.dmdv WHERE ma_dv2 = 'DV9'"), "0");
+
+    // The system's administrator writes any row, what the list records of it included.
+    session_.info.admin = false;
+    session_.info.dev = true;
+    EXPECT_EQ(resolve(rename("DV2", "SỞ D", "SỞ D MỚI")), "");
+    EXPECT_EQ(resolve(change("DV4", "ma_cq1", "", "DV2")), "");
+    EXPECT_EQ(resolve(add), "");
+    EXPECT_EQ(admin_.scalar("SELECT string_agg(ma_dv2 || '>' || coalesce(ma_cq1, '-') || '/' || ten_cq2, ',' "
+                            "ORDER BY ma_dv2) FROM public.dmdv WHERE ma_dv2 IN ('DV2', 'DV4', 'DV9')"),
+              "DV2>-/SỞ D MỚI,DV4>DV2/PHÒNG G,DV9>-/MỚI");
 }
 
 // New rows go in by the stretch: in their order, defaults filled where a null was left, any text passing as

@@ -1,5 +1,6 @@
-// Deposits made before they carried their receiving unit go to the one unit whose catalogue lists the sender;
-// the others are addressed to no unit, and no session reads them.
+// Deposits made before they carried their receiving unit go to the one unit whose catalogue lists the sender,
+// which the national list then records as the sender's superior; the others are addressed to no unit, and no
+// session reads them.
 #include "databasemigrator.h"
 #include "databasesetup.h"
 #include "pgconnection.h"
@@ -53,6 +54,7 @@ TEST(DepositMigration, EachOldDepositGoesToTheOneUnitListingItsSenderOrToNone) {
     {
         PgConnection owner(cluster.conninfo(name));
         // U1 is T1's alone (in two years); U2 is listed by two units; U3 by none.
+        owner.exec("INSERT INTO public.dmdv(ma_dv2) VALUES ('U1'), ('U2'), ('U3')");
         owner.exec(
             "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('T1', 2024, 'U1'), ('T1', 2025, 'U1'), "
             "('T2', 2025, 'U2'), ('T3', 2024, 'U2')");
@@ -77,7 +79,12 @@ TEST(DepositMigration, EachOldDepositGoesToTheOneUnitListingItsSenderOrToNone) {
         EXPECT_EQ(addressed("ecdtk"), "U1>T1,U2>,U3>");
         EXPECT_EQ(addressed("eb01tc"), "U1>T1,U2>");
         EXPECT_EQ(addressed("tk_map"), "U1>T1,U2>");
-        // A unit's program that still deposits without naming the receiving unit is addressed the same way.
+        // The national list records that one unit as the sender's superior, and a unit's program that still
+        // deposits without naming the receiving unit is addressed to it.
+        EXPECT_EQ(
+            owner.scalar("SELECT string_agg(ma_dv2 || '>' || coalesce(ma_cq1, ''), ',' ORDER BY ma_dv2) "
+                         "FROM public.dmdv WHERE ma_dv2 LIKE 'U%'"),
+            "U1>T1,U2>,U3>");
         owner.exec(
             "INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv) VALUES ('U1', 2026, '111'), ('U2', 2026, '111')");
         EXPECT_EQ(

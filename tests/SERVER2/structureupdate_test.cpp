@@ -155,7 +155,7 @@ TEST_F(StructureUpdateTest, AFailingRepairOrScriptStopsAndNamesIt) {
 TEST_F(StructureUpdateTest, StandardCatalogueRowsComeIntoTheUnitsYearOnce) {
     PgConnection live(db.superuserConninfo());
     live.exec("SELECT kveth.pnammoi('DEMO', 2025)");
-    live.exec("INSERT INTO kveth.dmmucthu_chuan VALUES ('1000', 'Thu thử', NULL, 'C')");
+    live.exec("INSERT INTO kveth.dmmucthu_chuan VALUES ('9000', 'Thu thử', NULL, 'C')");
     live.exec("INSERT INTO kveth.dmtk_chuan (ma_hieu, ten_hieu) VALUES ('111', 'Tiền mặt')");
     live.exec("INSERT INTO kveth.dmlk_chuan (ma_hieu, ten_hieu) VALUES ('070071', 'Giáo dục mầm non')");
     live.exec("INSERT INTO kveth.dmnkp_chuan (ma_hieu, ten_hieu) VALUES ('13', 'Kinh phí thường xuyên')");
@@ -163,7 +163,7 @@ TEST_F(StructureUpdateTest, StandardCatalogueRowsComeIntoTheUnitsYearOnce) {
     live.exec("UPDATE kveth.dmmucchi SET ten_hieu = 'Tên riêng' WHERE ma_dv2 = 'DEMO' AND nam = 2025 "
               "AND ma_hieu = '6100'");
     StructureUpdate update(options());
-    EXPECT_EQ(update.checkStandardCatalogues(), 5);
+    EXPECT_EQ(update.checkStandardCatalogues(), 14) << "6000, the seeded revenue items and one of each test row";
     EXPECT_EQ(update.checkStandardCatalogues(), 0);
     EXPECT_EQ(live.scalar("SELECT ten_hieu FROM kveth.dmmucchi WHERE ma_dv2 = 'DEMO' AND nam = 2025 "
                           "AND ma_hieu = '6100'"),
@@ -198,4 +198,14 @@ TEST_F(StructureUpdateTest, ThePublishedNationalUnitListAddsTheUnitsTheDatabaseL
         EXPECT_NE(std::string(e.what()).find("cột \"ghi_chu\""), std::string::npos) << e.what();
     }
     EXPECT_FALSE(live.scalar("SELECT 1 FROM public.dmdv WHERE ma_dv2 = 'T02'").has_value());
+
+    // The list may record a unit's superior, never who created it here.
+    std::ofstream(o.nationalUnitList) << "ma_dv2,ma_cq1\nT03, DEMO \nT04,\n";
+    EXPECT_EQ(StructureUpdate(o).loadNationalUnits(), 2);
+    EXPECT_EQ(
+        live.scalar("SELECT string_agg(ma_dv2 || '>' || coalesce(ma_cq1, '-') || '/' || "
+                    "coalesce(ma_dvtao, '-'), ',' ORDER BY ma_dv2) FROM public.dmdv WHERE ma_dv2 > 'T02'"),
+        "T03>DEMO/-,T04>-/-");
+    std::ofstream(o.nationalUnitList) << "ma_dv2,ma_dvtao\nT05,DEMO\n";
+    EXPECT_THROW(StructureUpdate(o).loadNationalUnits(), StructureUpdateError);
 }

@@ -17,11 +17,13 @@
 
 namespace {
 
-// Unit T1 of 2025 receives the reports of its subordinate DV1; a small chart, classification and item list.
+// Unit T1 of 2025 receives the reports of its subordinate DV1 (its superior in the national list, so that
+// what DV1 deposits without naming a receiving unit goes to T1); a small chart, classification and item list.
 class ReceiveFunctionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PgConnection admin(db.superuserConninfo());
+        admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2, ma_cq1) VALUES ('DV1', 'Trường A', 'T1')");
         admin.exec(
             "INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) VALUES ('T1', 2025, 'DV1', 'Trường A')");
         admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, loai_tk) VALUES "
@@ -293,6 +295,7 @@ TEST(ReceiveSourceTest, TheTrialBalanceReceiptAnswersTheAccountsItSummed) {
     const std::string year = std::to_string(QDate::currentDate().year());
     PgConnection admin(unit.db.superuserConninfo());
     admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu) VALUES ('DV1', $1, 'U1')", {year});
+    admin.exec("INSERT INTO public.dmdv(ma_dv2, ma_cq1) VALUES ('U1', 'DV1')");
     admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, loai_tk) VALUES ('DV1', $1, '111', 'C')",
                {year});
     admin.exec("INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('U1', $1, '1111', 1), "

@@ -1,5 +1,6 @@
 #include "passwordhasher.h"
 #include "pgconnection.h"
+#include "statementrights.h"
 #include "statements.h"
 #include "testappserver.h"
 #include "testcluster.h"
@@ -68,9 +69,15 @@ TEST_F(BctcFunctionsTest, TwoSessionsAtOnceMakeOneStatement) {
 TEST_F(BctcFunctionsTest, TwoUsersOpeningTheSameStatementThroughTheServerMakeItOnce) {
     PgConnection admin(db.superuserConninfo());
     admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục')");
-    admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'A', $1), ('T1', 'B', $1)",
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, useradmin, pwhash) VALUES ('T1', 'A', 0, $1), "
+               "('T1', 'B', 0, $1), ('T1', 'QT', 1, $1)",
                {PasswordHasher::hash("x")});
     TestAppServer server(db);
+    {
+        auto administrator = server.logOn("T1", "QT", "x");
+        for (const char* user : {"A", "B"})
+            grantStatementRights(*administrator, user, {Statements::BctcB03Create});
+    }
     auto open = [&](const char* user) {
         auto connection = server.logOn("T1", user, "x");
         for (int i = 0; i < 5; ++i) {

@@ -3,6 +3,7 @@
 // write are read back cell by cell.
 #include "approvalnotice.h"
 #include "documentconverter.h"
+#include "listingreports.h"
 #include "msgboxrecorder.h"
 #include "producedfiles.h"
 #include "serverreporttest.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +329,48 @@ TEST_F(ApprovalNoticesTest, B061AndB062NameTheirOwnApprovingBodyAndTheirTotals) 
     EXPECT_EQ(amountAt(b062, "C" + QString::number(words + 1)), Decimal::fromInt64(12000));
 }
 
+// Every notice signs off with the head of the approving unit, the preparer and the chief accountant, each
+// title with its line under it, whether or not the unit has named its signers; the names print as set.
+TEST_F(ApprovalNoticesTest, EveryNoticePrintsItsSignatureBlockWithOrWithoutSigners) {
+    const std::vector<std::pair<int, int>> notices = {{150016, 0}, {150017, 0}, {150018, 0}, {150019, 0},
+                                                      {150021, 2}, {150022, 3}, {150023, 0}};
+    const auto setSigners = sysvar_;
+    for (const bool named : {true, false}) {
+        sysvar_ = named ? setSigners : [](const QString&) { return QString(); };
+        for (const auto& [rid, quarter] : notices) {
+            SCOPED_TRACE(std::to_string(rid) + (named ? " named" : " unnamed"));
+            const Run r = run(rid, "DV1", quarter);
+            ASSERT_FALSE(r.file.isEmpty());
+            // Where a text stands: its row and column.
+            const auto at = [&](const QString& text) {
+                for (const auto& [ref, value] : r.cells)
+                    if (value == text)
+                        return ref;
+                return QString();
+            };
+            const auto below = [](const QString& ref, int rows) {
+                const int digits = static_cast<int>(ref.indexOf(QRegularExpression("[0-9]")));
+                return ref.left(digits) + QString::number(ref.mid(digits).toInt() + rows);
+            };
+            const QString head = at("THỦ TRƯỞNG ĐƠN VỊ");
+            const QString preparer = at("NGƯỜI LẬP BIỂU");
+            const QString accountant = at("KẾ TOÁN TRƯỞNG");
+            ASSERT_FALSE(head.isEmpty());
+            ASSERT_FALSE(preparer.isEmpty());
+            ASSERT_FALSE(accountant.isEmpty());
+            EXPECT_EQ(cell(r, below(head, 1)), "(Ký, họ tên, đóng dấu)");
+            EXPECT_EQ(cell(r, below(preparer, 1)), "(Ký, họ tên)");
+            EXPECT_EQ(cell(r, below(accountant, 1)), "(Ký, họ tên)");
+            EXPECT_EQ(cell(r, below(head, 5)), named ? "Hoàng Văn Đốc" : "");
+            EXPECT_EQ(cell(r, below(preparer, 4)), named ? "Lê Văn Lập" : "");
+            EXPECT_EQ(cell(r, below(accountant, 4)), named ? "Phạm Thị Kế" : "");
+            // The issuing body heads every notice; B06.1 and B06.2 name their own when it is set.
+            const bool ownIssuer = named && (rid == 150022 || rid == 150023);
+            EXPECT_EQ(cell(r, "A1"), ownIssuer ? "Bảo hiểm xã hội tỉnh" : "Phòng Kế hoạch");
+        }
+    }
+}
+
 TEST_F(ApprovalNoticesTest, EveryNoticeNeedsAUnitEvenFromAnAdministrator) {
     for (int rid : {150016, 150017, 150018, 150019, 150021, 150022, 150023}) {
         SCOPED_TRACE(rid);
@@ -430,6 +474,22 @@ TEST(ApprovalNoticeHeader, TotalsAndNamesByNotice) {
         EXPECT_EQ(at("THONG_BAO").isNull(), false);
         EXPECT_EQ(at("TIEUDECHU2").isNull(), c.form != NoticeForm::B011);
     }
+}
+
+// Notices and listings alike: where no program opens the workbook, the user is told where it is.
+TEST(ProducedWorkbooks, NameTheirPathWhenNoProgramOpensThem) {
+    ensureQtApp();
+    QTemporaryDir noPrograms, out;
+    const QString file = out.filePath("TABCDEFGHIJKLMNOPQRS.xlsx");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(noPrograms.path()));
+    MsgBoxRecorder boxes;
+    ApprovalNotices::OpenHook()(file);
+    ListingReports::OpenHook()(file);
+    qputenv("PATH", path);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    for (const auto& box : boxes.requests)
+        EXPECT_TRUE(box.text.endsWith("\r" + QDir::toNativeSeparators(file))) << box.text.toStdString();
 }
 
 } // namespace
