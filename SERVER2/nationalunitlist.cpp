@@ -39,7 +39,7 @@ int NationalUnitList::load(PgConnection& conn, const fs::path& file) {
         refuse(file, e.what());
     }
     std::string columns, values;
-    bool hasCode = false;
+    bool hasCode = false, hasSuperior = false;
     for (const std::string& given : header) {
         const std::string name = lowerAscii(given);
         if (!kColumns.count(name))
@@ -49,6 +49,7 @@ int NationalUnitList::load(PgConnection& conn, const fs::path& file) {
                                                              : name == "ma_cq1" ? "nullif(btrim(ma_cq1), '')"
                                                                                 : name);
         hasCode = hasCode || name == "ma_dv2";
+        hasSuperior = hasSuperior || name == "ma_cq1";
     }
     if (!hasCode)
         refuse(file, "thiếu cột ma_dv2");
@@ -68,6 +69,13 @@ int NationalUnitList::load(PgConnection& conn, const fs::path& file) {
         conn.exec("INSERT INTO public.dmdv (" + columns + ") SELECT DISTINCT ON (btrim(ma_dv2)) " + values +
                   " FROM zared4_dmdv_loading WHERE btrim(coalesce(ma_dv2, '')) <> '' "
                   "ORDER BY btrim(ma_dv2) ON CONFLICT (ma_dv2) DO NOTHING");
+    // A unit held before the list recorded superiors gets the list's superior, so its unaddressed deposits
+    // reach someone; a superior already recorded stays, whatever the list says.
+    if (hasSuperior)
+        conn.exec("UPDATE public.dmdv d SET ma_cq1 = l.ma_cq1 FROM (SELECT DISTINCT ON (btrim(ma_dv2)) "
+                  "btrim(ma_dv2) AS ma_dv2, nullif(btrim(ma_cq1), '') AS ma_cq1 FROM zared4_dmdv_loading "
+                  "ORDER BY btrim(ma_dv2)) l WHERE d.ma_dv2 = l.ma_dv2 AND d.ma_cq1 IS NULL "
+                  "AND l.ma_cq1 IS NOT NULL");
     conn.exec("DROP TABLE zared4_dmdv_loading");
     return std::stoi(PQcmdTuples(added.get()));
 }

@@ -8,10 +8,11 @@
 // them; ma_sdvsdns, ma_tinh, ten_cq1, ten_cq2, ten_cq1e, ten_cq2e as the list has them, and ma_cq1, the code
 // of the superior that receives the unit's deposits naming no receiving unit). Units the national list lacks
 // are added, as nobody's creation; units it holds stay as they are, those the program's units created
-// included.
+// included, except that a held unit with no superior recorded takes the one the list gives.
 class NationalUnitList {
 public:
-    // Adds the file's units that public.dmdv lacks, inside the caller's transaction, and returns how many; a
+    // Adds the file's units that public.dmdv lacks (and the superiors of held units that have none),
+    // inside the caller's transaction, and returns how many units it added; a
     // missing file adds nothing. A blank code is skipped, a code given twice taken once. Raises
     // std::runtime_error naming the file for a column public.dmdv has not, or a line COPY refuses.
     static int load(PgConnection& conn, const std::filesystem::path& file);

@@ -1,5 +1,6 @@
 #include "cataloguedescriptor.h"
 
+#include "fieldcaptions.h"
 #include "tthdmdf.h"
 
 namespace {
@@ -72,9 +73,7 @@ const CatalogueDescriptor& CatalogueDescriptor::Units() {
         d.query = &TTHDMDF::qdDMDV;
         CatalogueBox kind = box("LOAI_DV", QStringLiteral("Thuộc"), Kind::Choice);
         kind.toggled = false;
-        kind.choices = {QStringLiteral("Cơ quan nhà nước"), QStringLiteral("Sự nghiệp giáo dục"),
-                        QStringLiteral("Sự nghiệp y tế"), QStringLiteral("Sự nghiệp khác"),
-                        QStringLiteral("Đơn vị khác")};
+        kind.choices = KnownValueNames("loai_dv");
         d.boxes = {box("MA_HIEU", QStringLiteral("Mã đơn vị"), Kind::Code),
                    box("TEN_HIEU", QStringLiteral("Tên đơn vị")),
                    box("TEN_RG", QStringLiteral("Tên rút gọn")),

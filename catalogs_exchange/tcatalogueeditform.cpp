@@ -79,6 +79,7 @@ TCatalogueEditForm::TCatalogueEditForm(const CatalogueDescriptor& descriptor, QW
         EnableEdits(false);
     }
     connect(dsedit2, &TWzMemTableModel::currentRowChanged, this, [this] { showBlockName(); });
+    connect(dsedit2, &QAbstractItemModel::dataChanged, this, [this] { refused_ = false; });
     showBlockName();
 }
 
@@ -114,6 +115,7 @@ void TCatalogueEditForm::buildBoxes() {
         } else {
             auto* edit = new QLineEdit(area);
             widget = edit;
+            connect(edit, &QLineEdit::textEdited, this, &TCatalogueEditForm::startEditByTyping);
             switch (box.kind) {
             case CatalogueBoxKind::Code:
                 edit->setValidator(new UpperCaseValidator(edit));
@@ -238,8 +240,27 @@ void TCatalogueEditForm::FormShow() {
 
 void TCatalogueEditForm::done(int result) {
     TbaseEditForm::done(result);
-    if (descriptor_.closeQueryOnClose && !query_.UpdatesPending())
+    // A refused record left pending in the shared catalogue would be sent again by the next save of any form.
+    if (query_.Active() && query_.UpdatesPending())
+        query_.CancelUpdates();
+    refused_ = false;
+    if (descriptor_.closeQueryOnClose)
         query_.Close();
+}
+
+void TCatalogueEditForm::DBWZNavigator1BtnClose() {
+    dsedit2->CommitEditors();
+    // Saving again what the server has just refused would only refuse it again: the user leaves without it.
+    if (refused_) {
+        close();
+        return;
+    }
+    TbaseEditForm::DBWZNavigator1BtnClose();
+}
+
+void TCatalogueEditForm::startEditByTyping() {
+    if (query_.Active() && query_.State() == DataSetState::Browse && !query_.IsEmpty())
+        query_.Edit();
 }
 
 bool TCatalogueEditForm::FormKeyDown(QKeyEvent* event) {
@@ -356,8 +377,13 @@ bool TCatalogueEditForm::addsNewNationalUnit() {
 
 void TCatalogueEditForm::createSubordinate() {
     const Value code = query_.FieldValue("MA_HIEU");
-    NewSubordinateUnit::Create(dm_, query_); // a refusal leaves the record being added
-    query_.Cancel();                         // the server wrote it: the catalogue reads it back
+    try {
+        NewSubordinateUnit::Create(dm_, query_); // a refusal leaves the record being added
+    } catch (...) {
+        refused_ = true;
+        throw;
+    }
+    query_.Cancel(); // the server wrote it: the catalogue reads it back
     query_.Fetch();
     query_.Locate("MA_HIEU", {code});
     if (TWzClientQuery* national = nationalUnits_->LookupDataSet.query)
@@ -369,10 +395,12 @@ void TCatalogueEditForm::resolve(bool deleting) {
     // A refused row stays pending and nothing typed is lost: a change is opened again for editing, a
     // delete is undone.
     auto keep = [this, deleting] {
-        if (deleting)
+        if (deleting) {
             query_.CancelUpdates();
-        else if (!query_.IsEmpty())
+        } else if (!query_.IsEmpty()) {
             query_.Edit();
+            refused_ = true;
+        }
     };
     if (descriptor_.unitResolve) {
         if (!dm_.ApplyUpdates(query_)) {

@@ -16,7 +16,10 @@ class Value;
 // boxes, driven by the navigator (Insert, Edit, Delete, Post, List, moves, Close). Everything that sets one
 // catalogue apart comes from its descriptor. Opening reopens the catalogue (and its lookup sources), so the
 // form shows the database as it is; the caller shows it modally. A refused write keeps the record being
-// edited and shows the server's text. Errors of the data module's queries leave the constructor.
+// edited and shows the server's text; leaving the form then (Thoát, Esc, the close box) drops that record
+// without asking to save it again, unless the user changed it since. Typing into a box starts the edit, as
+// Sửa does. Closing never leaves a row pending in the shared catalogue. Errors of the data module's queries
+// leave the constructor.
 class TCatalogueEditForm : public TbaseEditForm {
     Q_OBJECT
 public:
@@ -38,6 +41,7 @@ protected:
     void FormShow() override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void DBWZNavigator1BtnClose() override;
 
 private:
     void buildBoxes();
@@ -51,6 +55,8 @@ private:
     // Sends the catalogue's pending rows; on refusal the message is shown and the action ends.
     void resolve(bool deleting);
     void setField(const char* field, const Value& value);
+    // A key typed into a box of a record being browsed.
+    void startEditByTyping();
     void focusBox(const QString& field);
     void focusPost();
     void showBlockName();
@@ -70,6 +76,7 @@ private:
     TWzLookup* nationalUnits_ = nullptr; // the unit code's lookup in the national list
     QString codeOnEntry_;                // the unit code when its box was entered
     QString announcedCode_;              // the new code the user was told of
+    bool refused_ = false;               // the server refused the record as it stands
 };
 
 // The nine catalogue forms, each the one editor over its descriptor.

@@ -2,6 +2,7 @@
 
 #include "asciitext.h"
 #include "documentconverter.h"
+#include "exportfiledialog.h"
 #include "gridworkbookexport.h"
 #include "msgbox.h"
 #include "statementopener.h"
@@ -13,7 +14,6 @@
 #include "twzmemtablemodel.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -109,14 +109,9 @@ TKiemTraSLF::TKiemTraSLF(QWidget* parent) : TBaseForm(parent) {
         return std::stoll(count.FieldValue("sl").toText());
     };
     AskFileName = [this] {
-        QFileDialog dialog(this, QStringLiteral("Luu file Excel"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(
+        return AskExportFile(
+            this, QStringLiteral("Luu file Excel"), windowTitle(), QStringLiteral(".xlsx"),
             {QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("Excel 97-2003 Workbook (*.xls)")});
-        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().first()
-                   : QString();
     };
 }
 

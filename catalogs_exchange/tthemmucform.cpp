@@ -15,13 +15,16 @@ TTHEMMUCForm::TTHEMMUCForm(QWidget* parent) : TTickPickerForm(parent) {
     resize(900, 560);
     ds2 = new TWzMemTableModel(this);
     ds2->setObjectName(QStringLiteral("ds2"));
-    GrdLK = pickerGrid(QStringLiteral("GrdLK"), ds1, {{"MA_HIEU", "Loại khoản"}, {"CHK", "Chọn"}});
+    // The classification's name beside its code, as in the classification picker: a code alone says little.
+    GrdLK = pickerGrid(QStringLiteral("GrdLK"), ds1,
+                       {{"MA_HIEU", "Loại khoản"}, {"TEN_HIEU", "Tên loại khoản", true}, {"CHK", "Chọn"}});
     GrdMuc = pickerGrid(QStringLiteral("GrdMuc"), ds2,
                         {{"MA_HIEU", "Mục"}, {"TEN_HIEU", "Tên mục", true}, {"CHK", "Chọn"}});
     auto* layout = new QHBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
+    // Both lists have a code, a name and a tick: they share the width.
     layout->addWidget(GrdLK, 1);
-    layout->addWidget(GrdMuc, 3);
+    layout->addWidget(GrdMuc, 1);
 
     cxButton1 = new QPushButton(QStringLiteral("Chọn tất cả các mục"), Panel1);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));

@@ -30,6 +30,14 @@ GroupedLinesModel::GroupedLinesModel(TWzMemTableModel* source, std::vector<Group
 
 GroupedLinesModel::~GroupedLinesModel() = default;
 
+void GroupedLinesModel::NameGroupsByHeading(std::string headingField, std::string nameField) {
+    beginResetModel();
+    headingField_ = std::move(headingField);
+    nameField_ = std::move(nameField);
+    rebuild();
+    endResetModel();
+}
+
 void GroupedLinesModel::rebuild() {
     root_.groups.clear();
     root_.rows.clear();
@@ -45,6 +53,8 @@ void GroupedLinesModel::rebuild() {
     for (const auto& level : levels_)
         fields.push_back(table->FindField(level.field));
     labelColumn_ = fields.front();
+    const int heading = headingField_.empty() ? -1 : table->FindField(headingField_);
+    const int name = nameField_.empty() ? -1 : table->FindField(nameField_);
     const int rows = table->RecordCount();
     place_.resize(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -69,6 +79,12 @@ void GroupedLinesModel::rebuild() {
         }
         place_[static_cast<std::size_t>(r)] = {at, static_cast<int>(at->rows.size())};
         at->rows.push_back(r);
+        if (heading >= 0 && name >= 0 && at->name.isEmpty() && line[heading].isNull() &&
+            !line[name].isNull()) {
+            at->name = QString::fromStdString(line[name].toText()).trimmed();
+            if (!at->name.isEmpty())
+                at->label += QStringLiteral(" - ") + at->name;
+        }
     }
     computeSums(root_);
 }
@@ -227,7 +243,8 @@ QVariant GroupedLinesModel::data(const QModelIndex& index, int role) const {
             return {};
         return source_->data(source_->index(SourceRow(index), index.column()), role);
     }
-    if (role == Qt::DisplayRole) {
+    // A label cut at the column's edge is read whole in its tooltip.
+    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == labelColumn_)) {
         if (index.column() == labelColumn_)
             return footer ? QStringLiteral("Cộng ") + g->label : g->label;
         for (std::size_t c = 0; c < sumColumns_.size(); ++c)

@@ -15,11 +15,11 @@ class TWzMemTableModel;
 
 // The lines of a memory table as a tree for a QTreeView: groups by the value of each level's field, nested
 // in level order (groups in the order their values first appear), the lines below the innermost ones. A group
-// row shows its label (the level's caption, ": ", the value; the value alone without a caption) in the
-// column of the first level's field and, in each sum column, the sum of its lines; with footers, each group
-// shows the same sums once more in a last row of its own ("Cộng" and its label), under its lines. Lines read
-// and write through the source model, so edits reach the table as in a flat grid. The source must outlive
-// this model.
+// row shows its label (the level's caption, ": ", the value; the value alone without a caption; an innermost
+// group named by its heading line adds " - " and that name), also as its tooltip, in the column of the first
+// level's field and, in each sum column, the sum of its lines; with footers, each group shows the same sums
+// once more in a last row of its own ("Cộng" and its label), under its lines. Lines read and write through
+// the source model, so edits reach the table as in a flat grid. The source must outlive this model.
 class GroupedLinesModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -28,6 +28,9 @@ public:
     ~GroupedLinesModel() override;
 
     TWzMemTableModel* Source() const { return source_; }
+    // Innermost groups take the name their heading line (the line whose `headingField` is empty) holds in
+    // `nameField`: "Mục: 6000 - Tiền lương".
+    void NameGroupsByHeading(std::string headingField, std::string nameField);
     // The table row of an index; -1 for a group row.
     int SourceRow(const QModelIndex& index) const;
     QModelIndex FromSourceRow(int row, int column) const;
@@ -57,6 +60,7 @@ private:
         int position = 0; // among its parent's groups
         QString value;
         QString label;
+        QString name;                               // from its heading line
         std::vector<std::unique_ptr<Group>> groups; // inner groups, or none at the innermost level
         std::vector<int> rows;                      // the lines of an innermost group
         std::vector<Decimal> sums;
@@ -73,6 +77,8 @@ private:
     std::vector<GroupLevel> levels_;
     std::vector<std::string> sumFields_;
     bool footers_;
+    std::string headingField_;
+    std::string nameField_;
     std::vector<int> sumColumns_;
     int labelColumn_ = -1;
     Group root_;

@@ -5,7 +5,15 @@
 #include "msgbox.h"
 #include "rowpresentation.h"
 
+#include <QEvent>
 #include <QLineEdit>
+
+namespace {
+
+// Marks the cell editors of amounts.
+constexpr const char* kAmountEditor = "amountEditor";
+
+} // namespace
 
 StatementCellDelegate::StatementCellDelegate(const RowRules& rows, const std::vector<ColumnSpec>& columns,
                                              const TWzKbmMemTable& table,
@@ -77,9 +85,22 @@ QWidget* StatementCellDelegate::createEditor(QWidget* parent, const QStyleOption
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     const ColumnSpec* column = columnOf(index);
-    if (column->amount)
+    if (column->amount) {
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setProperty(kAmountEditor, true);
+    }
     return edit;
+}
+
+bool StatementCellDelegate::eventFilter(QObject* object, QEvent* event) {
+    // A word of "1.234.567" is a group of digits: typing over it would give an amount that is no number.
+    if (event->type() == QEvent::MouseButtonDblClick && object->property(kAmountEditor).toBool()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+            edit->selectAll();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void StatementCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

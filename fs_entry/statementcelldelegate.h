@@ -11,7 +11,8 @@
 // Paints and edits the cells of a statement editor as its row rules and columns say: row shading (cxStyle2,
 // cxStyle3), group footers in bold, caption alignment, amounts right-aligned; editors only on lines and
 // columns that take the focus. An amount that is not a number is refused with "Số tiền không hợp lệ: «…»" and
-// the cell keeps its value; an amount left as shown is not written again (what is shown may be rounded).
+// the cell keeps its value; an amount left as shown is not written again (what is shown may be rounded). A
+// double click in an amount selects the whole of it, so that what is typed next replaces it.
 class StatementCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     const ColumnSpec* columnOf(const QModelIndex& index) const;

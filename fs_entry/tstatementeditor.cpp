@@ -7,6 +7,7 @@
 #include "columnspecs.h"
 #include "dataerror.h"
 #include "documentconverter.h"
+#include "exportfiledialog.h"
 #include "fetchmergeaction.h"
 #include "footerbar.h"
 #include "gridworkbookexport.h"
@@ -31,7 +32,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -353,8 +353,8 @@ void TStatementEditor::exportClick() {
     QString selected;
     const QString xlsx = QStringLiteral("Excel Workbook (*.xlsx)");
     const QString name =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Luu file Excel"), QString(),
-                                     xlsx + QStringLiteral(";;Excel 97-2003 Workbook (*.xls)"), &selected);
+        AskExportFile(this, QStringLiteral("Luu file Excel"), windowTitle(), QStringLiteral(".xlsx"),
+                      {xlsx, QStringLiteral("Excel 97-2003 Workbook (*.xls)")}, &selected);
     if (name.isEmpty())
         return;
     if (!ExportTo(name, !selected.isEmpty() && selected != xlsx).isEmpty())
@@ -533,9 +533,13 @@ void TStatementEditor::buildViews() {
     const bool grouped = profile_.shape.kind == ShapeKind::Grouped;
     const bool anyFrozen = std::any_of(columns_.begin(), columns_.end(),
                                        [](const ColumnSpec& c) { return c.frozen && c.visible; });
-    if (grouped)
+    if (grouped) {
         groups_ = new GroupedLinesModel(model_, profile_.shape.groups, profile_.shape.sumColumns,
                                         profile_.shape.groupFooters, this);
+        // An item's heading line carries the item's name, which its group's caption shows beside the code.
+        if (!profile_.rows.headingWhenNull.empty())
+            groups_->NameGroupsByHeading(profile_.rows.headingWhenNull, "ten_ct");
+    }
     delegate_ = new StatementCellDelegate(
         profile_.rows, columns_, query_, [this](const QModelIndex& i) { return TableRow(i); }, pQui, this);
 
@@ -700,6 +704,9 @@ void TStatementEditor::applyColumns(QAbstractItemView* view, BandedHeaderView* h
             width = profile_.shape.groupColumnWidth > 0
                         ? profile_.shape.groupColumnWidth
                         : 150 + 50 * static_cast<int>(profile_.shape.groups.size() - 1);
+            // Room for the items' names beside their codes.
+            if (profile_.shape.groupColumnWidth <= 0 && !profile_.rows.headingWhenNull.empty())
+                width += 150;
         }
         hideColumn(view, f, !visible);
         if (visible)
@@ -778,6 +785,21 @@ QModelIndex TStatementEditor::focusableInRow(const QModelIndex& from, bool right
         QModelIndex i = from.sibling(from.row(), logical);
         if (delegate_->CanEdit(i))
             return i;
+    }
+    return {};
+}
+
+QModelIndex TStatementEditor::nextFocusableCell(const QModelIndex& from, bool forward) const {
+    if (QModelIndex cell = focusableInRow(from, forward); cell.isValid())
+        return cell;
+    for (QModelIndex line = nextRowIndex(from, forward); line.isValid(); line = nextRowIndex(line, forward)) {
+        // From beyond the line's far edge, so that its first (or last) column counts too.
+        const QModelIndex edge =
+            line.sibling(line.row(), header_->logicalIndex(forward ? 0 : header_->count() - 1));
+        if (delegate_->CanEdit(edge))
+            return edge;
+        if (QModelIndex cell = focusableInRow(edge, forward); cell.isValid())
+            return cell;
     }
     return {};
 }
@@ -882,6 +904,15 @@ bool TStatementEditor::FormKeyDown(QKeyEvent* event) {
         }
         QModelIndex next = focusableInRow(current, true);
         moveTo(next.isValid() ? next : landingCell(nextFocusableLine(current, true, landingColumn())));
+        return true;
+    }
+    // Tab and Shift+Tab go from cell to cell that takes the figures, line after line, in a tree as in a
+    // table.
+    if (inGrid && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        commitOpenEditor();
+        const QModelIndex current = view_->currentIndex();
+        if (current.isValid())
+            moveTo(nextFocusableCell(current, event->key() == Qt::Key_Tab));
         return true;
     }
     return TBaseForm::FormKeyDown(event);

@@ -146,6 +146,8 @@ private:
     void keepCursorOnFocusable(const QModelIndex& current, const QModelIndex& previous);
     QModelIndex nextRowIndex(const QModelIndex& from, bool down) const;
     QModelIndex focusableInRow(const QModelIndex& from, bool right) const;
+    // The next (or previous) cell that takes the focus, on to the following (or preceding) lines: Tab's move.
+    QModelIndex nextFocusableCell(const QModelIndex& from, bool forward) const;
     QModelIndex nextFocusableLine(const QModelIndex& from, bool down, std::string_view field) const;
     void moveTo(const QModelIndex& index);
     // The cell itself, or the nearest cell of its line that takes the focus when it does not.

@@ -2,13 +2,13 @@
 
 #include "dailylog.h"
 #include "documentconverter.h"
+#include "exportfiledialog.h"
 #include "msgbox.h"
 #include "outputfolder.h"
 #include "wzfiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -73,6 +73,11 @@ TReportPreviewForm::TReportPreviewForm(const RenderedDocument& document, const Q
     connect(btnQuayRa, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TReportPreviewForm::~TReportPreviewForm() {
+    pdf_->close();
+    QFile::remove(pdfFile_);
+}
+
 void TReportPreviewForm::ExportPdf(const QString& target) {
     const QString partial = OutputFolder::PartialName(target);
     QFile::remove(partial);
@@ -99,8 +104,7 @@ void TReportPreviewForm::ExportXls(const QString& target) {
 
 void TReportPreviewForm::exportAs(const QString& filter, const QString& suffix,
                                   void (TReportPreviewForm::*write)(const QString&)) {
-    QString target =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Kết xuất báo cáo"), QString(), filter);
+    QString target = AskExportFile(this, QStringLiteral("Kết xuất báo cáo"), windowTitle(), suffix, {filter});
     if (target.isEmpty())
         return;
     if (!target.endsWith(suffix, Qt::CaseInsensitive))

@@ -7,11 +7,14 @@ class QPdfView;
 class QPushButton;
 
 // The print preview of a report: its pages as the PDF they were written to (zoom 120 %), printing, and
-// export to PDF, XLSX and XLS. Exports write the file completely or not at all and say where it went.
+// export to PDF, XLSX and XLS. Exports write the file completely or not at all and say where it went; the
+// dialog offers the report's title as the file name. The PDF is the preview's own: it is removed when the
+// preview goes.
 class TReportPreviewForm : public TModalForm {
     Q_OBJECT
 public:
     TReportPreviewForm(const RenderedDocument& document, const QString& pdfFile, QWidget* parent = nullptr);
+    ~TReportPreviewForm() override;
 
     QPdfView* View() const { return view_; }
     QPdfDocument* Document() const { return pdf_; }

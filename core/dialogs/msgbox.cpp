@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -29,10 +30,18 @@ QWidget* ownerWindow() {
 int showOnUiThread(const MsgBoxRequest& request) {
     if (handler())
         return handler()(request);
-    TShowMsgForm form(ownerWindow());
-    form.Prepare(request);
-    form.exec();
-    return form.mModalResult;
+    // The user goes on where he was: the box gives the focus back to the field it took it from.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    int result = MsgResult::None;
+    {
+        TShowMsgForm form(ownerWindow());
+        form.Prepare(request);
+        form.exec();
+        result = form.mModalResult;
+    }
+    if (focus && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    return result;
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 
 // The program's own message box. Arguments in this order: default button, text (lines split at CR),
 // dialog type, button set, caption. Returns the pressed button's result, or MsgResult::None when the box
-// was closed otherwise. May be called from a worker thread: the box is then shown on the user-interface
-// thread, which must be running its event loop (as it does behind the wait dialog), and the worker waits.
+// was closed otherwise. The focus goes back to the widget that held it, so the user goes on where he was.
+// May be called from a worker thread: the box is then shown on the user-interface thread, which must be
+// running its event loop (as it does behind the wait dialog), and the worker waits.
 //   if (MsgBox(MsgDefault::No, "Có chắc chắn xóa không?", MsgType::Confirmation, MsgButtons::YesNo) ==
 //       MsgResult::Yes) ...
 

@@ -104,3 +104,11 @@ QString FieldCaption(const FieldDef& field) {
     const QString known = KnownFieldCaption(field.name);
     return known.isEmpty() ? QString::fromStdString(field.name) : known;
 }
+
+const QStringList& KnownValueNames(std::string_view column) {
+    static const QStringList unitKinds = {
+        QStringLiteral("Cơ quan nhà nước"), QStringLiteral("Sự nghiệp giáo dục"),
+        QStringLiteral("Sự nghiệp y tế"), QStringLiteral("Sự nghiệp khác"), QStringLiteral("Đơn vị khác")};
+    static const QStringList none;
+    return sameLetters(column, "loai_dv") ? unitKinds : none;
+}

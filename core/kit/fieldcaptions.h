@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <string_view>
 
@@ -11,3 +12,6 @@ struct FieldDef;
 QString FieldCaption(const FieldDef& field);
 // The program's caption for a column name (any case); empty when it has none.
 QString KnownFieldCaption(std::string_view name);
+// The names of a column's coded values that the program knows (value i is names[i]: the kinds of unit of
+// "loai_dv"); empty when it knows none. Lists show the name, never the code.
+const QStringList& KnownValueNames(std::string_view column);

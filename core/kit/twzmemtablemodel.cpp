@@ -176,6 +176,12 @@ QVariant TWzMemTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         if (field.type == ValueType::Bool)
             return {};
+        if (const QStringList& names = KnownValueNames(field.name); !names.isEmpty() && !value.isNull()) {
+            bool number = false;
+            const int code = QString::fromStdString(value.toText()).toInt(&number);
+            if (number && code >= 0 && code < names.size())
+                return names[code];
+        }
         return FieldDisplayText(value, field, amounts_);
     case Qt::EditRole:
         if (field.type == ValueType::Bool)
@@ -186,8 +192,10 @@ QVariant TWzMemTableModel::data(const QModelIndex& index, int role) const {
             return {};
         return !value.isNull() && value.asBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        return IsNumericField(field) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        // A coded value shown by its name reads as text.
+        return IsNumericField(field) && KnownValueNames(field.name).isEmpty()
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }

@@ -11,11 +11,12 @@
 class TWzClientQuery;
 
 // The one way a memory table (or client query) reaches Qt views: one row per visible row of the table, one
-// column per field (views hide the fields marked invisible), the table's current row and state published
-// as signals, and cell edits written into the table (Edit, then the field's value; the row is posted when
-// the cursor leaves it or the form posts). It is also the "data source" that forms, grids and the navigator
-// share. User-interface thread only. The table is not owned: it must outlive the model, or be detached
-// with SetDataSet(nullptr) first.
+// column per field (views hide the fields marked invisible; a code whose names the program knows shows its
+// name, see KnownValueNames), the table's current row and state published as signals, and cell edits
+// written into the table (Edit, then the field's value; the row is posted when the cursor leaves it or the
+// form posts). It is also the "data source" that forms, grids and the navigator share. User-interface
+// thread only. The table is not owned: it must outlive the model, or be detached with SetDataSet(nullptr)
+// first.
 class TWzMemTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

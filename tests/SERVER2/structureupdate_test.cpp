@@ -206,6 +206,12 @@ TEST_F(StructureUpdateTest, ThePublishedNationalUnitListAddsTheUnitsTheDatabaseL
         live.scalar("SELECT string_agg(ma_dv2 || '>' || coalesce(ma_cq1, '-') || '/' || "
                     "coalesce(ma_dvtao, '-'), ',' ORDER BY ma_dv2) FROM public.dmdv WHERE ma_dv2 > 'T02'"),
         "T03>DEMO/-,T04>-/-");
+    // A held unit with no superior takes the list's; one already recorded keeps its own.
+    std::ofstream(o.nationalUnitList) << "ma_dv2,ma_cq1\nT04,DEMO\nT03,T04\n";
+    EXPECT_EQ(StructureUpdate(o).loadNationalUnits(), 0);
+    EXPECT_EQ(live.scalar("SELECT string_agg(ma_dv2 || '>' || coalesce(ma_cq1, '-'), ',' ORDER BY ma_dv2) "
+                          "FROM public.dmdv WHERE ma_dv2 > 'T02'"),
+              "T03>DEMO,T04>DEMO");
     std::ofstream(o.nationalUnitList) << "ma_dv2,ma_dvtao\nT05,DEMO\n";
     EXPECT_THROW(StructureUpdate(o).loadNationalUnits(), StructureUpdateError);
 }

@@ -6,9 +6,17 @@
 #include "tthdmdf.h"
 
 #include <QDate>
+#include <QDir>
 
 #include <memory>
 #include <string>
+
+// Saved when ZARED4_SCREENSHOT_DIR names a folder, for looking at the window as a user would.
+inline void screenshot(QWidget& w, const char* name) {
+    const QByteArray dir = qgetenv("ZARED4_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+}
 
 class CatalogueSession : public ::testing::Test {
 protected:

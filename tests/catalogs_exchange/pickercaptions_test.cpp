@@ -3,6 +3,7 @@
 #include "tcatalogueeditform.h"
 #include "tdbwznavigator.h"
 #include "tviewtimform.h"
+#include "twzgridview.h"
 #include "twzmemtablemodel.h"
 
 namespace {
@@ -58,4 +59,26 @@ TEST_F(PickerCaptions, TheUnitListIsNamedAfterItsCatalogue) {
     EXPECT_TRUE(headings.contains("Năm")) << headings.join(",").toStdString();
     EXPECT_TRUE(headings.contains("Mã khối")) << headings.join(",").toStdString();
     EXPECT_FALSE(headings.contains("ma_cbql", Qt::CaseInsensitive));
+}
+
+TEST_F(PickerCaptions, TheUnitListShowsTheKindOfUnitByItsName) {
+    TDMDVForm form;
+    showActive(form);
+    QString kind;
+    int alignment = 0;
+    whenModalShows([&](QWidget& modal) {
+        if (auto* list = qobject_cast<TViewTimForm*>(&modal)) {
+            const QModelIndex cell = list->GrdView1->model()->index(0, list->dsSrc1->FieldColumn("LOAI_DV"));
+            kind = cell.data().toString();
+            alignment = cell.data(Qt::TextAlignmentRole).toInt();
+            if (qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR")) {
+                modal.resize(1500, 300); // every column in sight
+                screenshot(modal, "unit_list.png");
+            }
+        }
+        modal.close();
+    });
+    form.DBWZNavigator1->GetButtons(nbList)->click();
+    EXPECT_EQ(kind, "Sự nghiệp y tế");
+    EXPECT_TRUE(alignment & Qt::AlignLeft) << "a name, not a number";
 }

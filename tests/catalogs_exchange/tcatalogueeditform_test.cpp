@@ -8,6 +8,7 @@
 #include "twzgridview.h"
 #include "twzmemtablemodel.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -135,6 +136,89 @@ TEST_F(UnitCatalogue, ADuplicateCodeShowsTheRefusalAndKeepsTheRow) {
     EXPECT_EQ(box(*form_, "TEN_RG")->text(), "Trùng");
     EXPECT_EQ(stored("SELECT string_agg(ten_rg, ',') FROM kveth.dmdv"), "BVT");
     EXPECT_NE(QApplication::focusWidget(), form_->DBWZNavigator1->GetButtons(nbInsert));
+}
+
+// Asking "Có ghi lại không?" about a record the server has just refused could only send it again: every way
+// out leaves without it, and nothing of it stays pending in the data module's shared catalogue.
+TEST_F(UnitCatalogue, EveryWayOutAfterARefusedSaveDropsTheRecordWithoutAskingAgain) {
+    const std::vector<std::pair<const char*, std::function<void(TDMDVForm&)>>> exits = {
+        {"Thoát", [](TDMDVForm& f) { f.DBWZNavigator1->GetButtons(nbClose)->click(); }},
+        {"Esc", [](TDMDVForm& f) { pressKey(f, Qt::Key_Escape); }},
+        {"close box", [](TDMDVForm& f) { f.close(); }},
+    };
+    for (const auto& [way, leave] : exits) {
+        if (!form_) {
+            form_ = std::make_unique<TDMDVForm>();
+            showActive(*form_);
+        }
+        insertUnit("DV3", "Trùng mã", "Trùng");
+        {
+            MsgBoxRecorder refusal;
+            pressKey(*form_, Qt::Key_F2);
+            ASSERT_EQ(refusal.requests.size(), 1u) << way;
+        }
+        MsgBoxRecorder yes(MsgResult::Yes);
+        leave(*form_);
+        QTest::qWait(20);
+        EXPECT_TRUE(yes.requests.empty()) << way << ": " << yes.requests.front().text.toStdString();
+        EXPECT_FALSE(form_->isVisible()) << way;
+        EXPECT_EQ(dm_->qdDMDV.State(), DataSetState::Browse) << way;
+        EXPECT_FALSE(dm_->qdDMDV.UpdatesPending()) << way;
+        form_.reset();
+    }
+    EXPECT_EQ(stored("SELECT string_agg(ten_rg, ',') FROM kveth.dmdv"), "BVT");
+}
+
+TEST_F(UnitCatalogue, ARecordChangedAfterItsRefusalIsAskedAboutOnLeaving) {
+    insertUnit("DV3", "Trùng mã", "Trùng");
+    {
+        MsgBoxRecorder refusal;
+        pressKey(*form_, Qt::Key_F2);
+    }
+    typeInto(box(*form_, "TEN_RG"), "KHAC");
+    screenshot(*form_, "unit_form_after_refusal.png");
+    MsgBoxRecorder cancel(MsgResult::Cancel);
+    pressKey(*form_, Qt::Key_Escape);
+    EXPECT_EQ(messageTexts(cancel), std::vector<QString>{"Có ghi lại không?"});
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(dm_->qdDMDV.State(), DataSetState::Edit);
+}
+
+// Boxes stay open on a saved record; what is typed there starts its edit, as Sửa does, so that leaving asks.
+TEST_F(UnitCatalogue, TypingIntoASavedRecordStartsItsEditAndLeavingAsksToSaveIt) {
+    pressKey(*form_, Qt::Key_F3);
+    pressKey(*form_, Qt::Key_F2);
+    ASSERT_EQ(dm_->qdDMDV.State(), DataSetState::Browse);
+    ASSERT_TRUE(box(*form_, "TEN_RG")->isEnabled());
+    typeInto(box(*form_, "TEN_RG"), "BV");
+    EXPECT_EQ(dm_->qdDMDV.State(), DataSetState::Edit);
+    MsgBoxRecorder yes(MsgResult::Yes);
+    pressKey(*form_, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(messageTexts(yes), std::vector<QString>{"Có ghi lại không?"});
+    EXPECT_EQ(stored("SELECT ten_rg FROM kveth.dmdv WHERE ma_hieu = 'DV3'"), "BV");
+}
+
+// The message about a code new to the national list hands the focus back to the box the user was going to:
+// what he types next is the unit's name, and the code stays.
+TEST_F(UnitCatalogue, AfterTheNewUnitMessageTypingGoesIntoTheNameAndTheCodeStays) {
+    pressKey(*form_, Qt::Key_F4);
+    typeInto(box(*form_, "MA_HIEU"), "DV9");
+    QString message;
+    whenModalShows([&](QWidget& modal) {
+        message = modal.findChild<QLabel*>("msg")->text();
+        pressKey(modal, Qt::Key_Return);
+    });
+    pressKey(*form_, Qt::Key_Return);
+    for (int i = 0; i < 200 && message.isEmpty(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(message.isEmpty());
+    QTest::qWait(20);
+    showActive(*form_); // the window comes back to the front when the message closes
+    QTest::keyClicks(QApplication::focusWidget(), "TRUONG");
+    EXPECT_EQ(box(*form_, "MA_HIEU")->text(), "DV9");
+    EXPECT_EQ(box(*form_, "TEN_HIEU")->text(), "TRUONG");
+    screenshot(*form_, "unit_form_after_new_unit_message.png");
 }
 
 TEST_F(UnitCatalogue, ShiftTabOutOfTheBlockBoxDoesNotJumpToPost) {

@@ -1,3 +1,4 @@
+#include "cataloguesession.h"
 #include "formtesting.h"
 #include "sampletables.h"
 #include "sessiontestsupport.h"
@@ -83,11 +84,18 @@ TEST(TickPickers, OkNeedsATickedClassificationInBothPickers) {
         for (int row = 0; row < 3; ++row)
             picker.ds2->setData(picker.ds2->index(row, items->FindField("CHK")), 0, Qt::EditRole);
         tick(picker.ds1, 1);
+        if (qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR")) {
+            picker.resize(1366, 600); // maximised on a small screen
+            screenshot(picker, "themmuc.png");
+        }
         picker.btChapNhan->click();
     });
     EXPECT_EQ(result, 1) << "no item ticked is accepted";
     EXPECT_EQ(messageTexts(messages), std::vector<QString>{"Chưa chọn loại khoản"});
-    EXPECT_TRUE(picker.GrdLK->View()->isColumnHidden(freshLk->FindField("TEN_HIEU")));
+    // The classification's name stands beside its code, as in the classification picker.
+    const int name = freshLk->FindField("TEN_HIEU");
+    EXPECT_FALSE(picker.GrdLK->View()->isColumnHidden(name));
+    EXPECT_EQ(picker.ds1->headerData(name, Qt::Horizontal).toString(), "Tên loại khoản");
 }
 
 TEST(TickPickers, TickAllKeepsTheTenthRowCurrentAndCancelKeepsTheTicks) {

@@ -208,6 +208,90 @@ TEST_F(StatementEditorTest, TrialBalanceMirrorsInTheFirstQuarterOnly) {
     });
 }
 
+// Tab and Shift+Tab go from one cell that takes the focus to the next, over the lines, in the grouped trial
+// balance (a tree) as in B01 (a table); what was typed goes with them.
+TEST_F(StatementEditorTest, TabGoesToTheNextCellThatTakesTheFocusAndShiftTabBack) {
+    struct Step {
+        Qt::Key key;
+        const char* code; // of the line the cursor is on after the key
+        const char* field;
+    };
+    struct Case {
+        const char* report;
+        int quarter;
+        const char* codeField;
+        const char* firstCode; // where the editor opens; a figure is typed there
+        const char* firstField;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"CDTK",
+         1,
+         "tk",
+         "111",
+         "du_no1",
+         {{Qt::Key_Tab, "111", "du_co1"},
+          {Qt::Key_Tab, "111", "ps_no"},
+          {Qt::Key_Tab, "111", "ps_co"},
+          {Qt::Key_Tab, "112", "du_no1"}, // the locked cumulative columns are passed by
+          {Qt::Key_Backtab, "111", "ps_co"}}},
+        {"B01TC",
+         0,
+         "ma_hieu",
+         "01",
+         "so_cuoi",
+         // Every column of a B01 line takes its edits, the line's own columns too.
+         {{Qt::Key_Tab, "01", "so_dau"}, {Qt::Key_Tab, "05", "stt"}, {Qt::Key_Backtab, "01", "so_dau"}}},
+    };
+    for (const Case& c : cases) {
+        openFromLauncher(c.report, "TH01", c.quarter, [&](TStatementEditor& ed) {
+            ASSERT_EQ(fieldAt(ed, ed.CurrentTableRow(), c.codeField), c.firstCode) << c.report;
+            ASSERT_EQ(ed.CurrentField().toStdString(), c.firstField) << c.report;
+            const int first = ed.CurrentTableRow();
+            QTest::keyClicks(QApplication::focusWidget(), "7");
+            for (const Step& step : c.steps) {
+                pressKey(ed, step.key, step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                EXPECT_EQ(fieldAt(ed, ed.CurrentTableRow(), c.codeField), step.code) << c.report;
+                EXPECT_EQ(ed.CurrentField().toStdString(), step.field) << c.report;
+            }
+            EXPECT_EQ(fieldAt(ed, first, c.firstField), "7") << c.report << ": typed before Tab, kept";
+        });
+    }
+}
+
+// A double click in an amount that holds a figure selects all of it, so that what is typed replaces the
+// figure: in the trial balance's tree, where the double click opens the cell, as in B01, where the click
+// before it already did.
+TEST_F(StatementEditorTest, ADoubleClickInAFilledAmountSelectsItAndTypingReplacesIt) {
+    const std::vector<std::tuple<const char*, int, const char*>> cases = {{"CDTK", 1, "du_no1"},
+                                                                          {"B01TC", 0, "so_cuoi"}};
+    for (const auto& [report, quarter, field] : cases) {
+        openFromLauncher(report, "TH01", quarter, [&](TStatementEditor& ed) {
+            const int row = ed.CurrentTableRow();
+            type(ed, "1.234.567");
+            QAbstractItemView* view = ed.GrdBaseDmView();
+            const QPoint at = view->visualRect(ed.IndexOf(row, field)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCoreApplication::processEvents();
+            // The mouse meets the cell's editor where one is open.
+            QWidget* target = view->viewport()->childAt(at);
+            if (!target)
+                target = view->viewport();
+            QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(view->viewport(), at));
+            QCoreApplication::processEvents();
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(edit, nullptr) << report;
+            EXPECT_EQ(edit->selectedText(), "1.234.567") << report;
+            MsgBoxRecorder messages;
+            QTest::keyClicks(edit, "8");
+            pressKey(ed, Qt::Key_Return);
+            EXPECT_TRUE(messages.requests.empty())
+                << report << ": " << messages.requests.front().text.toStdString();
+            EXPECT_EQ(fieldAt(ed, row, field), "8") << report;
+        });
+    }
+}
+
 TEST_F(StatementEditorTest, TrialBalanceGroupsSumAndTheFooterLeavesOutNAnd0Accounts) {
     sql("SELECT kveth.pinsertcdtk('DV1', $1::int, 0, 'TH02')");
     sql("UPDATE kveth.cdtk SET du_no1 = CASE tk WHEN '111' THEN 10 WHEN '112' THEN 20 WHEN '008' THEN 300 "
