@@ -5,14 +5,14 @@
 // and template fill of 100,000 cells; the trial balance and the B1TK workbook over 2,000 units (a cluster of
 // their own); the settlement reports' part I, part II and B07, the per-unit part-I listing to XLSX and the
 // checks of group KT99 (a cluster of their own); the B01.1 approval notice workbook (40 lines x 60 columns,
-// 500 part-II rows). Run it pinned and on
-// all cores (the cluster inherits the pinning):
+// 500 part-II rows); (l) the part-I listing of 80,000 and 400,000 rows to XLSX beside libxlsxwriter writing
+// the same cells, with the memory the fill takes. Run it pinned and on all cores (the cluster inherits the
+// pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
-// --client leaves out the server part. Prints the median of five runs of each. --small: 20 units and a few
-// hundred lines, rows or columns in each case, one run of each.
+// --client leaves out the server part; --listing runs (l) alone. Prints the median of five runs of each.
+// --small: 20 units and a few hundred lines, rows or columns in each case, one run of each.
 #include "approvalnotice.h"
-#include "autofitxlsrows.h"
 #include "benchsupport.h"
 #include "crosstab.h"
 #include "docxtemplate.h"
@@ -44,7 +44,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -455,6 +457,14 @@ void benchConsolidatedB01(const QTemporaryDir& dir) {
     std::printf("    of which function + fetch (median): %.1f ms\n", median(fetches));
 }
 
+// The header table of a listing.
+void fillListingHeader(TWzKbmMemTable& dbf2) {
+    ListingReports::ListingHeader header;
+    header.period = TrialBalanceReports::B1TKPeriod(0, 2025);
+    header.title1 = QStringLiteral("Báo cáo quyết toán");
+    ListingReports::FillDbf2(dbf2, header);
+}
+
 // (g) Part I of B01.1 over 2,000 units x 40 lines x 30 classifications: function + fetch + cross-tab + PDF;
 // (h) part II of 10,000 rows (20 classifications x 50 items x 9 sub-items of five units): function + fetch +
 // layout + PDF; (i) B07 part I over 2,000 units x 60 rows: function + fetch. On a throwaway cluster of its
@@ -588,11 +598,12 @@ void benchSettlement(const QTemporaryDir& dir) {
             QStringLiteral("(i) server: pb071qt %1 units (%2 rows) + fetch").arg(counted(units())).arg(b07)),
         b07Ms, 1000);
 
-    // (j) The part-I listing of every unit: function + fetch, header, workbook fill, row fit from row 5.
+    // (j) The part-I listing of every unit: function + fetch, header, workbook fill with the row fit from
+    // row 5.
     const QString listingTemplate = TemplateLocator::Find(TemplateLocator::kXls, "b0qtp1kt.xlsx");
     int listed = 0;
     fetches.clear();
-    std::vector<double> fills, fits;
+    std::vector<double> fills;
     const double listingMs = medianMs(runs(), [&] {
         const auto fetch = BenchClock::now();
         auto tables = withCode(statements({Statements::qListingP1Function, Statements::qListingP1Rows}));
@@ -600,23 +611,17 @@ void benchSettlement(const QTemporaryDir& dir) {
         fetches.push_back(msSince(fetch));
         listed = tables[1]->RecordCount();
         TWzKbmMemTable dbf2;
-        ListingReports::ListingHeader header;
-        header.period = TrialBalanceReports::B1TKPeriod(0, 2025);
-        header.title1 = QStringLiteral("Báo cáo quyết toán");
-        ListingReports::FillDbf2(dbf2, header);
-        const QString out = dir.filePath("listing.xlsx");
-        auto step = BenchClock::now();
-        XlsxTemplate::Fill(listingTemplate, out, {{"dbf2", &dbf2}, {"tmp", tables[1].get()}});
+        fillListingHeader(dbf2);
+        const auto step = BenchClock::now();
+        XlsxTemplate::Fill(listingTemplate, dir.filePath("listing.xlsx"),
+                           {{"dbf2", &dbf2}, {"tmp", tables[1].get()}}, 5);
         fills.push_back(msSince(step));
-        step = BenchClock::now();
-        AutoFitXlsRows(out, 5);
-        fits.push_back(msSince(step));
     });
     expect(listed > 0, "pb0qtp1kt gave no rows");
     report(qPrintable(QStringLiteral("(j) server: pb0qtp1kt %1 rows + XLSX + row fit").arg(listed)),
            listingMs, 2000);
-    std::printf("    of which function + fetch, fill, row fit (medians): %.1f, %.1f, %.1f ms\n",
-                median(fetches), median(fills), median(fits));
+    std::printf("    of which function + fetch, fill with row fit (medians): %.1f, %.1f ms\n",
+                median(fetches), median(fills));
 
     // (k) The checks of group KT99 over every unit's statements.
     int failedRules = 0;
@@ -690,13 +695,94 @@ void benchNotice(const QTemporaryDir& dir) {
         const QString out = dir.filePath(QStringLiteral("notice%1.xlsx").arg(run++));
         XlsxTemplate::Fill(
             templateFile, out,
-            {{"Dbf2", &header}, {"tmp", tab.table.get()}, {"col", &columns}, {"tmp5", &partTwo}});
-        AutoFitXlsRows(out, ApprovalNotices::FitFromRow(NoticeForm::B011));
+            {{"Dbf2", &header}, {"tmp", tab.table.get()}, {"col", &columns}, {"tmp5", &partTwo}},
+            ApprovalNotices::FitFromRow(NoticeForm::B011));
     });
-    report(qPrintable(QStringLiteral(
-                          "B01.1 notice, 40 lines x 60 columns, %1 part-II rows: cross-tab + fill + autofit")
-                          .arg(partTwoRows)),
-           ms, 1000);
+    report(
+        qPrintable(QStringLiteral(
+                       "B01.1 notice, 40 lines x 60 columns, %1 part-II rows: cross-tab + fill with row fit")
+                       .arg(partTwoRows)),
+        ms, 1000);
+}
+
+// Memory of the process (KiB): "VmRSS" now, "VmHWM" its peak since the last reset.
+long memoryKiB(const char* what) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(what, 0) == 0)
+            return std::stol(line.substr(std::strlen(what) + 1));
+    return -1;
+}
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// (l) The part-I listing of 80,000 and 400,000 rows (2,000 and 10,000 units x 40 lines) to XLSX through the
+// shipped template with the row fit from row 5, beside libxlsxwriter writing the same cells (texts, numbers,
+// the template's cell formats; constant-memory mode, inline strings as ours) in the same run.
+void benchListing(const QTemporaryDir& dir) {
+    TWzKbmMemTable dbf2;
+    fillListingHeader(dbf2);
+    const QString listingTemplate = TemplateLocator::Find(TemplateLocator::kXls, "b0qtp1kt.xlsx");
+    for (const int unitCount : {BenchMode::pick(2000, 20), BenchMode::pick(10000, 100)}) {
+        TWzKbmMemTable rows;
+        {
+            std::vector<TWzKbmMemTable::RowValues> values;
+            values.reserve(static_cast<std::size_t>(unitCount) * 40);
+            for (int u = 1; u <= unitCount; ++u)
+                for (int g = 1; g <= 40; ++g)
+                    values.push_back({"U" + std::to_string(u),
+                                      "Đơn vị dự toán cấp dưới số " + std::to_string(u), std::to_string(g),
+                                      "Chỉ tiêu số " + std::to_string(g) + " của phần tình hình kinh phí",
+                                      Decimal::fromInt64(u * 100LL + g)});
+            rows.LoadRows({field("MA_DV", ValueType::Text), field("TEN_DV", ValueType::Text),
+                           field("MA_HIEU", ValueType::Text), field("TEN_HIEU", ValueType::Text),
+                           field("SO", ValueType::Decimal)},
+                          std::move(values));
+        }
+        const int count = rows.RecordCount();
+        long before = 0, peak = 0;
+        const double oursMs = medianMs(runs(), [&] {
+            resetPeakMemory();
+            before = memoryKiB("VmRSS:");
+            XlsxTemplate::Fill(listingTemplate, dir.filePath("listing-l.xlsx"),
+                               {{"dbf2", &dbf2}, {"tmp", &rows}}, 5);
+            peak = std::max(peak, memoryKiB("VmHWM:"));
+        });
+        const auto anchor = [&](bool constantMemory) {
+            return medianMs(runs(), [&] {
+                lxw_workbook_options options{};
+                options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+                lxw_workbook* wb =
+                    workbook_new_opt(dir.filePath("listing-lxw.xlsx").toUtf8().constData(), &options);
+                lxw_worksheet* ws = workbook_add_worksheet(wb, "B0QTP1KT");
+                lxw_format* text = workbook_add_format(wb);
+                format_set_text_wrap(text);
+                format_set_border(text, LXW_BORDER_THIN);
+                lxw_format* number = workbook_add_format(wb);
+                format_set_num_format(number, "#,##0");
+                format_set_border(number, LXW_BORDER_THIN);
+                for (int r = 0; r < count; ++r) {
+                    const auto row = rows.RowAt(r);
+                    const auto at = static_cast<lxw_row_t>(r + 7);
+                    for (int f = 0; f < 4; ++f)
+                        worksheet_write_string(ws, at, static_cast<lxw_col_t>(f), row[f].toText().c_str(),
+                                               text);
+                    worksheet_write_number(ws, at, 4, row[4].asDecimal().toDouble(), number);
+                }
+                workbook_close(wb);
+            });
+        };
+        const double streamed = anchor(true), inMemory = anchor(false);
+        report(qPrintable(QStringLiteral("(l) listing of %1 rows: fill + row fit + zip").arg(counted(count))),
+               oursMs, count <= 80000 ? 2000 : 10000);
+        std::printf(
+            "    libxlsxwriter, same cells (medians): constant memory %.1f ms, in memory %.1f ms; ours "
+            "%.2fx the faster (target 3x)\n",
+            streamed, inMemory, oursMs / std::min(streamed, inMemory));
+        std::printf("    memory: %.1f MiB before the fill (the rows), %.1f MiB at its peak\n",
+                    static_cast<double>(before) / 1024, static_cast<double>(peak) / 1024);
+    }
 }
 
 // (a) to (c): the client side alone.
@@ -827,6 +913,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--listing"))) {
+        runCase("listing", [&] { benchListing(dir); });
+        std::printf("load average: %s\n", loadAverage().c_str());
+        return failed ? 1 : 0;
+    }
     if (!QCoreApplication::arguments().contains(QStringLiteral("--client"))) {
         runCase("server", [&] { benchServer(dir); });
         runCase("consolidated B01", [&] { benchConsolidatedB01(dir); });
@@ -834,6 +925,7 @@ int main(int argc, char** argv) {
     }
 
     runCase("client", [&] { benchClient(dir); });
+    runCase("listing", [&] { benchListing(dir); });
     runCase("B04 notes", [&] { benchB04Notes(dir); });
     runCase("trial balance", [&] { benchTrialBalance(dir); });
     runCase("notice", [&] { benchNotice(dir); });

@@ -1,6 +1,5 @@
 #include "approvalnotice.h"
 
-#include "autofitxlsrows.h"
 #include "crosstab.h"
 #include "headertable.h"
 #include "lineamount.h"
@@ -11,8 +10,8 @@
 #include "reportpipeline.h"
 #include "settlementreports.h"
 #include "templatelocator.h"
-#include "templateoutput.h"
 #include "trialbalancereports.h"
+#include "xlsxtemplate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,9 +137,8 @@ QString templateOf(ReportRun& run) {
 }
 
 bool workbook(ReportRun& run) {
-    const QString out = TemplateOutput::FillNewWorkbook(templateOf(run), run);
-    if (const int first = FitFromRow(FormOf(run.kind)); first > 0)
-        AutoFitXlsRows(out, first);
+    const QString out =
+        XlsxTemplate::FillNew(templateOf(run), run.form.fListDataset(), FitFromRow(FormOf(run.kind)));
     OpenHook()(out);
     return true;
 }

@@ -1,12 +1,11 @@
 #include "listingreports.h"
 
-#include "autofitxlsrows.h"
 #include "producedfileopener.h"
 #include "reportform.h"
 #include "reportpipeline.h"
-#include "templateoutput.h"
 #include "trialbalancereports.h"
 #include "wztext.h"
+#include "xlsxtemplate.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -124,9 +123,7 @@ bool comparisonHeaderStep(ReportRun& run) {
 
 // The workbook into the output folder, its rows fitted from `firstRow` (none for 0), opened when written.
 void writeAndOpen(ReportRun& run, int firstRow) {
-    const QString out = TemplateOutput::FillNewWorkbook(run.templatePath, run);
-    if (firstRow > 0)
-        AutoFitXlsRows(out, firstRow);
+    const QString out = XlsxTemplate::FillNew(run.templatePath, run.form.fListDataset(), firstRow);
     if (QFileInfo(out).isFile())
         OpenHook()(out);
 }

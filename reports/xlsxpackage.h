@@ -2,9 +2,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 // An XLSX (or any Office Open XML) file opened for reading and rewriting its parts. Changes go to a copy
 // written beside the target, which replaces the target only when complete (Save). Errors raise
@@ -20,6 +22,10 @@ public:
     QByteArray Read(const QString& part) const;
     void Write(const QString& part, QByteArray data);
     void Remove(const QString& part);
+    // A part produced while Save writes it, so that it is never whole in memory: each call of `next` appends
+    // the next piece to its argument and returns false after the last. What it raises, Save raises.
+    using Producer = std::function<bool(std::string& piece)>;
+    void WriteStream(const QString& part, Producer next);
     // Writes the package with its changes to `target` (may be the file it was read from).
     void Save(const QString& target);
 
@@ -33,6 +39,7 @@ private:
     QString path_;
     std::map<QString, QByteArray> changed_;
     std::map<QString, bool> removed_;
+    std::map<QString, Producer> streamed_;
     struct Zip;
     std::unique_ptr<Zip> zip_;
 };

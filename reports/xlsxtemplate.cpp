@@ -1,8 +1,11 @@
 #include "xlsxtemplate.h"
 
+#include "outputfolder.h"
 #include "twzkbmmemtable.h"
 #include "xlsxpackage.h"
+#include "xlsxrowfit.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <pugixml.hpp>
@@ -10,8 +13,10 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -130,6 +135,57 @@ QString valueText(const Value& value) {
     }
 }
 
+// Text as the sheet's XML writes it (as pugixml does: control characters as references).
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char ch : text) {
+        switch (ch) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            if (static_cast<unsigned char>(ch) < 32 && ch != '\t' && ch != '\n' && ch != '\r') {
+                out += "&#";
+                out += std::to_string(static_cast<int>(ch));
+                out += ';';
+            } else {
+                out += ch;
+            }
+        }
+    }
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+std::string valueUtf8(const Value& value) {
+    switch (value.type()) {
+    case ValueType::Null:
+        return {};
+    case ValueType::Decimal:
+        return value.asDecimal().toDisplay();
+    case ValueType::Date:
+        return utf8(valueText(value));
+    default:
+        return value.toText();
+    }
+}
+
+bool isNumber(const Value& value) {
+    return value.type() == ValueType::Decimal || value.type() == ValueType::Int ||
+           value.type() == ValueType::Double;
+}
+
+std::string numberUtf8(const Value& value) {
+    return value.type() == ValueType::Decimal ? value.asDecimal().toString() : value.toText();
+}
+
 class Filler {
 public:
     Filler(const std::vector<RDataset>& dataSets, const std::vector<QString>& shared)
@@ -161,8 +217,8 @@ public:
         return {};
     }
 
-    // Fills the tags of one cell from row `row` of their data sets (`only`: just that data set's tags).
-    void fillCell(pugi::xml_node cell, int row, const QString& only) const {
+    // Fills the tags of one cell from the first row of their data sets (the header table's way).
+    void fillCell(pugi::xml_node cell) const {
         const QString text = cellText(cell);
         if (!text.contains(QLatin1String("<#")))
             return;
@@ -170,35 +226,44 @@ public:
         QString filled;
         std::optional<Value> single;
         int tags = 0;
-        bool touched = false;
         for (const Part& part : parts) {
             if (part.dataSet.isEmpty()) {
                 filled += part.literal;
                 continue;
             }
             ++tags;
-            if (!only.isEmpty() && part.dataSet.compare(only, Qt::CaseInsensitive) != 0) {
-                filled += part.literal;
-                continue;
-            }
-            touched = true;
-            Value value;
-            if (part.table && part.field >= 0 && row < part.table->RecordCount())
-                value = part.table->RowAt(row)[part.field];
-            filled += valueText(value);
-            single = std::move(value);
+            single = firstRow(part);
+            filled += valueText(*single);
         }
-        if (!touched)
+        if (tags == 0)
             return;
-        const bool numeric = tags == 1 && parts.size() == 1 && single &&
-                             (single->type() == ValueType::Decimal || single->type() == ValueType::Int ||
-                              single->type() == ValueType::Double);
-        if (numeric) {
+        if (tags == 1 && parts.size() == 1 && single && isNumber(*single)) {
             clearCell(cell);
-            cell.append_child("v").text().set(numberText(*single).c_str());
+            cell.append_child("v").text().set(numberUtf8(*single).c_str());
         } else {
             writeText(cell, filled);
         }
+    }
+
+    // A band cell's text as pieces of its copies: literals, with the tags of other data sets filled from
+    // their first row, and the fields of data set `band` (-1 for a field it lacks). Empty when the text has
+    // no tag of `band`.
+    std::vector<std::pair<std::string, int>> bandPieces(const QString& text, const QString& band) const {
+        std::vector<std::pair<std::string, int>> pieces;
+        bool own = false;
+        for (const Part& part : parse(text)) {
+            if (part.dataSet.isEmpty()) {
+                pieces.emplace_back(utf8(part.literal), -1);
+            } else if (part.dataSet.compare(band, Qt::CaseInsensitive) == 0) {
+                own = true;
+                pieces.emplace_back(std::string(), part.field);
+            } else {
+                pieces.emplace_back(valueUtf8(firstRow(part)), -1);
+            }
+        }
+        if (!own)
+            pieces.clear();
+        return pieces;
     }
 
 private:
@@ -209,6 +274,11 @@ private:
         const TWzKbmMemTable* table = nullptr;
         int field = -1;
     };
+
+    static Value firstRow(const Part& tag) {
+        return tag.table && tag.field >= 0 && tag.table->RecordCount() > 0 ? tag.table->RowAt(0)[tag.field]
+                                                                           : Value();
+    }
 
     const std::vector<Part>& parse(const QString& text) const {
         if (auto found = parsed_.find(text); found != parsed_.end())
@@ -229,12 +299,6 @@ private:
         if (at < text.size())
             parts.push_back({text.mid(at), {}});
         return parsed_.emplace(text, std::move(parts)).first->second;
-    }
-
-    static std::string numberText(const Value& value) {
-        if (value.type() == ValueType::Decimal)
-            return value.asDecimal().toString();
-        return value.toText();
     }
 
     const std::vector<RDataset>& dataSets_;
@@ -455,10 +519,400 @@ void expandColumnBand(const Filler& filler, const ColumnBand& band, pugi::xml_no
     for (pugi::xml_node name : names.children("definedName"))
         name.text().set(shiftColumnRefs(QString::fromUtf8(name.text().get()), outside).toUtf8().constData());
 }
+
+// The attributes of a node but the ones named, as they are written: ` name="value"`.
+std::string attributesBut(pugi::xml_node node, std::initializer_list<std::string_view> skipped) {
+    std::string out;
+    for (const pugi::xml_attribute a : node.attributes()) {
+        if (std::find(skipped.begin(), skipped.end(), std::string_view(a.name())) != skipped.end())
+            continue;
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        for (const char* c = a.value(); *c; ++c)
+            if (*c == '"')
+                out += "&quot;";
+            else if (*c == '&')
+                out += "&amp;";
+            else if (*c == '<')
+                out += "&lt;";
+            else
+                out += *c;
+        out += '"';
+    }
+    return out;
+}
+
+std::string printed(pugi::xml_node node) {
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+// The text a cell shows, for its height: a shared or inline string, else its value.
+std::string shownText(pugi::xml_node cell, const std::vector<std::string>& shared) {
+    const std::string_view type = cell.attribute("t").value();
+    if (type == "s") {
+        const unsigned index = cell.child("v").text().as_uint();
+        return shared.empty() ? std::string() : shared[std::min<std::size_t>(index, shared.size() - 1)];
+    }
+    if (type == "inlineStr") {
+        std::string text;
+        for (const pugi::xpath_node t : cell.select_nodes(".//t"))
+            text += t.node().text().get();
+        return text;
+    }
+    return cell.child("v").text().get();
+}
+
+// The columns of each one-row merge by its first cell ("B7" -> 2, 4).
+std::map<std::string, std::pair<int, int>> oneRowMerges(const std::vector<QString>& refs) {
+    std::map<std::string, std::pair<int, int>> merged;
+    for (const QString& ref : refs) {
+        const QString from = QString(ref.section(QLatin1Char(':'), 0, 0)).remove(QLatin1Char('$'));
+        const QString to = QString(ref.section(QLatin1Char(':'), -1)).remove(QLatin1Char('$'));
+        if (rowOfRef(from) == rowOfRef(to))
+            merged[utf8(from)] = {columnNumber(columnOfRef(from)), columnNumber(columnOfRef(to))};
+    }
+    return merged;
+}
+
+// A band processed after another moves what lies below it: a row, and a range ending in it when it grows.
+struct Shift {
+    int first = 0;
+    int last = 0;
+    int delta = 0;
+    int apply(int row, bool rangeEnd) const {
+        return row > last || (rangeEnd && row >= first && row <= last && delta > 0) ? row + delta : row;
+    }
+};
+
+// A formula of a band row cut at its cell references.
+struct Formula {
+    struct Ref {
+        std::string before; // text since the previous reference
+        std::string column; // "$B" or "B", with the "$" of an absolute row
+        int row = 0;
+        bool absolute = false;
+        bool rangeEnd = false;
+    };
+    std::vector<Ref> refs;
+    std::string tail;
+
+    explicit Formula(const QString& text) {
+        int at = 0;
+        auto it = refPattern().globalMatch(text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            refs.push_back({utf8(text.mid(at, m.capturedStart() - at)),
+                            utf8(m.captured(1) + m.captured(2) + m.captured(3)), m.captured(4).toInt(),
+                            !m.captured(3).isEmpty(),
+                            m.capturedStart() > 0 && text[m.capturedStart() - 1] == QLatin1Char(':')});
+            at = m.capturedEnd();
+        }
+        tail = utf8(text.mid(at));
+    }
+};
+
+// One band written row by row: each template row compiled once into the pieces its copies are made of.
+class BandWriter {
+public:
+    struct Cell {
+        std::string column;
+        std::string open; // after "<c r=...": attributes (a tagged cell's without its type), up to a formula
+        std::optional<Formula> formula;
+        std::string close; // after the formula
+        // Tagged: literals (tags of other data sets filled from their first row) and fields of the band's
+        // data set.
+        bool tagged = false;
+        std::vector<std::pair<std::string, int>> pieces;
+        XlsxRowFit::Measure* measure = nullptr;
+    };
+    struct Row {
+        int number = 0;
+        std::string attributes, unfitted; // the second without ht and customHeight
+        std::vector<Cell> cells;
+        double height = 0; // of the cells without tags
+    };
+
+    BandWriter(const Band& band, const TWzKbmMemTable* table, int count)
+        : band_(band), table_(table), count_(count) {}
+
+    int count() const { return count_; }
+    int height() const { return band_.last - band_.first + 1; }
+    std::vector<Row>& rows() { return rows_; }
+    void later(const Shift& shift) { later_.push_back(shift); }
+    void fitFrom(int row) { fitFrom_ = row; }
+
+    // Appends copy `k` of the band to `out`.
+    void writeCopy(int k, std::string& out) {
+        std::optional<TWzKbmMemTable::RowView> data;
+        if (table_ && k < table_->RecordCount())
+            data.emplace(table_->RowAt(k));
+        const auto value = [&](int field) { return data ? (*data)[field] : Value(); };
+        for (const Row& row : rows_) {
+            const int number = afterLater(row.number + k * height(), false);
+            const std::string r = std::to_string(number);
+            cells_.clear();
+            const bool fitting = fitFrom_ > 0 && number >= fitFrom_;
+            double height = fitting ? row.height : 0;
+            for (const Cell& cell : row.cells) {
+                cells_ += "<c r=\"";
+                cells_ += cell.column;
+                cells_ += r;
+                cells_ += '"';
+                cells_ += cell.open;
+                if (!cell.tagged) {
+                    if (cell.formula) {
+                        writeFormula(*cell.formula, k);
+                        cells_ += cell.close;
+                    }
+                    continue;
+                }
+                text_.clear();
+                std::optional<Value> alone;
+                if (cell.pieces.size() == 1 && cell.pieces[0].second >= 0)
+                    alone = value(cell.pieces[0].second);
+                if (alone && isNumber(*alone)) {
+                    text_ = numberUtf8(*alone);
+                    cells_ += "><v>";
+                    cells_ += text_;
+                    cells_ += "</v></c>";
+                } else {
+                    for (const auto& [literal, field] : cell.pieces)
+                        text_ += field < 0 ? literal : valueUtf8(alone ? *alone : value(field));
+                    if (text_.empty()) {
+                        cells_ += "/>";
+                        continue;
+                    }
+                    cells_ += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+                    appendEscaped(cells_, text_);
+                    cells_ += "</t></is></c>";
+                }
+                if (fitting && cell.measure)
+                    height = std::max(height, cell.measure->Height(text_));
+            }
+            out += "<row r=\"";
+            out += r;
+            out += '"';
+            if (height > 0) {
+                out += row.unfitted;
+                out += " ht=\"";
+                out += XlsxRowFit::HeightText(height);
+                out += '"';
+            } else {
+                out += row.attributes;
+            }
+            out += '>';
+            out += cells_;
+            out += "</row>";
+        }
+    }
+
+    // Appends the band's merges of copy `k`: they move with the copy, then as the bands above move them.
+    void writeMerges(int k, std::string& out) const {
+        for (const Merge& merge : merges_) {
+            int top = merge.top + k * height(), bottom = merge.bottom + k * height();
+            for (const Shift& s : later_)
+                if (top > s.last) {
+                    top = s.apply(top, false);
+                    bottom = s.apply(bottom, true);
+                }
+            out += "<mergeCell ref=\"";
+            out += merge.left;
+            out += std::to_string(top);
+            out += ':';
+            out += merge.right;
+            out += std::to_string(bottom);
+            out += "\"/>";
+        }
+    }
+    void addMerge(const QString& ref) {
+        const QString from = ref.section(QLatin1Char(':'), 0, 0), to = ref.section(QLatin1Char(':'), -1);
+        merges_.push_back({utf8(columnOfRef(from)), rowOfRef(from), utf8(columnOfRef(to)), rowOfRef(to)});
+    }
+    std::size_t mergeCount() const { return merges_.size(); }
+
+private:
+    struct Merge {
+        std::string left;
+        int top = 0;
+        std::string right;
+        int bottom = 0;
+    };
+
+    int afterLater(int row, bool rangeEnd) const {
+        for (const Shift& s : later_)
+            row = s.apply(row, rangeEnd);
+        return row;
+    }
+
+    // A formula of copy `k`: references into the band follow the copy (absolute rows stay), the others
+    // move as the rows they name.
+    void writeFormula(const Formula& formula, int k) {
+        const Shift own{band_.first, band_.last, (count_ - 1) * height()};
+        for (const Formula::Ref& ref : formula.refs) {
+            cells_ += ref.before;
+            cells_ += ref.column;
+            const bool inBand = ref.row >= band_.first && ref.row <= band_.last;
+            const int row =
+                inBand ? (ref.absolute ? ref.row : ref.row + k * height()) : own.apply(ref.row, ref.rangeEnd);
+            cells_ += std::to_string(afterLater(row, ref.rangeEnd));
+        }
+        cells_ += formula.tail;
+    }
+
+    Band band_;
+    const TWzKbmMemTable* table_;
+    int count_;
+    int fitFrom_ = 0;
+    std::vector<Row> rows_;
+    std::vector<Merge> merges_;
+    std::vector<Shift> later_;
+    std::string cells_, text_;
+};
+
+// Compiles the template rows of a band into its writer: cells without tags of the band's data set are
+// filled once (the header table) and kept as written, the others take each copy's values.
+void compileBand(BandWriter& writer, const std::vector<pugi::xml_node>& rows, const QString& dataSet,
+                 const Filler& filler, const std::vector<std::string>& shared, XlsxRowFit* fit,
+                 const std::map<std::string, std::pair<int, int>>& merged) {
+    for (const pugi::xml_node row : rows) {
+        BandWriter::Row compiled;
+        compiled.number = row.attribute("r").as_int();
+        compiled.attributes = attributesBut(row, {"r"});
+        compiled.unfitted = attributesBut(row, {"r", "ht", "customHeight"});
+        for (pugi::xml_node cell : row.children("c")) {
+            BandWriter::Cell c;
+            const std::string ref = cell.attribute("r").value();
+            c.column = utf8(columnOfRef(QString::fromStdString(ref)));
+            const auto found = merged.find(ref);
+            const int column = columnNumber(QString::fromStdString(c.column));
+            const auto [first, last] = found == merged.end() ? std::make_pair(column, column) : found->second;
+            const unsigned style = cell.attribute("s").as_uint(0);
+            const QString text = filler.cellText(cell);
+            c.pieces =
+                text.contains(QLatin1String("<#")) ? filler.bandPieces(text, dataSet) : decltype(c.pieces)();
+            c.tagged = !c.pieces.empty();
+            if (c.tagged) {
+                c.open = attributesBut(cell, {"r", "t"});
+                c.measure = fit ? &fit->For(style, first, last) : nullptr;
+            } else {
+                filler.fillCell(cell);
+                pugi::xml_document scratch;
+                pugi::xml_node copy = scratch.append_copy(cell);
+                copy.remove_attribute("r");
+                if (pugi::xml_node formula = copy.child("f")) {
+                    c.formula.emplace(QString::fromUtf8(formula.text().get()));
+                    formula.text().set("\x1f");
+                }
+                std::string xml = printed(copy).substr(2); // after "<c"
+                if (c.formula) {
+                    const std::size_t at = xml.find("&#31;");
+                    c.close = xml.substr(at + 5);
+                    xml.resize(at);
+                }
+                c.open = std::move(xml);
+                if (fit)
+                    compiled.height = std::max(compiled.height,
+                                               fit->For(style, first, last).Height(shownText(cell, shared)));
+            }
+            compiled.cells.push_back(std::move(c));
+        }
+        writer.rows().push_back(std::move(compiled));
+    }
+}
+
+// Rows from `fitFrom` down get the height their texts need.
+void fitRows(pugi::xml_node root, XlsxRowFit& fit, int fitFrom, const std::vector<std::string>& shared) {
+    std::vector<QString> refs;
+    for (const pugi::xml_node merge : root.child("mergeCells").children("mergeCell"))
+        refs.push_back(QString::fromUtf8(merge.attribute("ref").value()));
+    const auto merged = oneRowMerges(refs);
+    for (pugi::xml_node row : root.child("sheetData").children("row")) {
+        if (row.attribute("r").as_int() < fitFrom)
+            continue;
+        double height = 0;
+        for (const pugi::xml_node cell : row.children("c")) {
+            const std::string ref = cell.attribute("r").value();
+            const auto found = merged.find(ref);
+            const int column = columnNumber(columnOfRef(QString::fromStdString(ref)));
+            const auto [first, last] = found == merged.end() ? std::make_pair(column, column) : found->second;
+            height = std::max(
+                height, fit.For(cell.attribute("s").as_uint(0), first, last).Height(shownText(cell, shared)));
+        }
+        if (height <= 0)
+            continue;
+        (row.attribute("ht") ? row.attribute("ht") : row.append_attribute("ht"))
+            .set_value(XlsxRowFit::HeightText(height).c_str());
+        row.remove_attribute("customHeight");
+    }
+}
+
+// Where the sheet's XML takes a band's rows, and its merges.
+constexpr std::string_view kBandMark = "zared4-band-";
+constexpr std::string_view kMergesMark = "zared4-band-merges";
+
+// The sheet as it is zipped: the template's XML with each band's copies written in at its mark, a piece of
+// some rows at a time.
+class SheetStream {
+public:
+    SheetStream(std::string xml, std::vector<std::unique_ptr<BandWriter>>& bands)
+        : xml_(std::move(xml)), bands_(bands) {}
+
+    bool next(std::string& piece) {
+        constexpr std::size_t kPiece = 1 << 18;
+        while (piece.size() < kPiece) {
+            if (band_ && copy_ < band_->count()) {
+                merges_ ? band_->writeMerges(copy_, piece) : band_->writeCopy(copy_, piece);
+                ++copy_;
+                continue;
+            }
+            if (merges_ && band_ && ++bandIndex_ < bands_.size()) {
+                band_ = bands_[bandIndex_].get();
+                copy_ = 0;
+                continue;
+            }
+            band_ = nullptr;
+            merges_ = false;
+            if (at_ >= xml_.size())
+                return false;
+            const std::size_t mark = xml_.find("<!--" + std::string(kBandMark), at_);
+            const std::size_t end = mark == std::string::npos ? xml_.size() : mark;
+            piece.append(xml_, at_, end - at_);
+            if (mark == std::string::npos) {
+                at_ = xml_.size();
+                continue;
+            }
+            const std::size_t close = xml_.find("-->", mark);
+            const std::string name = xml_.substr(mark + 4, close - mark - 4);
+            at_ = close + 3;
+            copy_ = 0;
+            if (name == kMergesMark) {
+                merges_ = true;
+                bandIndex_ = 0;
+                band_ = bands_.empty() ? nullptr : bands_[0].get();
+            } else {
+                band_ = bands_[std::stoul(name.substr(kBandMark.size()))].get();
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string xml_;
+    std::size_t at_ = 0;
+    std::vector<std::unique_ptr<BandWriter>>& bands_;
+    BandWriter* band_ = nullptr;
+    std::size_t bandIndex_ = 0;
+    bool merges_ = false;
+    int copy_ = 0;
+};
+
 } // namespace
 
 void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
-                        const std::vector<RDataset>& dataSets) {
+                        const std::vector<RDataset>& dataSets, int fitFrom) {
     XlsxPackage package(templateFile);
     const QString sheetPart = package.FirstSheet();
     const std::vector<QString> shared = readShared(package);
@@ -497,18 +951,27 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
     pugi::xml_node root = sheet.child("worksheet");
     if (columnBand)
         expandColumnBand(filler, *columnBand, root, names);
+    std::vector<std::string> sharedUtf8;
+    for (const QString& text : shared)
+        sharedUtf8.push_back(utf8(text));
+    std::optional<XlsxRowFit> fit;
+    if (fitFrom > 0)
+        fit.emplace(package.Read(QStringLiteral("xl/styles.xml")), root);
+
+    // Each band is written at its mark as the package is zipped; here what lies around it moves.
+    std::vector<std::unique_ptr<BandWriter>> writers;
     pugi::xml_node data = root.child("sheetData");
     pugi::xml_node merges = root.child("mergeCells");
+    std::size_t bandMerges = 0;
     for (const Band& band : bands) {
         const TWzKbmMemTable* table = filler.dataSet(band.dataSet);
         const int count = table ? table->RecordCount() : 0;
         const int height = band.last - band.first + 1;
         const int delta = (count - 1) * height;
-        const auto outside = [&](int row, bool, bool rangeEnd) {
-            if (row > band.last || (rangeEnd && row >= band.first && row <= band.last && delta > 0))
-                return row + delta;
-            return row;
-        };
+        const Shift shift{band.first, band.last, delta};
+        const auto outside = [&](int row, bool, bool rangeEnd) { return shift.apply(row, rangeEnd); };
+        for (const auto& lower : writers)
+            lower->later(shift);
         // Formulas and rows below the band.
         std::vector<pugi::xml_node> bandRows;
         pugi::xml_node after;
@@ -526,28 +989,9 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
         }
         for (pugi::xml_node row = after; row; row = row.next_sibling("row"))
             setRow(row, row.attribute("r").as_int() + delta);
-        // The band's copies, one per data row.
-        for (int k = 0; k < count; ++k)
-            for (const pugi::xml_node original : bandRows) {
-                pugi::xml_node copy =
-                    after ? data.insert_copy_before(original, after) : data.append_copy(original);
-                setRow(copy, original.attribute("r").as_int() + k * height);
-                for (pugi::xml_node cell : copy.children("c")) {
-                    filler.fillCell(cell, k, band.dataSet);
-                    if (pugi::xml_node formula = cell.child("f"))
-                        formula.text().set(shiftRefs(QString::fromUtf8(formula.text().get()),
-                                                     [&](int row, bool absolute, bool rangeEnd) {
-                                                         if (row >= band.first && row <= band.last)
-                                                             return absolute ? row : row + k * height;
-                                                         return outside(row, absolute, rangeEnd);
-                                                     })
-                                               .toUtf8()
-                                               .constData());
-                }
-            }
-        for (pugi::xml_node row : bandRows)
-            data.remove_child(row);
-        // Merges: repeated with the band, moved below it.
+        // Merges: the band's go with its rows, the ones below move.
+        auto writer = std::make_unique<BandWriter>(band, table, count);
+        std::vector<QString> own;
         std::vector<pugi::xml_node> oldMerges;
         for (pugi::xml_node merge : merges.children("mergeCell"))
             oldMerges.push_back(merge);
@@ -555,31 +999,45 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
             const QString ref = QString::fromUtf8(merge.attribute("ref").value());
             const int top = rowOfRef(ref.section(QLatin1Char(':'), 0, 0));
             if (top >= band.first && top <= band.last) {
-                for (int k = 0; k < count; ++k)
-                    merges.append_copy(merge).attribute("ref").set_value(
-                        shiftRefs(ref, [&](int row, bool, bool) { return row + k * height; })
-                            .toUtf8()
-                            .constData());
+                own.push_back(ref);
+                writer->addMerge(ref);
                 merges.remove_child(merge);
             } else if (top > band.last) {
                 merge.attribute("ref").set_value(shiftRefs(ref, outside).toUtf8().constData());
             }
         }
+        bandMerges += writer->mergeCount() * static_cast<std::size_t>(count);
         for (pugi::xml_node name : names.children("definedName"))
             name.text().set(shiftRefs(QString::fromUtf8(name.text().get()), outside).toUtf8().constData());
+        if (!bandRows.empty()) {
+            compileBand(*writer, bandRows, band.dataSet, filler, sharedUtf8, fit ? &*fit : nullptr,
+                        oneRowMerges(own));
+            writer->fitFrom(fitFrom);
+            data.insert_child_before(pugi::node_comment, bandRows.front())
+                .set_value((std::string(kBandMark) + std::to_string(writers.size())).c_str());
+            for (pugi::xml_node row : bandRows)
+                data.remove_child(row);
+        }
+        writers.push_back(std::move(writer));
     }
     if (merges) {
         const auto count =
-            std::distance(merges.children("mergeCell").begin(), merges.children("mergeCell").end());
-        if (count == 0)
+            std::distance(merges.children("mergeCell").begin(), merges.children("mergeCell").end()) +
+            static_cast<std::ptrdiff_t>(bandMerges);
+        if (count == 0) {
             root.remove_child(merges);
-        else
+        } else {
             merges.attribute("count").set_value(static_cast<long long>(count));
+            if (bandMerges > 0)
+                merges.append_child(pugi::node_comment).set_value(std::string(kMergesMark).c_str());
+        }
     }
     // Cells outside the bands: the first row of their data set (the header table).
     for (pugi::xml_node row : data.children("row"))
         for (pugi::xml_node cell : row.children("c"))
-            filler.fillCell(cell, 0, QString());
+            filler.fillCell(cell);
+    if (fit)
+        fitRows(root, *fit, fitFrom, sharedUtf8);
     root.remove_child("dimension");
 
     // Formulas moved: Excel works them out again on opening.
@@ -615,6 +1073,19 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
         package.Write(QStringLiteral("[Content_Types].xml"), save(types));
     }
     package.Write(QStringLiteral("xl/workbook.xml"), save(workbook));
-    package.Write(sheetPart, save(sheet));
+    auto stream = std::make_shared<SheetStream>(printed(sheet), writers);
+    package.WriteStream(sheetPart, [stream](std::string& piece) { return stream->next(piece); });
     package.Save(outFile);
+}
+
+QString XlsxTemplate::FillNew(const QString& templateFile, const std::vector<RDataset>& dataSets,
+                              int fitFrom) {
+    const QString out = OutputFolder::NewFile(QStringLiteral("T"), QStringLiteral(".xlsx"));
+    try {
+        Fill(templateFile, out, dataSets, fitFrom);
+    } catch (...) {
+        QFile::remove(out); // made empty for the fill; nothing of it is worth keeping
+        throw;
+    }
+    return out;
 }

@@ -1,4 +1,3 @@
-#include "autofitxlsrows.h"
 #include "listingreports.h"
 #include "producedfiles.h"
 #include "qtapp.h"
@@ -185,9 +184,7 @@ TEST(ListingWorkbooks, SignaturesAndDateLineFitTheirCells) {
         SCOPED_TRACE(c.file);
         const QString out = dir.filePath(QString::fromLatin1(c.file));
         XlsxTemplate::Fill(QStringLiteral(ZARED4_TEST_FIXTURES "/../../XLS/") + QString::fromLatin1(c.file),
-                           out, {{"dbf2", &header}, {"tmp", &rows}});
-        if (c.fitFrom > 0)
-            AutoFitXlsRows(out, c.fitFrom);
+                           out, {{"dbf2", &header}, {"tmp", &rows}}, c.fitFrom);
         // the workbook itself, for looking at when ZARED4_SCREENSHOT_DIR names a folder
         if (qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR"))
             QFile::copy(out,

@@ -1,4 +1,3 @@
-#include "autofitxlsrows.h"
 #include "documentconverter.h"
 #include "producedfiles.h"
 #include "qtapp.h"
@@ -13,6 +12,8 @@
 #include <xlsxwriter.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -93,21 +94,56 @@ TEST(XlsxTemplate, BandsRepeatAndWhatFollowsMovesDown) {
     EXPECT_EQ(empty.at("A4"), "Cộng");
     EXPECT_EQ(empty.at("A5"), "Người lập: Nguyễn Văn A");
 
-    // Rows are fitted to their wrapped texts; a first row past the end changes nothing.
-    XlsxTemplate::Fill(tmpl, out, tables.list());
-    AutoFitXlsRows(out, 5);
-    const QString fitted = QString::fromUtf8(zipEntry(out, "xl/worksheets/sheet1.xml"));
-    const auto height = [&](int row) {
-        const auto m =
-            QRegularExpression(QStringLiteral("<row r=\"%1\"[^>]*ht=\"([0-9.]+)\"").arg(row)).match(fitted);
-        return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    // Rows are fitted to their wrapped texts, band rows as the others; a first row past the end fits none.
+    const auto heights = [&](int fitFrom) {
+        XlsxTemplate::Fill(tmpl, out, tables.list(), fitFrom);
+        const QString xml = QString::fromUtf8(zipEntry(out, "xl/worksheets/sheet1.xml"));
+        std::map<int, double> rows;
+        auto it =
+            QRegularExpression(QStringLiteral("<row r=\"([0-9]+)\"[^>]*ht=\"([0-9.]+)\"")).globalMatch(xml);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            rows[m.captured(1).toInt()] = m.captured(2).toDouble();
+        }
+        return rows;
     };
-    EXPECT_GT(height(5), 4 * height(6)) << fitted.toStdString();
-    EXPECT_EQ(height(4), 0.0) << "rows above the first keep theirs";
-    const QDateTime before = QFileInfo(out).lastModified();
-    AutoFitXlsRows(out, 50);
+    const auto fitted = heights(5);
+    EXPECT_EQ(fitted.count(4), 0u) << "rows above the first keep theirs";
+    ASSERT_TRUE(fitted.count(5) && fitted.count(6) && fitted.count(7) && fitted.count(8));
+    EXPECT_GT(fitted.at(5), 4 * fitted.at(6)) << "the long text wraps over several lines";
+    EXPECT_GT(fitted.at(6), fitted.at(7)) << "a short text wraps in the narrow column";
+    EXPECT_TRUE(heights(50).empty());
     EXPECT_EQ(xlsxCells(out).at("C5"), "Dòng 02: " + QString(200, 'x'));
-    EXPECT_GE(QFileInfo(out).lastModified(), before);
+}
+
+// Many band rows: each written once into the zipped sheet, in order, numbers as numbers, the texts of the
+// data escaped, the sums and the print area over all of them.
+TEST(XlsxTemplate, ALongBandIsWrittenWhole) {
+    ensureQtApp();
+    QTemporaryDir dir;
+    const QString tmpl = makeTemplate(dir.filePath("mau.xlsx"));
+    Tables tables(0);
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    constexpr int kRows = 20000;
+    for (int i = 1; i <= kRows; ++i)
+        rows.push_back({"M" + std::to_string(i), Decimal::fromInt64(i), i % 2 ? "a < b & c" : "một"});
+    tables.lines.LoadRows(
+        {field("MA", ValueType::Text), field("SO", ValueType::Decimal), field("TEN", ValueType::Text)},
+        std::move(rows));
+    const QString out = dir.filePath("dai.xlsx");
+    XlsxTemplate::Fill(tmpl, out, tables.list(), 1);
+    const auto cells = xlsxCells(out);
+    EXPECT_EQ(cells.at("A4"), "M1");
+    EXPECT_EQ(cells.at("C4"), "Dòng M1: a < b & c");
+    EXPECT_EQ(cells.at("B" + QString::number(3 + kRows)), "#" + QString::number(kRows));
+    EXPECT_EQ(cells.at("C" + QString::number(3 + kRows)), "Dòng M" + QString::number(kRows) + ": một");
+    EXPECT_EQ(cells.at("A" + QString::number(4 + kRows)), "Cộng");
+    const QString sheet = QString::fromUtf8(zipEntry(out, "xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<f>SUM(B4:B%1)</f>").arg(3 + kRows)));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<f>B%1*2</f>").arg(3 + kRows)));
+    EXPECT_EQ(sheet.count(QStringLiteral("<row ")), kRows + 4);
+    EXPECT_TRUE(QString::fromUtf8(zipEntry(out, "xl/workbook.xml"))
+                    .contains(QStringLiteral("Sheet1!$A$1:$D$%1").arg(5 + kRows)));
 }
 
 TEST(XlsxTemplate, LibreOfficeConvertsAFilledWorkbookToPdf) {
