@@ -86,19 +86,8 @@ void WriteDocument(ReportRun& run) {
     ShowHook()(target, QString::fromUtf8(file.caption));
 }
 
-QString FillNewWorkbook(const QString& templatePath, const ReportRun& run) {
-    const QString out = OutputFolder::NewFile(QStringLiteral("T"), QStringLiteral(".xlsx"));
-    try {
-        XlsxTemplate::Fill(templatePath, out, run.form.fListDataset());
-    } catch (...) {
-        QFile::remove(out); // made empty for the fill; nothing of it is worth keeping
-        throw;
-    }
-    return out;
-}
-
 void WriteWorkbook(ReportRun& run) {
-    run.form.ViewXls(FillNewWorkbook(run.templatePath, run));
+    run.form.ViewXls(XlsxTemplate::FillNew(run.templatePath, run.form.fListDataset(), 0));
 }
 
 DocumentShower& ShowHook() {

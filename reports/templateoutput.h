@@ -23,9 +23,6 @@ QString WorkbookPath(const TemplateFile& file, const QString& catalogueName);
 void WriteDocument(ReportRun& run);
 // Fills the run's workbook template with the data sets the form registered into a new workbook and shows it.
 void WriteWorkbook(ReportRun& run);
-// Fills a workbook template with the form's registered data sets into a new workbook of the output folder and
-// returns its name; a fill that fails leaves no file behind and raises.
-QString FillNewWorkbook(const QString& templatePath, const ReportRun& run);
 
 // Shows a produced document; the default opens the document viewer with the caption, else the system's
 // program. Tests replace it.
