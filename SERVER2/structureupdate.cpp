@@ -222,8 +222,9 @@ int StructureUpdate::checkStandardCatalogues() {
         OwnerLogin login(options_.account);
         PgConnection live(login.owner().conninfo(options_.liveDatabase));
         OwnerTransaction tx(live);
-        auto added = live.scalar("SELECT kveth.pcheckchuan($1, $2::integer)",
-                                 {options_.unit, std::to_string(options_.year)});
+        auto added =
+            live.scalar("SELECT kveth.pcheckchuan($1, $2::integer) + kveth.psysvarchuan($1, $2::integer)",
+                        {options_.unit, std::to_string(options_.year)});
         tx.commit();
         return added ? std::stoi(*added) : 0;
     } catch (const PgError& e) {

@@ -14,7 +14,8 @@
 // live database in one transaction (and are left in khac.sql); every functions/ script is applied again
 // and the functions of kveth and expdv that no script defines any more are dropped, without CASCADE, in
 // one transaction; finally the published national unit list adds the units public.dmdv lacks
-// (NationalUnitList) and kveth.pcheckchuan adds the standard catalogue rows the working unit's year lacks.
+// (NationalUnitList), kveth.pcheckchuan adds the standard catalogue rows the working unit's year lacks and
+// kveth.psysvarchuan its missing default system variables.
 // Each step throws StructureUpdateError with the script or repair and the database's text; what an earlier
 // step committed stays. Blocks the calling thread; one thread at a time.
 class StructureUpdate : public StructureUpdateSteps {

@@ -1,5 +1,27 @@
 -- Working years of a consolidating unit.
 
+CREATE OR REPLACE FUNCTION kveth.psysvarchuan(pma_dv2 text, pnam integer) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    added integer;
+BEGIN
+    -- give the unit's year pnam the default system variables it lacks; a value the unit has is kept
+    -- A year exists when the unit's expense items hold it; none is made here.
+    IF NOT EXISTS (SELECT 1 FROM kveth.dmmucchi m WHERE m.ma_dv2 = pma_dv2 AND m.nam = pnam) THEN
+        RETURN 0;
+    END IF;
+    INSERT INTO kveth.sysvar (ma_dv2, nam, varname, vartype, varvalue)
+    SELECT pma_dv2, pnam, c.varname, c.vartype, c.varvalue FROM kveth.sysvar_chuan c
+    ON CONFLICT DO NOTHING;
+    GET DIAGNOSTICS added = ROW_COUNT;
+    RETURN added;
+END
+$$;
+
+COMMENT ON FUNCTION kveth.psysvarchuan(text, integer) IS
+    'Thêm vào tham số hệ thống năm pnam của đơn vị pma_dv2 các tham số mặc định (kveth.sysvar_chuan) mà năm đó '
+    'chưa có; giá trị đơn vị đã đặt được giữ nguyên. Năm chưa có mục chi thì không thêm gì. Trả về số dòng đã thêm.';
+
 CREATE OR REPLACE FUNCTION kveth.pnammoi(pma_dv2 text, pnam integer) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -30,12 +52,17 @@ BEGIN
         (SELECT max(m.nam) FROM kveth.dmmucchi m WHERE m.ma_dv2 = pma_dv2 AND m.nam < pnam),
         (SELECT min(m.nam) FROM kveth.dmmucchi m WHERE m.ma_dv2 = pma_dv2 AND m.nam > pnam));
     IF source_year IS NULL THEN
-        -- A unit's first year starts from the standard expense items, so that the year exists.
+        -- A unit's first year starts from the standard expense items, so that the year exists, the standard
+        -- revenue items and the default system variables.
         INSERT INTO kveth.dmmucchi (ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet)
         SELECT pma_dv2, pnam, c.ma_hieu, c.ten_hieu, c.ma_hieu1, c.chitiet FROM kveth.dmmucchi_chuan c
         ON CONFLICT DO NOTHING;
+        GET DIAGNOSTICS total = ROW_COUNT;
+        INSERT INTO kveth.dmmucthu (ma_dv2, nam, ma_hieu, ten_hieu, ma_hieu1, chitiet)
+        SELECT pma_dv2, pnam, c.ma_hieu, c.ten_hieu, c.ma_hieu1, c.chitiet FROM kveth.dmmucthu_chuan c
+        ON CONFLICT DO NOTHING;
         GET DIAGNOSTICS added = ROW_COUNT;
-        RETURN added;
+        RETURN total + added + kveth.psysvarchuan(pma_dv2, pnam);
     END IF;
 
     -- A catalogue that already has rows in pnam is left alone: nothing the user changed or removed there
@@ -60,5 +87,6 @@ $$;
 
 COMMENT ON FUNCTION kveth.pnammoi(text, integer) IS
     'Tạo năm làm việc pnam cho đơn vị pma_dv2: chép các danh mục theo năm (và tham số hệ thống) từ năm gần nhất '
-    'trước đó của đơn vị, nếu không có thì từ năm sớm nhất sau đó; đơn vị chưa có năm nào nhận mục chi chuẩn. '
+    'trước đó của đơn vị, nếu không có thì từ năm sớm nhất sau đó; đơn vị chưa có năm nào nhận mục chi, mục thu '
+    'chuẩn và tham số hệ thống mặc định. '
     'Danh mục đã có dòng trong năm pnam được giữ nguyên. Gọi lại không thêm gì. Trả về số dòng đã thêm.';

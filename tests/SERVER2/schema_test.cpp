@@ -1,8 +1,11 @@
+#include "databasemigrator.h"
 #include "pgconnection.h"
 #include "testcluster.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +64,15 @@ protected:
             {unit, std::to_string(year)});
     }
 
+    // The signers' titles a unit keeps for a year, "M_KTT=...,M_NLB=...,M_TTDV=...".
+    std::string titles(const std::string& unit, int year) {
+        return *owner.scalar(
+            "SELECT coalesce(string_agg(varname || '=' || varvalue, ',' ORDER BY varname), '') "
+            "FROM kveth.sysvar WHERE ma_dv2 = $1 AND nam = $2 "
+            "AND varname IN ('M_TTDV', 'M_NLB', 'M_KTT')",
+            {unit, std::to_string(year)});
+    }
+
     int rowsOfYear(const std::string& unit, int year) {
         int total = 0;
         for (const auto& t : kPerYearTables)
@@ -107,19 +119,41 @@ TEST_F(SchemaNewYear, FillsOnlyTheCataloguesThatTheYearLacks) {
     EXPECT_EQ(yearRows("dmdv", "DVA", 2026), yearRows("dmdv", "DVA", 2024));
 }
 
-TEST_F(SchemaNewYear, AYearBeforeAllOthersTakesTheOldestLaterOneAndAFirstYearTheStandardItems) {
+TEST_F(SchemaNewYear, AYearBeforeAllOthersTakesTheOldestLaterOneAndAFirstYearTheStandards) {
     EXPECT_EQ(newYear("DVA", "2020"), 6);
     EXPECT_EQ(yearRows("dmmucchi", "DVA", 2020), yearRows("dmmucchi", "DVA", 2023));
 
-    // A unit without any year: its first year exists afterwards, with the standard expense items only.
-    const std::string standard = *owner.scalar("SELECT count(*) FROM kveth.dmmucchi_chuan");
-    EXPECT_NE(standard, "0");
-    EXPECT_EQ(newYear("DVC", "2025"), std::stoi(standard));
-    EXPECT_EQ(owner.scalar("SELECT count(*) FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC' AND nam = 2025"),
-              standard);
+    // A unit without any year: its first year exists afterwards, with the standard expense and revenue
+    // items and the default system variables only.
+    const auto count = [&](const std::string& query) { return std::stoi(*owner.scalar(query)); };
+    const int expense = count("SELECT count(*) FROM kveth.dmmucchi_chuan");
+    const int revenue = count("SELECT count(*) FROM kveth.dmmucthu_chuan");
+    ASSERT_GT(expense, 0);
+    ASSERT_GT(revenue, 0);
+    EXPECT_EQ(newYear("DVC", "2025"), expense + revenue + 3);
+    EXPECT_EQ(count("SELECT count(*) FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC' AND nam = 2025"), expense);
+    EXPECT_EQ(count("SELECT count(*) FROM kveth.dmmucthu WHERE ma_dv2 = 'DVC' AND nam = 2025"), revenue);
     EXPECT_EQ(owner.scalar("SELECT ten_hieu FROM kveth.dmmucchi WHERE ma_dv2 = 'DVC' AND ma_hieu = '6000'"),
               "Tiền lương");
+    EXPECT_EQ(titles("DVC", 2025), "M_KTT=KẾ TOÁN TRƯỞNG,M_NLB=NGƯỜI LẬP BIỂU,M_TTDV=THỦ TRƯỞNG ĐƠN VỊ");
+    EXPECT_EQ(owner.scalar("SELECT count(*) FROM kveth.sysvar WHERE ma_dv2 = 'DVC'"), "3");
     EXPECT_EQ(newYear("DVC", "2025"), 0);
+}
+
+// The shipped defaults reach every year there is when they are loaded, and only the variables it lacks.
+TEST_F(SchemaNewYear, TheDefaultSignerTitlesFillTheYearsThereWithoutOverwritingAUnitsOwn) {
+    owner.exec("INSERT INTO kveth.sysvar (ma_dv2, nam, varname, varvalue) VALUES ('DVA', 2024, 'M_TTDV', "
+               "'GIÁM ĐỐC')");
+    std::ifstream seed(DatabaseMigrator::defaultDbDir() + "/seed/0029_standard_signer_titles.sql");
+    ASSERT_TRUE(seed);
+    owner.exec(std::string(std::istreambuf_iterator<char>(seed), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(titles("DVA", 2024), "M_KTT=KẾ TOÁN TRƯỞNG,M_NLB=NGƯỜI LẬP BIỂU,M_TTDV=GIÁM ĐỐC");
+    EXPECT_EQ(titles("DVA", 2023), "M_KTT=KẾ TOÁN TRƯỞNG,M_NLB=NGƯỜI LẬP BIỂU,M_TTDV=THỦ TRƯỞNG ĐƠN VỊ");
+    EXPECT_EQ(titles("DVB", 2024), titles("DVA", 2023));
+    EXPECT_EQ(titles("DVC", 2024), "") << "a unit without a year gets its defaults with its first year";
+    EXPECT_EQ(owner.scalar("SELECT varvalue FROM kveth.sysvar WHERE ma_dv2 = 'DVA' AND nam = 2024 AND "
+                           "varname = 'TEN_KTT'"),
+              "mới");
 }
 
 TEST_F(SchemaNewYear, RefusesBadArgumentsWithAVietnameseMessage) {

@@ -162,12 +162,20 @@ TEST_F(StructureUpdateTest, StandardCatalogueRowsComeIntoTheUnitsYearOnce) {
     live.exec("DELETE FROM kveth.dmmucchi WHERE ma_dv2 = 'DEMO' AND nam = 2025 AND ma_hieu = '6000'");
     live.exec("UPDATE kveth.dmmucchi SET ten_hieu = 'Tên riêng' WHERE ma_dv2 = 'DEMO' AND nam = 2025 "
               "AND ma_hieu = '6100'");
+    // The unit's own title stays; a default it lacks comes back.
+    live.exec("UPDATE kveth.sysvar SET varvalue = 'GIÁM ĐỐC' WHERE ma_dv2 = 'DEMO' AND nam = 2025 "
+              "AND varname = 'M_TTDV'");
+    live.exec("DELETE FROM kveth.sysvar WHERE ma_dv2 = 'DEMO' AND nam = 2025 AND varname = 'M_KTT'");
     StructureUpdate update(options());
-    EXPECT_EQ(update.checkStandardCatalogues(), 14) << "6000, the seeded revenue items and one of each test row";
+    EXPECT_EQ(update.checkStandardCatalogues(), 6) << "6000, M_KTT and one of each test row";
     EXPECT_EQ(update.checkStandardCatalogues(), 0);
     EXPECT_EQ(live.scalar("SELECT ten_hieu FROM kveth.dmmucchi WHERE ma_dv2 = 'DEMO' AND nam = 2025 "
                           "AND ma_hieu = '6100'"),
               "Tên riêng");
+    EXPECT_EQ(
+        live.scalar("SELECT string_agg(varname || '=' || varvalue, ',' ORDER BY varname) FROM kveth.sysvar "
+                    "WHERE ma_dv2 = 'DEMO' AND nam = 2025"),
+        "M_KTT=KẾ TOÁN TRƯỞNG,M_NLB=NGƯỜI LẬP BIỂU,M_TTDV=GIÁM ĐỐC");
     EXPECT_EQ(live.scalar("SELECT kveth.pcheckchuan('DEMO', 2030)"), "0") << "no year is made";
 }
 

@@ -7,6 +7,7 @@
 #include "msgboxrecorder.h"
 #include "producedfiles.h"
 #include "serverreporttest.h"
+#include "statements.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -175,6 +176,27 @@ protected:
         return Decimal::parse(v.mid(1).toStdString());
     }
 
+    // The system variables TH01 keeps for 2025, read through the server as the program reads them.
+    std::function<QString(const QString&)> storedSysvars() {
+        const auto connection = app_->logOn(kUnit2, "QT", kPassword);
+        TWzKbmMemTable query;
+        query.SetStatement(Statements::qSysvar);
+        query.ParamByName("PMA_DV2").setValue(std::string(kUnit2));
+        query.ParamByName("PNAM").setValue(kYear);
+        TWzMultiQueryClient client;
+        client.Client = connection.get();
+        client.GetMultiQueryData({&query});
+        std::map<QString, QString> values;
+        const int name = query.FieldIndex("VARNAME"), value = query.FieldIndex("VARVALUE");
+        for (int i = 0; i < query.RecordCount(); ++i)
+            values[QString::fromStdString(query.RowAt(i)[name].toText())] =
+                QString::fromStdString(query.RowAt(i)[value].toText());
+        return [values](const QString& variable) {
+            const auto it = values.find(variable);
+            return it == values.end() ? QString() : it->second;
+        };
+    }
+
     std::unique_ptr<ReportForm> form_;
     std::vector<QString> opened_;
     ApprovalNotices::NoticeOpener previousOpener_;
@@ -330,18 +352,29 @@ TEST_F(ApprovalNoticesTest, B061AndB062NameTheirOwnApprovingBodyAndTheirTotals) 
 }
 
 // Every notice signs off with the head of the approving unit, the preparer and the chief accountant, each
-// title with its line under it, whether or not the unit has named its signers; the names print as set.
+// title with its line under it. The titles are the unit's system variables of the year: a new year holds
+// their defaults, and a unit's own title replaces its default; the names print as set, blank while unset.
 TEST_F(ApprovalNoticesTest, EveryNoticePrintsItsSignatureBlockWithOrWithoutSigners) {
+    PgConnection admin(db_.superuserConninfo());
+    admin.exec("SELECT kveth.pnammoi('TH01', 2025)");
     const std::vector<std::pair<int, int>> notices = {{150016, 0}, {150017, 0}, {150018, 0}, {150019, 0},
                                                       {150021, 2}, {150022, 3}, {150023, 0}};
-    const auto setSigners = sysvar_;
-    for (const bool named : {true, false}) {
-        sysvar_ = named ? setSigners : [](const QString&) { return QString(); };
+    for (const bool named : {false, true}) {
+        if (named) {
+            admin.exec("UPDATE kveth.sysvar SET varvalue = 'GIÁM ĐỐC' WHERE ma_dv2 = 'TH01' AND nam = 2025 "
+                       "AND varname = 'M_TTDV'");
+            admin.exec("INSERT INTO kveth.sysvar (ma_dv2, nam, varname, vartype, varvalue) VALUES "
+                       "('TH01', 2025, 'M_TEN_TTDV', 'S', 'Hoàng Văn Đốc'), "
+                       "('TH01', 2025, 'M_TEN_NLB', 'S', 'Lê Văn Lập'), "
+                       "('TH01', 2025, 'M_TEN_KTT', 'S', 'Phạm Thị Kế'), "
+                       "('TH01', 2025, 'M_TEN_CQ2', 'S', 'Bảo hiểm xã hội tỉnh')");
+        }
+        sysvar_ = storedSysvars();
         for (const auto& [rid, quarter] : notices) {
-            SCOPED_TRACE(std::to_string(rid) + (named ? " named" : " unnamed"));
+            SCOPED_TRACE(std::to_string(rid) + (named ? " named" : " defaults"));
             const Run r = run(rid, "DV1", quarter);
             ASSERT_FALSE(r.file.isEmpty());
-            // Where a text stands: its row and column.
+            // The row and column of the first cell in column order that reads `text`.
             const auto at = [&](const QString& text) {
                 for (const auto& [ref, value] : r.cells)
                     if (value == text)
@@ -352,18 +385,21 @@ TEST_F(ApprovalNoticesTest, EveryNoticePrintsItsSignatureBlockWithOrWithoutSigne
                 const int digits = static_cast<int>(ref.indexOf(QRegularExpression("[0-9]")));
                 return ref.left(digits) + QString::number(ref.mid(digits).toInt() + rows);
             };
-            const QString head = at("THỦ TRƯỞNG ĐƠN VỊ");
-            const QString preparer = at("NGƯỜI LẬP BIỂU");
-            const QString accountant = at("KẾ TOÁN TRƯỞNG");
-            ASSERT_FALSE(head.isEmpty());
-            ASSERT_FALSE(preparer.isEmpty());
-            ASSERT_FALSE(accountant.isEmpty());
-            EXPECT_EQ(cell(r, below(head, 1)), "(Ký, họ tên, đóng dấu)");
-            EXPECT_EQ(cell(r, below(preparer, 1)), "(Ký, họ tên)");
-            EXPECT_EQ(cell(r, below(accountant, 1)), "(Ký, họ tên)");
-            EXPECT_EQ(cell(r, below(head, 5)), named ? "Hoàng Văn Đốc" : "");
-            EXPECT_EQ(cell(r, below(preparer, 4)), named ? "Lê Văn Lập" : "");
-            EXPECT_EQ(cell(r, below(accountant, 4)), named ? "Phạm Thị Kế" : "");
+            const QString headLine = at("(Ký, họ tên, đóng dấu)");
+            const QString preparerLine = at("(Ký, họ tên)");
+            ASSERT_FALSE(headLine.isEmpty());
+            ASSERT_TRUE(preparerLine.startsWith('A')) << preparerLine.toStdString();
+            QString accountantLine;
+            for (const auto& [ref, value] : r.cells)
+                if (value == "(Ký, họ tên)" && ref != preparerLine)
+                    accountantLine = ref;
+            ASSERT_FALSE(accountantLine.isEmpty());
+            EXPECT_EQ(cell(r, below(headLine, -1)), named ? "GIÁM ĐỐC" : "THỦ TRƯỞNG ĐƠN VỊ");
+            EXPECT_EQ(cell(r, below(preparerLine, -1)), "NGƯỜI LẬP BIỂU");
+            EXPECT_EQ(cell(r, below(accountantLine, -1)), "KẾ TOÁN TRƯỞNG");
+            EXPECT_EQ(cell(r, below(headLine, 4)), named ? "Hoàng Văn Đốc" : "");
+            EXPECT_EQ(cell(r, below(preparerLine, 3)), named ? "Lê Văn Lập" : "");
+            EXPECT_EQ(cell(r, below(accountantLine, 3)), named ? "Phạm Thị Kế" : "");
             // The issuing body heads every notice; B06.1 and B06.2 name their own when it is set.
             const bool ownIssuer = named && (rid == 150022 || rid == 150023);
             EXPECT_EQ(cell(r, "A1"), ownIssuer ? "Bảo hiểm xã hội tỉnh" : "Phòng Kế hoạch");
