@@ -78,6 +78,12 @@ bool tookMeanwhile(int socket) {
     return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT) != 0;
 }
 
+// A request waiting in the socket, unread only because its loop's threads are all busy.
+bool requestWaiting(int socket) {
+    pollfd entry{socket, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+}
+
 bool onThisMachine(const std::string& host) {
     return host == "local" || host.rfind("127.", 0) == 0 || host == "[::1]";
 }
@@ -106,13 +112,14 @@ void trimThreadBuffers() {
 }
 
 WireServer::StreamHandler streaming(WireServer::Handler handler) {
-    return [handler = std::move(handler)](ConnectionContext& context, const Frame& request, ReplyStream& reply) {
-        Frame answer = handler(context, request);
-        if (answer.isError())
-            reply.fail(std::move(answer.payload));
-        else
-            reply.out().writeRaw(answer.payload.data(), answer.payload.size());
-    };
+    return
+        [handler = std::move(handler)](ConnectionContext& context, const Frame& request, ReplyStream& reply) {
+            Frame answer = handler(context, request);
+            if (answer.isError())
+                reply.fail(std::move(answer.payload));
+            else
+                reply.out().writeRaw(answer.payload.data(), answer.payload.size());
+        };
 }
 
 } // namespace
@@ -516,7 +523,8 @@ void WireServer::setDue(Loop& loop, Connection& connection, std::optional<Clock:
     connection.due = due;
     connection.dueFor = why;
     if (due)
-        loop.due.emplace(connection.context.connectionId, loop.connections.at(connection.context.connectionId));
+        loop.due.emplace(connection.context.connectionId,
+                         loop.connections.at(connection.context.connectionId));
     else
         loop.due.erase(connection.context.connectionId);
 }
@@ -693,7 +701,8 @@ void WireServer::closeOverdue(Loop& loop) {
         std::lock_guard lock(loop.mutex);
         for (auto& [id, connection] : loop.due)
             if (connection->armed && connection->due && *connection->due < now &&
-                !(connection->dueFor == Due::Reply && tookMeanwhile(connection->channel->socket()))) {
+                !(connection->dueFor == Due::Reply && tookMeanwhile(connection->channel->socket())) &&
+                !(connection->dueFor == Due::Session && requestWaiting(connection->channel->socket()))) {
                 connection->armed = false;
                 overdue.push_back(connection);
             }
@@ -740,7 +749,8 @@ void WireServer::watchdog() {
             if (loop->events.waiting() > 0)
                 continue;
             lastBusy = now;
-            if (now - loop->events.unattendedSince() < kStandInAfter || now - loop->lastStandIn < kStandInAfter)
+            if (now - loop->events.unattendedSince() < kStandInAfter ||
+                now - loop->lastStandIn < kStandInAfter)
                 continue;
             loop->lastStandIn = now;
             if (idleStandIns_ == 0 && standIns_.size() >= loops_.size())
