@@ -90,9 +90,18 @@ std::optional<std::string> askAdministratorPassword() {
 
 int setup(InstallationSettings& settings, const ServerDbFile& file, const fs::path& state) {
     ServerSetup serverSetup(settings, file.databaseHost, state.string(), DatabaseMigrator::defaultDbDir());
-    auto result = serverSetup.run(askAdministratorPassword);
+    // The key first: the service's account, setting up its own cluster, reads root's file but cannot write
+    // it.
     const bool newKey = settings.value(InstallationSettings::kWirePassPhrase).empty();
-    settings.secret(InstallationSettings::kWirePassPhrase);
+    try {
+        settings.secret(InstallationSettings::kWirePassPhrase);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) +
+                                 ": chưa có khóa kết nối; hãy chạy trước bằng tài khoản root \"zared4-server "
+                                 "--client-settings " +
+                                 ClientSettings::kMachineFile + " <địa chỉ máy chủ>\"");
+    }
+    auto result = serverSetup.run(askAdministratorPassword);
     const std::string database = serverSetup.databaseName();
     std::cout << "Cơ sở dữ liệu " << database << ": áp dụng " << result.scriptsApplied << " tệp lệnh"
               << (result.administratorCreated ? ", đã tạo người quản trị ADMIN của đơn vị DEMO" : "")
