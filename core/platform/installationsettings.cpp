@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // A service's folder kept by root (/etc/zared4 root:zared4): the group that may read the secrets in it, or
-// nullopt for any other folder.
+// nullopt for any other folder. A folder its group or others may write is no place for a shared secret.
 std::optional<gid_t> serviceGroup(const std::string& file) {
     struct stat folder {};
     if (::stat(fs::path(file).parent_path().c_str(), &folder) != 0 || folder.st_uid != 0 ||
-        folder.st_gid == 0)
+        folder.st_gid == 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return std::nullopt;
     return folder.st_gid;
 }

@@ -129,6 +129,17 @@ TEST(InstallationSettings, RootKeepsTheServicesSecretsForItsGroupOthersKeepThemT
         }
     }
 
+    // A folder the group may write shares nothing with it.
+    ASSERT_EQ(::chmod(dir.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(path.c_str(), 0, service), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    InstallationSettings(path).setValue(InstallationSettings::kWirePassPhrase, "khóa");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    EXPECT_THROW(InstallationSettings{path}, std::runtime_error);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+
     // The folder of the service's account (the old layout): root's save leaves the file the account's alone.
     ASSERT_EQ(::chown(dir.c_str(), account, service), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
