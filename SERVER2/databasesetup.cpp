@@ -8,7 +8,8 @@
 namespace {
 
 void createRoleIfMissing(PgConnection& conn, const std::string& role, const std::string& attributes) {
-    if (conn.scalar("SELECT 1 FROM pg_roles WHERE rolname = $1", {role})) return;
+    if (conn.scalar("SELECT 1 FROM pg_roles WHERE rolname = $1", {role}))
+        return;
     conn.exec("CREATE ROLE " + conn.quoteIdentifier(role) + " " + attributes);
 }
 
@@ -38,8 +39,12 @@ int DatabaseSetup::ensureDatabase(const LocalCluster& cluster, const std::string
     return static_cast<int>(DatabaseMigrator(dbDir).migrate(conn).size());
 }
 
+bool DatabaseSetup::databaseExists(PgConnection& superuser, const std::string& database) {
+    return superuser.scalar("SELECT 1 FROM pg_database WHERE datname = $1", {database}).has_value();
+}
+
 void DatabaseSetup::ensureDatabaseExists(PgConnection& admin, const std::string& database) {
-    if (!admin.scalar("SELECT 1 FROM pg_database WHERE datname = $1", {database})) {
+    if (!databaseExists(admin, database)) {
         std::string db = admin.quoteIdentifier(database);
         admin.exec("CREATE DATABASE " + db + " OWNER " + DatabaseMigrator::kOwnerRole +
                    " ENCODING 'UTF8' TEMPLATE template0");

@@ -13,11 +13,13 @@ public:
     // Creates the owner and application roles when missing (cluster-wide).
     static void ensureRoles(const std::string& superuserConninfo);
     static void ensureRoles(PgConnection& superuser);
+    static bool databaseExists(PgConnection& superuser, const std::string& database);
     // Creates `database` when missing (owned by the owner role, UTF-8), then configures it.
     static void ensureDatabaseExists(PgConnection& superuser, const std::string& database);
     // Creates `database` when missing (owned by the owner role, UTF-8) and applies the scripts.
     // Returns how many scripts it applied.
-    static int ensureDatabase(const LocalCluster& cluster, const std::string& database, const std::string& dbDir);
+    static int ensureDatabase(const LocalCluster& cluster, const std::string& database,
+                              const std::string& dbDir);
     // Database-level settings that a copy made from a template does not inherit: who may connect and the
     // search path in which unqualified names mean the application schema.
     static void configureDatabase(PgConnection& superuser, const std::string& database);

@@ -121,12 +121,15 @@ void ServerSetup::ensureAppPassword(PgConnection& superuser, const std::string& 
                    literal);
 }
 
-bool ServerSetup::createAdministrator(const AskPassword& ask) const {
+void ServerSetup::createAdministrator(const AskPassword& ask, Result& result) const {
     PgConnection superuser = connectSuperuser(databaseName());
-    if (!UserAdminService::needsFirstAdministrator(superuser))
-        return false;
+    const char* env = std::getenv(kPasswordVariable);
+    if (!UserAdminService::needsFirstAdministrator(superuser)) {
+        result.administratorPasswordUnused = env && !trimmed(env).empty();
+        return;
+    }
     std::string password;
-    if (const char* env = std::getenv(kPasswordVariable); env && *env)
+    if (env && *env)
         password = trimmed(env);
     else if (ask)
         password = trimmed(ask().value_or(std::string()));
@@ -136,7 +139,7 @@ bool ServerSetup::createAdministrator(const AskPassword& ask) const {
     // The same database function as the first start of a single machine: the unit's password rules apply.
     UserAdminService::createFirstAdministrator(superuser, kAdministratorUnit, kAdministrator,
                                                "Quản trị hệ thống", password);
-    return true;
+    result.administratorCreated = true;
 }
 
 ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword) {
@@ -144,6 +147,10 @@ ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword
     if (usesPrivateCluster()) {
         LocalCluster cluster(privateCluster());
         cluster.ensureRunning();
+        {
+            PgConnection superuser(cluster.conninfo("postgres"));
+            result.databaseReused = DatabaseSetup::databaseExists(superuser, databaseName());
+        }
         result.scriptsApplied = DatabaseSetup::ensureDatabase(cluster, databaseName(), dbDir_);
     } else {
         // Made and saved before anything else, while the settings file can still be written.
@@ -152,6 +159,7 @@ ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword
             PgConnection superuser = connectSuperuser("postgres");
             DatabaseSetup::ensureRoles(superuser);
             ensureAppPassword(superuser, password);
+            result.databaseReused = DatabaseSetup::databaseExists(superuser, databaseName());
             DatabaseSetup::ensureDatabaseExists(superuser, databaseName());
         }
         // The owner role has no way in through Debian's socket (peer), and this database only ever holds what
@@ -160,7 +168,7 @@ ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword
         conn.exec(std::string("SET ROLE ") + DatabaseMigrator::kOwnerRole);
         result.scriptsApplied = static_cast<int>(DatabaseMigrator(dbDir_).migrate(conn).size());
     }
-    result.administratorCreated = createAdministrator(askAdministratorPassword);
+    createAdministrator(askAdministratorPassword, result);
     return result;
 }
 

@@ -35,6 +35,9 @@ public:
     struct Result {
         int scriptsApplied = 0;
         bool administratorCreated = false;
+        bool databaseReused = false; // it was there before the run, with its data and users
+        // kPasswordVariable was set, but the administrator exists already: his password stays as it was.
+        bool administratorPasswordUnused = false;
     };
     // Asked only while the database has no user; nullopt or an empty text gives up.
     using AskPassword = std::function<std::optional<std::string>()>;
@@ -60,7 +63,7 @@ public:
 private:
     PgConnection connectSuperuser(const std::string& database) const;
     void ensureAppPassword(PgConnection& superuser, const std::string& password) const;
-    bool createAdministrator(const AskPassword& ask) const;
+    void createAdministrator(const AskPassword& ask, Result& result) const;
     std::string value(const char* key, const std::string& fallback) const;
 
     InstallationSettings& settings_;

@@ -90,12 +90,35 @@ std::optional<std::string> askAdministratorPassword() {
 
 int setup(InstallationSettings& settings, const ServerDbFile& file, const fs::path& state) {
     ServerSetup serverSetup(settings, file.databaseHost, state.string(), DatabaseMigrator::defaultDbDir());
+    // The key first: the service's account, setting up its own cluster, reads root's file but cannot write
+    // it.
+    const bool newKey = settings.value(InstallationSettings::kWirePassPhrase).empty();
+    try {
+        settings.secret(InstallationSettings::kWirePassPhrase);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) +
+                                 ": chưa có khóa kết nối; hãy chạy trước bằng tài khoản root \"zared4-server "
+                                 "--client-settings " +
+                                 ClientSettings::kMachineFile + " <địa chỉ máy chủ>\"");
+    }
     auto result = serverSetup.run(askAdministratorPassword);
-    settings.secret(InstallationSettings::kWirePassPhrase);
-    std::cout << "Cơ sở dữ liệu " << serverSetup.databaseName() << ": áp dụng " << result.scriptsApplied
-              << " tệp lệnh"
+    const std::string database = serverSetup.databaseName();
+    std::cout << "Cơ sở dữ liệu " << database << ": áp dụng " << result.scriptsApplied << " tệp lệnh"
               << (result.administratorCreated ? ", đã tạo người quản trị ADMIN của đơn vị DEMO" : "")
               << ".\n";
+    // A set-up after a purge finds the kept database: say what it did not do, or the office learns it later.
+    if (result.databaseReused)
+        std::cout << "Cơ sở dữ liệu " << database
+                  << " đã có sẵn: dùng lại nó, với dữ liệu, người sử dụng và mật khẩu của nó.\n";
+    if (result.administratorPasswordUnused)
+        std::cout << "Mật khẩu trong " << ServerSetup::kPasswordVariable
+                  << " KHÔNG được áp dụng: người quản trị ADMIN đã có. Hãy đăng nhập bằng ADMIN với mật khẩu "
+                     "đang có rồi đặt mật khẩu mới bằng chức năng \"Đổi mật khẩu\".\n";
+    if (newKey)
+        std::cout << "Đã tạo khóa kết nối mới (wire.passphrase trong " << settings.path()
+                  << "): các máy trạm cần bản sao của nó. Hãy chạy \"zared4-server --client-settings "
+                  << ClientSettings::kMachineFile << " <địa chỉ máy chủ>\" rồi chép tệp "
+                  << ClientSettings::kMachineFile << " sang từng máy trạm.\n";
     return 0;
 }
 

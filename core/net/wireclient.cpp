@@ -20,9 +20,9 @@ std::string seconds(std::chrono::milliseconds timeout) {
     return text + " giây";
 }
 
-// The one setting that both ends must share; the accountant's administrator looks for it by name.
-constexpr const char* kWrongKeyHint =
-    " Hãy đặt thiết lập wire.passphrase trong tệp zared4.conf của máy này giống hệt của máy chủ.";
+// The one setting that both ends must share; the accountant's administrator looks for it by name. Which file
+// holds it depends on the caller, which names it.
+constexpr const char* kWrongKeyHint = " Hãy đặt thiết lập wire.passphrase của máy này giống hệt của máy chủ.";
 
 bool worthRetrying(WireError::Kind kind) {
     return kind != WireError::Kind::WrongKey;

@@ -7,9 +7,12 @@
 
 // The installation's secrets and addresses: the wire pass phrase, the database password of a stand-alone
 // server, archive passwords, the internet servers, the update base. Kept as "key=value" lines in a file that
-// only its owner may read (0600); never in code, logs or messages.
-// A file that its group or others may read or write is refused (std::runtime_error naming it and the fix).
-// Written by root into a folder that another account owns, the file belongs to that account.
+// only its owner may read (0600), or, in a service's folder that root keeps for the service's group
+// (/etc/zared4 root:zared4), root's file that the group reads (0640 root:zared4); never in code, logs or
+// messages. Any other file that its group or others may read, or that they may write, is refused
+// (std::runtime_error naming it and the fix).
+// Written by root into such a service's folder, the file is 0640 root:<its group>; into a folder that
+// another account owns, 0600 and that account's.
 // An optional defaults file (the office service's conffile, readable by all, holding no secret) gives the
 // values that the settings file itself does not.
 class InstallationSettings {
@@ -31,7 +34,7 @@ public:
     const std::string& path() const { return path_; }
 
     // The program's own file: $ZARED4_SETTINGS, else $XDG_CONFIG_HOME/zared4/zared4.conf (~/.config when
-    // unset), for root too: /etc/zared4 belongs to the office service.
+    // unset), for root too: /etc/zared4 is the office service's.
     static std::string defaultPath();
     // The office service's file: $ZARED4_SETTINGS, else /etc/zared4/zared4.conf for root, else defaultPath().
     static std::string servicePath();

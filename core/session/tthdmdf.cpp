@@ -13,6 +13,7 @@
 #include "remoteerror.h"
 #include "statements.h"
 #include "twait.h"
+#include "wireerror.h"
 #include "wztext.h"
 
 #include <QDate>
@@ -130,7 +131,7 @@ TTHDMDF::TTHDMDF(const QString& appFolder) : settings_(std::make_unique<Installa
     appPath = NormalizeFolder(appFolder);
     M_Tmp = GetTempFolder();
     GetserverParmeter();
-    SERVLOCAL = true;
+    SERVLOCAL = SingleMachineDefault();
 }
 
 TTHDMDF::~TTHDMDF() {
@@ -187,6 +188,13 @@ void TTHDMDF::GetserverParmeter() {
         const ClientSettings client;
         address = client.value(ClientSettings::kServerAddress);
         lanPassPhrase_ = client.value(InstallationSettings::kWirePassPhrase);
+        // The account's file overrides the machine's key by key: a wrong key must name the file it came from.
+        if (lanPassPhrase_) {
+            const auto own = SettingsFile::read(ClientSettings::userPath(), SettingsFile::Readers::Owner);
+            lanPassPhraseFile_ = own && own->count(InstallationSettings::kWirePassPhrase)
+                                     ? ClientSettings::userPath()
+                                     : ClientSettings::kMachineFile;
+        }
     } catch (const std::exception& e) {
         WriteLog(e.what());
         showErrorMessage(QString::fromUtf8(e.what()));
@@ -242,9 +250,16 @@ QString TTHDMDF::GetRandomHttp(bool aFirst) {
 }
 
 bool TTHDMDF::connectOnce(const std::string& host, std::uint16_t port, int tries,
-                          const std::string& passPhrase) {
+                          const std::string& passPhrase, const std::string& passPhraseFile) {
     const QString failure = runBehindWait(kConnectingText, [&] {
-        CnnPool.connect(ServerEndpoint{host, port, passPhrase}, tries - 1);
+        try {
+            CnnPool.connect(ServerEndpoint{host, port, passPhrase}, tries - 1);
+        } catch (const WireError& e) {
+            if (e.kind() != WireError::Kind::WrongKey)
+                throw;
+            throw std::runtime_error(std::string(e.what()) + " Khóa của máy này ở tệp " + passPhraseFile +
+                                     ".");
+        }
     });
     if (failure.isEmpty())
         return true;
@@ -262,19 +277,25 @@ bool TTHDMDF::ConnectSrv(const QString& fServerAdress) {
         // The office's pass phrase comes with its client settings; the account's own file keeps it otherwise.
         const std::string passPhrase =
             lanPassPhrase_.value_or(settings_->value(InstallationSettings::kWirePassPhrase));
+        const std::string passPhraseFile = lanPassPhrase_ ? lanPassPhraseFile_ : settings_->path();
         bool ready = true;
         std::string firstPassPhrase = passPhrase;
-        if (plan.kind == ConnectionPlan::Kind::SingleMachine) {
-            SERVLOCAL = true;
+        SERVLOCAL = plan.kind == ConnectionPlan::Kind::SingleMachine;
+        if (SERVLOCAL) {
             ready = startLocalServer();
             firstPassPhrase = settings_->secret(InstallationSettings::kWirePassPhrase);
         }
-        if (ready && connectOnce(plan.first.host, plan.first.port, plan.first.tries, firstPassPhrase))
+        if (ready && connectOnce(plan.first.host, plan.first.port, plan.first.tries, firstPassPhrase,
+                                 SERVLOCAL ? settings_->path() : passPhraseFile))
             return true;
         WriteLog("Lỗi " + plan.first.host + " (" +
                  QString(lastConnectError_).replace(u'\r', u' ').toStdString() + ")");
-        return plan.second &&
-               connectOnce(plan.second->host, plan.second->port, plan.second->tries, passPhrase);
+        if (!plan.second)
+            return false;
+        // The fallback is an internet server: this machine's database is not the one in use.
+        SERVLOCAL = false;
+        return connectOnce(plan.second->host, plan.second->port, plan.second->tries, passPhrase,
+                           passPhraseFile);
     } catch (const std::exception& e) {
         lastConnectError_ = QString::fromUtf8(e.what());
         WriteLog(e.what());

@@ -51,9 +51,11 @@ public:
     // The server holds this session to a change of the user's password, which is due: until it is changed
     // every other request is refused and qSysvar stays closed.
     bool M_MustChangePassword = false;
-    QString appPath;         // program folder, with a trailing "/"
-    QString M_Tmp;           // temporary folder, with a trailing "/"
-    bool SERVLOCAL = true;   // single-machine edition; nothing sets it false
+    QString appPath; // program folder, with a trailing "/"
+    QString M_Tmp;   // temporary folder, with a trailing "/"
+    // Only the single-machine plan works on a database of this machine: backup, restore and the structure
+    // update of the private cluster open only while it is true.
+    bool SERVLOCAL = true;
     bool M_RunInLan = false; // the client settings name a LAN server
     QString M_IpLan;         // as the client settings write it
     int M_PortLan = 0;
@@ -156,7 +158,9 @@ private:
     void defineQueries();
     std::vector<std::string> internetServers() const;
     ConnectionPlan::Inputs planInputs(const QString& requestedAddress) const;
-    bool connectOnce(const std::string& host, std::uint16_t port, int tries, const std::string& passPhrase);
+    // passPhraseFile: where passPhrase was read, named when the server holds another key.
+    bool connectOnce(const std::string& host, std::uint16_t port, int tries, const std::string& passPhrase,
+                     const std::string& passPhraseFile);
     bool startLocalServer();
     bool localDatabaseHasNoUser();
     // Writes the first-start marker; returns its path.
@@ -167,6 +171,7 @@ private:
     std::unique_ptr<InProcessServer> localServer_;
     std::vector<TWzClientQuery*> queries_;
     std::optional<std::string> lanPassPhrase_; // of the client settings, when they give one
+    std::string lanPassPhraseFile_;            // the client settings file that gives it
     QString lastConnectError_;
     bool quitRequested_ = false;
     bool firstStartPending_ = false;

@@ -8,6 +8,7 @@
 #include "passwordhasher.h"
 #include "pgconnection.h"
 #include "processrunner.h"
+#include "remoteerror.h"
 #include "statements.h"
 #include "testcluster.h"
 #include "twzkbmmemtable.h"
@@ -191,6 +192,7 @@ TEST_F(OfficeServerTest, SetUpTwiceThenAccountantsOfOneUnitShareTheirDataAndNoOt
     auto second = runProgram({"--setup"});
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_NE(second.output.find("áp dụng 0 tệp lệnh."), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("khóa kết nối mới"), std::string::npos) << second.output;
     EXPECT_EQ(snapshot(), before);
 
     {
@@ -266,6 +268,38 @@ TEST_F(OfficeServerTest, SetUpTwiceThenAccountantsOfOneUnitShareTheirDataAndNoOt
     EXPECT_EQ(client.value(ClientSettings::kServerAddress), "192.0.2.7");
     EXPECT_EQ(client.value(InstallationSettings::kWirePassPhrase),
               InstallationSettings(settingsFile().string()).value(InstallationSettings::kWirePassPhrase));
+}
+
+// A purge keeps the database and removes the settings: the set-up after it says what it reused, which
+// password it did not apply and that the clients need the new key.
+TEST_F(OfficeServerTest, SetUpOnAKeptDatabaseSaysWhatItReusedIgnoredAndMade) {
+    const std::string reused = "đã có sẵn: dùng lại nó";
+    const std::string unused = "Mật khẩu trong ZARED4_ADMIN_PASSWORD KHÔNG được áp dụng";
+    const std::string newKey =
+        "Đã tạo khóa kết nối mới (wire.passphrase trong " + settingsFile().string() + ")";
+    auto first = runProgram({"--setup"});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.output.find(reused), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find(unused), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find(newKey), std::string::npos) << first.output;
+    const std::string firstKey =
+        InstallationSettings(settingsFile().string()).value(InstallationSettings::kWirePassPhrase);
+
+    fs::remove(settingsFile());
+    std::erase_if(environment_, [](const std::string& e) { return e.starts_with("ZARED4_ADMIN_PASSWORD="); });
+    environment_.push_back("ZARED4_ADMIN_PASSWORD=mật khẩu mới 2");
+    auto again = runProgram({"--setup"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    for (const auto& said :
+         {reused, unused, newKey, std::string("--client-settings /etc/zared4/client.conf")})
+        EXPECT_NE(again.output.find(said), std::string::npos) << said << "\n" << again.output;
+    EXPECT_NE(InstallationSettings(settingsFile().string()).value(InstallationSettings::kWirePassPhrase),
+              firstKey);
+
+    // What it said holds: the administrator keeps the password he had.
+    startDaemon();
+    EXPECT_NO_THROW(logOn("DEMO", "ADMIN", "quản trị 1"));
+    EXPECT_THROW(logOn("DEMO", "ADMIN", "mật khẩu mới 2"), RemoteError);
 }
 
 TEST_F(OfficeServerTest, SetUpWithoutAnAdministratorsPasswordStopsAndSaysWhatIsMissing) {

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,10 @@ TEST(Packaging, TheDebianPackageInstallsAsADebianServiceAndPassesLintian) {
           "./usr/share/man/man1/zared4.1.gz\n", "./usr/share/man/man8/zared4-server.8.gz\n",
           "./etc/zared4/server.conf\n", "./usr/share/doc/zared4/copyright\n"})
         EXPECT_NE(contents.output.find(file), std::string::npos) << file;
+    // The conffile is root's: the service's account may read its defaults, not change them.
+    EXPECT_TRUE(std::regex_search(
+        contents.output, std::regex(R"((^|\n)-rw-r--r-- root/root [^\n]* \./etc/zared4/server\.conf\n)")))
+        << contents.output;
     std::stringstream lines(contents.output);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.find(" ./usr/") != std::string::npos || line.find(" ./etc/") != std::string::npos)
@@ -147,7 +152,8 @@ TEST(Packaging, TheDebianPackageInstallsAsADebianServiceAndPassesLintian) {
 
     // Each manual page formats without a warning and names itself for whatis (groff and lexgrog: man-db).
     const fs::path lexgrog = onPath("lexgrog");
-    ASSERT_FALSE(lexgrog.empty() || onPath("groff").empty()) << "man-db is not installed (scripts/install-deps)";
+    ASSERT_FALSE(lexgrog.empty() || onPath("groff").empty())
+        << "man-db is not installed (scripts/install-deps)";
     for (const char* page : {"usr/share/man/man1/zared4.1.gz", "usr/share/man/man8/zared4-server.8.gz"}) {
         auto formatted = ProcessRunner::run(
             "/bin/sh", {"-c", "gzip -dc \"$0\" | groff -man -ww -z -K utf8", (files / page).string()});
@@ -182,4 +188,86 @@ TEST(Packaging, TheDebianPackageInstallsAsADebianServiceAndPassesLintian) {
     std::stringstream remarks(checked.output);
     for (std::string line; std::getline(remarks, line);)
         EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:")) << line;
+}
+
+// The maintainer script on a copy of /etc, with the service's account and groups in it, in a mount namespace
+// of its own: /etc/zared4 ends root's, passable but not listable by others; the secrets root's and read only
+// by the groups they are for; the old layout (all the service's, owner-only) moves over with every value
+// kept.
+TEST(Packaging, ConfigureLeavesEtcAndItsSecretsRootsForTheirGroupsAndMovesTheOldLayoutOver) {
+    if (::geteuid() != 0 || onPath("unshare").empty())
+        GTEST_SKIP() << "needs root and unshare to run the maintainer script in a mount namespace";
+    constexpr int service = 64331;
+    constexpr int users = 64332;
+    TempFolder folder;
+    const fs::path etc = folder.path() / "etc";
+    const fs::path stubs = folder.path() / "stubs";
+    auto copied = ProcessRunner::run("/bin/cp", {"-a", "/etc", etc.string()});
+    ASSERT_EQ(copied.exitCode, 0) << copied.output;
+    std::ofstream(etc / "passwd", std::ios::app)
+        << "zared4:x:" << service << ":" << service << "::/var/lib/zared4:/usr/sbin/nologin\n";
+    std::ofstream(etc / "group", std::ios::app)
+        << "zared4:x:" << service << ":\nzared4-users:x:" << users << ":\n";
+    // What reaches systemd or the database answers yes and does nothing.
+    fs::create_directories(stubs);
+    for (const char* stub : {"deb-systemd-helper", "deb-systemd-invoke", "systemctl", "zared4-server"}) {
+        std::ofstream(stubs / stub) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(stubs / stub, fs::perms(0755));
+    }
+    const fs::path zared4 = etc / "zared4";
+    const std::string settings = "wire.passphrase=khóa cũ\ndb.password=mật khẩu cũ\n";
+    const std::string client = "server.address=192.0.2.7\nwire.passphrase=khóa cũ\n";
+
+    struct Case {
+        const char* layout;
+        int owner; // of the folder and the secrets before
+        bool secrets;
+    } cases[] = {{"fresh", 0, false}, {"old", service, true}};
+    for (const auto& c : cases) {
+        fs::remove_all(zared4);
+        fs::create_directories(zared4);
+        std::ofstream(zared4 / "server.conf") << "#log.keep.days=90\n";
+        fs::permissions(zared4 / "server.conf", fs::perms(0644));
+        ASSERT_EQ(::chown(zared4.c_str(), c.owner, c.owner), 0);
+        fs::permissions(zared4, fs::perms(0755));
+        if (c.secrets) {
+            std::ofstream(zared4 / "zared4.conf") << settings;
+            ASSERT_EQ(::chown((zared4 / "zared4.conf").c_str(), service, service), 0);
+            fs::permissions(zared4 / "zared4.conf", fs::perms(0600));
+            std::ofstream(zared4 / "client.conf") << client;
+            ASSERT_EQ(::chown((zared4 / "client.conf").c_str(), service, users), 0);
+            fs::permissions(zared4 / "client.conf", fs::perms(0640));
+        }
+        auto configured = ProcessRunner::run(
+            "/usr/bin/unshare",
+            {"--mount", "/bin/sh", "-ec",
+             "mount --make-rprivate / && mount --bind \"$1\" /etc && mount -t tmpfs none /var/lib && "
+             "mount -t tmpfs none /var/log && PATH=\"$2:$PATH\" /bin/sh \"$3\" configure 9.0.0",
+             "configure", etc.string(), stubs.string(),
+             (fs::path(ZARED4_SOURCE_DIR) / "packaging" / "postinst").string()});
+        ASSERT_EQ(configured.exitCode, 0) << c.layout << ": " << configured.output;
+
+        struct Expected {
+            fs::path file;
+            mode_t mode;
+            gid_t group;
+            std::string text;
+        } expected[] = {{zared4, 0751, service, {}},
+                        {zared4 / "server.conf", 0644, 0, "#log.keep.days=90\n"},
+                        {zared4 / "zared4.conf", 0640, service, settings},
+                        {zared4 / "client.conf", 0640, users, client}};
+        for (const auto& e : expected) {
+            struct stat info {};
+            if (!c.secrets && e.file.filename() != "zared4" && e.file.filename() != "server.conf") {
+                EXPECT_FALSE(fs::exists(e.file)) << c.layout << ": " << e.file;
+                continue;
+            }
+            ASSERT_EQ(::stat(e.file.c_str(), &info), 0) << c.layout << ": " << e.file;
+            EXPECT_EQ(info.st_mode & 07777, e.mode) << c.layout << ": " << e.file;
+            EXPECT_EQ(info.st_uid, 0u) << c.layout << ": " << e.file;
+            EXPECT_EQ(info.st_gid, e.group) << c.layout << ": " << e.file;
+            if (!e.text.empty())
+                EXPECT_EQ(readAll(e.file), e.text) << c.layout << ": " << e.file;
+        }
+    }
 }

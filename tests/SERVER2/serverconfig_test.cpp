@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,68 @@ TEST(InstallationSettings, AFileOthersCanReadIsRefusedWithItsNameAndTheFix) {
     }
     fs::permissions(path, fs::perms(0600));
     EXPECT_EQ(InstallationSettings(path).value(InstallationSettings::kDatabasePassword), "bí mật");
+    fs::remove_all(dir);
+}
+
+// /etc/zared4 root:zared4: root keeps the secrets and the service's group reads them; nobody else's file may
+// be shared so. An old folder of the service's own account keeps its owner-only file.
+TEST(InstallationSettings, RootKeepsTheServicesSecretsForItsGroupOthersKeepThemToThemselves) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files away";
+    constexpr gid_t service = 64321;
+    constexpr uid_t account = 64322;
+    const fs::path dir = fs::temp_directory_path() / ("zared4-service-" + std::to_string(getpid()));
+    const std::string path = (dir / "zared4.conf").string();
+    fs::create_directories(dir);
+    ASSERT_EQ(::chown(dir.c_str(), 0, service), 0);
+    InstallationSettings(path).setValue(InstallationSettings::kDatabasePassword, "bí mật");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, service);
+    EXPECT_EQ(InstallationSettings(path).value(InstallationSettings::kDatabasePassword), "bí mật");
+
+    struct Case {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool read;
+    } cases[] = {
+        {0, service, 0600, true},        {account, service, 0600, true}, // owner-only is always fine
+        {account, service, 0640, false}, {0, service + 1, 0640, false},  // only root's, only for the service
+        {0, service, 0660, false},       {0, service, 0644, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        try {
+            EXPECT_EQ(InstallationSettings(path).value(InstallationSettings::kDatabasePassword), "bí mật");
+            EXPECT_TRUE(c.read) << c.owner << ":" << c.group << " " << std::oct << c.mode;
+        } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(c.read) << c.owner << ":" << c.group << " " << std::oct << c.mode << ": "
+                                 << e.what();
+        }
+    }
+
+    // A folder the group may write shares nothing with it.
+    ASSERT_EQ(::chmod(dir.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(path.c_str(), 0, service), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    InstallationSettings(path).setValue(InstallationSettings::kWirePassPhrase, "khóa");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    EXPECT_THROW(InstallationSettings{path}, std::runtime_error);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+
+    // The folder of the service's account (the old layout): root's save leaves the file the account's alone.
+    ASSERT_EQ(::chown(dir.c_str(), account, service), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    InstallationSettings(path).setValue(InstallationSettings::kWirePassPhrase, "khóa");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_uid, account);
     fs::remove_all(dir);
 }
 

@@ -1,9 +1,12 @@
 #include "commandregistry.h"
 #include "formtesting.h"
 #include "maintenancecommands.h"
+#include "msgbox.h"
 #include "msgboxrecorder.h"
 #include "privatetempfolder.h"
+#include "sessiontestsupport.h"
 #include "tbackupform.h"
+#include "tthdmdf.h"
 #include "twzeditfolder.h"
 #include "twzopenfile.h"
 #include "wzfilefilter.h"
@@ -13,8 +16,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -136,4 +142,63 @@ TEST(MaintenanceCommands, AreRegisteredUnderTheirMenuMethods) {
     for (const char* method :
          {"actSaoLuDuLieuExecute", "HtPhucHoiDuLieuClick", "actSaoCDExecute", "HtKiemtraCauTrucClick"})
         EXPECT_TRUE(commands.Contains(QString::fromLatin1(method))) << method;
+}
+
+// Only the single machine has a database of its own: an office (LAN) or internet client gets the message
+// for every maintenance command, and nothing of a private cluster is started or made.
+TEST(MaintenanceCommands, OpenOnlyOnTheSingleMachinePlan) {
+    struct Plan {
+        const char* name;
+        QByteArray clientSettings;
+        std::string internetServers;
+        bool local;
+    };
+    const std::vector<Plan> plans = {
+        {"single machine", {}, "", true},
+        {"LAN", "server.address=192.0.2.10\n", "", false},
+        {"internet", {}, "203.0.113.5, 203.0.113.6", false},
+    };
+    const QString desktopOnly = "Chức năng này chỉ áp dụng cho phiên bản máy đơn (DESKTOP)!";
+    struct Command {
+        const char* method;
+        QString refusal;
+        int type;
+    };
+    const std::vector<Command> maintenance = {
+        {"actSaoLuDuLieuExecute", desktopOnly, MsgType::Warning},
+        {"HtPhucHoiDuLieuClick", desktopOnly, MsgType::Warning},
+        {"actSaoCDExecute", desktopOnly, MsgType::Warning},
+        {"HtKiemtraCauTrucClick", "Chức năng này chỉ sử dụng cho bản máy đơn", MsgType::Information},
+    };
+    for (const auto& plan : plans) {
+        ProgramFolder folder;
+        if (!plan.clientSettings.isEmpty())
+            folder.writeClientSettings(plan.clientSettings);
+        folder.setSetting(InstallationSettings::kInternetServers, plan.internetServers);
+        TTHDMDF dm(folder.path());
+        EXPECT_EQ(dm.SERVLOCAL, plan.local) << plan.name;
+        CommandRegistry commands;
+        RegisterMaintenanceCommands(commands);
+        for (const auto& command : maintenance) {
+            const std::string what = std::string(plan.name) + ": " + command.method;
+            MsgBoxRecorder box;
+            QString opened;
+            QPointer<QTimer> poll = whenModalShows([&](QWidget& form) {
+                opened = form.windowTitle();
+                QMetaObject::invokeMethod(&form, "reject");
+            });
+            EXPECT_TRUE(commands.Run(QString::fromLatin1(command.method), {})) << what;
+            delete poll.data();
+            const bool refused = std::any_of(box.requests.begin(), box.requests.end(),
+                                             [&](const auto& r) { return r.text == command.refusal; });
+            EXPECT_EQ(refused, !plan.local) << what;
+            if (plan.local)
+                continue;
+            EXPECT_EQ(opened, "") << what;
+            ASSERT_EQ(box.requests.size(), 1u) << what;
+            EXPECT_EQ(box.requests[0].dialogType, command.type) << what;
+        }
+        EXPECT_EQ(dm.LocalServer(), nullptr) << plan.name;
+        EXPECT_FALSE(std::filesystem::exists(dm.Local.cluster.dataDir)) << plan.name;
+    }
 }

@@ -53,7 +53,8 @@ TEST(TTHDMDF, ClientSettingsDecideTheLanServerOrEndTheProgram) {
             EXPECT_EQ(messages.requests[0].caption, "Chú ý");
         }
         EXPECT_EQ(dm.M_Nam, QDate::currentDate().year());
-        EXPECT_TRUE(dm.SERVLOCAL);
+        // Only the single machine has a database of its own to back up or restore.
+        EXPECT_EQ(dm.SERVLOCAL, !c.runInLan) << c.name;
         EXPECT_TRUE(dm.appPath.endsWith('/'));
         EXPECT_EQ(&THDMDF(), &dm);
     }
@@ -160,6 +161,7 @@ TEST_F(DataModuleOnServer, LogOnFillsTheSessionOnlyWhenTheServerAgrees) {
     EXPECT_EQ(dm->M_TEN2, "SỞ TÀI CHÍNH B");
     EXPECT_TRUE(dm->qSysvar.Active());
     EXPECT_FALSE(dm->M_MustChangePassword);
+    EXPECT_FALSE(dm->SERVLOCAL);
     // Every log-on connects anew.
     EXPECT_EQ(folder_.logLinesStartingWith("Connect server:127.0.0.1:" + QString::number(unit_.port())), 4);
     EXPECT_EQ(folder_.logLinesStartingWith("Open qSysvar"), 1);
@@ -171,6 +173,32 @@ TEST_F(DataModuleOnServer, LogOnFillsTheSessionOnlyWhenTheServerAgrees) {
     ASSERT_EQ(dm->qUserInfo.RecordCount(), 1);
     for (const char* secret : {"hmd5", "pwhash", "userpass"})
         EXPECT_EQ(dm->qUserInfo.FindField(secret), -1) << secret;
+}
+
+// The administrator is told which file holds the key that the server does not share.
+TEST_F(DataModuleOnServer, AWrongKeyNamesTheFileItWasReadFrom) {
+    unit_.start(0, "khóa khác của máy chủ");
+    const QString settingsFile = folder_.path() + "/zared4.conf";
+    const QString clientFile = folder_.path() + "/zared4/client.conf";
+    struct Case {
+        QByteArray clientSettings;
+        QString named;
+        QString notNamed;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"server.address=127.0.0.1\n", settingsFile, clientFile},
+             {"server.address=127.0.0.1\nwire.passphrase=khóa của máy trạm\n", clientFile, settingsFile},
+         }) {
+        folder_.writeClientSettings(c.clientSettings);
+        auto dm = dataModule(unit_.port());
+        MsgBoxRecorder messages;
+        EXPECT_FALSE(dm->Logon("", "DV1", "KT", "đúng"));
+        ASSERT_EQ(messages.requests.size(), 1u);
+        const QString& text = messages.requests[0].text;
+        EXPECT_TRUE(text.contains("khóa kết nối không khớp")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.named + ".")) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.notNamed)) << text.toStdString();
+    }
 }
 
 TEST_F(DataModuleOnServer, AnExpiredPasswordLogsOnButLeavesTheRestClosedUntilItIsChanged) {
