@@ -266,8 +266,9 @@ TEST(Packaging, ConfigureLeavesEtcAndItsSecretsRootsForTheirGroupsAndMovesTheOld
             EXPECT_EQ(info.st_mode & 07777, e.mode) << c.layout << ": " << e.file;
             EXPECT_EQ(info.st_uid, 0u) << c.layout << ": " << e.file;
             EXPECT_EQ(info.st_gid, e.group) << c.layout << ": " << e.file;
-            if (!e.text.empty())
+            if (!e.text.empty()) {
                 EXPECT_EQ(readAll(e.file), e.text) << c.layout << ": " << e.file;
+            }
         }
     }
 }
