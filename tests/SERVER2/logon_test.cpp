@@ -165,10 +165,12 @@ TEST_F(LogonBurst, AHundredLogOnsAtOnceWithTheRealHashAllSucceed) {
     std::vector<std::string> outcomes(users.size(), "(none)");
     std::atomic<std::size_t> ready{0};
     std::atomic<bool> go{false};
+    // The connections stay open until the sessions are counted: a closed one's session ends after its grace.
+    std::vector<WireClient> connections(users.size());
     std::vector<std::thread> clients;
     for (std::size_t i = 0; i < users.size(); ++i)
         clients.emplace_back([&, i] {
-            WireClient c;
+            WireClient& c = connections[i];
             try {
                 // Connected first, the handshake done at both ends, so that the log-ons themselves arrive
                 // together, each on its connection.
