@@ -63,18 +63,22 @@ SELECT kveth.pnhanb01qt(:pma_dv2, :pnam, :pma_dv) AS rcc
 SELECT kveth.pnhanf0101qt(:pma_dv2, :pnam, :pma_dv) AS rcc
 
 -- @name ReceiveMergedCodes: the sending unit's codes that the receipt just made summed on one standard code
+-- @menu htchuyendulieuKVEClick
 SELECT ma_bc, loai_ma, ma_chuan, ma_goc FROM tmpnhangop ORDER BY loai_ma, ma_chuan
 
 -- @name ReceiveClassificationMap: the sending unit's classification map set of the year
+-- @menu htchuyendulieuKVEClick
 SELECT * FROM expdv.lk_map WHERE ma_dv2 = :pma_dv2 AND ma_dv = :pma_dv AND nam = :pnam ORDER BY ma_hieu_dv
 
 -- @name ReceiveAccountMap: the sending unit's account map set of the year, standard names from the working unit's chart
+-- @menu htchuyendulieuKVEClick
 SELECT m.*, t.ten_hieu AS ten_chuan
 FROM expdv.tk_map m
 LEFT JOIN kveth.dmtk t ON t.ma_dv2 = :pma_dv2 AND t.nam = m.nam AND t.ma_hieu = m.ma_chuan
 WHERE m.ma_dv2 = :pma_dv2 AND m.ma_dv = :pma_dv AND m.nam = :pnam ORDER BY m.ma_hieu_dv
 
 -- @name ReceiveItemMap: the sending unit's expense-item map set of the year, standard names from the working unit's items
+-- @menu htchuyendulieuKVEClick
 SELECT m.*, i.ten_hieu AS ten_chuan
 FROM expdv.muc_map m
 LEFT JOIN kveth.dmmucchi i ON i.ma_dv2 = :pma_dv2 AND i.nam = m.nam AND i.ma_hieu = m.ma_chuan

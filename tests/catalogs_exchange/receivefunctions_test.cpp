@@ -3,6 +3,7 @@
 #include "pgconnection.h"
 #include "remoteerror.h"
 #include "sessiontestsupport.h"
+#include "statementrights.h"
 #include "statements.h"
 #include "testappserver.h"
 #include "testcluster.h"
@@ -256,11 +257,13 @@ TEST_F(ReceiveFunctionsTest, SettlementReportsTakeTheMappedClassificationsAndIte
 TEST_F(ReceiveFunctionsTest, AMapSetIsItsReceivingUnitsOnly) {
     PgConnection admin(db.superuserConninfo());
     admin.exec("INSERT INTO public.dmdv(ma_dv2, ten_cq2) VALUES ('T1', 'Sở Giáo dục'), ('T9', 'Sở Y tế')");
-    admin.exec("INSERT INTO kveth.users(ma_dv2, username, pwhash) VALUES ('T1', 'A', $1)",
+    admin.exec("INSERT INTO kveth.users(ma_dv2, username, useradmin, pwhash) VALUES ('T1', 'A', 0, $1), "
+               "('T1', 'QT', 1, $1)",
                {PasswordHasher::hash("x")});
     admin.exec("INSERT INTO expdv.tk_map(ma_dv2, ma_dv, nam, ma_hieu_dv) VALUES ('T1', 'DV1', 2025, '1111'), "
                "('T9', 'DV9', 2025, '1111')");
     TestAppServer server(db);
+    grantStatementRights(*server.logOn("T1", "QT", "x"), "A", {Statements::ReceiveAccountMap});
     auto connection = server.logOn("T1", "A", "x");
     auto open = [&](const char* unit, TWzKbmMemTable& map) {
         map.SetStatement(Statements::ReceiveAccountMap);
