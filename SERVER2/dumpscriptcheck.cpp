@@ -1,4 +1,5 @@
 #include "dumpscriptcheck.h"
+#include "textfold.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,24 +51,6 @@ char32_t hexValue(char c) {
 // What the server takes for a UESCAPE character.
 bool isEscapeCharacter(char c) {
     return !isHex(c) && std::string_view("+'\" \t\n\r\f").find(c) == std::string_view::npos;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The name a U&"" name's content stands for, its escapes read as the server reads them: the escape

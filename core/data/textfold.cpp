@@ -28,6 +28,8 @@ char32_t lowerCodePoint(char32_t c) {
     return c;
 }
 
+} // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -45,8 +47,6 @@ void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-} // namespace
 
 Utf8Char nextUtf8(std::string_view s, std::size_t at) {
     const auto lead = static_cast<unsigned char>(s[at]);

@@ -14,3 +14,5 @@ struct Utf8Char {
     bool valid = false;
 };
 Utf8Char nextUtf8(std::string_view text, std::size_t at);
+// Appends one code point to `out` as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
