@@ -1,5 +1,7 @@
 #include "xlsxpagekeep.h"
 
+#include "xlsxrowfit.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -23,11 +25,6 @@ int columnOf(const QString& ref) {
         if (c.isLetter())
             n = n * 26 + (c.toUpper().unicode() - 'A' + 1);
     return n;
-}
-
-// Column width in characters to points, as Excel draws it (7-pixel digits, 5 pixels of padding).
-double widthPoints(double characters) {
-    return (characters * 7 + 5) * 72.0 / 96.0;
 }
 
 // Paper sizes by the sheet's paperSize code, portrait, in points; A4 when unknown.
@@ -55,14 +52,14 @@ double sheetWidth(pugi::xml_node worksheet, int lastColumn) {
         const int from = col.attribute("min").as_int(),
                   to = std::min(col.attribute("max").as_int(), lastColumn);
         for (; column < from && column <= lastColumn; ++column)
-            points += widthPoints(fallback);
+            points += XlsxRowFit::WidthPoints(fallback);
         for (; column <= to; ++column)
             points += col.attribute("hidden").as_bool()
                           ? 0
-                          : widthPoints(col.attribute("width").as_double(fallback));
+                          : XlsxRowFit::WidthPoints(col.attribute("width").as_double(fallback));
     }
     for (; column <= lastColumn; ++column)
-        points += widthPoints(fallback);
+        points += XlsxRowFit::WidthPoints(fallback);
     return points;
 }
 
