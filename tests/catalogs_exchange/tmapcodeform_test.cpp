@@ -103,7 +103,7 @@ TEST(MapCodeForm, EnterInAnEmptyCellOpensThePickListAndACancelLeavesItToBeRefuse
                 modal.close();
         });
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(50);
+        settle();
         EXPECT_TRUE(data.map.RowAt(0).value("MA_CHUAN").isNull());
         EXPECT_TRUE(messages.requests.empty()) << "a cancelled pick says nothing";
         form.btChapNhan->click();
