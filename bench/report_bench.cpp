@@ -161,7 +161,7 @@ void benchTrialBalanceOf(int unitCount, const QTemporaryDir& dir) {
     BenchDatabase bench("zared4-tbbench-");
     PgConnection admin(bench.superuserConninfo());
     admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) SELECT 'T1', 2025, 'U' || "
-               "lpad(g::text, 4, '0'), "
+               "lpad(g::text, 5, '0'), "
                "'Đơn vị số ' || g FROM generate_series(1, " +
                std::to_string(unitCount) + ") g");
     admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
@@ -183,7 +183,7 @@ void benchTrialBalanceOf(int unitCount, const QTemporaryDir& dir) {
         "ELSE c::text END, 1000 + c, 0, 250, 125, 500, 375 FROM generate_series(1, " +
         std::to_string(unitCount) +
         ") g JOIN kveth.dmdv d ON d.ma_dv2 = 'T1' AND d.nam = 2025 AND "
-        "d.ma_hieu = 'U' || lpad(g::text, 4, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
+        "d.ma_hieu = 'U' || lpad(g::text, 5, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
     admin.exec("VACUUM ANALYZE");
     PgConnection app(bench.appConninfo());
     const bool first = unitCount == units();
