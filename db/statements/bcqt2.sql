@@ -127,12 +127,13 @@ WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui < CAST(:pqui AS integer) AND qui
 GROUP BY ma_hieu
 ORDER BY ma_hieu COLLATE "C"
 
--- @name B061bh2Lines: a unit's B06.1/BHXH part-II rows of one period, each item's own row first
+-- @name B061bh2Lines: a unit's B06.1/BHXH part-II rows of one period, each item's own row first, named from the expense items
 -- @menu dxBarButton76Click
-SELECT *
-FROM kveth.b061bh2
-WHERE ma_dv2 = :pma_dv2 AND nam = :pnam AND qui = :pqui AND ma_dv = :pma_dv
-ORDER BY muc COLLATE "C", tieu_muc COLLATE "C" NULLS FIRST, tiet COLLATE "C"
+SELECT b.*, m.ten_hieu AS ten_ct
+FROM kveth.b061bh2 b
+LEFT JOIN kveth.dmmucchi m ON m.ma_dv2 = b.ma_dv2 AND m.nam = b.nam AND m.ma_hieu = coalesce(b.tieu_muc, b.muc)
+WHERE b.ma_dv2 = :pma_dv2 AND b.nam = :pnam AND b.qui = :pqui AND b.ma_dv = :pma_dv
+ORDER BY b.muc COLLATE "C", b.tieu_muc COLLATE "C" NULLS FIRST, b.tiet COLLATE "C"
 
 -- @name B061bh2Create: makes the missing B06.1/BHXH part-II rows of an item (every ticked item when none)
 -- @menu dxBarButton76Click

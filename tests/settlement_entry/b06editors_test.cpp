@@ -206,7 +206,7 @@ TEST_F(B06EditorsTest, PartTwoOfB061GroupsByItemAndSumsTheItems) {
         auto* tree = qobject_cast<QTreeView*>(ed.GrdBaseDmView());
         GroupedLinesModel* groups = ed.Groups();
         ASSERT_EQ(groups->GroupCount(), 3);
-        EXPECT_EQ(groups->GroupLabel(2), "Mục: 7100");
+        EXPECT_EQ(groups->GroupLabel(2), "Mục: 7100 - Chi nộp") << "the item named from the catalogue";
         EXPECT_FALSE(tree->isExpanded(groups->index(2, 0))) << "7100 is on the list";
         EXPECT_EQ(ed.CurrentTableRow(), rowOf(ed, "tieu_muc", "6001"))
             << "the item's own line takes no focus";

@@ -3,6 +3,7 @@
 // is named, and F5 opens the catalogue to fill.
 #include "settlementsessiontest.h"
 
+#include "groupedlinesmodel.h"
 #include "neededcatalogue.h"
 #include "tthemmucform.h"
 #include "twzdblookupform.h"
@@ -116,6 +117,7 @@ TEST_F(NeededCatalogueTest, B061PartTwoStartsWithEveryItemAndNamesAnEmptyCatalog
     withEditor("TVB061BH20Form", "B061BH2", 0, "TH01", [&](TSettlementEditor& ed) {
         QCoreApplication::processEvents();
         EXPECT_EQ(texts(boxes), std::vector<QString>{});
+        EXPECT_EQ(ed.Groups()->GroupLabel(0), "Mục: 6000 - Tiền lương");
         ed.GoToRow(rowOf(ed, "tieu_muc", "6001"));
         type(ed, "900000");
         ed.btChapNhan->click();
