@@ -24,17 +24,6 @@ namespace ApprovalNotices {
 
 namespace {
 
-struct FormClass {
-    const char* name;
-    NoticeForm form;
-};
-constexpr FormClass kForms[] = {
-    {"TTBDQTForm", NoticeForm::B011},       {"TTBDQT5Form", NoticeForm::B018},
-    {"TTBDQT6Form", NoticeForm::B014},      {"TTBDQT4Form", NoticeForm::B013},
-    {"TTBDQTB06BHForm", NoticeForm::B06},   {"TTBDQTB061BHForm", NoticeForm::B061},
-    {"TTBDQTB062BHForm", NoticeForm::B062},
-};
-
 // The total as the notice keeps it in figures: whole đồng, NULL as 0; none beyond a 64-bit integer (the
 // words then say the number is too large).
 Value wholeAmount(const Value& amount) {
@@ -62,7 +51,7 @@ NoticeHeader headerOf(const ReportRun& run) {
     const ReportForm& form = run.form;
     const ReportForm::Catalogues& catalogues = form.Catalogs();
     NoticeHeader header;
-    header.form = FormOf(run.kind);
+    header.notice = *run.kind.notice;
     header.ten2 = form.Session.ten2;
     header.unitCode = form.txtMA_DV->text();
     header.unitName = nameOf(form, catalogues.units, form.txtMA_DV, form.txtTen_DV);
@@ -102,22 +91,20 @@ bool crossTab(ReportRun& run) {
     return true;
 }
 
-// The approved total: TONG_TIEN of qdTongTien; B06 its TONG_PS and TONG_LK; B01.3 the amount of line 09,
-// 0 with a warning when the lines have none.
 bool figures(ReportRun& run) {
     NoticeHeader header = headerOf(run);
     header.fetched = true;
-    switch (header.form) {
-    case NoticeForm::B013:
+    switch (header.notice.total) {
+    case NoticeTotal::Line09:
         if (!Line09Amount(run.Need("tmp"), header.total))
             MsgBox(MsgDefault::Ok, QStringLiteral("Không tìm thấy chỉ tiêu 09"), MsgType::Warning,
                    MsgButtons::Ok);
         break;
-    case NoticeForm::B06:
+    case NoticeTotal::TongPsAndTongLk:
         header.total = firstValue(run.Need("qdTongTien"), "TONG_PS");
         header.accumulated = firstValue(run.Need("qdTongTien"), "TONG_LK");
         break;
-    default:
+    case NoticeTotal::TongTien:
         header.total = firstValue(run.Need("qdTongTien"), "TONG_TIEN");
         break;
     }
@@ -126,10 +113,11 @@ bool figures(ReportRun& run) {
 }
 
 QString templateOf(ReportRun& run) {
-    if (FormOf(run.kind) != NoticeForm::B013 || !HasDifferences(run.Need("qdLech")))
+    const char* difference = run.kind.notice->differenceTemplate;
+    if (!difference || !HasDifferences(run.Need("qdLech")))
         return run.templatePath;
-    const QString path = TemplateLocator::Find(QString::fromLatin1(TemplateLocator::kXls),
-                                               QString::fromLatin1(kDifferenceTemplate));
+    const QString path =
+        TemplateLocator::Find(QString::fromLatin1(TemplateLocator::kXls), QString::fromLatin1(difference));
     if (!QFileInfo(path).isFile())
         throw ReportLayoutError(
             (QStringLiteral("Thiếu file : ") + QDir::toNativeSeparators(path)).toStdString());
@@ -138,19 +126,12 @@ QString templateOf(ReportRun& run) {
 
 bool workbook(ReportRun& run) {
     const QString out =
-        XlsxTemplate::FillNew(templateOf(run), run.form.fListDataset(), FitFromRow(FormOf(run.kind)));
+        XlsxTemplate::FillNew(templateOf(run), run.form.fListDataset(), run.kind.notice->fitFromRow);
     OpenHook()(out);
     return true;
 }
 
 } // namespace
-
-NoticeForm FormOf(const ReportKind& kind) {
-    for (const FormClass& c : kForms)
-        if (QLatin1String(c.name) == QLatin1String(kind.formClass))
-            return c.form;
-    throw std::logic_error(std::string(kind.formClass) + " is no approval notice");
-}
 
 void FillNoticeHeader(TWzKbmMemTable& dbf2, const NoticeHeader& header) {
     using HeaderTable::Field;
@@ -163,11 +144,11 @@ void FillNoticeHeader(TWzKbmMemTable& dbf2, const NoticeHeader& header) {
     for (const char* name : {"TIEUDECHU2", "TIEUDECHU", "TIENCHU2", "TEN_NKP"})
         fields.push_back(Field(name, ValueType::Text, 360));
 
-    // B06.1 and B06.2 name the approving body of the system variable, the others the working unit; while
-    // the variable is unset they too name the working unit, so that no notice goes out without its issuer.
-    const bool ownName = header.form == NoticeForm::B061 || header.form == NoticeForm::B062;
-    const QString issuer =
-        ownName && header.sysvar ? header.sysvar(QStringLiteral("M_TEN_CQ2")).trimmed() : QString();
+    // While the approving body's variable is unset the working unit issues the notice, so that none goes out
+    // without its issuer.
+    const QString issuer = header.notice.sysvarIssuer && header.sysvar
+                               ? header.sysvar(QStringLiteral("M_TEN_CQ2")).trimmed()
+                               : QString();
     HeaderTable::Common common;
     common.ten2 = issuer.isEmpty() ? header.ten2 : issuer;
     if (!header.unitCode.trimmed().isEmpty())
@@ -178,22 +159,21 @@ void FillNoticeHeader(TWzKbmMemTable& dbf2, const NoticeHeader& header) {
     Value words, period, accumulated, canCu, thongBao, tieuDeChu2, tieuDeChu;
     if (header.fetched) {
         words = text(SettlementReports::TotalInWords(header.total));
-        switch (header.form) {
-        case NoticeForm::B013:
+        switch (header.notice.amounts) {
+        case NoticeAmounts::None:
             break;
-        case NoticeForm::B06:
+        case NoticeAmounts::TotalOnly:
+            period = wholeAmount(header.total);
+            break;
+        case NoticeAmounts::TotalInBoth:
+            period = accumulated = wholeAmount(header.total);
+            break;
+        case NoticeAmounts::TotalAndAccumulated:
             period = wholeAmount(header.total);
             accumulated = wholeAmount(header.accumulated);
             break;
-        case NoticeForm::B061:
-        case NoticeForm::B062:
-            period = wholeAmount(header.total);
-            break;
-        default:
-            period = accumulated = wholeAmount(header.total);
-            break;
         }
-        const NoticeSentences sentences = noticeSentences(header.form, header.quarter, header.year,
+        const NoticeSentences sentences = noticeSentences(header.notice.wording, header.quarter, header.year,
                                                           header.unitName, header.ten2, header.extraName);
         canCu = text(sentences.canCu);
         thongBao = text(sentences.thongBao);
@@ -220,23 +200,6 @@ void FillColumnList(TWzKbmMemTable& columns, const CrossTab& crossTab) {
                      std::move(rows));
 }
 
-int FitFromRow(NoticeForm form) {
-    switch (form) {
-    case NoticeForm::B011:
-        return 18;
-    case NoticeForm::B018:
-    case NoticeForm::B014:
-        return 24;
-    case NoticeForm::B013:
-        return 0;
-    case NoticeForm::B06:
-    case NoticeForm::B061:
-    case NoticeForm::B062:
-        return 20;
-    }
-    return 0;
-}
-
 bool Line09Amount(const TWzKbmMemTable& lines, Value& amount) {
     const int code = lines.FindField("MA_HIEU");
     const int tien = lines.FindField("TIEN");
@@ -257,23 +220,16 @@ bool HasDifferences(const TWzKbmMemTable& qdLech) {
     return LineAmount(firstValue(qdLech, "LECH_TONG")) != Decimal();
 }
 
-std::vector<ReportStep> Steps(NoticeForm form) {
+std::vector<ReportStep> Steps(const Notice& notice) {
     std::vector<ReportStep> steps = {{StepPoint::BeforeUnitCheck, "notice header", fillHeader}};
-    switch (form) {
-    case NoticeForm::B011:
-    case NoticeForm::B018:
-    case NoticeForm::B014:
+    if (notice.partOneCrossTab)
         steps.push_back(
             {StepPoint::AfterFetch, "part-I cross-tab", crossTab, {"qdF1", "qdChiTieu", "qdDTPS"}});
-        steps.push_back({StepPoint::AfterFetch, "notice figures", figures, {"qdTongTien"}});
-        break;
-    case NoticeForm::B013:
-        steps.push_back({StepPoint::AfterFetch, "notice figures", figures, {"tmp", "qdLech"}});
-        break;
-    default:
-        steps.push_back({StepPoint::AfterFetch, "notice figures", figures, {"qdTongTien"}});
-        break;
-    }
+    ReportStep figuresStep{StepPoint::AfterFetch, "notice figures", figures};
+    figuresStep.needs.push_back(notice.total == NoticeTotal::Line09 ? "tmp" : "qdTongTien");
+    if (notice.differenceTemplate)
+        figuresStep.needs.push_back("qdLech");
+    steps.push_back(figuresStep);
     steps.push_back({StepPoint::Output, "notice workbook", workbook});
     return steps;
 }

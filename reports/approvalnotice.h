@@ -1,5 +1,4 @@
 #pragma once
-#include "noticesentences.h"
 #include "reportkind.h"
 
 #ifndef Q_MOC_RUN
@@ -14,29 +13,27 @@
 struct CrossTab;
 
 // The approval notices on the report pipeline: the header table Dbf2 filled before the unit check; after the
-// fetches the cross-tab of part I (B01.1, B01.8, B01.4), the approved total in figures and words and the
+// fetches the cross-tab of part I where the notice has one, the approved total in figures and words and the
 // sentences; then the notice's workbook template filled into a new workbook of the output folder, its rows
-// fitted and the workbook opened with the system's program. The rules are plain functions, so that tests
-// drive them without a window. User-interface thread.
+// fitted and the workbook opened with the system's program. What differs between notices is their record
+// (Notice, held by their kind); the rules are plain functions, so that tests drive them without a window.
+// User-interface thread.
 namespace ApprovalNotices {
-
-// The notice a kind issues, by its form class; raises for a kind that is no notice.
-NoticeForm FormOf(const ReportKind& kind);
 
 // What the header of one notice says. Until the figures are fetched it carries no total: the words, the
 // sentences and the totals are then left empty.
 struct NoticeHeader {
-    NoticeForm form{};
+    Notice notice{};
     QString ten2;      // the approving unit (the session's unit name)
     QString unitCode;  // the notified unit as typed
     QString unitName;  // its name in the catalogue
-    QString extraName; // B01.8, B01.4: the funding source or fee item, empty for all of them
+    QString extraName; // the funding source or fee item of the second code box, empty for all of them
     int quarter = 0;
     int year = 0;
     std::function<QString(const QString&)> sysvar; // "" when absent
     bool fetched = false;
     Value total;       // the approved total (NULL counts 0)
-    Value accumulated; // B06: the accumulated total of its detail lines
+    Value accumulated; // the accumulated total, where the notice's total source gives one
 };
 // The one-row header table Dbf2 the templates read (TEN_CQ2 ... TEN_NKP).
 void FillNoticeHeader(TWzKbmMemTable& dbf2, const NoticeHeader& header);
@@ -45,20 +42,14 @@ void FillNoticeHeader(TWzKbmMemTable& dbf2, const NoticeHeader& header);
 // tmp), GROUP (the loại heading, on a group's first column only), LABEL, GROUPSIZE (columns of the group).
 void FillColumnList(TWzKbmMemTable& columns, const CrossTab& crossTab);
 
-// The first row whose heights the notice fits after the fill; 0 when it fits none.
-int FitFromRow(NoticeForm form);
-
-// B01.3: the amount of the first line coded 09; false when there is no such line.
+// The amount of the first line coded 09; false when there is no such line.
 bool Line09Amount(const TWzKbmMemTable& lines, Value& amount);
-// B01.3: whether the approved figures differ from the unit's own (the sum of differences is not 0).
+// Whether the approved figures differ from the unit's own (the sum of differences is not 0).
 bool HasDifferences(const TWzKbmMemTable& qdLech);
-
-// The template of the B01.3 notice whose figures differ from the unit's.
-inline constexpr const char* kDifferenceTemplate = "TBDQT4CL.XLSX";
 
 // The steps a notice adds to the pipeline: the header before the unit check, the cross-tab of part I and the
 // figures after the fetch, and the workbook as its output.
-std::vector<ReportStep> Steps(NoticeForm form);
+std::vector<ReportStep> Steps(const Notice& notice);
 
 // Opens a produced notice; the default is the program's opener of produced files (ProducedFileOpener).
 // Tests replace it.

@@ -3,19 +3,20 @@
 
 #include <optional>
 
-// The approval notices: four of the B01.x settlement reports and three of the social-insurance family.
-enum class NoticeForm {
-    B011, // B01.1/BCQT, regular activities
-    B018, // B01.8/BCQT, an other funding source
-    B014, // B01.4/BCQT, fees and charges
-    B013, // B01.3/BCQT, secret expenses
-    B06,  // B06/BHXH
-    B061, // B06.1/BHXH
-    B062, // B06.2/BHXH
+// The wording of one approval notice, held by its record (Notice). The texts may name {unit} (the notified
+// unit), {ten2} (the approving unit), {extra} (the funding source or fee item, empty for all of them),
+// {year} and {period} ("quí 2 năm 2025", or "năm 2025" for the whole year); any other name in braces is a
+// fault of the record and raises std::logic_error.
+struct NoticeWording {
+    const char* basis{};                  // CAN_CU, after its eight leading blanks
+    const char* announcement{};           // THONG_BAO, after its seven
+    const char* caption{};                // TIEUDECHU, in front of the amount in words
+    const char* quarterCaption = nullptr; // TIEUDECHU for one quarter, where it differs
+    const char* caption2 = nullptr;       // TIEUDECHU2
 };
 
 // The sentences a notice prints around its figures: the basis (eight leading blanks), the announcement
-// (seven), the caption in front of the amount in words and, on the B01.1 notice only, a second words caption.
+// (seven), the caption in front of the amount in words and, where the notice has one, a second words caption.
 struct NoticeSentences {
     QString canCu;                     // CAN_CU
     QString thongBao;                  // THONG_BAO
@@ -23,9 +24,7 @@ struct NoticeSentences {
     std::optional<QString> tieuDeChu2; // TIEUDECHU2; none on the notices that leave it empty
 };
 
-// The sentences of a notice for the notified unit's name, the approving unit's name (ten2) and, on the B01.8
-// and B01.4 notices, the name of the funding source or fee item (extraName, empty for all of them). The
-// wording is the Ministry's notices' as the program has always printed it, blanks included; the quarter (0
-// for the whole year) changes the wording of B06.1 and B06.2 only.
-NoticeSentences noticeSentences(NoticeForm form, int quarter, int year, const QString& unit,
+// The sentences of a notice for the quarter (0 for the whole year), the notified unit's name, the approving
+// unit's name (ten2) and the funding source or fee item (extraName), blanks included as the wording has them.
+NoticeSentences noticeSentences(const NoticeWording& wording, int quarter, int year, const QString& unit,
                                 const QString& ten2, const QString& extraName);

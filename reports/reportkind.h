@@ -1,9 +1,11 @@
 #pragma once
+#include "noticesentences.h"
 #include "statementname.h"
 #include "statementprofile.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 struct ReportRun;
@@ -204,6 +206,33 @@ struct TemplateFile {
     const char* caption = nullptr;
 };
 
+// Where an approval notice takes its approved total from.
+enum class NoticeTotal {
+    TongTien,        // TONG_TIEN of qdTongTien
+    TongPsAndTongLk, // TONG_PS of qdTongTien, with TONG_LK as the accumulated total
+    Line09,          // the amount of the first line of tmp coded 09; 0 with a warning when there is none
+};
+// Which of the header's amount columns (TONG_PS, TONG_LK) print the total in figures.
+enum class NoticeAmounts {
+    None,
+    TotalOnly,           // TONG_PS
+    TotalInBoth,         // TONG_PS and TONG_LK alike
+    TotalAndAccumulated, // TONG_PS the total, TONG_LK the accumulated total
+};
+// An approval notice (ApprovalNotices): everything the program knows of one but its template, its
+// statements and its catalogue row.
+struct Notice {
+    NoticeTotal total = NoticeTotal::TongTien;
+    NoticeAmounts amounts = NoticeAmounts::TotalInBoth;
+    bool partOneCrossTab = false; // part I as the settlement cross-tab of qdF1, qdChiTieu and qdDTPS
+    bool sysvarIssuer = false;    // issued by the approving body of M_TEN_CQ2 while it is set
+    int fitFromRow = 0;           // the first row whose heights the fill fits; 0 for none
+    // The template of XLS taken in place of the catalogue's when qdLech shows that the approved figures
+    // differ from the unit's own.
+    const char* differenceTemplate = nullptr;
+    NoticeWording wording{};
+};
+
 // A report kind: everything the program knows of a report but its layout or template file, its statements'
 // texts and its catalogue row. The chooser opens the kind of a catalogue id with the variant of that id; one
 // accept pipeline (ReportPipeline) runs every kind.
@@ -231,6 +260,7 @@ struct ReportKind {
     TemplateFile templateFile{};
     std::vector<CodeBox> codeBoxes{};
     ChoiceBox choice{};
+    std::optional<Notice> notice{};
 
     // The memory table's statement for the variant: the variant's override, else the kind's own.
     StatementName StatementOf(const ReportDataSet& dataSet, const ReportVariant& variant) const;

@@ -473,7 +473,7 @@ TEST_F(ApprovalNoticesTest, LibreOfficeConvertsEveryNotice) {
 // figures where the notice sets them, the approving body of B06.1 and B06.2 from the system variable.
 TEST(ApprovalNoticeHeader, TotalsAndNamesByNotice) {
     struct Case {
-        NoticeForm form;
+        int rid; // the notice's catalogue id
         Value total;
         const char* words;
         Value tongPs;
@@ -482,23 +482,23 @@ TEST(ApprovalNoticeHeader, TotalsAndNamesByNotice) {
     };
     const Value big = Decimal::parse("1000000000000000000000");
     const std::vector<Case> cases = {
-        {NoticeForm::B011, Decimal::parse("21000.4"), "Hai mươi mốt nghìn đồng chẵn./.", std::int64_t{21000},
+        {150016, Decimal::parse("21000.4"), "Hai mươi mốt nghìn đồng chẵn./.", std::int64_t{21000},
          std::int64_t{21000}, "Phòng Kế hoạch"},
-        {NoticeForm::B014, Value(), "Không đồng./.", std::int64_t{0}, std::int64_t{0}, "Phòng Kế hoạch"},
-        {NoticeForm::B018, big, "Số quá lớn", Value(), Value(), "Phòng Kế hoạch"},
-        {NoticeForm::B013, Decimal::parse("1005"), "Một nghìn không trăm linh năm đồng./.", Value(), Value(),
+        {150018, Value(), "Không đồng./.", std::int64_t{0}, std::int64_t{0}, "Phòng Kế hoạch"},
+        {150017, big, "Số quá lớn", Value(), Value(), "Phòng Kế hoạch"},
+        {150019, Decimal::parse("1005"), "Một nghìn không trăm linh năm đồng./.", Value(), Value(),
          "Phòng Kế hoạch"},
-        {NoticeForm::B06, std::int64_t{7800}, "Bảy nghìn tám trăm đồng./.", std::int64_t{7800},
-         std::int64_t{9800}, "Phòng Kế hoạch"},
-        {NoticeForm::B061, std::int64_t{425}, "Bốn trăm hai mươi lăm đồng./.", std::int64_t{425}, Value(),
+        {150021, std::int64_t{7800}, "Bảy nghìn tám trăm đồng./.", std::int64_t{7800}, std::int64_t{9800},
+         "Phòng Kế hoạch"},
+        {150022, std::int64_t{425}, "Bốn trăm hai mươi lăm đồng./.", std::int64_t{425}, Value(),
          "Bảo hiểm xã hội tỉnh"},
-        {NoticeForm::B062, std::int64_t{12000}, "Mười hai nghìn đồng chẵn./.", std::int64_t{12000}, Value(),
+        {150023, std::int64_t{12000}, "Mười hai nghìn đồng chẵn./.", std::int64_t{12000}, Value(),
          "Bảo hiểm xã hội tỉnh"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.form));
+        SCOPED_TRACE(c.rid);
         ApprovalNotices::NoticeHeader header;
-        header.form = c.form;
+        header.notice = *FindReportKind(c.rid).kind->notice;
         header.ten2 = "Phòng Kế hoạch";
         header.unitCode = "DV1";
         header.unitName = "Đơn vị số 1";
@@ -520,7 +520,7 @@ TEST(ApprovalNoticeHeader, TotalsAndNamesByNotice) {
         EXPECT_EQ(at("TONG_LK"), c.tongLk);
         EXPECT_EQ(at("TEN_CQ2").toText(), c.ten2);
         EXPECT_EQ(at("THONG_BAO").isNull(), false);
-        EXPECT_EQ(at("TIEUDECHU2").isNull(), c.form != NoticeForm::B011);
+        EXPECT_EQ(at("TIEUDECHU2").isNull(), c.rid != 150016);
     }
 }
 

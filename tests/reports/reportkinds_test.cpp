@@ -1,13 +1,20 @@
-// The report kinds against what lives elsewhere: the report ids of the statements (-- @rid) and the catalogue
-// rows of the shipped database. Nothing else checks these tables against each other.
+// The report kinds against what lives elsewhere: the report ids of the statements (-- @rid), the catalogue
+// rows of the shipped database, the forms and the layouts. Nothing else checks these tables against each
+// other.
 #include "pgconnection.h"
+#include "qtapp.h"
+#include "reportformtesting.h"
 #include "reportkind.h"
+#include "reportlayout.h"
 #include "reportparams.h"
 #include "statementcatalogue.h"
 #include "statements.h"
+#include "templatelocator.h"
 #include "testcluster.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -22,6 +29,10 @@ bool callsReportFunction(const std::string& text) {
     static const QRegularExpression call(QStringLiteral("\\bkveth\\.p\\w*\\s*\\("),
                                          QRegularExpression::CaseInsensitiveOption);
     return QString::fromStdString(text).contains(call);
+}
+
+template <typename Widget> bool has(const QWidget& form, const char* name) {
+    return form.findChild<Widget*>(QString::fromLatin1(name)) != nullptr;
 }
 
 bool holds(const ReportKind& kind, const char* table) {
@@ -167,6 +178,71 @@ TEST(ReportKinds, EveryRowOfTheShippedCatalogueHasARecord) {
                 << rid << " is in the catalogue but not in the program";
         }
     }
+}
+
+// The program finds the boxes and layout items a record names by name and passes over a name that is not
+// there: a misspelt box is a check that never runs, a misspelt item a heading that never prints. Each is
+// looked for on the form of every id and in the layout the shipped catalogue gives that id (a cross-tab's
+// first block: the further blocks continue its pages without heads). A layout may leave out a heading the
+// form writes, for an office's own layout to print; the shipped layouts that do are listed.
+TEST(ReportKinds, EveryBoxAndLayoutItemARecordNamesIsOnItsForm) {
+    const std::map<QString, std::set<QString>> leftOut = {
+        {"b071qt.xml", {"txtTITLE1", "txtTHOIGIAN1", "txtDOITUONG1"}},
+        {"b072qt.xml", {"txtTHOIGIAN1"}},
+        {"cdtk.xml", {"hDUCUOI2"}},
+        {"check107.xml", {"txtCHUONG", "txtTEN_CAP1", "txtTEN_TG1", "txtTEN_TG2"}},
+    };
+    ensureQtApp();
+    TestDatabase db;
+    PgConnection conn(db.superuserConninfo());
+    const PgResult rows = conn.exec("SELECT rid, reporttmp, reporttmp2 FROM kveth.baocao");
+    ASSERT_GT(rows.rows(), 0);
+    std::map<int, CatalogueRow> catalogue;
+    for (int r = 0; r < rows.rows(); ++r) {
+        CatalogueRow& row = catalogue[std::stoi(rows.value(r, 0))];
+        row.reportTmp = QString::fromStdString(rows.value(r, 1));
+        row.reportTmp2 = QString::fromStdString(rows.value(r, 2));
+    }
+    ReportSession session;
+    session.year = 2025;
+    session.sysvar = [](const QString&) { return QString(); };
+    session.sysvarInt = [](const QString&) { return 0; };
+    for (const ReportKind& kind : ReportKinds())
+        for (const ReportVariant& variant : kind.variants)
+            for (int id : variant.ids) {
+                SCOPED_TRACE(std::string(kind.formClass) + " " + std::to_string(id));
+                const auto row = catalogue.find(id);
+                const auto form =
+                    openReportForm(id, session, {}, row == catalogue.end() ? CatalogueRow() : row->second);
+                const QWidget& on = *form;
+                if (kind.unitCheck.box) {
+                    EXPECT_TRUE(has<QLineEdit>(on, kind.unitCheck.box)) << kind.unitCheck.box;
+                }
+                for (const char* hidden : variant.hidden)
+                    EXPECT_TRUE(has<QWidget>(on, hidden)) << hidden;
+                for (const ParamBox& box : kind.paramBoxes)
+                    EXPECT_TRUE(has<QSpinBox>(on, box.name)) << box.name;
+                for (const CodeBox& box : kind.codeBoxes)
+                    EXPECT_TRUE(has<QLineEdit>(on, box.name) && has<QLineEdit>(on, box.nameBox) &&
+                                has<QWidget>(on, box.labelName))
+                        << box.name;
+
+                if (row == catalogue.end() ||
+                    (kind.output != ReportOutput::Preview && kind.output != ReportOutput::CrossTab))
+                    continue;
+                const QString name = form->ReportTmp.trimmed();
+                ASSERT_FALSE(name.isEmpty());
+                const ReportLayout layout =
+                    ReportLayout::Load(TemplateLocator::Find(TemplateLocator::kReports, name));
+                const auto omitted = leftOut.find(name.toLower());
+                for (const Heading& heading : kind.headings) {
+                    const QString target = QString::fromLatin1(heading.target);
+                    if (heading.variable || (omitted != leftOut.end() && omitted->second.contains(target)))
+                        continue;
+                    EXPECT_NE(layout.item(target), nullptr)
+                        << name.toStdString() << " lacks " << heading.target;
+                }
+            }
 }
 
 } // namespace
