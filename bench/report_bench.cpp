@@ -697,13 +697,14 @@ void benchNotice(const QTemporaryDir& dir) {
                          std::move(p));
     }
     const QString templateFile = TemplateLocator::Find(TemplateLocator::kXls, "TBDQT.XLSX");
+    const Notice& b011 = *FindReportKind(150016).kind->notice;
     int run = 0;
     const double ms = medianMs(runs(), [&] {
         CrossTab tab = buildCrossTab(lines, amounts, columnList);
         TWzKbmMemTable header, columns;
         ApprovalNotices::FillColumnList(columns, tab);
         ApprovalNotices::NoticeHeader h;
-        h.form = NoticeForm::B011;
+        h.notice = b011;
         h.ten2 = "Sở Giáo dục và Đào tạo";
         h.unitCode = "DV1";
         h.unitName = "Trường Trung học phổ thông chuyên";
@@ -715,7 +716,7 @@ void benchNotice(const QTemporaryDir& dir) {
         XlsxTemplate::Fill(
             templateFile, out,
             {{"Dbf2", &header}, {"tmp", tab.table.get()}, {"col", &columns}, {"tmp5", &partTwo}},
-            ApprovalNotices::FitFromRow(NoticeForm::B011));
+            b011.fitFromRow);
     });
     report(
         qPrintable(QStringLiteral(
