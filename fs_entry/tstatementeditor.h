@@ -135,14 +135,13 @@ protected:
     void reject() override;
 
 private:
+    // The grid and the cursor (tstatementeditorgrid.cpp).
     void buildViews();
-    void addExpandChoice();
     void applyFieldDisplay();
     static BandedHeaderView* headerOf(QAbstractItemView* view);
-    bool savePivot();
-    std::string landingColumn() const;
-    std::string startColumn() const;
     void applyColumns(QAbstractItemView* view, BandedHeaderView* header, bool frozenPart);
+    void applyNotesLayout(int tableRow);
+    const ColumnSpec* columnSpec(std::string_view field) const;
     void keepCursorOnFocusable(const QModelIndex& current, const QModelIndex& previous);
     QModelIndex nextRowIndex(const QModelIndex& from, bool down) const;
     QModelIndex focusableInRow(const QModelIndex& from, bool right) const;
@@ -154,14 +153,21 @@ private:
     QModelIndex landingCell(const QModelIndex& index) const;
     void startOnFirstFocusableLine();
     void commitOpenEditor();
+    std::string enterColumn() const;
+
+    // The pivot's part (tstatementeditorpivot.cpp).
+    bool savePivot();
+    std::string landingColumn() const;
+    std::string startColumn() const;
+
+    // The grouped shape's part (tstatementeditorgrouped.cpp).
+    void addExpandChoice();
+
     void onCellChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void updateFooter();
-    void applyNotesLayout(int tableRow);
     void exportClick();
     void updateEmptyNote();
     bool confirmClose();
-    std::string enterColumn() const;
-    const ColumnSpec* columnSpec(std::string_view field) const;
 
     const StatementProfile& profile_;
     TWzClientQuery& query_;

@@ -50,8 +50,8 @@ ListingHeader commonHeader(const ReportForm& form) {
 }
 
 bool setHeader(ReportRun& run, const ListingHeader& header) {
-    run.header = &run.form.OwnTable(QStringLiteral("Dbf2"));
-    run.headerName = QStringLiteral("dbf2");
+    run.headerName = QStringLiteral("Dbf2");
+    run.header = &run.form.OwnTable(run.headerName);
     FillDbf2(*run.header, header);
     return true;
 }

@@ -37,8 +37,8 @@ B1TKHeader headerOf(const ReportForm& form) {
 }
 
 bool fillHeader(ReportRun& run) {
-    run.header = &run.form.OwnTable(QStringLiteral("Dbf2"));
-    run.headerName = QStringLiteral("dbf2");
+    run.headerName = QStringLiteral("Dbf2");
+    run.header = &run.form.OwnTable(run.headerName);
     FillDbf2(*run.header, headerOf(run.form));
     return true;
 }

@@ -9,10 +9,10 @@ void RegisterSettlementCommands(CommandRegistry& commands) {
     AddSettlementProfiles(ProfileRegistry::Program());
     RegisterLauncherCommands(
         commands,
-        {{"dxBarButton63Click", "TvB0QT0Form", "B011QT", "Nhập Báo cáo B01.1/BCQT - Phần I"},
-         {"dxBarButton64Click", "TVB0QTP20Form", "B011QT", "Nhập Báo cáo B01.1/BCQT - Phần II"},
+        {{"dxBarButton63Click", "TvB0QT0Form", "B011QT"},
+         {"dxBarButton64Click", "TVB0QTP20Form", "B011QT"},
          {"dxBarButton83Click", "TvB0QT0Form", "B011AQT", "Nhập Báo cáo B01.1a/BCQT - Phần I"},
-         {"dxBarButton84Click", "TVB012QTP20Form", "B011AQT", "Nhập Báo cáo B01.1a/BCQT - Phần II"},
+         {"dxBarButton84Click", "TVB012QTP20Form", "B011AQT"},
          {"dxBarButton80Click", "TVB013P10Form", "B013QT", nullptr, true},
          {"dxBarButton67Click", "TVB014P10Form", "B014QT", nullptr, true},
          {"vB014a1Click", "TVB014P10Form", "B0141QT", nullptr, true},
@@ -43,12 +43,10 @@ void RegisterSettlementCommands(CommandRegistry& commands) {
          {"dxBarButton73Click", "TvB06BH0Form", "B06H1", nullptr, true},
          {"dxBarButton74Click", "TvB06BH20Form", "B06H2", nullptr, true},
          {"dxBarButton75Click", "TvB06BH0Form", "B061BH", "Nhập Báo cáo B06.1/BHXH - Phần I"},
-         {"dxBarButton76Click", "TVB061BH20Form", "B061BH2", "Nhập Báo cáo B06.1/BHXH - Phần II"},
+         {"dxBarButton76Click", "TVB061BH20Form", "B061BH2"},
          {"dxBarButton77Click", "TvB06BH0Form", "B062BH", "Nhập Báo cáo B06.2/BHXH"},
-         {"dxBarButton78Click", "TVB071QT0Form", "B071QT",
-          "Báo cáo tình hình quyết toán thu nộp ngân sách (B07/BCQT-Phần I)"},
-         {"dxBarButton79Click", "TVB072QT0Form", "B072QT",
-          "Báo cáo tình hình quyết toán thu nộp ngân sách (B07/BCQT-Phần II)"}},
+         {"dxBarButton78Click", "TVB071QT0Form", "B071QT"},
+         {"dxBarButton79Click", "TVB072QT0Form", "B072QT"}},
         [](const StatementProfile& profile, QWidget* owner) {
             return std::make_unique<TSettlementLauncher>(profile, owner);
         });

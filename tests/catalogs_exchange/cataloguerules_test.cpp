@@ -3,7 +3,6 @@
 #include "fundingsourcegroups.h"
 #include "mapcoderules.h"
 #include "sampletables.h"
-#include "tickedrows.h"
 
 #include <gtest/gtest.h>
 
@@ -203,44 +202,6 @@ TEST(FundingSourceGroups, TheFormRowsNameEachGroupOnce) {
     EXPECT_EQ(groups, (std::vector<int>{1, 2, 3, 5, 6, 4}));
     EXPECT_STREQ(rows[3].pickerCaption, "Chọn nguồn phí lệ phí phải ghi thu, ghi chi");
     EXPECT_STREQ(rows[5].button, "Button6");
-}
-
-namespace {
-
-std::unique_ptr<TWzKbmMemTable> tickList(const std::vector<int>& ticks) {
-    std::vector<TWzKbmMemTable::RowValues> rows;
-    for (std::size_t i = 0; i < ticks.size(); ++i)
-        rows.push_back({std::to_string(100 + i), ticks[i]});
-    auto table = std::make_unique<TWzKbmMemTable>();
-    table->LoadRows({makeField("MA_HIEU", ValueType::Text), makeField("CHK", ValueType::Int)}, rows);
-    return table;
-}
-
-} // namespace
-
-TEST(TickedRows, FindsTheFirstTickedRowOrStaysOnTheFirst) {
-    auto none = tickList({0, 0, 0});
-    none->SetRecNo(3);
-    EXPECT_FALSE(TickedRows::FindFirstTicked(*none));
-    EXPECT_EQ(none->RecNo(), 1);
-    auto some = tickList({0, 0, 1, 1});
-    EXPECT_TRUE(TickedRows::FindFirstTicked(*some));
-    EXPECT_EQ(some->RecNo(), 3);
-    auto empty = tickList({});
-    EXPECT_FALSE(TickedRows::FindFirstTicked(*empty));
-}
-
-TEST(TickedRows, TickAllKeepsTheCurrentRow) {
-    auto table = tickList({0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    table->SetRecNo(10);
-    TickedRows::TickAll(*table);
-    EXPECT_EQ(table->RecNo(), 10);
-    EXPECT_EQ(table->State(), DataSetState::Browse);
-    for (int row = 0; row < table->RecordCount(); ++row)
-        EXPECT_EQ(table->RowAt(row).value("CHK").asInt(), 1) << row;
-    auto empty = tickList({});
-    TickedRows::TickAll(*empty);
-    EXPECT_TRUE(empty->IsEmpty());
 }
 
 TEST(MapCodeRules, EveryRowNeedsAStandardCode) {

@@ -1,13 +1,14 @@
-#include "cataloguesession.h"
 #include "formtesting.h"
 #include "sampletables.h"
 #include "sessiontestsupport.h"
+#include "tickedrows.h"
 #include "tthemlkform.h"
 #include "tthemmucform.h"
 #include "twzgrid.h"
 #include "twzgridview.h"
 #include "twzmemtablemodel.h"
 
+#include <QDir>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,16 @@ int runModal(QDialog& picker, std::function<void()> steps) {
             picker.reject();
     });
     return picker.exec();
+}
+
+// A list of codes with the given ticks.
+std::unique_ptr<TWzKbmMemTable> tickList(const std::vector<int>& ticks) {
+    std::vector<TWzKbmMemTable::RowValues> rows;
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        rows.push_back({std::to_string(100 + i), ticks[i]});
+    auto table = std::make_unique<TWzKbmMemTable>();
+    table->LoadRows({makeField("MA_HIEU", ValueType::Text), makeField("CHK", ValueType::Int)}, rows);
+    return table;
 }
 
 } // namespace
@@ -84,9 +95,10 @@ TEST(TickPickers, OkNeedsATickedClassificationInBothPickers) {
         for (int row = 0; row < 3; ++row)
             picker.ds2->setData(picker.ds2->index(row, items->FindField("CHK")), 0, Qt::EditRole);
         tick(picker.ds1, 1);
-        if (qEnvironmentVariableIsSet("ZARED4_SCREENSHOT_DIR")) {
-            picker.resize(1366, 600); // maximised on a small screen
-            screenshot(picker, "themmuc.png");
+        // Saved for looking at the window as a user would, maximised on a small screen.
+        if (const QByteArray dir = qgetenv("ZARED4_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            picker.resize(1366, 600);
+            picker.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("themmuc.png")));
         }
         picker.btChapNhan->click();
     });
@@ -131,4 +143,29 @@ TEST(TickPickers, TickAllKeepsTheTenthRowCurrentAndCancelKeepsTheTicks) {
     empty.ds2->SetDataSet(none.get());
     empty.cxButton1Click();
     EXPECT_TRUE(none->IsEmpty());
+}
+
+TEST(TickedRows, FindsTheFirstTickedRowOrStaysOnTheFirst) {
+    auto none = tickList({0, 0, 0});
+    none->SetRecNo(3);
+    EXPECT_FALSE(TickedRows::FindFirstTicked(*none));
+    EXPECT_EQ(none->RecNo(), 1);
+    auto some = tickList({0, 0, 1, 1});
+    EXPECT_TRUE(TickedRows::FindFirstTicked(*some));
+    EXPECT_EQ(some->RecNo(), 3);
+    auto empty = tickList({});
+    EXPECT_FALSE(TickedRows::FindFirstTicked(*empty));
+}
+
+TEST(TickedRows, TickAllKeepsTheCurrentRow) {
+    auto table = tickList({0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    table->SetRecNo(10);
+    TickedRows::TickAll(*table);
+    EXPECT_EQ(table->RecNo(), 10);
+    EXPECT_EQ(table->State(), DataSetState::Browse);
+    for (int row = 0; row < table->RecordCount(); ++row)
+        EXPECT_EQ(table->RowAt(row).value("CHK").asInt(), 1) << row;
+    auto empty = tickList({});
+    TickedRows::TickAll(*empty);
+    EXPECT_TRUE(empty->IsEmpty());
 }
