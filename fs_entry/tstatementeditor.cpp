@@ -223,6 +223,7 @@ TStatementEditor::~TStatementEditor() {
 
 bool TStatementEditor::FormKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
+        dropOpenEditor();
         btHuyBoClick();
         return true;
     }

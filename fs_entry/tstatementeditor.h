@@ -153,6 +153,8 @@ private:
     QModelIndex landingCell(const QModelIndex& index) const;
     void startOnFirstFocusableLine();
     void commitOpenEditor();
+    // What is typed into an open cell is dropped, as Esc in the cell drops it.
+    void dropOpenEditor();
     std::string enterColumn() const;
 
     // The pivot's part (tstatementeditorpivot.cpp).

@@ -427,10 +427,23 @@ void TStatementEditor::commitOpenEditor() {
     for (QAbstractItemView* v : {view_, frozen_}) {
         if (!v)
             continue;
-        // To the view that owns the editor only: the delegate's signal would reach the other view too.
-        for (auto* edit : v->viewport()->findChildren<QLineEdit*>())
+        // To the view that owns the editor only (its viewport's own children: the frozen view may sit inside
+        // the other's); the delegate's signal would reach the other view too.
+        for (auto* edit : v->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
             if (edit->isVisible())
                 QMetaObject::invokeMethod(v, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, edit));
+    }
+}
+
+void TStatementEditor::dropOpenEditor() {
+    for (QAbstractItemView* v : {view_, frozen_}) {
+        if (!v)
+            continue;
+        for (auto* edit : v->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            if (edit->isVisible())
+                QMetaObject::invokeMethod(
+                    v, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, edit),
+                    Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
     }
 }
 

@@ -54,7 +54,11 @@ TBAOCAOFORM::TBAOCAOFORM(QWidget* parent) : TBaseForm(parent) {
     pnlCapTion->setAlignment(Qt::AlignCenter);
     QFont heading = pnlCapTion->font();
     heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.3);
+    // The style may size the font in pixels, when its point size reads -1.
+    if (heading.pointSizeF() > 0)
+        heading.setPointSizeF(heading.pointSizeF() * 1.3);
+    else
+        heading.setPixelSize(qRound(heading.pixelSize() * 1.3));
     pnlCapTion->setFont(heading);
     pnlCapTion->setMinimumHeight(40);
     pnlCapTion->setFrameShape(QFrame::StyledPanel);

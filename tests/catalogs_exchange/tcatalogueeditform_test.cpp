@@ -210,7 +210,7 @@ TEST_F(UnitCatalogue, AfterTheNewUnitMessageTypingGoesIntoTheNameAndTheCodeStays
         pressKey(modal, Qt::Key_Return);
     });
     pressKey(*form_, Qt::Key_Return);
-    QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000));
     ASSERT_FALSE(message.isEmpty());
     settle();
     showActive(*form_); // the window comes back to the front when the message closes

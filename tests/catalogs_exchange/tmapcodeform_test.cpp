@@ -74,7 +74,7 @@ TEST(MapCodeForm, ALowerCaseCodeIsShownAndCheckedInUpperCaseThenTheNextRowComesU
         EXPECT_EQ(editor->text(), "AB1");
         QTest::keyClick(editor, Qt::Key_Return);
         // The move to the next row is queued behind the post: on a busy machine it takes a few turns.
-        QTest::qWaitFor([&] { return form.ds1->CurrentRow() == 1; }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.ds1->CurrentRow() == 1; }, 30000));
         EXPECT_EQ(data.code(0), "AB1");
         EXPECT_EQ(data.map.RowAt(0).value("TEN_CHUAN").toText(), "Tài khoản chữ");
         EXPECT_EQ(data.map.State(), DataSetState::Browse);

@@ -138,6 +138,20 @@ TEST_F(StatementEditorTest, LeavingWithPostedChangesAsksAndNoDropsThem) {
     EXPECT_EQ(scalar("SELECT count(*) FROM kveth.b0tc WHERE ma_dv = 'TH01' AND so_cuoi IS NOT NULL"), "0");
 }
 
+// Esc while a cell is being typed into drops what was typed there, as the cell's own Esc would, and leaves
+// without asking when nothing else changed.
+TEST_F(StatementEditorTest, EscInACellBeingTypedIntoDropsTheTyping) {
+    openFromLauncher("B01TC", "TH01", 0, [&](TStatementEditor& ed) {
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "typing opened the cell";
+        MsgBoxRecorder none;
+        pressKey(ed, Qt::Key_Escape);
+        EXPECT_TRUE(none.requests.empty());
+        EXPECT_FALSE(ed.isVisible());
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM kveth.b0tc WHERE ma_dv = 'TH01' AND so_cuoi IS NOT NULL"), "0");
+}
+
 TEST_F(StatementEditorTest, ARefusedSaveShowsTheServerTextAndKeepsTheChanges) {
     sql("CREATE FUNCTION kveth.khoaso() RETURNS trigger LANGUAGE plpgsql AS "
         "$f$ BEGIN RAISE EXCEPTION 'Sổ đã khóa'; END $f$");

@@ -142,7 +142,7 @@ TEST_F(Upd2Form, UpdateAtOnceRefusesATamperedPackageAndSaysWhy) {
     auto window = form({release.server.base()});
     window->Checknew = true;
     window->show();
-    QTest::qWaitFor([&] { return !window->isVisible(); }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
 
     EXPECT_FALSE(window->isVisible()) << "the update at once closes the form";
     EXPECT_EQ(snapshot(program), installed);
