@@ -116,12 +116,12 @@ ReportKind notice(const char* formClass, int id, std::vector<ReportDataSet> data
 ReportKind partsNotice(const char* formClass, int id, StatementName partOne, StatementName partTwo) {
     ReportKind kind = notice(formClass, id,
                              {{"pdF1", partOne},
-                              {"qdF1", Statements::qTBDQTLineAmounts},
+                              {"qdF1", Statements::qQtLineAmounts},
                               {"qdChiTieu", Statements::qTBDQTLines},
-                              {"qdDTPS", Statements::qTBDQTColumns},
+                              {"qdDTPS", Statements::qQtColumns},
                               {"pdF2", partTwo, nullptr, 1},
-                              {"tmp5", Statements::qTBDQTP2Lines, "tmp5", 1},
-                              {"qdTongTien", Statements::qTBDQTP2Total, "qdTongTien", 1}});
+                              {"tmp5", Statements::qQtP2Lines, "tmp5", 1},
+                              {"qdTongTien", Statements::qQtP2Total, "qdTongTien", 1}});
     kind.params = {{"pma_bc", ParamSource::CatalogueCode}, {"pma_dt", ParamSource::SecondCode}};
     return kind;
 }
@@ -341,14 +341,14 @@ std::vector<ReportKind> buildKinds() {
 
     // The approval notices: workbooks of XLS templates. B01.1, B01.8 and B01.4 fetch part I (a cross-tab) and
     // part II in two requests; the social-insurance notices may cover a quarter.
-    ReportKind b011Notice = partsNotice("TTBDQTForm", 150016, S::qTBDQTP1Function, S::qTBDQTP2Function);
+    ReportKind b011Notice = partsNotice("TTBDQTForm", 150016, S::qB0QTP1Function, S::qB0QTP2Function);
     b011Notice.variants.front().reportCode = QStringLiteral("B011QT");
     b011Notice.params = {{"pma_bc", ParamSource::ReportCode}};
     kinds.push_back(b011Notice);
-    ReportKind b018Notice = partsNotice("TTBDQT5Form", 150017, S::qTBDQT5P1Function, S::qTBDQT5P2Function);
+    ReportKind b018Notice = partsNotice("TTBDQT5Form", 150017, S::qB018QTP1Function, S::qB018QTP2Function);
     b018Notice.boxes.secondCode = otherSourceBox("Chọn nguồn kinh phí khác");
     kinds.push_back(b018Notice);
-    ReportKind b014Notice = partsNotice("TTBDQT6Form", 150018, S::qTBDQT6P1Function, S::qTBDQT6P2Function);
+    ReportKind b014Notice = partsNotice("TTBDQT6Form", 150018, S::qB014QTP1Function, S::qB014QTP2Function);
     b014Notice.boxes.secondCode = kFeeItemBox;
     kinds.push_back(b014Notice);
     kinds.push_back(notice("TTBDQT4Form", 150019,
@@ -357,21 +357,21 @@ std::vector<ReportKind> buildKinds() {
                             {"qdLech", S::qTBDQT4Difference, "qdLech"}}));
     kinds.push_back(insuranceNotice("TTBDQTB06BHForm", 150021,
                                     {{"pdF1", S::qTBDQTB06H1Function},
-                                     {"tmp", S::qTBDQTLineAmounts, "tmp"},
+                                     {"tmp", S::qQtLineAmounts, "tmp"},
                                      {"pdF2", S::qTBDQTB06H2Function, nullptr, 1},
-                                     {"tmp5", S::qTBDQTLineAmounts, "tmp5", 1},
+                                     {"tmp5", S::qQtLineAmounts, "tmp5", 1},
                                      {"qdTongTien", S::qTBDQTB06Total, "qdTongTien", 1}}));
     ReportKind b061Notice = insuranceNotice("TTBDQTB061BHForm", 150022,
                                             {{"pdF1", S::qTBDQTB061Function},
-                                             {"tmp", S::qTBDQTLineAmounts, "tmp"},
+                                             {"tmp", S::qQtLineAmounts, "tmp"},
                                              {"pdF2", S::qTBDQTB061P2Function, nullptr, 1},
-                                             {"tmp5", S::qTBDQTB061P2Lines, "tmp5", 1},
+                                             {"tmp5", S::qB061BH2Lines, "tmp5", 1},
                                              {"qdTongTien", S::qTBDQTB061P2Total, "qdTongTien", 1}});
     b061Notice.unitCheck = kReportingUnitCheck;
     kinds.push_back(b061Notice);
     ReportKind b062Notice = insuranceNotice("TTBDQTB062BHForm", 150023,
                                             {{"pdF1", S::qTBDQTB062Function},
-                                             {"tmp", S::qTBDQTB062Lines, "tmp"},
+                                             {"tmp", S::qB013QTP1Lines, "tmp"},
                                              {"qdTongTien", S::qTBDQTB062Total, "qdTongTien"}});
     b062Notice.unitCheck = kReportingUnitCheck;
     kinds.push_back(b062Notice);
@@ -399,7 +399,7 @@ std::vector<ReportKind> buildKinds() {
         ReportKind dcsl{"TDCSL1FORM", ReportOutput::Preview,
                         Copy::Caption | Copy::Title1 | Copy::ReportTmp | Copy::ReportTmp2 | Copy::RId};
         dcsl.dataSets = {
-            {"pdKetQua", S::qDcslFunction}, {"qdKetQUa", S::qDcslLines, "P1"}, {"qdMa", S::qDcslSides}};
+            {"pdKetQua", S::qDcslFunction}, {"qdKetQUa", S::qB01TCLines, "P1"}, {"qdMa", S::qDcslSides}};
         dcsl.boxes.quarter = QuarterBox::Hidden;
         dcsl.boxes.titleLines = 1;
         dcsl.boxes.block = dcsl.boxes.unit = false;
