@@ -7,7 +7,6 @@
 #include "statements.h"
 #include "testcluster.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -17,12 +16,6 @@
 #include <set>
 
 namespace {
-
-bool callsReportFunction(const std::string& text) {
-    static const QRegularExpression call(QStringLiteral("\\bkveth\\.p\\w*\\s*\\("),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return QString::fromStdString(text).contains(call);
-}
 
 bool holds(const ReportKind& kind, const char* table) {
     return std::any_of(kind.dataSets.begin(), kind.dataSets.end(), [&](const ReportDataSet& d) {
@@ -123,9 +116,9 @@ TEST(ReportKinds, VariantsSetTheFormAsTheChooserDoes) {
     EXPECT_EQ(FindReportKind(150011).variant->loaiSl, 1);
 }
 
-// A report function runs only for a user with the right to one of its ids: each function a record's id
-// reaches must carry that id; every statement binds only the parameters it holds.
-TEST(ReportKinds, EveryReportFunctionCarriesTheIdsOfTheRecordsThatRunIt) {
+// A guarded statement runs only for a user with the right to one of its ids: each one a record's id reaches
+// must carry that id; every statement binds only the parameters it holds.
+TEST(ReportKinds, EveryGuardedStatementCarriesTheIdsOfTheRecordsThatRunIt) {
     const StatementCatalogue& catalogue = StatementCatalogue::instance();
     std::map<std::string, std::set<long long>> reached;
     for (const ReportKind& kind : ReportKinds())
@@ -134,7 +127,7 @@ TEST(ReportKinds, EveryReportFunctionCarriesTheIdsOfTheRecordsThatRunIt) {
                 const StatementName name = kind.StatementOf(dataSet, variant);
                 const StatementCatalogue::Statement* statement = catalogue.find(name.name);
                 ASSERT_NE(statement, nullptr) << name.name;
-                if (callsReportFunction(statement->text))
+                if (statement->isGuarded())
                     reached[name.name].insert(variant.ids.begin(), variant.ids.end());
                 TWzKbmMemTable table;
                 table.SetStatement(name);
