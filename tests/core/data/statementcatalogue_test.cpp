@@ -49,10 +49,10 @@ TEST(StatementCatalogue, RefusesMalformedFiles) {
              "-- @name a-b: x\nselect 1\n",
              "-- @name a: x\n\n-- @name b: y\nselect 1\n", // empty statement
              "-- @ old style\nselect 1\n",                 // header without a name
-             "-- @rid 1\n-- @name a: x\nselect 1\n",      // report ids before any statement
-             "-- @name a: x\nselect 1\n-- @rid 1\n",      // report ids after the text
-             "-- @name a: x\n-- @rid 1,x\nselect 1\n",    // not a number
-             "-- @name a: x\n-- @rid\nselect 1\n",        // no ids
+             "-- @rid 1\n-- @name a: x\nselect 1\n",       // report ids before any statement
+             "-- @name a: x\nselect 1\n-- @rid 1\n",       // report ids after the text
+             "-- @name a: x\n-- @rid 1,x\nselect 1\n",     // not a number
+             "-- @name a: x\n-- @rid\nselect 1\n",         // no ids
              "-- @name a: x\n-- @rid 1\n-- @rid 2\nselect 1\n",
          })
         EXPECT_THROW(StatementCatalogue({file}), std::invalid_argument) << file;
