@@ -6,6 +6,7 @@
 #include "dailylog.h"
 #include "pgcopy.h"
 #include "pgresultwriter.h"
+#include "pgtransaction.h"
 #include "serverlog.h"
 #include "ziparchive.h"
 
@@ -154,7 +155,7 @@ std::uint64_t copyIn(PgConnection& conn, const std::string& schema, const std::s
         hasUnit = hasUnit || lowerAscii(name) == "ma_dv2";
     }
     const std::string staging = qualified(conn, schema, table + AssetDataTransfer::kStagingSuffix);
-    conn.exec("BEGIN");
+    PgTransaction transaction(conn);
     try {
         conn.exec("CREATE TEMP TABLE zared4_loading ON COMMIT DROP AS SELECT * FROM " + staging +
                   " WITH NO DATA");
@@ -174,21 +175,15 @@ std::uint64_t copyIn(PgConnection& conn, const std::string& schema, const std::s
                                      " có dữ liệu của đơn vị \"" + *foreign + "\" không thuộc đơn vị " +
                                      unit);
         conn.exec("INSERT INTO " + staging + " (" + columns + ") SELECT " + columns + " FROM zared4_loading");
-        conn.exec("COMMIT");
+        transaction.commit();
         return rows;
     } catch (const PgError& e) {
-        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
-            conn.exec("ROLLBACK");
         // The database names the private table; the user knows the staging table.
         std::string message = e.what();
         const std::string loading = "\"zared4_loading\"";
         if (auto at = message.find(loading); at != std::string::npos)
             message.replace(at, loading.size(), "\"" + table + AssetDataTransfer::kStagingSuffix + "\"");
         throw PgError(message, e.sqlState(), e.column(), e.constraint());
-    } catch (...) {
-        if (PQtransactionStatus(conn.raw()) != PQTRANS_IDLE)
-            conn.exec("ROLLBACK");
-        throw;
     }
 }
 
@@ -213,10 +208,12 @@ FileMessages::FunctionResult AssetDataTransfer::backup(const BkrmFolder& folder,
     auto conn = connectionOf(pool_);
     fs::path work = folder.createWorkFolder();
     // One snapshot for every table, so that no detail row is copied without its header row.
-    conn->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    for (const auto& table : backupTables())
-        copyOut(*conn, options_.schema, table, unit, work);
-    conn->exec("COMMIT");
+    {
+        PgReadTransaction snapshot(*conn);
+        for (const auto& table : backupTables())
+            copyOut(*conn, options_.schema, table, unit, work);
+        snapshot.commit();
+    }
 
     fs::path archivePath = work / (kArchivePrefix + unit + kArchiveSuffix);
     {

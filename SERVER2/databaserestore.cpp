@@ -7,6 +7,7 @@
 #include "dumpscriptcheck.h"
 #include "ownerlogin.h"
 #include "pgconnection.h"
+#include "programroles.h"
 #include "serverlog.h"
 #include "ziparchive.h"
 
@@ -331,7 +332,7 @@ void DatabaseRestore::removeLeftovers(const std::string& liveDatabase) const {
 
 void DatabaseRestore::createDatabase(const std::string& database) const {
     PgConnection admin(options_.account.conninfo("postgres"));
-    DatabaseSetup::ensureRoles(admin);
+    ProgramRoles::ensure(admin);
     if (admin.scalar("SELECT 1 FROM pg_database WHERE datname = $1", {database}))
         throw std::runtime_error("Cơ sở dữ liệu " + database + " đã có, không phục hồi đè lên được");
     admin.exec("CREATE DATABASE " + admin.quoteIdentifier(database) +

@@ -4,33 +4,13 @@
 #include "localcluster.h"
 #include "ownerlogin.h"
 #include "pgconnection.h"
-
-namespace {
-
-void createRoleIfMissing(PgConnection& conn, const std::string& role, const std::string& attributes) {
-    if (conn.scalar("SELECT 1 FROM pg_roles WHERE rolname = $1", {role}))
-        return;
-    conn.exec("CREATE ROLE " + conn.quoteIdentifier(role) + " " + attributes);
-}
-
-} // namespace
-
-void DatabaseSetup::ensureRoles(const std::string& superuserConninfo) {
-    PgConnection conn(superuserConninfo);
-    ensureRoles(conn);
-}
-
-void DatabaseSetup::ensureRoles(PgConnection& conn) {
-    createRoleIfMissing(conn, DatabaseMigrator::kOwnerRole, "NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE");
-    createRoleIfMissing(conn, DatabaseMigrator::kAppRole,
-                        "LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS");
-}
+#include "programroles.h"
 
 int DatabaseSetup::ensureDatabase(const LocalCluster& cluster, const std::string& database,
                                   const std::string& dbDir) {
-    ensureRoles(cluster.conninfo("postgres"));
     {
         PgConnection admin(cluster.conninfo("postgres"));
+        ProgramRoles::ensure(admin);
         ensureDatabaseExists(admin, database);
     }
     // The database may hold a restored backup's objects: the scripts run as the owner itself.

@@ -4,15 +4,12 @@
 class LocalCluster;
 class PgConnection;
 
-// Makes the roles and the database of the program on a cluster where we are superuser, then brings the
-// database to the current structure. Safe to repeat: existing roles and databases are kept.
+// Makes the roles (ProgramRoles) and the database of the program on a cluster where we are superuser, then
+// brings the database to the current structure. Safe to repeat: existing roles and databases are kept.
 class DatabaseSetup {
 public:
     static constexpr const char* kDefaultDatabase = "zared4";
 
-    // Creates the owner and application roles when missing (cluster-wide).
-    static void ensureRoles(const std::string& superuserConninfo);
-    static void ensureRoles(PgConnection& superuser);
     static bool databaseExists(PgConnection& superuser, const std::string& database);
     // Creates `database` when missing (owned by the owner role, UTF-8), then configures it.
     static void ensureDatabaseExists(PgConnection& superuser, const std::string& database);

@@ -1,7 +1,7 @@
 #include "ownerlogin.h"
 
 #include "databasemigrator.h"
-#include "databasesetup.h"
+#include "programroles.h"
 #include "serverlog.h"
 
 namespace {
@@ -26,7 +26,7 @@ OwnerLogin::OwnerLogin(const PgServerAccount& superuser)
     : owner_(superuser), holder_(superuser.conninfo("postgres")) {
     owner_.user = DatabaseMigrator::kOwnerRole;
     owner_.password.clear();
-    DatabaseSetup::ensureRoles(holder_);
+    ProgramRoles::ensure(holder_);
     holder_.exec(std::string("SELECT pg_catalog.pg_advisory_lock(") + kLockKey + ")");
     holder_.exec("ALTER ROLE " + holder_.quoteIdentifier(DatabaseMigrator::kOwnerRole) +
                  " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS PASSWORD NULL");

@@ -1,6 +1,6 @@
 #include "pgtransaction.h"
 
-PgTransaction::PgTransaction(PgConnection& conn, const std::string& begin) : conn_(conn) {
+PgTransaction::PgTransaction(PgConnection& conn, const char* begin) : conn_(conn) {
     conn_.exec(begin);
 }
 

@@ -4,6 +4,7 @@
 #include "databasesetup.h"
 #include "installationsettings.h"
 #include "pgconnection.h"
+#include "programroles.h"
 #include "settingsfile.h"
 #include "useradminservice.h"
 
@@ -157,7 +158,7 @@ ServerSetup::Result ServerSetup::run(const AskPassword& askAdministratorPassword
         const std::string password = settings_.secret(InstallationSettings::kDatabasePassword);
         {
             PgConnection superuser = connectSuperuser("postgres");
-            DatabaseSetup::ensureRoles(superuser);
+            ProgramRoles::ensure(superuser);
             ensureAppPassword(superuser, password);
             result.databaseReused = DatabaseSetup::databaseExists(superuser, databaseName());
             DatabaseSetup::ensureDatabaseExists(superuser, databaseName());

@@ -7,6 +7,7 @@
 #include "ownerlogin.h"
 #include "pgconnection.h"
 #include "pgtransaction.h"
+#include "programroles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -101,9 +102,9 @@ std::vector<std::string> StructureUpdate::migrateLive() {
 void StructureUpdate::buildStandard() {
     log("Bắt đầu cài đặt Database chuan...");
     try {
-        DatabaseSetup::ensureRoles(options_.account.conninfo("postgres"));
         {
             PgConnection admin(options_.account.conninfo("postgres"));
+            ProgramRoles::ensure(admin);
             std::string db = admin.quoteIdentifier(options_.standardDatabase);
             admin.exec("DROP DATABASE IF EXISTS " + db + " WITH (FORCE)");
             admin.exec("CREATE DATABASE " + db + " WITH TEMPLATE = template0 ENCODING = 'UTF8' OWNER " +

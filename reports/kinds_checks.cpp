@@ -33,7 +33,7 @@ std::vector<ReportKind> Kinds::CheckKinds() {
     ReportKind dcsl{"TDCSL1FORM", ReportOutput::Preview,
                     Copy::Caption | Copy::Title1 | Copy::ReportTmp | Copy::ReportTmp2 | Copy::RId};
     dcsl.dataSets = {
-        {"pdKetQua", S::qDcslFunction}, {"qdKetQUa", S::qDcslLines, "P1"}, {"qdMa", S::qDcslSides}};
+        {"pdKetQua", S::qDcslFunction}, {"qdKetQUa", S::qB01TCLines, "P1"}, {"qdMa", S::qDcslSides}};
     dcsl.boxes.quarter = QuarterBox::Hidden;
     dcsl.boxes.titleLines = 1;
     dcsl.boxes.block = dcsl.boxes.unit = false;

@@ -34,12 +34,12 @@ ReportKind partsNotice(const char* formClass, int id, Notice record, StatementNa
     record.partOneCrossTab = true;
     ReportKind kind = notice(formClass, id, record,
                              {{"pdF1", partOne},
-                              {"qdF1", S::qTBDQTLineAmounts},
+                              {"qdF1", S::qQtLineAmounts},
                               {"qdChiTieu", S::qTBDQTLines},
-                              {"qdDTPS", S::qTBDQTColumns},
+                              {"qdDTPS", S::qQtColumns},
                               {"pdF2", partTwo, nullptr, 1},
-                              {"tmp5", S::qTBDQTP2Lines, "tmp5", 1},
-                              {"qdTongTien", S::qTBDQTP2Total, "qdTongTien", 1}});
+                              {"tmp5", S::qQtP2Lines, "tmp5", 1},
+                              {"qdTongTien", S::qQtP2Total, "qdTongTien", 1}});
     kind.params = {{"pma_bc", ParamSource::CatalogueCode}, {"pma_dt", ParamSource::SecondCode}};
     return kind;
 }
@@ -69,7 +69,7 @@ std::vector<ReportKind> Kinds::NoticeKinds() {
                      .caption = kYearCaption,
                      .caption2 = "Ấn định giá trị nguyên liệu, vật liệu, công cụ, dụng cụ đã sử dụng năm "
                                  "{year} là (viết bằng chữ):"}},
-        S::qTBDQTP1Function, S::qTBDQTP2Function);
+        S::qB0QTP1Function, S::qB0QTP2Function);
     b011.variants.front().reportCode = QStringLiteral("B011QT");
     b011.params = {{"pma_bc", ParamSource::ReportCode}};
     kinds.push_back(b011);
@@ -83,7 +83,7 @@ std::vector<ReportKind> Kinds::NoticeKinds() {
                          "{unit};",
                      .announcement = kPlainAnnouncement,
                      .caption = kYearCaption}},
-        S::qTBDQT5P1Function, S::qTBDQT5P2Function);
+        S::qB018QTP1Function, S::qB018QTP2Function);
     b018.boxes.secondCode = otherSourceBox("Chọn nguồn kinh phí khác");
     kinds.push_back(b018);
 
@@ -96,7 +96,7 @@ std::vector<ReportKind> Kinds::NoticeKinds() {
                          "của {unit};",
                      .announcement = kPlainAnnouncement,
                      .caption = kYearCaption}},
-        S::qTBDQT6P1Function, S::qTBDQT6P2Function);
+        S::qB014QTP1Function, S::qB014QTP2Function);
     b014.boxes.secondCode = kFeeItemBox;
     kinds.push_back(b014);
 
@@ -129,9 +129,9 @@ std::vector<ReportKind> Kinds::NoticeKinds() {
                          "năm {year} của {unit} như sau:",
                      .caption = kPeriodCaption}},
         {{"pdF1", S::qTBDQTB06H1Function},
-         {"tmp", S::qTBDQTLineAmounts, "tmp"},
+         {"tmp", S::qQtLineAmounts, "tmp"},
          {"pdF2", S::qTBDQTB06H2Function, nullptr, 1},
-         {"tmp5", S::qTBDQTLineAmounts, "tmp5", 1},
+         {"tmp5", S::qQtLineAmounts, "tmp5", 1},
          {"qdTongTien", S::qTBDQTB06Total, "qdTongTien", 1}}));
 
     // B06.1/BHXH and B06.2/BHXH: issued by the approving body of the system variable, for the reporting unit.
@@ -148,9 +148,9 @@ std::vector<ReportKind> Kinds::NoticeKinds() {
                          "{period} của {unit} như sau:",
                      .caption = kPeriodCaption}},
         {{"pdF1", S::qTBDQTB061Function},
-         {"tmp", S::qTBDQTLineAmounts, "tmp"},
+         {"tmp", S::qQtLineAmounts, "tmp"},
          {"pdF2", S::qTBDQTB061P2Function, nullptr, 1},
-         {"tmp5", S::qTBDQTB061P2Lines, "tmp5", 1},
+         {"tmp5", S::qB061BH2Lines, "tmp5", 1},
          {"qdTongTien", S::qTBDQTB061P2Total, "qdTongTien", 1}});
     b061.unitCheck = kReportingUnitCheck;
     kinds.push_back(b061);
@@ -167,7 +167,7 @@ std::vector<ReportKind> Kinds::NoticeKinds() {
                      .caption = kYearCaption,
                      .quarterCaption = "Ấn định số quyết toán quí này là (viết bằng chữ):"}},
         {{"pdF1", S::qTBDQTB062Function},
-         {"tmp", S::qTBDQTB062Lines, "tmp"},
+         {"tmp", S::qB013QTP1Lines, "tmp"},
          {"qdTongTien", S::qTBDQTB062Total, "qdTongTien"}});
     b062.unitCheck = kReportingUnitCheck;
     kinds.push_back(b062);

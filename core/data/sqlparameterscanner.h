@@ -4,9 +4,9 @@
 #include <vector>
 
 // Finds ":name" parameter references in PostgreSQL text and numbers them for libpq ("$1", "$2", …). A name
-// that repeats (in any ASCII case) keeps its first number. Skipped: "::" casts, '…' strings (with ''), E'…'
-// strings (with backslash escapes), "…" identifiers, $$…$$ and $tag$…$tag$ bodies, -- and (nested) /* */
-// comments. A name starts with a letter or "_" (so "a[1:2]" slices stay as they are).
+// that repeats (in any ASCII case) keeps its first number. The text is read by PsqlLexer, so nothing inside
+// a string, a quoted name, a dollar-quoted body or a comment is a reference; "::" casts are none either. A
+// name starts with a letter or "_" (so "a[1:2]" slices stay as they are) and ends before a "$".
 class SqlParameterScanner {
 public:
     struct Result {

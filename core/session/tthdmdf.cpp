@@ -56,7 +56,7 @@ const QuerySpec kQueries[] = {
     {&TTHDMDF::qdNam, Statements::qdNam, "", ""},
     {&TTHDMDF::qNam, Statements::qNam, "*", ""},
     {&TTHDMDF::pdNAMMOI, Statements::pdNAMMOI, "", ""},
-    {&TTHDMDF::qdSysvar, Statements::qdSysvar, "ma_dv2;nam;varname", "kveth.sysvar"},
+    {&TTHDMDF::qdSysvar, Statements::qSysvar, "ma_dv2;nam;varname", "kveth.sysvar"},
     {&TTHDMDF::qSysvar, Statements::qSysvar, "ma_Dv2;nam;varname", "kveth.sysvar"},
     {&TTHDMDF::qDonviInfo, Statements::qDonviInfo, "ma_dv2", "public.dmdv"},
     {&TTHDMDF::qDonvi, Statements::qDonvi, "ma_dv2", "public.dmdv"},

@@ -24,19 +24,28 @@ CREATE OR REPLACE FUNCTION kveth.pxoa_qt(pbang text, pma_dv2 text, pnam integer,
                                          pma_bc text, pma_dt text) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
+    keys text;
     removed integer;
 BEGIN
-    -- delete the unit's rows of report pma_bc (and fee item or source pma_dt) for the period
-    EXECUTE format('DELETE FROM kveth.%I b WHERE b.ma_dv2 = $1 AND b.nam = $2 AND b.qui = $3 AND b.ma_dv = $4 '
-                   'AND b.ma_bc = $5%s', pbang,
-                   CASE WHEN kveth.pbang_qt(pbang) THEN ' AND b.ma_dt = $6' ELSE '' END)
+    -- delete the unit's rows of a settlement table for the period: of report pma_bc where the table keeps
+    -- several reports, and of fee item or funding source pma_dt where its rows carry one; any other table is
+    -- refused (by pbang_qt): the name goes into the statement text
+    IF pbang IN ('b01qt', 'f0101qt', 'b061bh2', 'b071qt', 'b072qt') THEN
+        keys := '';
+    ELSIF pbang = 'b06bh' THEN
+        keys := ' AND b.ma_bc = $5';
+    ELSE
+        keys := ' AND b.ma_bc = $5' || CASE WHEN kveth.pbang_qt(pbang) THEN ' AND b.ma_dt = $6' ELSE '' END;
+    END IF;
+    EXECUTE format('DELETE FROM kveth.%I b WHERE b.ma_dv2 = $1 AND b.nam = $2 AND b.qui = $3 AND b.ma_dv = $4%s',
+                   pbang, keys)
         USING pma_dv2, pnam, pqui, pma_dv, pma_bc, pma_dt;
     GET DIAGNOSTICS removed = ROW_COUNT;
     RETURN removed;
 END
 $$;
 COMMENT ON FUNCTION kveth.pxoa_qt(text, text, integer, integer, text, text, text) IS
-    'Xóa các dòng báo cáo quyết toán pma_bc của đơn vị trong kỳ (của một phí, lệ phí hoặc nguồn khác khi bảng có ma_dt); trả về số dòng đã xóa';
+    'Xóa các dòng của đơn vị trong kỳ ở một bảng báo cáo quyết toán (B01.x phần I, II, B01/BCQT, F01-01, B06, B06.1 phần II, B07): chỉ của báo cáo pma_bc ở bảng giữ nhiều báo cáo, chỉ của phí, lệ phí hoặc nguồn khác pma_dt ở bảng có ma_dt; trả về số dòng đã xóa';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb0qtp1(pma_dv2 text, pnam integer, pqui integer, pma_dv text, pma_bc text)
 RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_qt('b0qtp1', pma_dv2, pnam, pqui, pma_dv, pma_bc, NULL) $$;

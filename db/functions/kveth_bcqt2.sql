@@ -5,29 +5,10 @@
 -- The lines keyed in: reading them takes a right.
 -- @stored-lines kveth.b06bh kveth.b061bh2 kveth.b071qt kveth.b072qt
 
-CREATE OR REPLACE FUNCTION kveth.pxoa_ky(pbang text, pma_dv2 text, pnam integer, pqui integer, pma_dv text,
-                                         pma_bc text) RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    removed integer;
-BEGIN
-    -- delete the unit's rows of the period (of report pma_bc in b06bh, which keeps several reports); any other
-    -- table is refused: the name goes into the statement text
-    IF pbang NOT IN ('b01qt', 'f0101qt', 'b06bh', 'b061bh2', 'b071qt', 'b072qt') THEN
-        RAISE EXCEPTION 'Bảng % không phải bảng báo cáo quyết toán', pbang USING ERRCODE = 'invalid_parameter_value';
-    END IF;
-    EXECUTE format('DELETE FROM kveth.%I b WHERE b.ma_dv2 = $1 AND b.nam = $2 AND b.qui = $3 AND b.ma_dv = $4%s',
-                   pbang, CASE WHEN pbang = 'b06bh' THEN ' AND b.ma_bc = $5' ELSE '' END)
-        USING pma_dv2, pnam, pqui, pma_dv, pma_bc;
-    GET DIAGNOSTICS removed = ROW_COUNT;
-    RETURN removed;
-END
-$$;
-COMMENT ON FUNCTION kveth.pxoa_ky(text, text, integer, integer, text, text) IS
-    'Xóa các dòng của đơn vị trong kỳ ở một bảng báo cáo quyết toán (B01/BCQT, F01-01, B06, B06.1 phần II, B07); ở b06bh chỉ của báo cáo pma_bc; trả về số dòng đã xóa';
+DROP FUNCTION IF EXISTS kveth.pxoa_ky(text, text, integer, integer, text, text);
 
 CREATE OR REPLACE FUNCTION kveth.pdelb01qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b01qt', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_qt('b01qt', pma_dv2, pnam, pqui, pma_dv, NULL, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb01qt(text, integer, integer, text) IS
     'Xóa B01/BCQT của đơn vị trong kỳ; trả về số dòng đã xóa';
 
@@ -59,7 +40,7 @@ COMMENT ON FUNCTION kveth.pinsertf0101qt(text, integer, integer, text, text, tex
     'Tạo các dòng còn thiếu của F01-01/BCQT cho một loại kinh phí, một loại khoản và một mục chi (không có mục: mọi mục đã đánh dấu); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelf0101qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('f0101qt', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_qt('f0101qt', pma_dv2, pnam, pqui, pma_dv, NULL, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelf0101qt(text, integer, integer, text) IS
     'Xóa F01-01/BCQT của đơn vị trong kỳ, mọi loại kinh phí; trả về số dòng đã xóa';
 
@@ -88,7 +69,7 @@ COMMENT ON FUNCTION kveth.pinsertb06bh(text, integer, integer, text, text) IS
     'Tạo các dòng còn thiếu của báo cáo B06 pma_bc (B06H1, B06H2, B061BH, B062BH) của đơn vị trong kỳ từ mẫu dmmaubc_d; trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb06bh(pma_dv2 text, pnam integer, pqui integer, pma_dv text, pma_bc text)
-RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b06bh', pma_dv2, pnam, pqui, pma_dv, pma_bc) $$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_qt('b06bh', pma_dv2, pnam, pqui, pma_dv, pma_bc, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb06bh(text, integer, integer, text, text) IS
     'Xóa báo cáo B06 pma_bc của đơn vị trong kỳ; trả về số dòng đã xóa';
 
@@ -120,7 +101,7 @@ COMMENT ON FUNCTION kveth.pinsertb061bh2(text, integer, integer, text, text, tex
     'Tạo các dòng còn thiếu của phần II B06.1/BHXH của đơn vị trong kỳ cho một mục chi (không có mục: mọi mục cấp trên cùng đã đánh dấu, hoặc mọi mục cấp trên cùng khi chưa đánh dấu mục nào); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb061bh2(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b061bh2', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_qt('b061bh2', pma_dv2, pnam, pqui, pma_dv, NULL, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb061bh2(text, integer, integer, text) IS
     'Xóa phần II B06.1/BHXH của đơn vị trong kỳ; trả về số dòng đã xóa';
 
@@ -146,7 +127,7 @@ COMMENT ON FUNCTION kveth.pinsertb071qt(text, integer, integer, text, text, text
     'Tạo các dòng còn thiếu của phần I B07/BCQT cho một loại khoản và một mục thu (không có mục: mọi mục thu đã đánh dấu); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb071qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b071qt', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_qt('b071qt', pma_dv2, pnam, pqui, pma_dv, NULL, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb071qt(text, integer, integer, text) IS
     'Xóa phần I B07/BCQT của đơn vị trong kỳ; trả về số dòng đã xóa';
 
@@ -175,6 +156,6 @@ COMMENT ON FUNCTION kveth.pinsertb072qt(text, integer, integer, text) IS
     'Tạo các dòng còn thiếu của phần II B07/BCQT của đơn vị trong kỳ từ mẫu B072QT (ma_muc là mã số, ten_ct là tên dòng); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb072qt(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
-RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b072qt', pma_dv2, pnam, pqui, pma_dv, NULL) $$;
+RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_qt('b072qt', pma_dv2, pnam, pqui, pma_dv, NULL, NULL) $$;
 COMMENT ON FUNCTION kveth.pdelb072qt(text, integer, integer, text) IS
     'Xóa phần II B07/BCQT của đơn vị trong kỳ; trả về số dòng đã xóa';

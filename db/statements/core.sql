@@ -88,10 +88,7 @@ ORDER BY nam desc
 -- @menu actTaoNamExecute
 SELECT kveth.pnammoi(:pma_dv2, :pnam) as sl
 
--- @name qdSysvar: system variables of the unit and year, for editing
-select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 and nam=:pnam order by varname
-
--- @name qSysvar: system variables of the unit and year
+-- @name qSysvar: system variables of the unit and year (read by the reports, edited in their own form)
 select * from kveth.SYSVAR WHERE MA_DV2=:PMA_DV2 AND NAM=:PNAM order by VARNAME
 
 -- @name qDonviInfo: the working unit's record

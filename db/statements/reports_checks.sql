@@ -26,10 +26,6 @@ select * from PDCSLBSTT(:PNAM, :PQUI, :PMA_DV2, :PMA_BC)
 -- @rid 50130
 select * from kveth.PDCSL2(:PNAM, :PQUI, :PMA_DV2, :PMA_BC)
 
--- @name qDcslLines: the units' rows of the reconciliation and their total
--- @rid 50110,50111,50112,50113,50114,50115,50116,50130
-select tmpb01tc1.* from tmpb01tc1 order by ma_ct
-
 -- @name qDcslSides: the names of the two sides of a reconciliation content
 select TEN_MA1, TEN_MA2 from DMDCSL where MA_HIEU=:PMA_HIEU
 

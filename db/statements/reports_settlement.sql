@@ -5,25 +5,25 @@
 -- @rid 40020,50020,150030
 select * from kveth.pb01qt(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi)
 
--- @name qB0QTP1Function: part I of a B01.x report into tmpb01qt1 and tmplkps
--- @rid 150110,150115,150150,150166
+-- @name qB0QTP1Function: part I of a B01.x report or of the B01.1 notice into tmpb01qt1 and tmplkps
+-- @rid 150110,150115,150150,150166,150016
 select *
 from PB0QTP1(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI, :PMA_BC)
 
--- @name qB014QTP1Function: part I of B01.4 for a fee item (or all) into tmpb01qt1 and tmplkps
--- @rid 150140
+-- @name qB014QTP1Function: part I of B01.4 or its notice for a fee item (or all) into tmpb01qt1 and tmplkps
+-- @rid 150140,150018
 SELECT kveth.pb014qtp1(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi, :pma_dt, :pma_bc) as sl
 
--- @name qB018QTP1Function: part I of B01.8 for an other funding source (or all) into tmpb01qt1 and tmplkps
--- @rid 150160
+-- @name qB018QTP1Function: part I of B01.8 or its notice for an other funding source (or all) into tmpb01qt1 and tmplkps
+-- @rid 150160,150017
 SELECT kveth.pb018qtp1(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi, :pma_dt, :pma_bc) as sl
 
 -- @name qQtLineAmounts: settlement amounts by line and classification (or by line) the function prepared
--- @rid 40020,50020,150030,150110,150115,150150,150166,150140,150160,150170,150172,150174
+-- @rid 40020,50020,150030,150110,150115,150150,150166,150140,150160,150170,150172,150174,150016,150017,150018,150021,150022
 select tmpb01qt1.*, LOAI||KHOAN AS LOAI_KHOAN from tmpb01qt1 order by ma_ct, LOAI, KHOAN
 
 -- @name qQtColumns: the columns of a part-I cross-tab, in the function's order
--- @rid 40020,50020,150030,150110,150115,150150,150166,150140,150160
+-- @rid 40020,50020,150030,150110,150115,150150,150166,150140,150160,150016,150017,150018
 select * from tmplkps order by ord
 
 -- @name qQtLines: the lines of a part-I cross-tab with their total over all classifications
@@ -34,24 +34,24 @@ FROM tmpb01qt1
 GROUP BY ma_ct, stt, ten_hieu, ma_hieu, kieuin, chitiet
 ORDER BY 1
 
--- @name qB0QTP2Function: part II of a B01.x report into TMPF0101QT
--- @rid 150112,150116,150152,150167
+-- @name qB0QTP2Function: part II of a B01.x report or of the B01.1 notice into TMPF0101QT
+-- @rid 150112,150116,150152,150167,150016
 select * from PB0QTP2(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI, :PMA_BC)
 
--- @name qB014QTP2Function: part II of B01.4 for a fee item (or all) into TMPF0101QT
--- @rid 150142
+-- @name qB014QTP2Function: part II of B01.4 or its notice for a fee item (or all) into TMPF0101QT
+-- @rid 150142,150018
 SELECT kveth.pb014qtp2(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi, :pma_dt, :pma_bc) as sl
 
--- @name qB018QTP2Function: part II of B01.8 for an other funding source (or all) into TMPF0101QT
--- @rid 150162
+-- @name qB018QTP2Function: part II of B01.8 or its notice for an other funding source (or all) into TMPF0101QT
+-- @rid 150162,150017
 SELECT kveth.pb018qtp2(:pnam, :pqui, :pma_dv2, :pma_dv, :pma_khoi, :pma_dt, :pma_bc) as sl
 
 -- @name qQtP2Lines: part-II rows in report order
--- @rid 150112,150116,150152,150167,150142,150162
+-- @rid 150112,150116,150152,150167,150142,150162,150016,150017,150018
 select TMPF0101QT.* from TMPF0101QT order by loai, khoan, muc, tieu_muc, tiet
 
 -- @name qQtP2Total: the part-II total, from the rows without an item
--- @rid 150112,150116,150152,150167,150142,150162
+-- @rid 150112,150116,150152,150167,150142,150162,150016,150017,150018
 select SUM(TIEN1_PS) AS TONG_TIEN from TMPF0101QT WHERE MUC IS NULL
 
 -- @name qF0101QTFunction: F01-01 with the stored line names into TMPF0101QT
@@ -76,8 +76,8 @@ order by loai_kp nulls first, loai nulls first, khoan nulls first, muc nulls fir
 select *
 from PB013QTP1(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
 
--- @name qB013QTP1Lines: B01.3 lines
--- @rid 150130
+-- @name qB013QTP1Lines: the lines of tmpb01qt1 by code (B01.3, the B06.2/BHXH notice)
+-- @rid 150130,150023
 select *  from tmpb01qt1 order by ma_ct
 
 -- @name qB06BHFunction: a B06/BHXH report of the catalogue's code into tmpb01qt1
@@ -104,8 +104,8 @@ from PB06BH(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI, 'B062BH')
 -- @rid 150172
 select * from PB061BH2(:PNAM, :PQUI, :PMA_DV2, :PMA_DV, :PMA_KHOI)
 
--- @name qB061BH2Lines: B06.1/BHXH part II rows, each item's total after its sub-items
--- @rid 150172
+-- @name qB061BH2Lines: B06.1/BHXH part II rows (report and notice), each item's total after its sub-items
+-- @rid 150172,150022
 SELECT * FROM TMPF0101QT order by muc, tieu_muc, tiet
 
 -- @name qB071QTFunction: B07 part I into TMPF0271

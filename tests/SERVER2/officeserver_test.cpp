@@ -152,7 +152,7 @@ protected:
 
     static std::unique_ptr<TWzKbmMemTable> sysvars() {
         auto t = std::make_unique<TWzKbmMemTable>();
-        t->SetStatement(Statements::qdSysvar);
+        t->SetStatement(Statements::qSysvar);
         t->SetTableName("kveth.sysvar");
         t->SetKeyFields("ma_dv2;nam;varname");
         t->ParamByName("pnam").setValue(2025);

@@ -5,18 +5,12 @@
 #include "registeredprofiles.h"
 #include "rowpresentation.h"
 #include "statementcatalogue.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 Value money(int v) {
     return Value(Decimal::fromInt64(v));

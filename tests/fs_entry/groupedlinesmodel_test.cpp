@@ -1,17 +1,11 @@
 #include "groupedlinesmodel.h"
 #include "qtapp.h"
+#include "testfields.h"
 #include "twzmemtablemodel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type = ValueType::Text) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 // Part II lines as the server makes them: each item's heading line (no sub-item) carries the item's name.
 std::unique_ptr<TWzKbmMemTable> partTwoLines() {

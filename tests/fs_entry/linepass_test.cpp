@@ -2,6 +2,7 @@
 #include "formulaterms.h"
 #include "linepass.h"
 #include "registeredprofiles.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,6 @@ Value text(const char* s) {
 }
 Value amount(std::optional<int> v) {
     return v ? Value(Decimal::fromInt64(*v)) : Value();
-}
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
 }
 
 void load(TWzKbmMemTable& table, const std::vector<L>& lines) {

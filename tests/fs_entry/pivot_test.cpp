@@ -2,19 +2,13 @@
 #include "linepass.h"
 #include "pivot.h"
 #include "pivotsaveplan.h"
+#include "testfields.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 Value text(const char* s) {
     return s ? Value(s) : Value();

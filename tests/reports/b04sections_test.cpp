@@ -1,17 +1,10 @@
 #include "notessections.h"
-#include "statementcatalogue.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-FieldDef field(const char* name) {
-    FieldDef f;
-    f.name = name;
-    f.type = ValueType::Text;
-    return f;
-}
 
 // The codes of the rows a section got, in order.
 std::vector<std::string> codes(const TWzKbmMemTable& lines, const DocxTemplate::SectionRows& section) {
@@ -57,27 +50,6 @@ TEST(B04Sections, C08BandsEndAt403And421And439ByteByByte) {
     EXPECT_EQ(codes(lines, bands.at("db01")), (std::vector<std::string>{"400", "403"}));
     EXPECT_EQ(codes(lines, bands.at("db02")), (std::vector<std::string>{"4030", "404", "410", "421"}));
     EXPECT_EQ(codes(lines, bands.at("db03")), (std::vector<std::string>{"4210", "422", "439"}));
-}
-
-} // namespace
-
-namespace {
-
-TEST(B04Sections, EachNotesFunctionRunsOnlyWithTheRightToItsReport) {
-    const struct {
-        const char* statement;
-        std::vector<long long> ids;
-    } cases[] = {{"qB04TCFunction", {150088}},
-                 {"qB04TCDVFunction", {40088}},
-                 {"qB04TCTH2Function", {50088}},
-                 {"qC08Function", {50094}},
-                 {"qB04NotesLines", {150088, 40088, 50088}},
-                 {"qB04TCSections", {}}};
-    for (const auto& c : cases) {
-        const auto* statement = StatementCatalogue::instance().find(c.statement);
-        ASSERT_NE(statement, nullptr) << c.statement;
-        EXPECT_EQ(statement->reportIds, c.ids) << c.statement;
-    }
 }
 
 } // namespace

@@ -1,17 +1,11 @@
 #include "crosstab.h"
 #include "qtapp.h"
 #include "reportlayout.h"
+#include "testfields.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 // Columns of loại groups of the given sizes: the first of each is the "000" total.
 std::unique_ptr<TWzKbmMemTable> columnList(const std::vector<int>& groups) {

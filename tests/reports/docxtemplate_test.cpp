@@ -1,5 +1,6 @@
 #include "docxtemplate.h"
 #include "docxtesting.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 
 #include <QTemporaryDir>
@@ -7,13 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 QString p(const QString& text) {
     return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";

@@ -5,6 +5,7 @@
 #include "reportformtesting.h"
 #include "reportlauncher.h"
 #include "statements.h"
+#include "testfields.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,13 +18,6 @@
 #include <set>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 // Two blocks of three units; K1 holds units 1 to 3, K2 units 4 to 6.
 std::unique_ptr<TWzKbmMemTable> catalogue(bool blocks) {

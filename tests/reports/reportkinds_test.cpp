@@ -13,7 +13,6 @@
 #include "testcluster.h"
 
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QString>
 
@@ -24,12 +23,6 @@
 #include <set>
 
 namespace {
-
-bool callsReportFunction(const std::string& text) {
-    static const QRegularExpression call(QStringLiteral("\\bkveth\\.p\\w*\\s*\\("),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return QString::fromStdString(text).contains(call);
-}
 
 template <typename Widget> bool has(const QWidget& form, const char* name) {
     return form.findChild<Widget*>(QString::fromLatin1(name)) != nullptr;
@@ -134,9 +127,9 @@ TEST(ReportKinds, VariantsSetTheFormAsTheChooserDoes) {
     EXPECT_EQ(FindReportKind(150011).variant->loaiSl, 1);
 }
 
-// A report function runs only for a user with the right to one of its ids: each function a record's id
-// reaches must carry that id; every statement binds only the parameters it holds.
-TEST(ReportKinds, EveryReportFunctionCarriesTheIdsOfTheRecordsThatRunIt) {
+// A guarded statement runs only for a user with the right to one of its ids: each one a record's id reaches
+// must carry that id; every statement binds only the parameters it holds.
+TEST(ReportKinds, EveryGuardedStatementCarriesTheIdsOfTheRecordsThatRunIt) {
     const StatementCatalogue& catalogue = StatementCatalogue::instance();
     std::map<std::string, std::set<long long>> reached;
     for (const ReportKind& kind : ReportKinds())
@@ -145,7 +138,7 @@ TEST(ReportKinds, EveryReportFunctionCarriesTheIdsOfTheRecordsThatRunIt) {
                 const StatementName name = kind.StatementOf(dataSet, variant);
                 const StatementCatalogue::Statement* statement = catalogue.find(name.name);
                 ASSERT_NE(statement, nullptr) << name.name;
-                if (callsReportFunction(statement->text))
+                if (statement->isGuarded())
                     reached[name.name].insert(variant.ids.begin(), variant.ids.end());
                 TWzKbmMemTable table;
                 table.SetStatement(name);

@@ -4,6 +4,7 @@
 #include "qtapp.h"
 #include "reportlayout.h"
 #include "reportrenderer.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 
 #include <QDateTime>
@@ -12,17 +13,13 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <map>
 
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
+namespace {
 
 const QByteArray kLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
 <report>
@@ -239,6 +236,40 @@ TEST(ReportLayout, BadFilesGiveTheirNameAndLine) {
     EXPECT_THROW(ReportLayout::Parse("<report><band kind=\"giua\"/></report>", "y.xml"), ReportLayoutError);
     EXPECT_THROW(ReportLayout::Parse("<report><band kind=\"data\"><item x=\"a\"/></band></report>", "y.xml"),
                  ReportLayoutError);
+}
+
+// A catalogue row names the layout and the form gives the headings, the form number among them: a layout that
+// differs from another only in a variable's default is a copy. Comments aside, no two shipped layouts do.
+TEST(ReportLayout, NoTwoShippedLayoutsDifferOnlyInADefault) {
+    const QDir reports(QStringLiteral(ZARED4_TEST_FIXTURES "/../../REPORTS"));
+    const QStringList names = reports.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty());
+    std::map<QString, QString> layoutOfShape;
+    for (const QString& name : names) {
+        QFile file(reports.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QXmlStreamReader xml(&file);
+        QString shape;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                shape += QLatin1Char('<') + xml.name().toString();
+                for (const QXmlStreamAttribute& a : xml.attributes())
+                    if (xml.name() != QLatin1String("variable") || a.name() != QLatin1String("value"))
+                        shape +=
+                            QLatin1Char(' ') + a.name().toString() + QLatin1Char('=') + a.value().toString();
+                shape += QLatin1Char('>');
+            } else if (xml.isEndElement()) {
+                shape += QLatin1String("</>");
+            } else if (xml.isCharacters() && !xml.isWhitespace()) {
+                shape += xml.text().toString();
+            }
+        }
+        ASSERT_FALSE(xml.hasError()) << name.toStdString() << ": " << xml.errorString().toStdString();
+        const auto [first, added] = layoutOfShape.emplace(shape, name);
+        EXPECT_TRUE(added) << name.toStdString() << " differs from " << first->second.toStdString()
+                           << " only in a default";
+    }
 }
 
 // A layout and the parts it includes, written into a folder of their own.

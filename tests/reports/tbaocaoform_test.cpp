@@ -2,6 +2,7 @@
 #include "reportform.h"
 #include "reportlauncher.h"
 #include "tbaocaoform.h"
+#include "testfields.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,13 +35,6 @@ TEST(TBAOCAOFORM, ResolveFocusPassesSeparatorsInTheDirectionOfTravel) {
     for (const Case& c : cases)
         EXPECT_EQ(resolveFocus(c.separators, c.previous, c.current), c.expected)
             << c.previous << "->" << c.current;
-}
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
 }
 
 TEST(TBAOCAOFORM, ArrowKeysSkipSeparatorsAndAcceptOpensTheFocusedReport) {

@@ -10,6 +10,7 @@
 #include "reportheadings.h"
 #include "reportlauncher.h"
 #include "testappserver.h"
+#include "testfields.h"
 #include "treportpreviewform.h"
 #include "trialbalancereports.h"
 
@@ -29,13 +30,6 @@
 namespace {
 
 using Amounts = std::array<Decimal, 8>; // du_no1, du_co1, ps_no, ps_co, lk_no, lk_co, du_no2, du_co2
-
-FieldDef field(const char* name) {
-    FieldDef f;
-    f.name = name;
-    f.type = ValueType::Text;
-    return f;
-}
 
 std::unique_ptr<TWzKbmMemTable> catalogue(const std::vector<std::pair<std::string, std::string>>& rows) {
     auto table = std::make_unique<TWzKbmMemTable>();

@@ -2,6 +2,7 @@
 // group headings merged over each group's columns and everything to their right moved along.
 #include "producedfiles.h"
 #include "qtapp.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 #include "xlsxtemplate.h"
 
@@ -13,13 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 // Heading rows over the band column C (group, then label), a row band over the lines with a total of the
 // band's cells in D, a note column E right of the band, a title merged across all of them and the print area.

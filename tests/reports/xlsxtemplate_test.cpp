@@ -1,6 +1,7 @@
 #include "documentconverter.h"
 #include "producedfiles.h"
 #include "qtapp.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 #include "xlsxtemplate.h"
 
@@ -16,13 +17,6 @@
 #include <map>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 // A template: a heading from the header table, a band of one row over P1, a total under it, a merged
 // note and the print area.

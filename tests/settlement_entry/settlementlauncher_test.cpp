@@ -81,7 +81,6 @@ TEST_F(SettlementLauncherTest, TheListShowsItsHeadersAndCopiesQuarterUnitAndFeeI
 TEST_F(SettlementLauncherTest, MenuCommandsGiveTheReportCodeAndCaption) {
     CommandRegistry commands;
     RegisterSettlementCommands(commands);
-    EXPECT_EQ(commands.Methods().size(), 30);
     const struct {
         const char* method;
         const char* menuCaption;

@@ -4,6 +4,7 @@
 #include "linetransfer.h"
 #include "rowpresentation.h"
 #include "settlementprofiles.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,6 @@ const Action& actionOf(const StatementProfile& p, std::string_view objectName) {
     throw std::runtime_error("no action " + std::string(objectName));
 }
 
-FieldDef field(const std::string& name, ValueType type = ValueType::Decimal) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
 Value amount(const char* text) {
     return text ? Value(Decimal::parseDisplay(text)) : Value();
 }
@@ -39,7 +33,7 @@ TEST(SettlementRulesTest, EachTypedAmountKeepsTheLinesTotalsRight) {
     std::vector<FieldDef> fields;
     for (const char* f : {"cot06", "cot07", "cot08", "cot09", "cot10", "cot11", "cot12", "cot13", "cot15",
                           "cot17", "tien1_ps", "tien2_ps", "tien3_ps", "tien4_ps", "tien5_ps", "tong_ps"})
-        fields.push_back(field(f));
+        fields.push_back(field(f, ValueType::Decimal));
     const struct {
         const char* launcher;
         std::vector<std::pair<const char*, const char*>> typed;
@@ -87,16 +81,20 @@ TEST(SettlementRulesTest, EachTypedAmountKeepsTheLinesTotalsRight) {
 class B06TransferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<FieldDef> fields = {field("ma_hieu", ValueType::Text), field("so_ps"), field("sn_ps"),
-                                        field("so_lk"), field("sn_lk")};
+        std::vector<FieldDef> fields = {field("ma_hieu", ValueType::Text), field("so_ps", ValueType::Decimal),
+                                        field("sn_ps", ValueType::Decimal),
+                                        field("so_lk", ValueType::Decimal),
+                                        field("sn_lk", ValueType::Decimal)};
         std::vector<TWzKbmMemTable::RowValues> rows;
         for (const char* code : {"01", "02", "03", "04", "02A"})
             rows.push_back({Value(code), amount("5"), amount("1"), amount("50"), amount("10")});
         lines.LoadRows(fields, rows);
     }
     void fetched(TWzKbmMemTable& rows, std::vector<std::vector<const char*>> values) {
-        std::vector<FieldDef> fields = {field("ma_hieu", ValueType::Text), field("so_ps"), field("sn_ps"),
-                                        field("so_lk"), field("sn_lk")};
+        std::vector<FieldDef> fields = {field("ma_hieu", ValueType::Text), field("so_ps", ValueType::Decimal),
+                                        field("sn_ps", ValueType::Decimal),
+                                        field("so_lk", ValueType::Decimal),
+                                        field("sn_lk", ValueType::Decimal)};
         std::vector<TWzKbmMemTable::RowValues> out;
         for (const auto& v : values)
             out.push_back({Value(v[0]), amount(v[1]), amount(v[2]), amount(v[3]), amount(v[4])});
@@ -174,10 +172,10 @@ TEST(SettlementRulesTest, TransfersFindTheLineOfTheWholeCode) {
         for (const auto& key : spec.rowKeys)
             rowFields.push_back(field(key, ValueType::Text));
         for (const auto& t : spec.targets) {
-            lineFields.push_back(field(t.target));
+            lineFields.push_back(field(t.target, ValueType::Decimal));
             if (!t.plusOwn.empty() && t.plusOwn != t.target)
-                lineFields.push_back(field(t.plusOwn));
-            rowFields.push_back(field(t.source));
+                lineFields.push_back(field(t.plusOwn, ValueType::Decimal));
+            rowFields.push_back(field(t.source, ValueType::Decimal));
         }
         std::vector<TWzKbmMemTable::RowValues> lineValues;
         for (const Keys& keys : c.lines) {

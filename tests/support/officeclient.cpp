@@ -40,7 +40,7 @@ int currentYear() {
 
 TWzKbmMemTable sysvars() {
     TWzKbmMemTable table;
-    table.SetStatement(Statements::qdSysvar);
+    table.SetStatement(Statements::qSysvar);
     table.SetTableName("kveth.sysvar");
     table.SetKeyFields("ma_dv2;nam;varname");
     table.ParamByName("pnam").setValue(currentYear());

@@ -2,6 +2,7 @@
 #include "msgboxrecorder.h"
 #include "rightsediting.h"
 #include "rightstreemodel.h"
+#include "testfields.h"
 #include "tquyenform.h"
 #include "twzmemtablemodel.h"
 
@@ -12,13 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef def;
-    def.name = name;
-    def.type = type;
-    return def;
-}
 
 // Menu items as the server lists them: "Hệ thống" with two children, one of which has a child; a report
 // group without a parent in the list; an item whose parent points back at itself.

@@ -1,5 +1,6 @@
 #include "dataerror.h"
 #include "datasetcodec.h"
+#include "testfields.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,6 @@ namespace {
 
 Decimal d(const char* text) {
     return Decimal::parse(text);
-}
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
 }
 
 std::vector<FieldDef> everyType() {

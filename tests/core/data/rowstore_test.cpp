@@ -1,22 +1,16 @@
 #include "dataerror.h"
 #include "datasetcodec.h"
 #include "rowstore.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
 std::vector<FieldDef> everyKind() {
-    return {field("B", ValueType::Bool),     field("I", ValueType::Int),  field("D", ValueType::Decimal),
-            field("F", ValueType::Double),   field("T", ValueType::Text), field("NGAY", ValueType::Date),
+    return {field("B", ValueType::Bool),        field("I", ValueType::Int),  field("D", ValueType::Decimal),
+            field("F", ValueType::Double),      field("T", ValueType::Text), field("NGAY", ValueType::Date),
             field("LUC", ValueType::Timestamp), field("X", ValueType::Bytes)};
 }
 
@@ -38,8 +32,8 @@ std::vector<std::vector<Value>> edgeRows(std::size_t longText = 100000) {
     rows.push_back({Value(), std::numeric_limits<std::int64_t>::max(), d("-36028797018963968"), 1e300,
                     std::string(longText, 'x'), Date::make(9999, 12, 31), Timestamp(), Bytes()});
     rows.push_back({true, 0, d("36028797018963968"), Value(), "", Value(), Value(), Value()});
-    rows.push_back({false, -1, d("-99999999999999999999999999999999999.999"), 0.0, Value(), Value(), Value(),
-                    Value()});
+    rows.push_back(
+        {false, -1, d("-99999999999999999999999999999999999.999"), 0.0, Value(), Value(), Value(), Value()});
     rows.push_back({Value(), Value(), d("0.00000000000000000000000000000000000001"), Value(), Value(),
                     Value(), Value(), Value()});
     rows.push_back(std::vector<Value>(8));
@@ -112,8 +106,8 @@ TEST(RowStoreTest, TableEditsSurviveCompaction) {
     std::vector<std::vector<Value>> rows;
     for (int i = 0; i < 300; ++i)
         rows.push_back({i, "Đơn vị số " + std::to_string(i), Decimal(i * 100 + 25, 2), Value()});
-    table.LoadRows({field("ID", ValueType::Int), field("TEN", ValueType::Text), field("SO", ValueType::Decimal),
-                    field("NGAY", ValueType::Date)},
+    table.LoadRows({field("ID", ValueType::Int), field("TEN", ValueType::Text),
+                    field("SO", ValueType::Decimal), field("NGAY", ValueType::Date)},
                    rows);
     for (int round = 0; round < 40; ++round)
         for (int r = 0; r < 300; r += 7) {
@@ -145,9 +139,8 @@ TEST(RowStoreTest, TableEditsSurviveCompaction) {
     EXPECT_EQ(delta.rows.back().current, (std::vector<Value>{1000, "", Value(), Value()}));
     EXPECT_EQ(delta.rows[2].current[2].toText(), "1.5");
 
-    table.SetFilter([](const TWzKbmMemTable::RowView& row) {
-        return !row.isNull(3) && row[3].asDate().month == 4;
-    });
+    table.SetFilter(
+        [](const TWzKbmMemTable::RowView& row) { return !row.isNull(3) && row[3].asDate().month == 4; });
     EXPECT_EQ(table.RecordCount(), 43);
     EXPECT_EQ(table.FieldValue("ID"), Value(0));
     table.SetFilter({});

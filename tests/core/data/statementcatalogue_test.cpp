@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 
 TEST(StatementCatalogue, FindsStatementsByNameWithTheirTextsAndTables) {
@@ -45,10 +49,10 @@ TEST(StatementCatalogue, RefusesMalformedFiles) {
              "-- @name a-b: x\nselect 1\n",
              "-- @name a: x\n\n-- @name b: y\nselect 1\n", // empty statement
              "-- @ old style\nselect 1\n",                 // header without a name
-             "-- @rid 1\n-- @name a: x\nselect 1\n",      // report ids before any statement
-             "-- @name a: x\nselect 1\n-- @rid 1\n",      // report ids after the text
-             "-- @name a: x\n-- @rid 1,x\nselect 1\n",    // not a number
-             "-- @name a: x\n-- @rid\nselect 1\n",        // no ids
+             "-- @rid 1\n-- @name a: x\nselect 1\n",       // report ids before any statement
+             "-- @name a: x\nselect 1\n-- @rid 1\n",       // report ids after the text
+             "-- @name a: x\n-- @rid 1,x\nselect 1\n",     // not a number
+             "-- @name a: x\n-- @rid\nselect 1\n",         // no ids
              "-- @name a: x\n-- @rid 1\n-- @rid 2\nselect 1\n",
          })
         EXPECT_THROW(StatementCatalogue({file}), std::invalid_argument) << file;
@@ -60,6 +64,24 @@ TEST(StatementCatalogue, TheProgramsNamesAreItsStatements) {
     EXPECT_NE(catalogue.text(Statements::qNextId.name).find("g_id"), std::string::npos);
     for (const auto& s : catalogue.statements())
         EXPECT_FALSE(s.description.empty()) << s.name << " needs a description";
+}
+
+// One SQL text, one name: a report that needs another's statement names it in its "-- @rid" line instead of a
+// copy under a name of its own. Texts compare without their comment lines, blanks folded and in lower case.
+TEST(StatementCatalogue, NoTextStandsUnderTwoNames) {
+    std::map<std::string, std::string> nameOfText;
+    for (const auto& s : StatementCatalogue::instance().statements()) {
+        std::string code;
+        std::istringstream lines(s.text);
+        for (std::string line; std::getline(lines, line);)
+            if (StatementCatalogue::foldWhiteSpace(line).rfind("--", 0) != 0)
+                code += line + '\n';
+        std::string folded = StatementCatalogue::foldWhiteSpace(code);
+        std::transform(folded.begin(), folded.end(), folded.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto [first, added] = nameOfText.emplace(folded, s.name);
+        EXPECT_TRUE(added) << s.name << " repeats the text of " << first->second;
+    }
 }
 
 TEST(StatementCatalogue, APlainReadCallsNoFunctionOfOurs) {

@@ -1,4 +1,5 @@
 #include "dataerror.h"
+#include "testfields.h"
 #include "thamsotable.h"
 #include "twzkbmmemtable.h"
 
@@ -8,14 +9,6 @@ namespace {
 
 Decimal d(const char* text) {
     return Decimal::parse(text);
-}
-
-FieldDef field(const char* name, ValueType type, bool required = false) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.required = required;
-    return f;
 }
 
 // Three units of a report; ids as the database gave them.

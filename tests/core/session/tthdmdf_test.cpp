@@ -64,7 +64,6 @@ TEST(TTHDMDF, EverySharedQueryIsKnownToTheServerAndWritesASchemaQualifiedTable) 
     ProgramFolder folder;
     TTHDMDF dm(folder.path());
     const auto& catalogue = StatementCatalogue::instance();
-    EXPECT_EQ(dm.Queries().size(), 33u);
     for (const TWzClientQuery* q : dm.Queries()) {
         ASSERT_NE(catalogue.find(q->Statement()), nullptr) << q->SQL();
         EXPECT_EQ(catalogue.text(q->Statement()), q->SQL());

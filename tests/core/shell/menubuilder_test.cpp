@@ -1,4 +1,5 @@
 #include "menubuilder.h"
+#include "testfields.h"
 #include "twzkbmmemtable.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,6 @@
 #include <functional>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 MenuRow row(qint64 id, std::optional<qint64> pid, const QString& caption, int baseright = 0,
             int khongsd = 0) {

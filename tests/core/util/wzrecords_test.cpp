@@ -1,4 +1,5 @@
 #include "dataerror.h"
+#include "testfields.h"
 #include "wzrecords.h"
 
 #include <QString>
@@ -6,15 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-FieldDef field(const char* name, ValueType type, int size = 0, bool required = false) {
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.required = required;
-    return f;
-}
 
 std::string text(const TWzKbmMemTable& table, int row, const char* name) {
     const Value& value = table.RowAt(row).value(name);
@@ -30,7 +22,7 @@ protected:
                         {{1, "DV01", "  Sở Tài chính  ", Decimal::parse("1000.50")},
                          {2, "DV02X", "   ", Decimal::parse("-20")},
                          {3, "DV03", Value(), Value()}});
-        destination.LoadRows({field("ma_dv", ValueType::Text, 4, true), field("ten", ValueType::Text),
+        destination.LoadRows({field("ma_dv", ValueType::Text, true, 4), field("ten", ValueType::Text),
                               field("so_tien", ValueType::Decimal), field("ghi_chu", ValueType::Text)},
                              {});
     }
