@@ -107,9 +107,7 @@ BEGIN
                   x.tk413, x.tk421, x.tk4311, x.tk4318, x.tk4681, x.tk4688, x.cot_tc, x.ma_kh, x.ten_kh,
                   x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin),
     gone AS (
-        DELETE FROM kveth.b0tc b
-         USING (SELECT unnest(d.stored[d.wanted + 1:]) AS id FROM d) o
-         WHERE b.id = o.id),
+        DELETE FROM kveth.b0tc b WHERE b.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))),
     saved AS (
         INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc,
                                 so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong,
@@ -188,7 +186,8 @@ BEGIN
          WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam
          GROUP BY coalesce(e.tk, e.tk_dv)),
     -- per distinct line: the ids storing it and how many times the receipt wants it (the closing balances
-    -- are the unit's own entry, which a receipt clears)
+    -- are the unit's own entry, which a receipt clears); the surplus ids are deleted by the primary key
+    -- (joined, the planner may read the whole table for a few ids)
     d AS MATERIALIZED (
         SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
                count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted, x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co
@@ -199,9 +198,7 @@ BEGIN
                 SELECT NULL, g.tk, g.du_no1, g.du_co1, g.ps_no, g.ps_co, g.lk_no, g.lk_co, NULL, NULL FROM g) x
          GROUP BY x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co, x.du_no2, x.du_co2),
     gone AS (
-        DELETE FROM kveth.cdtk c
-         USING (SELECT unnest(d.stored[d.wanted + 1:]) AS id FROM d) o
-         WHERE c.id = o.id
+        DELETE FROM kveth.cdtk c WHERE c.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
         RETURNING 1),
     -- after the deletions (the sub-select runs first), so that a changed account does not meet its old line
     -- in the unique index
@@ -271,9 +268,7 @@ BEGIN
                  GROUP BY w.ma_ct, w.lk) x
          GROUP BY x.ma_ct, x.loai_khoan, x.loai, x.khoan, x.tien),
     gone AS (
-        DELETE FROM kveth.b01qt b
-         USING (SELECT unnest(d.stored[d.wanted + 1:]) AS id FROM d) o
-         WHERE b.id = o.id
+        DELETE FROM kveth.b01qt b WHERE b.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
         RETURNING 1),
     -- after the deletions (the sub-select runs first): a changed line must not meet its old one in the
     -- unique index
@@ -368,9 +363,7 @@ BEGIN
                   x.tien1_lk, x.tien2_lk, x.tien3_lk, x.tien4_lk, x.tien5_lk, x.tien6_lk, x.tien7_lk, x.tien8_lk,
                   x.tien9_lk, x.tong_ps, x.tong_lk, x.ma_muc),
     gone AS (
-        DELETE FROM kveth.f0101qt f
-         USING (SELECT unnest(d.stored[d.wanted + 1:]) AS id FROM d) o
-         WHERE f.id = o.id
+        DELETE FROM kveth.f0101qt f WHERE f.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
         RETURNING 1),
     -- after the deletions (the sub-select runs first): a changed line must not meet its old one in the
     -- unique index
