@@ -78,7 +78,7 @@ BEGIN
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
     -- the report's lines as received; the stored lines are compared with them, and only those that differ
-    -- are deleted and inserted (a customer line is stored as often as the import holds it)
+    -- are deleted and inserted (identical lines are counted: a line stored twice loses its copy)
     WITH n AS (
         SELECT m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc, e.so_dau, e.so_cuoi, e.cot1, e.cot2,
                e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9, e.tong_cong, e.du_dau, e.tk411, e.tk413,
@@ -190,7 +190,8 @@ BEGIN
     -- (joined, the planner may read the whole table for a few ids)
     d AS MATERIALIZED (
         SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
-               count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted, x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co
+               count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
+               x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co
           FROM (SELECT c.id, c.tk, c.du_no1, c.du_co1, c.ps_no, c.ps_co, c.lk_no, c.lk_co, c.du_no2, c.du_co2
                   FROM kveth.cdtk c
                  WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv
