@@ -2,15 +2,16 @@
 // application server: (a) a 10,000-line B01/BCTC, function + fetch + layout + PDF; (b) B01/BCQT over 2,000
 // units x 40 lines x 12 classifications, function + fetch + cross-tab + PDF. Client side alone: layout of a
 // 10,000-line report to PDF, a 2,000-column settlement cross-tab paged four columns a block, and XLSX export
-// and template fill of 100,000 cells; the trial balance and the B1TK workbook over 2,000 units (a cluster of
-// their own); the settlement reports' part I, part II and B07, the per-unit part-I listing to XLSX and the
-// checks of group KT99 (a cluster of their own); the B01.1 approval notice workbook (40 lines x 60 columns,
-// 500 part-II rows); (l) the part-I listing of 80,000 and 400,000 rows to XLSX beside libxlsxwriter writing
-// the same cells, with the memory the fill takes. Run it pinned and on all cores (the cluster inherits the
-// pinning):
+// and template fill of 100,000 cells; (e) the trial balance over 2,000 and 10,000 units beside a GROUP BY of
+// its rows and (f) the B1TK workbook over 2,000 units (a cluster of their own for each size); the settlement
+// reports' part I, part II and B07, the per-unit part-I listing to XLSX and the checks of group KT99 (a
+// cluster of their own); the B01.1 approval notice workbook (40 lines x 60 columns, 500 part-II rows); (l)
+// the part-I listing of 80,000 and 400,000 rows to XLSX beside libxlsxwriter writing the same cells, with the
+// memory the fill takes. Run it pinned and on all cores (the cluster inherits the pinning):
 //   taskset -c 0,1 build/bench/report_bench
 //   build/bench/report_bench
-// --client leaves out the server part; --listing runs (l) alone. Prints the median of five runs of each.
+// --client leaves out the server part; --listing runs (l) alone, --trial-balance (e) and (f) alone. Prints
+// the median of five runs of each.
 // --small: 20 units and a few hundred lines, rows or columns in each case, one run of each.
 #include "approvalnotice.h"
 #include "benchsupport.h"
@@ -106,10 +107,6 @@ PgResult runStatement(PgConnection& connection, const char* name,
     return connection.exec(scanned.sql, params);
 }
 
-// (e) The consolidated trial balance over 2,000 units x 300 accounts (30 parents sent beside their 270
-// sub-accounts) at level 12, then the same number of rows over a chart of 3,000 accounts, and (f) the B1TK
-// workbook of one parent account for the 2,000 units: the server function and its rows, then the header and
-// the template fill. On a throwaway cluster of its own.
 // The cross-tab in blocks of four columns, the first on `first` and the others on `further`, to one PDF;
 // returns the number of blocks.
 int writeCrossTabPdf(const CrossTab& tab, const ReportLayout& first, const ReportLayout& further,
@@ -130,12 +127,41 @@ int writeCrossTabPdf(const CrossTab& tab, const ReportLayout& first, const Repor
     return static_cast<int>(plan.size());
 }
 
-void benchTrialBalance(const QTemporaryDir& dir) {
-    const int unitCount = units();
+// (e) The consolidated trial balance of year `year` (level 12) beside a plain GROUP BY of the period's rows
+// by account with the eight sums, the two timed in turns within the same rounds so that both see the same
+// load. Without `targetMs` the target is twice the GROUP BY.
+void benchTrialBalanceLines(PgConnection& app, int year, const QString& what,
+                            std::optional<double> targetMs = std::nullopt) {
+    const std::string anchor = "SELECT tk, sum(du_no1), sum(du_co1), sum(ps_no), sum(ps_co), sum(lk_no), "
+                               "sum(lk_co), sum(du_no2), sum(du_co2) FROM kveth.cdtk WHERE ma_dv2 = 'T1' AND "
+                               "nam = " +
+                               std::to_string(year) + " AND qui = 1 GROUP BY tk";
+    std::vector<double> cdtk, groupBy;
+    int accounts = 0;
+    for (int round = 0; round < runs(); ++round) {
+        auto start = BenchClock::now();
+        app.exec(anchor);
+        groupBy.push_back(msSince(start));
+        start = BenchClock::now();
+        accounts =
+            runStatement(app, "qCDTKFunction",
+                         {{"pma_dv2", "T1"}, {"pnam", std::to_string(year)}, {"pqui", "1"}, {"pbactk", "12"}})
+                .rows();
+        cdtk.push_back(msSince(start));
+    }
+    expect(accounts > 0, "pcdtk gave no lines");
+    const double ms = median(cdtk), anchorMs = median(groupBy);
+    report(qPrintable(what.arg(accounts)), ms, targetMs.value_or(2 * anchorMs));
+    std::printf("    its GROUP BY: %.1f ms; pcdtk %.2fx (target 2x); load average %s\n", anchorMs,
+                ms / anchorMs, loadAverage().c_str());
+}
+
+// (e) at one number of units; with (f) at the first.
+void benchTrialBalanceOf(int unitCount, const QTemporaryDir& dir) {
     BenchDatabase bench("zared4-tbbench-");
     PgConnection admin(bench.superuserConninfo());
     admin.exec("INSERT INTO kveth.dmdv(ma_dv2, nam, ma_hieu, ten_hieu) SELECT 'T1', 2025, 'U' || "
-               "lpad(g::text, 4, '0'), "
+               "lpad(g::text, 5, '0'), "
                "'Đơn vị số ' || g FROM generate_series(1, " +
                std::to_string(unitCount) + ") g");
     admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
@@ -146,21 +172,7 @@ void benchTrialBalance(const QTemporaryDir& dir) {
         "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co) "
         "SELECT 'T1', 2025, 1, d.ma_hieu, t.ma_hieu, 1000 + length(t.ma_hieu), 0, 250, 125, 500, 375 "
         "FROM kveth.dmdv d, kveth.dmtk t WHERE d.ma_dv2 = 'T1' AND t.ma_dv2 = 'T1'");
-    admin.exec("VACUUM ANALYZE");
-    PgConnection app(bench.appConninfo());
-    int accounts = 0;
-    const double cdtkMs = medianMs(runs(), [&] {
-        accounts = runStatement(app, "qCDTKFunction",
-                                {{"pma_dv2", "T1"}, {"pnam", "2025"}, {"pqui", "1"}, {"pbactk", "12"}})
-                       .rows();
-    });
-    expect(accounts > 0, "pcdtk gave no lines");
-    report(qPrintable(QStringLiteral("(e) pcdtk, %1 units x 300 accounts (%2 lines)")
-                          .arg(counted(unitCount))
-                          .arg(accounts)),
-           cdtkMs, 1000);
-    // The same number of rows over a chart of 3,000 accounts: each unit sends the 30 parents of its
-    // tenth.
+    // The same number of rows over a chart of 3,000 accounts: each unit sends the 30 parents of its tenth.
     admin.exec("INSERT INTO kveth.dmtk(ma_dv2, nam, ma_hieu, ten_hieu, loai_tk, trong_bang) "
                "SELECT 'T1', 2026, (1000 + p)::text || CASE WHEN c = 0 THEN '' ELSE c::text END, "
                "'Tài khoản ' || p || '.' || c, CASE WHEN c = 0 THEN 'T' ELSE 'C' END, 1 "
@@ -171,17 +183,19 @@ void benchTrialBalance(const QTemporaryDir& dir) {
         "ELSE c::text END, 1000 + c, 0, 250, 125, 500, 375 FROM generate_series(1, " +
         std::to_string(unitCount) +
         ") g JOIN kveth.dmdv d ON d.ma_dv2 = 'T1' AND d.nam = 2025 AND "
-        "d.ma_hieu = 'U' || lpad(g::text, 4, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
-    admin.exec("VACUUM ANALYZE kveth.cdtk");
-    const double wideMs = medianMs(runs(), [&] {
-        accounts = runStatement(app, "qCDTKFunction",
-                                {{"pma_dv2", "T1"}, {"pnam", "2026"}, {"pqui", "1"}, {"pbactk", "12"}})
-                       .rows();
-    });
-    report(qPrintable(QStringLiteral("(e) pcdtk, %1 units x 3,000 accounts (%2 lines)")
-                          .arg(counted(unitCount))
-                          .arg(accounts)),
-           wideMs, 2000);
+        "d.ma_hieu = 'U' || lpad(g::text, 5, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
+    admin.exec("VACUUM ANALYZE");
+    PgConnection app(bench.appConninfo());
+    const bool first = unitCount == units();
+    const auto target = first ? std::optional<double>(1000) : std::nullopt;
+    benchTrialBalanceLines(
+        app, 2025, QStringLiteral("(e) pcdtk, %1 units x 300 accounts (%2 lines)").arg(counted(unitCount)),
+        target);
+    benchTrialBalanceLines(
+        app, 2026, QStringLiteral("(e) pcdtk, %1 units x 3,000 accounts (%2 lines)").arg(counted(unitCount)),
+        target);
+    if (!first)
+        return;
 
     TWzKbmMemTable rows, totals, dbf2;
     const double fetchMs = medianMs(runs(), [&] {
@@ -232,6 +246,11 @@ void benchTrialBalance(const QTemporaryDir& dir) {
            fillMs, 1000);
     report(qPrintable(QStringLiteral("(f) B1TK, %1 units to XLSX in all").arg(counted(unitCount))),
            fetchMs + fillMs, 1000);
+}
+
+void benchTrialBalance(const QTemporaryDir& dir) {
+    for (const int unitCount : {units(), BenchMode::pick(10000, 40)})
+        benchTrialBalanceOf(unitCount, dir);
 }
 
 // (d) The notes document B04/BCTC: 5,000 lines (300 small) cut into the shipped template's 79 sections and
@@ -913,11 +932,19 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (QCoreApplication::arguments().contains(QStringLiteral("--listing"))) {
-        runCase("listing", [&] { benchListing(dir); });
-        std::printf("load average: %s\n", loadAverage().c_str());
-        return failed ? 1 : 0;
-    }
+    // Cases that can run alone.
+    struct Alone {
+        const char* option;
+        const char* what;
+        void (*work)(const QTemporaryDir&);
+    };
+    for (const Alone& alone : {Alone{"--listing", "listing", benchListing},
+                               Alone{"--trial-balance", "trial balance", benchTrialBalance}})
+        if (QCoreApplication::arguments().contains(QLatin1String(alone.option))) {
+            runCase(alone.what, [&] { alone.work(dir); });
+            std::printf("load average: %s\n", loadAverage().c_str());
+            return failed ? 1 : 0;
+        }
     if (!QCoreApplication::arguments().contains(QStringLiteral("--client"))) {
         runCase("server", [&] { benchServer(dir); });
         runCase("consolidated B01", [&] { benchConsolidatedB01(dir); });

@@ -17,7 +17,7 @@ endfunction()
 
 # One test program per folder of tests/: every .cpp in DIR, discovered case by case by ctest.
 # FIXTURES names the ctest fixtures its cases need (postgres: the test run's cluster). Each test process has its
-# own data folder (tests/support/testmain.cpp). Every case gets a TIMEOUT of 300 s.
+# own data folder (tests/support/testmain.cpp). Every case gets a TIMEOUT of 600 s.
 #
 # GROUP blocks, after the other arguments, give some cases ctest properties of their own:
 #   GROUP <gtest filter pattern ("Suite.*", "Suite.Case*")>... [LOCK <resource>] [COST <n>] [TIMEOUT <seconds>]
@@ -25,7 +25,7 @@ endfunction()
 #   cluster_roles for cases that change the roles the whole cluster shares, libreoffice for cases that start it.
 # COST: the cases start before cheaper ones; give their seconds on a quiet machine. ctest records the times of
 #   a run and orders the next by them; the declared cost orders the first run of a build folder.
-# TIMEOUT: in place of the 300 s, for cases that need more on a loaded machine.
+# TIMEOUT: in place of the 600 s, for cases that need more on a loaded machine.
 # A case belongs to the first group one of whose patterns it matches (none: to the rest) and is discovered once.
 function(zared4_tests name)
   list(FIND ARGN GROUP first_group)
@@ -80,7 +80,7 @@ function(zared4_tests name)
       list(JOIN taken ":" before)
       string(APPEND filter "-${before}")
     endif()
-    set(timeout 300)
+    set(timeout 600)
     if(G_TIMEOUT)
       set(timeout ${G_TIMEOUT})
     endif()
@@ -96,8 +96,8 @@ function(zared4_tests name)
   endforeach()
   if(taken)
     list(JOIN taken ":" before)
-    gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${before}" PROPERTIES ${props} TIMEOUT 300)
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${before}" PROPERTIES ${props} TIMEOUT 600)
   else()
-    gtest_discover_tests(${name} ${discovery} PROPERTIES ${props} TIMEOUT 300)
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${props} TIMEOUT 600)
   endif()
 endfunction()

@@ -10,11 +10,6 @@
 
 namespace {
 
-// Column width in characters to points, as Excel draws it (7-pixel digits, 5 pixels of padding).
-double widthPoints(double characters) {
-    return (characters * 7 + 5) * 72.0 / 96.0;
-}
-
 constexpr double kDotsPerPoint = ReportFonts::kDpi / 72.0;
 
 } // namespace
@@ -56,7 +51,7 @@ XlsxRowFit::Measure& XlsxRowFit::For(unsigned style, int first, int last) {
     double points = 0;
     for (int c = first; c <= last; ++c) {
         const auto found = widths_.find(c);
-        points += widthPoints(found == widths_.end() ? defaultWidth_ : found->second);
+        points += WidthPoints(found == widths_.end() ? defaultWidth_ : found->second);
     }
     points -= 3;
     const std::size_t index = std::min<std::size_t>(style, looks_.size() - 1);
@@ -91,6 +86,10 @@ double XlsxRowFit::Measure::Height(std::string_view text) {
         lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     }
     return lines * lineSpacing_ / kDotsPerPoint + 3;
+}
+
+double XlsxRowFit::WidthPoints(double characters) {
+    return (characters * 7 + 5) * 72.0 / 96.0;
 }
 
 std::string XlsxRowFit::HeightText(double points) {

@@ -43,6 +43,8 @@ public:
     Measure& For(unsigned style, int first, int last);
     // The row height as the sheet writes it: rounded to quarter points.
     static std::string HeightText(double points);
+    // A column width in characters in points, as Excel draws it (7-pixel digits, 5 pixels of padding).
+    static double WidthPoints(double characters);
 
 private:
     struct Look {

@@ -3,6 +3,7 @@
 #include "outputfolder.h"
 #include "twzkbmmemtable.h"
 #include "xlsxpackage.h"
+#include "xlsxpagekeep.h"
 #include "xlsxrowfit.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -632,7 +634,8 @@ public:
         int number = 0;
         std::string attributes, unfitted; // the second without ht and customHeight
         std::vector<Cell> cells;
-        double height = 0; // of the cells without tags
+        double height = 0;         // of the cells without tags
+        double templateHeight = 0; // as the template sets it; 0: the sheet's default
     };
 
     BandWriter(const Band& band, const TWzKbmMemTable* table, int count)
@@ -643,6 +646,7 @@ public:
     std::vector<Row>& rows() { return rows_; }
     void later(const Shift& shift) { later_.push_back(shift); }
     void fitFrom(int row) { fitFrom_ = row; }
+    void keep(XlsxPageKeep* keep) { keep_ = keep; }
 
     // Appends copy `k` of the band to `out`.
     void writeCopy(int k, std::string& out) {
@@ -706,6 +710,8 @@ public:
             out += '>';
             out += cells_;
             out += "</row>";
+            if (keep_)
+                keep_->Row(number, height > 0 ? height : row.templateHeight);
         }
     }
 
@@ -766,6 +772,7 @@ private:
     const TWzKbmMemTable* table_;
     int count_;
     int fitFrom_ = 0;
+    XlsxPageKeep* keep_ = nullptr;
     std::vector<Row> rows_;
     std::vector<Merge> merges_;
     std::vector<Shift> later_;
@@ -782,6 +789,7 @@ void compileBand(BandWriter& writer, const std::vector<pugi::xml_node>& rows, co
         compiled.number = row.attribute("r").as_int();
         compiled.attributes = attributesBut(row, {"r"});
         compiled.unfitted = attributesBut(row, {"r", "ht", "customHeight"});
+        compiled.templateHeight = row.attribute("ht").as_double(0);
         for (pugi::xml_node cell : row.children("c")) {
             BandWriter::Cell c;
             const std::string ref = cell.attribute("r").value();
@@ -852,13 +860,15 @@ void fitRows(pugi::xml_node root, XlsxRowFit& fit, int fitFrom, const std::vecto
 // Where the sheet's XML takes a band's rows, and its merges.
 constexpr std::string_view kBandMark = "zared4-band-";
 constexpr std::string_view kMergesMark = "zared4-band-merges";
+// Where the sheet takes the page breaks that keep a range together, worked out once the bands are written.
+constexpr std::string_view kBreaksMark = "zared4-band-breaks";
 
 // The sheet as it is zipped: the template's XML with each band's copies written in at its mark, a piece of
 // some rows at a time.
 class SheetStream {
 public:
-    SheetStream(std::string xml, std::vector<std::unique_ptr<BandWriter>>& bands)
-        : xml_(std::move(xml)), bands_(bands) {}
+    SheetStream(std::string xml, std::vector<std::unique_ptr<BandWriter>>& bands, const XlsxPageKeep* keep)
+        : xml_(std::move(xml)), bands_(bands), keep_(keep) {}
 
     bool next(std::string& piece) {
         constexpr std::size_t kPiece = 1 << 18;
@@ -888,7 +898,9 @@ public:
             const std::string name = xml_.substr(mark + 4, close - mark - 4);
             at_ = close + 3;
             copy_ = 0;
-            if (name == kMergesMark) {
+            if (name == kBreaksMark) {
+                piece += keep_->Breaks();
+            } else if (name == kMergesMark) {
                 merges_ = true;
                 bandIndex_ = 0;
                 band_ = bands_.empty() ? nullptr : bands_[0].get();
@@ -903,11 +915,27 @@ private:
     std::string xml_;
     std::size_t at_ = 0;
     std::vector<std::unique_ptr<BandWriter>>& bands_;
+    const XlsxPageKeep* keep_;
     BandWriter* band_ = nullptr;
     std::size_t bandIndex_ = 0;
     bool merges_ = false;
     int copy_ = 0;
 };
+
+// The breaks' mark goes where the worksheet's schema puts rowBreaks: before the first part that follows them.
+void insertBreaksMark(pugi::xml_node worksheet) {
+    static const std::set<std::string_view> after = {
+        "colBreaks",  "customProperties", "cellWatches",     "ignoredErrors", "smartTags",
+        "drawing",    "legacyDrawing",    "legacyDrawingHF", "drawingHF",     "picture",
+        "oleObjects", "controls",         "webPublishItems", "tableParts",    "extLst"};
+    for (pugi::xml_node child : worksheet.children())
+        if (after.count(child.name())) {
+            worksheet.insert_child_before(pugi::node_comment, child)
+                .set_value(std::string(kBreaksMark).c_str());
+            return;
+        }
+    worksheet.append_child(pugi::node_comment).set_value(std::string(kBreaksMark).c_str());
+}
 
 } // namespace
 
@@ -1039,6 +1067,14 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
     if (fit)
         fitRows(root, *fit, fitFrom, sharedUtf8);
     root.remove_child("dimension");
+    std::optional<XlsxPageKeep> keep = XlsxPageKeep::For(root, names);
+    if (keep) {
+        for (const pugi::xml_node row : data.children("row"))
+            keep->Row(row.attribute("r").as_int(), row.attribute("ht").as_double(0));
+        for (const auto& writer : writers)
+            writer->keep(&*keep);
+        insertBreaksMark(root);
+    }
 
     // Formulas moved: Excel works them out again on opening.
     pugi::xml_node calc = workbook.child("workbook").child("calcPr");
@@ -1073,7 +1109,7 @@ void XlsxTemplate::Fill(const QString& templateFile, const QString& outFile,
         package.Write(QStringLiteral("[Content_Types].xml"), save(types));
     }
     package.Write(QStringLiteral("xl/workbook.xml"), save(workbook));
-    auto stream = std::make_shared<SheetStream>(printed(sheet), writers);
+    auto stream = std::make_shared<SheetStream>(printed(sheet), writers, keep ? &*keep : nullptr);
     package.WriteStream(sheetPart, [stream](std::string& piece) { return stream->next(piece); });
     package.Save(outFile);
 }

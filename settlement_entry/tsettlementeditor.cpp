@@ -46,9 +46,11 @@ void warn(const QString& text) {
     MsgBox(MsgDefault::Ok, text, MsgType::Warning, MsgButtons::Ok);
 }
 
-// A pivot takes its columns from the classifications it opened with: new ones come with the next opening.
-QString noClassifications() {
-    return NeededCatalogues::EmptyMessage(NeededCatalogue::Classifications, THDMDF().M_Nam) +
+// What an editor whose rows come from a catalogue at opening says when that catalogue is empty: a pivot takes
+// its columns from the classifications, B06.1 part II its rows from the expense items; new ones come with the
+// next opening.
+QString emptyUntilReopened(NeededCatalogue catalogue) {
+    return NeededCatalogues::EmptyMessage(catalogue, THDMDF().M_Nam) +
            QStringLiteral("\rHãy nhập danh mục này rồi mở lại báo cáo.");
 }
 
@@ -85,7 +87,7 @@ void TSettlementEditor::AddClassifications() {
     if (!pivot || !list)
         return;
     if (list->IsEmpty()) {
-        warn(noClassifications());
+        warn(emptyUntilReopened(NeededCatalogue::Classifications));
         return;
     }
     CommitOpenEditor();
@@ -292,12 +294,18 @@ const Action* TSettlementEditor::addItemsAction() const {
 void TSettlementEditor::tellWhatIsMissing() {
     if (GetPivot()) {
         if (Classifications() && Classifications()->IsEmpty())
-            warn(noClassifications());
+            warn(emptyUntilReopened(NeededCatalogue::Classifications));
         return;
     }
-    const Action* add = addItemsAction();
-    if (!add || !Query().Active())
+    if (!Query().Active())
         return;
+    const Action* add = addItemsAction();
+    if (!add) {
+        // Grouped rows without a picker are made by the launcher from the expense items: none made, none there.
+        if (Profile().shape.kind == ShapeKind::Grouped && Query().IsEmpty())
+            warn(emptyUntilReopened(NeededCatalogue::ExpenseItems));
+        return;
+    }
     if (const auto items = NeededCatalogues::ItemsWithoutSubItems(Query()); !items.empty())
         warn(NeededCatalogues::NoSubItemsMessage(items, itemsOf(*add), THDMDF().M_Nam));
 }

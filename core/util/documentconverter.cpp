@@ -48,7 +48,7 @@ struct RemovedOnExit {
 // Sets `flag` once `timeoutMs` has passed, unless disarmed first.
 class Deadline {
 public:
-    Deadline(std::atomic_bool& flag, int timeoutMs)
+    Deadline(std::atomic_bool& flag, long long timeoutMs)
         : thread_([this, &flag, timeoutMs] {
               std::unique_lock lock(mutex_);
               if (!wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return disarmed_; })) {
@@ -134,7 +134,8 @@ void convertAll(const std::vector<Conversion>& documents, const QString& format,
     int code = 0;
     bool expired = false;
     {
-        Deadline deadline(cancel, options.timeoutMs);
+        Deadline deadline(cancel, static_cast<long long>(options.timeoutMs) *
+                                      static_cast<long long>(documents.size()));
         code = RunConsoleCapture(program, arguments, output, false, {}, &cancel);
         expired = deadline.Expired();
     }

@@ -16,8 +16,9 @@ inline const QString kConversionTimeoutText = QStringLiteral("Chuyển đổi t�
 struct ConvertOptions {
     // The LibreOffice program; empty: $ZARED4_SOFFICE, else soffice or libreoffice on the PATH.
     QString program;
-    // For the whole call, however many documents it converts.
-    int timeoutMs = 120000;
+    // For each document the call converts (the call has their sum): LibreOffice's start and one document take
+    // seconds, but minutes on a machine busy with other work.
+    int timeoutMs = 180000;
 };
 
 // One document to convert and the file to write it to.

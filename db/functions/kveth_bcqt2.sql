@@ -97,20 +97,27 @@ CREATE OR REPLACE FUNCTION kveth.pinsertb061bh2(pma_dv2 text, pnam integer, pqui
 RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE
     added integer;
+    -- the editor has no item picker: with no item given and none ticked, every top-level item is taken
+    every_item boolean := pmuc IS NULL AND NOT EXISTS (
+        SELECT FROM kveth.dmmucchi c WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.ma_hieu1 IS NULL AND c.chk = 1);
 BEGIN
     -- make the part II rows of one expense item (or every ticked item) that the unit's B06.1 of the period lacks
     PERFORM kveth.pktra_qui(pqui);
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     INSERT INTO kveth.b061bh2 (ma_dv2, nam, qui, ma_dv, ma_bc, muc, tieu_muc)
     SELECT pma_dv2, pnam, pqui, pma_dv, pma_bc, d.muc, d.tieu_muc
-      FROM kveth.pdong_muc(false, pma_dv2, pnam, pmuc) d
+      FROM (SELECT pmuc AS muc WHERE NOT every_item
+            UNION ALL
+            SELECT c.ma_hieu FROM kveth.dmmucchi c
+             WHERE every_item AND c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.ma_hieu1 IS NULL) m
+     CROSS JOIN LATERAL kveth.pdong_muc(false, pma_dv2, pnam, m.muc) d
     ON CONFLICT DO NOTHING;
     GET DIAGNOSTICS added = ROW_COUNT;
     RETURN added;
 END
 $$;
 COMMENT ON FUNCTION kveth.pinsertb061bh2(text, integer, integer, text, text, text) IS
-    'Tạo các dòng còn thiếu của phần II B06.1/BHXH của đơn vị trong kỳ cho một mục chi (không có mục: mọi mục cấp trên cùng đã đánh dấu); trả về số dòng đã tạo';
+    'Tạo các dòng còn thiếu của phần II B06.1/BHXH của đơn vị trong kỳ cho một mục chi (không có mục: mọi mục cấp trên cùng đã đánh dấu, hoặc mọi mục cấp trên cùng khi chưa đánh dấu mục nào); trả về số dòng đã tạo';
 
 CREATE OR REPLACE FUNCTION kveth.pdelb061bh2(pma_dv2 text, pnam integer, pqui integer, pma_dv text)
 RETURNS integer LANGUAGE sql AS $$ SELECT kveth.pxoa_ky('b061bh2', pma_dv2, pnam, pqui, pma_dv, NULL) $$;

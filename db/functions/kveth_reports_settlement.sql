@@ -468,7 +468,8 @@ DECLARE
     filled integer;
 BEGIN
     -- B06.1 part II into TMPF0101QT: the details summed over the chosen units and a total row per item
-    -- (no sub-item); the names are the expense items' of the year
+    -- (no sub-item); the names are the expense items' of the year. The editor makes a row for every sub-item
+    -- of every item: only those with a figure, and the items holding them, are printed.
     PERFORM kveth.pktra_qui(pqui);
     PERFORM kveth.ptao_tmp_tmpf0101qt();
     INSERT INTO tmpf0101qt (muc, tieu_muc, tiet, ten_ct, tien1_ps)
@@ -478,7 +479,8 @@ BEGIN
          WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = pqui
            AND ((v_dv IS NULL AND v_khoi IS NULL)
                 OR b.ma_dv IN (SELECT c.ma_dv FROM kveth.pqt_dv_chon(pma_dv2, pnam, v_dv, v_khoi) c))
-         GROUP BY GROUPING SETS ((b.muc), (b.muc, b.tieu_muc, b.tiet)))
+         GROUP BY GROUPING SETS ((b.muc), (b.muc, b.tieu_muc, b.tiet))
+        HAVING bool_or(coalesce(b.so_ps, 0) <> 0))
     SELECT g.muc, g.tieu_muc, g.tiet, m.ten_hieu, g.so_ps
       FROM g
       LEFT JOIN kveth.dmmucchi m ON m.ma_dv2 = pma_dv2 AND m.nam = pnam
@@ -489,7 +491,7 @@ BEGIN
 END
 $$;
 COMMENT ON FUNCTION kveth.pb061bh2(integer, integer, text, text, text) IS
-    'Phần II B06.1/BHXH (bảng b061bh2) của quý pqui và các đơn vị được chọn vào bảng tạm TMPF0101QT (muc, tieu_muc, tiet, ten_ct, tien1_ps = so_ps): các tiểu mục cộng qua các đơn vị, mỗi mục một hàng tổng với tieu_muc trống; trả về số hàng';
+    'Phần II B06.1/BHXH (bảng b061bh2) của quý pqui và các đơn vị được chọn vào bảng tạm TMPF0101QT (muc, tieu_muc, tiet, ten_ct, tien1_ps = so_ps): các tiểu mục có số liệu cộng qua các đơn vị, mỗi mục có số liệu một hàng tổng với tieu_muc trống; trả về số hàng';
 
 -- @report-function
 CREATE OR REPLACE FUNCTION kveth.pb071qt(pnam integer, pqui integer, pma_dv2 text, pma_dv text, pma_khoi text)

@@ -457,19 +457,20 @@ TEST_F(FileServiceTest, AUnitWhoseCodeLooksLikeAWorkFolderKeepsItsFolderAcrossRe
 }
 
 TEST_F(FileServiceTest, UploadsAtOnceCannotTogetherPassTheQuota) {
-    // Room for two of the uploads: however they interleave, the others are refused.
+    // Room for two of the uploads: however they interleave, the others are refused. As many uploads as one
+    // user may have running at once, so that none is refused for that instead.
     constexpr std::size_t kUpload = 8u << 20;
     constexpr std::uint64_t kQuota = 20u << 20;
-    constexpr int kUploads = 16;
+    const int uploadCount = static_cast<int>(ServingLimits().streamsPerUser);
     startServer(kUpload, kQuota);
     const std::string content(kUpload, 'x');
     std::vector<std::unique_ptr<AppServerConnection>> connections;
-    for (int i = 0; i < kUploads; ++i)
+    for (int i = 0; i < uploadCount; ++i)
         connections.push_back(logOn("R", "KT"));
     std::atomic<int> stored{0};
-    std::latch ready(kUploads);
+    std::latch ready(uploadCount);
     std::vector<std::thread> uploads;
-    for (int i = 0; i < kUploads; ++i) {
+    for (int i = 0; i < uploadCount; ++i) {
         uploads.emplace_back([&, i] {
             ready.arrive_and_wait(); // all at once
             try {

@@ -67,7 +67,7 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), box(*form_, "MA_HIEU"));
         typeInto(box(*form_, "MA_HIEU"), code);
         pressKey(*form_, Qt::Key_Return);
-        QTest::qWait(20);
+        settle();
         typeInto(box(*form_, "TEN_HIEU"), name);
         typeInto(box(*form_, "TEN_RG"), shortName);
     }
@@ -91,16 +91,16 @@ TEST_F(UnitCatalogue, ANationalCodeReplacesTheTypedNameAndPostWritesTheUnit) {
     // Leaving the code box again with its valid code puts the national name back over the typed one.
     box(*form_, "MA_HIEU")->setFocus();
     pressKey(*form_, Qt::Key_Tab);
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(box(*form_, "TEN_HIEU")->text(), "TRƯỜNG THPT A");
     typeInto(box(*form_, "MA_KHOI"), "k1");
     MsgBoxRecorder messages;
     pressKey(*form_, Qt::Key_Tab);
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(form_->BlockName()->text(), "Khối giáo dục");
     EXPECT_EQ(QApplication::focusWidget(), form_->DBWZNavigator1->GetButtons(nbPost)) << "forwards to Post";
     pressKey(*form_, Qt::Key_Return);
-    QTest::qWait(20);
+    settle();
     EXPECT_TRUE(messages.requests.empty()) << messageTexts(messages).front().toStdString();
     EXPECT_EQ(
         stored("SELECT ten_hieu || '|' || ten_rg || '|' || ma_khoi FROM kveth.dmdv WHERE ma_hieu = 'DV2'"),
@@ -159,7 +159,7 @@ TEST_F(UnitCatalogue, EveryWayOutAfterARefusedSaveDropsTheRecordWithoutAskingAga
         }
         MsgBoxRecorder yes(MsgResult::Yes);
         leave(*form_);
-        QTest::qWait(20);
+        settle();
         EXPECT_TRUE(yes.requests.empty()) << way << ": " << yes.requests.front().text.toStdString();
         EXPECT_FALSE(form_->isVisible()) << way;
         EXPECT_EQ(dm_->qdDMDV.State(), DataSetState::Browse) << way;
@@ -194,7 +194,7 @@ TEST_F(UnitCatalogue, TypingIntoASavedRecordStartsItsEditAndLeavingAsksToSaveIt)
     EXPECT_EQ(dm_->qdDMDV.State(), DataSetState::Edit);
     MsgBoxRecorder yes(MsgResult::Yes);
     pressKey(*form_, Qt::Key_Escape);
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(messageTexts(yes), std::vector<QString>{"Có ghi lại không?"});
     EXPECT_EQ(stored("SELECT ten_rg FROM kveth.dmdv WHERE ma_hieu = 'DV3'"), "BV");
 }
@@ -210,10 +210,9 @@ TEST_F(UnitCatalogue, AfterTheNewUnitMessageTypingGoesIntoTheNameAndTheCodeStays
         pressKey(modal, Qt::Key_Return);
     });
     pressKey(*form_, Qt::Key_Return);
-    for (int i = 0; i < 200 && message.isEmpty(); ++i)
-        QTest::qWait(10);
+    QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000);
     ASSERT_FALSE(message.isEmpty());
-    QTest::qWait(20);
+    settle();
     showActive(*form_); // the window comes back to the front when the message closes
     QTest::keyClicks(QApplication::focusWidget(), "TRUONG");
     EXPECT_EQ(box(*form_, "MA_HIEU")->text(), "DV9");
@@ -225,7 +224,7 @@ TEST_F(UnitCatalogue, ShiftTabOutOfTheBlockBoxDoesNotJumpToPost) {
     pressKey(*form_, Qt::Key_F3);
     typeInto(box(*form_, "MA_KHOI"), "K1");
     pressKey(*form_, Qt::Key_Backtab, Qt::ShiftModifier);
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(form_->LastKeyPress, Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), box(*form_, "TEN_RG"));
     EXPECT_EQ(form_->BlockName()->text(), "Khối giáo dục");
@@ -268,7 +267,7 @@ TEST_F(UnitCatalogue, ACodeNewToTheNationalListIsSaidOnceAndSavedWithItsNational
         // Leaving the box again with the same code says nothing more, and the typed name stays.
         box(*form_, "MA_HIEU")->setFocus();
         pressKey(*form_, Qt::Key_Tab);
-        QTest::qWait(20);
+        settle();
     }
     EXPECT_EQ(messageTexts(messages), std::vector<QString>{NewSubordinateUnit::AddingNotice("DV9")});
     EXPECT_EQ(box(*form_, "TEN_HIEU")->text(), "TRƯỜNG MẦM NON B");
@@ -308,7 +307,7 @@ TEST_F(UnitCatalogue, ChangingAUnitToAnUnknownCodeIsSaidOnceAndF5OpensTheNationa
         NoPickList none;
         typeInto(box(*form_, "MA_HIEU"), "ZZ");
         pressKey(*form_, Qt::Key_Tab);
-        QTest::qWait(20);
+        settle();
     }
     EXPECT_EQ(messageTexts(messages), std::vector<QString>{NewSubordinateUnit::ChangingNotice("ZZ")});
     EXPECT_EQ(box(*form_, "MA_HIEU")->text(), "DV3") << "the unit keeps its code";
@@ -321,7 +320,7 @@ TEST_F(UnitCatalogue, ChangingAUnitToAnUnknownCodeIsSaidOnceAndF5OpensTheNationa
     });
     box(*form_, "MA_HIEU")->setFocus();
     pressKey(*form_, Qt::Key_F5);
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(caption, "Chọn đơn vị");
 }
 
@@ -359,7 +358,7 @@ TEST_F(ItemCatalogue, ASubItemTypedAsParentOpensThePickListOfTopLevelItems) {
         pick->reject();
     });
     pressKey(form, Qt::Key_Tab);
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(searched, "Chọn mục");
     EXPECT_EQ(offered, (QStringList{"6000", "6050"}));
     EXPECT_EQ(form.focusWidget(), box(form, "MA_HIEU1")) << "a cancelled pick keeps the box";
@@ -367,7 +366,7 @@ TEST_F(ItemCatalogue, ASubItemTypedAsParentOpensThePickListOfTopLevelItems) {
 
     typeInto(box(form, "MA_HIEU1"), "6050");
     pressKey(form, Qt::Key_Tab);
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(box(form, "TEN_HIEU1")->text(), "Tiền công");
     MsgBoxRecorder messages;
     form.DBWZNavigator1->GetButtons(nbPost)->click();
@@ -383,7 +382,7 @@ TEST_F(ItemCatalogue, ClearingTheParentMakesATopLevelItemWithoutAMessage) {
     typeInto(box(form, "MA_HIEU1"), "");
     MsgBoxRecorder messages;
     pressKey(form, Qt::Key_Tab);
-    QTest::qWait(20);
+    settle();
     form.DBWZNavigator1->GetButtons(nbPost)->click();
     EXPECT_TRUE(messages.requests.empty());
     EXPECT_EQ(stored("SELECT coalesce(ma_hieu1, 'null') FROM kveth.dmmucchi WHERE ma_hieu = '6001'"), "null");

@@ -73,7 +73,8 @@ TEST(MapCodeForm, ALowerCaseCodeIsShownAndCheckedInUpperCaseThenTheNextRowComesU
         QTest::keyClicks(editor, "ab1");
         EXPECT_EQ(editor->text(), "AB1");
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(20);
+        // The move to the next row is queued behind the post: on a busy machine it takes a few turns.
+        QTest::qWaitFor([&] { return form.ds1->CurrentRow() == 1; }, 30000);
         EXPECT_EQ(data.code(0), "AB1");
         EXPECT_EQ(data.map.RowAt(0).value("TEN_CHUAN").toText(), "Tài khoản chữ");
         EXPECT_EQ(data.map.State(), DataSetState::Browse);
@@ -102,7 +103,7 @@ TEST(MapCodeForm, EnterInAnEmptyCellOpensThePickListAndACancelLeavesItToBeRefuse
                 modal.close();
         });
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(50);
+        settle();
         EXPECT_TRUE(data.map.RowAt(0).value("MA_CHUAN").isNull());
         EXPECT_TRUE(messages.requests.empty()) << "a cancelled pick says nothing";
         form.btChapNhan->click();

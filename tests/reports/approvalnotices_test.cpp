@@ -454,6 +454,18 @@ TEST_F(ApprovalNoticesTest, LibreOfficeConvertsEveryNotice) {
         EXPECT_TRUE(text.contains("THÔNG BÁO"));
         EXPECT_TRUE(text.contains("Đơn vị được thông báo: Đơn vị số 1"));
         EXPECT_TRUE(text.contains("Hoàng Văn Đốc"));
+        // The signature block is not split over two pages.
+        const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'));
+        const auto pageOf = [&](const char* text) {
+            for (int p = 0; p < pages.size(); ++p)
+                if (pages[p].contains(QString::fromUtf8(text)))
+                    return p;
+            return -1;
+        };
+        const int block = pageOf("Nơi nhận:");
+        EXPECT_NE(block, -1);
+        for (const char* name : {"Hoàng Văn Đốc", "Lê Văn Lập", "Phạm Thị Kế"})
+            EXPECT_EQ(pageOf(name), block) << name;
     }
 }
 

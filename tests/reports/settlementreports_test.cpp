@@ -529,6 +529,23 @@ TEST_F(SettlementReportsTest, B06ReadsItsTwoReportsFromOneTableInRequestOrder) {
     EXPECT_GT(r.text.indexOf("Chế độ ốm đau"), r.text.indexOf("Chi lương hưu"));
 }
 
+// B06.1 part II keeps a row for every sub-item of every item the editor made: only the sub-items with a
+// figure, and the totals of the items holding them, are printed.
+TEST_F(SettlementReportsTest, B061PartTwoPrintsOnlyTheItemsWithFigures) {
+    PgConnection admin(db_.superuserConninfo());
+    admin.exec(
+        "INSERT INTO kveth.b061bh2(ma_dv2, nam, qui, ma_dv, ma_bc, loai_khoan, muc, tieu_muc, so_ps) VALUES "
+        "('TH01', 2025, 0, 'DV1', 'B061BH2', '370371', '6000', '6002', NULL), "
+        "('TH01', 2025, 0, 'DV1', 'B061BH2', '370371', '6100', NULL, NULL), "
+        "('TH01', 2025, 0, 'DV1', 'B061BH2', '370371', '6100', '6101', 0)");
+    const auto tables = request({Statements::qB061BH2Function, Statements::qB061BH2Lines}, params("", ""));
+    std::vector<std::string> rows;
+    for (int r = 0; r < tables[1]->RecordCount(); ++r)
+        rows.push_back(text(*tables[1], r, "MUC") + " " + text(*tables[1], r, "TIEU_MUC") + " " +
+                       text(*tables[1], r, "TIEN1_PS"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"6000 6001 400.00", "6000 6003 25.00", "6000 <null> 425.00"}));
+}
+
 TEST_F(SettlementReportsTest, B072SumsTheStoredLinesOfTheChosenUnits) {
     struct Case {
         const char* what;

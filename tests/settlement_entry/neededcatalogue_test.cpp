@@ -109,6 +109,32 @@ TEST_F(NeededCatalogueTest, TheStandardSubItemsTakeFiguresInPartTwoAndB07) {
     EXPECT_EQ(texts(boxes), (std::vector<QString>{"Đã thực hiện xong", "Đã thực hiện xong"}));
 }
 
+// B06.1 part II has no item picker: on a new catalogue, where no item is ticked, the launcher makes every
+// item with its sub-items; with the expense items emptied the editor names that catalogue.
+TEST_F(NeededCatalogueTest, B061PartTwoStartsWithEveryItemAndNamesAnEmptyCatalogue) {
+    MsgBoxRecorder boxes;
+    withEditor("TVB061BH20Form", "B061BH2", 0, "TH01", [&](TSettlementEditor& ed) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(texts(boxes), std::vector<QString>{});
+        ed.GoToRow(rowOf(ed, "tieu_muc", "6001"));
+        type(ed, "900000");
+        ed.btChapNhan->click();
+    });
+    EXPECT_EQ(count("kveth.b061bh2 WHERE tieu_muc IS NULL"),
+              count("kveth.dmmucchi WHERE ma_dv2 = 'DV1' AND nam = $1 AND ma_hieu1 IS NULL"))
+        << "every top-level item has its heading row";
+    EXPECT_EQ(scalar("SELECT so_ps FROM kveth.b061bh2 WHERE tieu_muc = '6001'"), "900000.00");
+
+    sql("DELETE FROM kveth.dmmucchi WHERE ma_dv2 = 'DV1'");
+    boxes.requests.clear();
+    withEditor("TVB061BH20Form", "B061BH2", 1, "TH01", [&](TSettlementEditor&) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(texts(boxes), std::vector<QString>{"Danh mục mục chi năm " + year() +
+                                                     " chưa có mục nào.\rHãy nhập danh mục này rồi mở lại "
+                                                     "báo cáo."});
+    });
+}
+
 // An item without sub-items is named when the editor shows it; F5 in the picker's item list opens the
 // expense items, and the item picked again gets the sub-item entered there, which takes the figure.
 TEST_F(NeededCatalogueTest, AnItemWithoutSubItemsIsNamedAndF5OpensTheItemCatalogue) {

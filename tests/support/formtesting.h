@@ -26,6 +26,16 @@ inline void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifie
     QCoreApplication::processEvents();
 }
 
+// Lets queued work (posted events, zero-time timers and what they post in turn) run to its end. A fixed wait
+// is not enough on a busy machine: the process may get one turn in it, and a chain of queued steps needs
+// several.
+inline void settle() {
+    for (int turn = 0; turn < 50; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 // Runs action once the next modal window is up (on the user-interface thread); for tests that start
 // something modal. The returned poll ends itself after the action; delete it when no window came.
 inline QTimer* whenModalShows(std::function<void(QWidget&)> action) {

@@ -88,7 +88,7 @@ TEST_F(LookupTest, AValidCodePassesWithoutThePickListAndTheCatalogueStandsOnIt) 
     bool force = false;
     QPointer<QTimer> poll = onPickList(seen, [](TWzDbLookupForm&) {});
     EXPECT_TRUE(validate(value, force));
-    QTest::qWait(30);
+    settle();
     delete poll.data();
     EXPECT_FALSE(seen.shown);
     EXPECT_EQ(value, "C03");
@@ -230,7 +230,7 @@ TEST_F(LookupTest, ACancelledPickPutsTheFocusBackIntoTheBox) {
     form.txtMA_DV->setText("ZZ");
     onPickList(seen, [](TWzDbLookupForm& pick) { pick.cxButton2->click(); });
     pressKey(form, Qt::Key_Return);
-    QTest::qWait(50);
+    settle();
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(form.focusWidget(), form.txtMA_DV);
     EXPECT_TRUE(form.accepted.isEmpty());
@@ -241,7 +241,7 @@ TEST_F(LookupTest, ACancelledPickPutsTheFocusBackIntoTheBox) {
     QApplication::setActiveWindow(&form);
     form.txtMA_DV->setFocus();
     pressKey(form, Qt::Key_Return);
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(form.accepted, QStringList{"A01"});
     EXPECT_EQ(form.focusWidget(), form.txtNext);
 

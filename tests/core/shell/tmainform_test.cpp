@@ -184,7 +184,7 @@ TEST_F(MainWindowStartUp, AnAdministratorGetsTheWholeMenuPaneAndShortcuts) {
     ASSERT_EQ(hits->rowCount(), 2);
     EXPECT_EQ(hits->index(0, 0).data().toString(), "Hệ thống › Năm làm việc › Chọn năm làm việc");
     // The list shows every entry whole, wider than the box and right-aligned with it.
-    QTest::qWait(20);
+    settle();
     const QAbstractItemView* popup = window_->edTimChucNang->completer()->popup();
     ASSERT_TRUE(popup->isVisible());
     const QPoint boxRight = window_->edTimChucNang->mapToGlobal(QPoint(window_->edTimChucNang->width(), 0));
@@ -273,7 +273,7 @@ TEST_F(MainWindowStartUp, AtTheEndOfTheSessionOpenFormsCloseThroughTheirSaveQues
     driver.start(20);
     editor.exec();
     driver.stop();
-    QTest::qWait(50);
+    settle();
 
     EXPECT_EQ(window_->SessionLimit(), 30);
     EXPECT_EQ(step, 2);

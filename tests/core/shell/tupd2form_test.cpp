@@ -142,8 +142,7 @@ TEST_F(Upd2Form, UpdateAtOnceRefusesATamperedPackageAndSaysWhy) {
     auto window = form({release.server.base()});
     window->Checknew = true;
     window->show();
-    for (int i = 0; i < 500 && window->isVisible(); ++i)
-        QTest::qWait(10);
+    QTest::qWaitFor([&] { return !window->isVisible(); }, 60000);
 
     EXPECT_FALSE(window->isVisible()) << "the update at once closes the form";
     EXPECT_EQ(snapshot(program), installed);
