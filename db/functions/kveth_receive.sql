@@ -78,7 +78,8 @@ BEGIN
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
     -- the report's lines as received; the stored lines are compared with them, and only those that differ
-    -- are deleted and inserted (identical lines are counted: a line stored twice loses its copy)
+    -- are deleted and inserted (identical lines are counted: a line stored twice loses its copy); with
+    -- nothing stored, the usual first receipt, the received lines are inserted as they are, uncompared
     WITH n AS (
         SELECT m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc, e.so_dau, e.so_cuoi, e.cot1, e.cot2,
                e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9, e.tong_cong, e.du_dau, e.tk411, e.tk413,
@@ -87,6 +88,13 @@ BEGIN
           FROM kveth.dmmaubctc m
           LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
          WHERE m.ma_bc = pma_bc),
+    s AS (
+        SELECT b.id, b.ma_ct, b.stt, b.ten_hieu, b.ma_hieu, b.chitiet, b.congthuc, b.so_dau, b.so_cuoi, b.cot1,
+               b.cot2, b.cot3, b.cot4, b.cot5, b.cot6, b.cot7, b.cot8, b.cot9, b.tong_cong, b.du_dau, b.tk411,
+               b.tk413, b.tk421, b.tk4311, b.tk4318, b.tk4681, b.tk4688, b.cot_tc, b.ma_kh, b.ten_kh, b.ma_hieux,
+               b.ma_ct0, b.thuyet_minh, b.kieuin
+          FROM kveth.b0tc b
+         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = pma_bc AND b.ma_dv = pma_dv AND b.qui = 0),
     d AS MATERIALIZED (
         SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
                count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
@@ -94,18 +102,14 @@ BEGIN
                x.cot2, x.cot3, x.cot4, x.cot5, x.cot6, x.cot7, x.cot8, x.cot9, x.tong_cong, x.du_dau, x.tk411,
                x.tk413, x.tk421, x.tk4311, x.tk4318, x.tk4681, x.tk4688, x.cot_tc, x.ma_kh, x.ten_kh,
                x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin
-          FROM (SELECT b.id, b.ma_ct, b.stt, b.ten_hieu, b.ma_hieu, b.chitiet, b.congthuc, b.so_dau, b.so_cuoi,
-                       b.cot1, b.cot2, b.cot3, b.cot4, b.cot5, b.cot6, b.cot7, b.cot8, b.cot9, b.tong_cong, b.du_dau,
-                       b.tk411, b.tk413, b.tk421, b.tk4311, b.tk4318, b.tk4681, b.tk4688, b.cot_tc, b.ma_kh,
-                       b.ten_kh, b.ma_hieux, b.ma_ct0, b.thuyet_minh, b.kieuin
-                  FROM kveth.b0tc b
-                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = pma_bc AND b.ma_dv = pma_dv AND b.qui = 0
-                UNION ALL
-                SELECT NULL, n.* FROM n) x
+          FROM (TABLE s UNION ALL SELECT NULL, n.* FROM n) x
+         WHERE EXISTS (SELECT FROM s)
          GROUP BY x.ma_ct, x.stt, x.ten_hieu, x.ma_hieu, x.chitiet, x.congthuc, x.so_dau, x.so_cuoi, x.cot1,
                   x.cot2, x.cot3, x.cot4, x.cot5, x.cot6, x.cot7, x.cot8, x.cot9, x.tong_cong, x.du_dau, x.tk411,
                   x.tk413, x.tk421, x.tk4311, x.tk4318, x.tk4681, x.tk4688, x.cot_tc, x.ma_kh, x.ten_kh,
-                  x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin),
+                  x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin
+        UNION ALL
+        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
     gone AS (
         DELETE FROM kveth.b0tc b WHERE b.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))),
     saved AS (
@@ -185,19 +189,24 @@ BEGIN
           FROM expdv.ecdtk e
          WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam
          GROUP BY coalesce(e.tk, e.tk_dv)),
+    n AS (SELECT g.tk, g.du_no1, g.du_co1, g.ps_no, g.ps_co, g.lk_no, g.lk_co FROM g),
+    s AS (
+        SELECT c.id, c.tk, c.du_no1, c.du_co1, c.ps_no, c.ps_co, c.lk_no, c.lk_co, c.du_no2, c.du_co2
+          FROM kveth.cdtk c
+         WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv),
     -- per distinct line: the ids storing it and how many times the receipt wants it (the closing balances
     -- are the unit's own entry, which a receipt clears); the surplus ids are deleted by the primary key
-    -- (joined, the planner may read the whole table for a few ids)
+    -- (joined, the planner may read the whole table for a few ids); with nothing stored, the usual first
+    -- receipt, the new lines go in as they are, uncompared
     d AS MATERIALIZED (
         SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
                count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
                x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co
-          FROM (SELECT c.id, c.tk, c.du_no1, c.du_co1, c.ps_no, c.ps_co, c.lk_no, c.lk_co, c.du_no2, c.du_co2
-                  FROM kveth.cdtk c
-                 WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv
-                UNION ALL
-                SELECT NULL, g.tk, g.du_no1, g.du_co1, g.ps_no, g.ps_co, g.lk_no, g.lk_co, NULL, NULL FROM g) x
-         GROUP BY x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co, x.du_no2, x.du_co2),
+          FROM (TABLE s UNION ALL SELECT NULL, n.*, NULL, NULL FROM n) x
+         WHERE EXISTS (SELECT FROM s)
+         GROUP BY x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co, x.du_no2, x.du_co2
+        UNION ALL
+        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
     gone AS (
         DELETE FROM kveth.cdtk c WHERE c.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
         RETURNING 1),
@@ -254,20 +263,26 @@ BEGIN
         RAISE EXCEPTION 'Đơn vị %, báo cáo B01/BCQT: loại khoản % chưa được chuyển sang loại khoản chuẩn',
             pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    -- the stored lines are compared with the new ones, and only those that differ are deleted and inserted
-    WITH d AS MATERIALIZED (
+    -- the stored lines are compared with the new ones, and only those that differ are deleted and inserted;
+    -- with nothing stored, the usual first receipt, the new lines go in as they are, uncompared
+    WITH n AS (
+        SELECT w.ma_ct, w.lk, left(w.lk, 3), substr(w.lk, 4, 3), sum(w.tien)
+          FROM (SELECT e.ma_ct, nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk, e.tien
+                  FROM expdv.eb01qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam) w
+         GROUP BY w.ma_ct, w.lk),
+    s AS (
+        SELECT b.id, b.ma_ct, b.loai_khoan, b.loai, b.khoan, b.tien
+          FROM kveth.b01qt b
+         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND b.ma_dv = pma_dv),
+    d AS MATERIALIZED (
         SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
                count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
                x.ma_ct, x.loai_khoan, x.loai, x.khoan, x.tien
-          FROM (SELECT b.id, b.ma_ct, b.loai_khoan, b.loai, b.khoan, b.tien
-                  FROM kveth.b01qt b
-                 WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND b.ma_dv = pma_dv
-                UNION ALL
-                SELECT NULL, w.ma_ct, w.lk, left(w.lk, 3), substr(w.lk, 4, 3), sum(w.tien)
-                  FROM (SELECT e.ma_ct, nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk, e.tien
-                          FROM expdv.eb01qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam) w
-                 GROUP BY w.ma_ct, w.lk) x
-         GROUP BY x.ma_ct, x.loai_khoan, x.loai, x.khoan, x.tien),
+          FROM (TABLE s UNION ALL SELECT NULL, n.* FROM n) x
+         WHERE EXISTS (SELECT FROM s)
+         GROUP BY x.ma_ct, x.loai_khoan, x.loai, x.khoan, x.tien
+        UNION ALL
+        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
     gone AS (
         DELETE FROM kveth.b01qt b WHERE b.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
         RETURNING 1),
@@ -336,33 +351,38 @@ BEGIN
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
     -- the stored lines are compared with the new ones, and only those that differ are deleted and inserted
-    -- (the item code ma_muc is not received: a receipt clears it)
-    WITH d AS MATERIALIZED (
+    -- (the item code ma_muc is not received: a receipt clears it); with nothing stored, the usual first
+    -- receipt, the new lines go in as they are, uncompared
+    WITH n AS (
+        SELECT w.loai_kp, left(w.loai_khoan, 3), w.loai_khoan, substr(w.loai_khoan, 4, 3), w.muc, w.tieu_muc,
+               min(w.tiet), min(w.ten_ct), sum(w.tien1_ps), sum(w.tien2_ps), sum(w.tien3_ps), sum(w.tien4_ps),
+               sum(w.tien5_ps), sum(w.tien6_ps), sum(w.tien7_ps), sum(w.tien8_ps), sum(w.tien9_ps),
+               sum(w.tien1_lk), sum(w.tien2_lk), sum(w.tien3_lk), sum(w.tien4_lk), sum(w.tien5_lk),
+               sum(w.tien6_lk), sum(w.tien7_lk), sum(w.tien8_lk), sum(w.tien9_lk), sum(w.tong_ps), sum(w.tong_lk)
+          FROM pg_temp.nhan_f0101 w
+         GROUP BY w.loai_kp, w.loai_khoan, w.muc, w.tieu_muc),
+    s AS (
+        SELECT f.id, f.loai_kp, f.loai, f.loai_khoan, f.khoan, f.muc, f.tieu_muc, f.tiet, f.ten_ct, f.tien1_ps,
+               f.tien2_ps, f.tien3_ps, f.tien4_ps, f.tien5_ps, f.tien6_ps, f.tien7_ps, f.tien8_ps, f.tien9_ps,
+               f.tien1_lk, f.tien2_lk, f.tien3_lk, f.tien4_lk, f.tien5_lk, f.tien6_lk, f.tien7_lk, f.tien8_lk,
+               f.tien9_lk, f.tong_ps, f.tong_lk, f.ma_muc
+          FROM kveth.f0101qt f
+         WHERE f.ma_dv2 = pma_dv2 AND f.nam = pnam AND f.qui = 0 AND f.ma_dv = pma_dv),
+    d AS MATERIALIZED (
         SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
                count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
                x.loai_kp, x.loai, x.loai_khoan, x.khoan, x.muc, x.tieu_muc, x.tiet, x.ten_ct, x.tien1_ps,
                x.tien2_ps, x.tien3_ps, x.tien4_ps, x.tien5_ps, x.tien6_ps, x.tien7_ps, x.tien8_ps, x.tien9_ps,
                x.tien1_lk, x.tien2_lk, x.tien3_lk, x.tien4_lk, x.tien5_lk, x.tien6_lk, x.tien7_lk, x.tien8_lk,
                x.tien9_lk, x.tong_ps, x.tong_lk
-          FROM (SELECT f.id, f.loai_kp, f.loai, f.loai_khoan, f.khoan, f.muc, f.tieu_muc, f.tiet, f.ten_ct,
-                       f.tien1_ps, f.tien2_ps, f.tien3_ps, f.tien4_ps, f.tien5_ps, f.tien6_ps, f.tien7_ps,
-                       f.tien8_ps, f.tien9_ps, f.tien1_lk, f.tien2_lk, f.tien3_lk, f.tien4_lk, f.tien5_lk,
-                       f.tien6_lk, f.tien7_lk, f.tien8_lk, f.tien9_lk, f.tong_ps, f.tong_lk, f.ma_muc
-                  FROM kveth.f0101qt f
-                 WHERE f.ma_dv2 = pma_dv2 AND f.nam = pnam AND f.qui = 0 AND f.ma_dv = pma_dv
-                UNION ALL
-                SELECT NULL, w.loai_kp, left(w.loai_khoan, 3), w.loai_khoan, substr(w.loai_khoan, 4, 3), w.muc,
-                       w.tieu_muc, min(w.tiet), min(w.ten_ct), sum(w.tien1_ps), sum(w.tien2_ps), sum(w.tien3_ps),
-                       sum(w.tien4_ps), sum(w.tien5_ps), sum(w.tien6_ps), sum(w.tien7_ps), sum(w.tien8_ps),
-                       sum(w.tien9_ps), sum(w.tien1_lk), sum(w.tien2_lk), sum(w.tien3_lk), sum(w.tien4_lk),
-                       sum(w.tien5_lk), sum(w.tien6_lk), sum(w.tien7_lk), sum(w.tien8_lk), sum(w.tien9_lk),
-                       sum(w.tong_ps), sum(w.tong_lk), NULL
-                  FROM pg_temp.nhan_f0101 w
-                 GROUP BY w.loai_kp, w.loai_khoan, w.muc, w.tieu_muc) x
+          FROM (TABLE s UNION ALL SELECT NULL, n.*, NULL FROM n) x
+         WHERE EXISTS (SELECT FROM s)
          GROUP BY x.loai_kp, x.loai, x.loai_khoan, x.khoan, x.muc, x.tieu_muc, x.tiet, x.ten_ct, x.tien1_ps,
                   x.tien2_ps, x.tien3_ps, x.tien4_ps, x.tien5_ps, x.tien6_ps, x.tien7_ps, x.tien8_ps, x.tien9_ps,
                   x.tien1_lk, x.tien2_lk, x.tien3_lk, x.tien4_lk, x.tien5_lk, x.tien6_lk, x.tien7_lk, x.tien8_lk,
-                  x.tien9_lk, x.tong_ps, x.tong_lk, x.ma_muc),
+                  x.tien9_lk, x.tong_ps, x.tong_lk, x.ma_muc
+        UNION ALL
+        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
     gone AS (
         DELETE FROM kveth.f0101qt f WHERE f.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
         RETURNING 1),
