@@ -1,16 +1,19 @@
 // Speed of receiving units' reports against a plain COPY of the same rows. N units (default 2,000) × 500
-// lines (250 trial-balance accounts, 250 B01 lines) are copied into the import tables once; then, in rounds
-// after one warm-up round, every unit is received through the program's calls (check, standardise, trial
-// balance, B01), and the rows receiving stores are written again by one COPY into the same tables. With a
-// folder of older receiving functions (kveth_receive.sql, expdv_receive.sql) each round also receives every
-// unit through those, in turn with the shipped ones. Prints min/median/max of each side, lines/s, the
-// receive/COPY ratio of the medians, each call's share, and the data check over all units.
-// Run it pinned (taskset -c 0,1) and on all cores: receive_bench [units] [rounds] [older functions folder].
+// lines (250 trial-balance accounts, 250 B01 lines) are copied into the import tables once. In rounds after
+// one warm-up round, every unit is received through the program's calls (check, standardise, trial balance,
+// B01) three times: into empty tables (first receipt), after a tenth of every unit's lines changed in the
+// import, and once more unchanged; then the rows a first receipt stores are written again by one COPY into
+// the same tables. Each round receives with the shipped functions and with the bodies they replaced
+// (receiveold.h), in turn, and in the first measured round compares what both stored after each receipt
+// (EXCEPT ALL both ways, every column but the id): a difference fails the bench. Prints min/median/max of
+// each, lines/s, each receipt's ratio to the COPY median, each call's share, the data check over all units
+// and the load average. Run it pinned (taskset -c 0,1) and on all cores: receive_bench [units] [rounds].
 // --small: 2 units, one round.
 #include "benchsupport.h"
 #include "databasemigrator.h"
 #include "pgconnection.h"
 #include "pgcopy.h"
+#include "receiveold.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -53,25 +56,37 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The receiving functions of one side: the two function files, applied before that side's receive.
+// The three receipts of a round, in their order.
+enum Pass { kFirst, kChanged, kUnchanged, kPassCount };
+const char* const kPassNames[] = {"first receipt", "a tenth of the lines changed", "again unchanged"};
+
+// The receiving functions of one side, created before that side's receipts, and its timings.
 struct Side {
     std::string name;
     std::string functions;
-    std::vector<double> ms;
-    double spent[kStepCount] = {};
+    std::vector<double> ms[kPassCount];
+    double spent[kPassCount][kStepCount] = {};
 };
 
-Side sideFrom(const std::string& name, const std::filesystem::path& folder) {
-    Side side;
-    side.name = name;
-    side.functions = readFile(folder / "expdv_receive.sql") + "\n" + readFile(folder / "kveth_receive.sql");
-    return side;
+// What receiving stores, every column but the id, in the order the COPY side writes it.
+const std::string kCdtkColumns =
+    "ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co, du_no2, du_co2";
+const std::string kB0tcColumns =
+    "ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, so_dau, so_cuoi, "
+    "cot1, "
+    "cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong, du_dau, tk411, tk413, tk421, tk4311, tk4318, "
+    "tk4681, tk4688, cot_tc, ma_kh, ten_kh, ma_hieux, ma_ct0, thuyet_minh, kieuin";
+const char* const kTables[] = {"cdtk", "b0tc"};
+
+std::string storedLines(const char* table, const std::string& unit) {
+    return "SELECT " + (std::string(table) == "cdtk" ? kCdtkColumns : kB0tcColumns) + " FROM kveth." + table +
+           " WHERE ma_dv2 = '" + unit + "'";
 }
 
 // The rows of `table` that receiving stored for T1, as COPY text for receiving unit T2 (same columns).
-std::string storedRows(PgConnection& admin, const std::string& table, const std::string& columns,
-                       const std::filesystem::path& scratch) {
-    const auto file = scratch / (table + ".copy");
+std::string storedRows(PgConnection& admin, const char* table, const std::filesystem::path& scratch) {
+    const std::string& columns = std::string(table) == "cdtk" ? kCdtkColumns : kB0tcColumns;
+    const auto file = scratch / (std::string(table) + ".copy");
     std::filesystem::remove(file);
     PgCopy::toFile(admin,
                    "COPY (SELECT 'T2', " + columns.substr(columns.find(',') + 1) + " FROM kveth." + table +
@@ -96,11 +111,14 @@ int main(int argc, char** argv) {
     constexpr int kLines = 250;
     int rc = 0;
     try {
-        std::vector<Side> sides;
-        if (argc > 3)
-            sides.push_back(sideFrom("older functions", argv[3]));
-        sides.push_back(sideFrom("shipped functions",
-                                 std::filesystem::path(DatabaseMigrator::defaultDbDir()) / "functions"));
+        const std::string startLoad = loadAverage();
+        const auto shipped = std::filesystem::path(DatabaseMigrator::defaultDbDir()) / "functions";
+        std::vector<Side> sides(2);
+        sides[0].name = "shipped functions";
+        sides[0].functions =
+            readFile(shipped / "expdv_receive.sql") + "\n" + readFile(shipped / "kveth_receive.sql");
+        sides[1].name = "replaced functions (delete and insert whole)";
+        sides[1].functions = kOldReceiveBodies;
 
         BenchDatabase bench("zared4-recvbench-");
         PgConnection admin(bench.superuserConninfo());
@@ -132,47 +150,78 @@ int main(int argc, char** argv) {
                          b01);
         admin.exec("ANALYZE");
 
+        // The import as the units first sent it, and as resent with every tenth line's amount changed.
+        const std::string sentAsFirst =
+            "UPDATE expdv.ecdtk SET du_no1 = tk_dv::integer - 1000 WHERE du_no1 <> tk_dv::integer - 1000; "
+            "UPDATE expdv.eb01tc SET so_cuoi = ma_ct::integer WHERE so_cuoi <> ma_ct::integer";
+        auto resentChanged = [](int round) {
+            const std::string tenth = std::to_string(round % 10);
+            return "UPDATE expdv.ecdtk SET du_no1 = du_no1 + 0.5 WHERE tk_dv::integer % 10 = " + tenth +
+                   "; UPDATE expdv.eb01tc SET so_cuoi = so_cuoi + 0.5 WHERE ma_ct::integer % 10 = " + tenth;
+        };
+        const std::string tidy = "VACUUM kveth.cdtk, kveth.b0tc, expdv.ecdtk, expdv.eb01tc";
+
         PgConnection app(bench.appConninfo());
         const double lines = 2.0 * kLines * units;
-        // The COPY side writes what receiving stores, into the same tables, under another receiving unit.
-        const std::string cdtkColumns =
-            "ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co";
-        const std::string b0tcColumns =
-            "ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc, so_dau, "
-            "so_cuoi, "
-            "cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong, du_dau, tk411, tk413, tk421, "
-            "tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh, ma_hieux, ma_ct0, thuyet_minh, kieuin";
         std::string storedCdtk, storedB0tc;
         std::vector<double> copyMs;
+        std::vector<std::string> differences;
         const std::filesystem::path& scratch = bench.scratch();
         for (int round = 0; round <= rounds; ++round) {
-            // each pass starts from clean tables, and the sides take turns going first
+            // the sides take turns going first; each starts from empty tables and the first import
             for (std::size_t turn = 0; turn < sides.size(); ++turn) {
-                Side& side = sides[(turn + round) % sides.size()];
+                const std::size_t index = (turn + round) % sides.size();
+                Side& side = sides[index];
                 admin.exec(side.functions);
-                admin.exec("VACUUM kveth.cdtk, kveth.b0tc");
-                double spent[kStepCount] = {};
-                const double ms = receiveAll(app, units, spent);
-                if (round == 0)
-                    continue; // warm-up
-                side.ms.push_back(ms);
-                for (int i = 0; i < kStepCount; ++i)
-                    side.spent[i] += spent[i];
+                admin.exec("DELETE FROM kveth.cdtk WHERE ma_dv2 = 'T1'");
+                admin.exec("DELETE FROM kveth.b0tc WHERE ma_dv2 = 'T1'");
+                admin.exec(sentAsFirst);
+                for (int pass = 0; pass < kPassCount; ++pass) {
+                    if (pass == kChanged)
+                        admin.exec(resentChanged(round));
+                    admin.exec(tidy);
+                    double spent[kStepCount] = {};
+                    const double ms = receiveAll(app, units, spent);
+                    if (storedCdtk.empty()) {
+                        for (const char* table : kTables)
+                            expect(admin.scalar(std::string("SELECT count(*) FROM kveth.") + table +
+                                                " WHERE ma_dv2 = 'T1'") == std::to_string(units * kLines),
+                                   std::string("receiving did not store every line in ") + table);
+                        storedCdtk = storedRows(admin, "cdtk", scratch);
+                        storedB0tc = storedRows(admin, "b0tc", scratch);
+                    }
+                    // the first measured round keeps what each side stored, to compare the sides
+                    if (round == 1)
+                        for (const char* table : kTables)
+                            admin.exec("CREATE TABLE public.stored_" + std::to_string(index) + "_" + table +
+                                       "_" + std::to_string(pass) + " AS " + storedLines(table, "T1"));
+                    if (round == 0)
+                        continue; // warm-up
+                    side.ms[pass].push_back(ms);
+                    for (int i = 0; i < kStepCount; ++i)
+                        side.spent[pass][i] += spent[i];
+                }
             }
-            if (storedCdtk.empty()) {
-                for (const char* table : {"kveth.cdtk", "kveth.b0tc"})
-                    expect(admin.scalar(std::string("SELECT count(*) FROM ") + table +
-                                        " WHERE ma_dv2 = 'T1'") == std::to_string(units * kLines),
-                           std::string("receiving did not store every line in ") + table);
-                storedCdtk = storedRows(admin, "cdtk", cdtkColumns, scratch);
-                storedB0tc = storedRows(admin, "b0tc", b0tcColumns, scratch);
-            }
+            if (round == 1)
+                for (int pass = 0; pass < kPassCount; ++pass)
+                    for (const char* table : kTables) {
+                        const std::string a = "TABLE public.stored_0_" + std::string(table) + "_" +
+                                              std::to_string(pass),
+                                          b = "TABLE public.stored_1_" + std::string(table) + "_" +
+                                              std::to_string(pass);
+                        const std::string rows =
+                            *admin.scalar("SELECT count(*) FROM ((" + a + " EXCEPT ALL " + b +
+                                          ") UNION ALL (" + b + " EXCEPT ALL " + a + ")) x");
+                        if (rows != "0")
+                            differences.push_back(std::string(kPassNames[pass]) + ", " + table + ": " + rows +
+                                                  " rows");
+                    }
             admin.exec("DELETE FROM kveth.cdtk WHERE ma_dv2 = 'T2'");
             admin.exec("DELETE FROM kveth.b0tc WHERE ma_dv2 = 'T2'");
-            admin.exec("VACUUM kveth.cdtk, kveth.b0tc");
+            admin.exec(tidy);
             const auto start = BenchClock::now();
-            PgCopy::fromData(app, "COPY kveth.cdtk(" + cdtkColumns + ") FROM STDIN", storedCdtk);
-            PgCopy::fromData(app, "COPY kveth.b0tc(" + b0tcColumns + ") FROM STDIN", storedB0tc);
+            PgCopy::fromData(app, "COPY kveth.cdtk(" + kCdtkColumns + ") FROM STDIN", storedCdtk);
+            PgCopy::fromData(app, "COPY kveth.b0tc(" + kB0tcColumns + ") FROM STDIN", storedB0tc);
             if (round > 0)
                 copyMs.push_back(msSince(start));
         }
@@ -187,15 +236,21 @@ int main(int argc, char** argv) {
         std::cout << "units: " << units << ", lines imported: " << lines << ", rounds: " << rounds
                   << " after one warm-up\n";
         printFigures("COPY of the stored rows", copyMs, lines);
-        for (const Side& side : sides) {
-            printFigures("receive, " + side.name, side.ms, lines);
-            std::cout << "  receive/COPY (medians): " << median(side.ms) / median(copyMs) << "\n";
-            for (int i = 0; i < kStepCount; ++i)
-                std::cout << "  " << kSteps[i] << ": " << side.spent[i] / rounds << " ms a round\n";
-        }
+        for (const Side& side : sides)
+            for (int pass = 0; pass < kPassCount; ++pass) {
+                printFigures("receive, " + side.name + ", " + kPassNames[pass], side.ms[pass], lines);
+                std::cout << "  receive/COPY (medians): " << median(side.ms[pass]) / median(copyMs) << "\n";
+                for (int i = 0; i < kStepCount; ++i)
+                    std::cout << "  " << kSteps[i] << ": " << side.spent[pass][i] / rounds << " ms a round\n";
+            }
+        std::cout << "stored rows of the shipped and the replaced functions, EXCEPT ALL both ways: "
+                  << (differences.empty() ? "equal after every receipt" : "DIFFER") << "\n";
+        for (const std::string& d : differences)
+            std::cout << "  " << d << "\n";
         std::cout << "fn_kiemtra_bctc_th2_ext over all units (median of " << checks << "): " << median(check)
                   << " ms\n"
-                  << "load average: " << loadAverage() << "\n";
+                  << "load average: " << startLoad << " at the start, " << loadAverage() << " at the end\n";
+        expect(differences.empty(), "the shipped functions store other rows than the replaced ones");
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         rc = 1;

@@ -1,8 +1,11 @@
 -- Receiving a subordinate unit's reports from the import schema expdv into the consolidating unit's tables.
 -- Each call replaces the unit's report of the year (quarter 0) as a whole, or changes nothing and raises the
--- first fault found (unit, report, code). A unit with nothing imported for a report keeps what it has.
--- Two runs for one sending unit wait for each other on an advisory lock. The receipts that map codes leave the
--- unit's codes they summed on one standard code in tmpnhangop, which the caller reads in the same transaction.
+-- first fault found (unit, report, code). Only the stored lines that differ from the received ones are deleted,
+-- and only the received lines not stored yet are inserted (lines are compared whole, NULL equal to NULL), so a
+-- report received again unchanged writes nothing and a stored line keeps its id while it stays the same. A
+-- unit with nothing imported for a report keeps what it has. Two runs for one sending unit wait for each
+-- other on an advisory lock. The receipts that map codes leave the unit's codes they summed on one standard
+-- code in tmpnhangop, which the caller reads in the same transaction.
 -- The settlement lines received: reading them takes a right.
 -- @stored-lines kveth.b01qt kveth.f0101qt
 
@@ -54,14 +57,13 @@ BEGIN
     -- the template lines of report pma_bc with the amounts the unit sent in expdv.<pnguon>
     PERFORM kveth.pktra_dmdv(pma_dv2, pnam, pma_dv);
     PERFORM pg_advisory_xact_lock(hashtext('expdv|' || pma_dv2 || '|' || pma_dv));
-    SELECT count(*), min(e.ma_ct) FILTER (WHERE m.ma_ct IS NULL),
-           (SELECT min(d.ma_ct)
-              FROM (SELECT x.ma_ct FROM expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) x
-                     GROUP BY x.ma_ct, x.ma_kh HAVING count(*) > 1) d)
+    -- one read of the import: every line once per (line, customer)
+    SELECT sum(e.n), min(e.ma_ct) FILTER (WHERE m.ma_ct IS NULL), min(e.ma_ct) FILTER (WHERE e.n > 1)
       INTO lines, unknown_line, repeated_line
-      FROM expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) e
+      FROM (SELECT x.ma_ct, count(*) AS n FROM expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) x
+             GROUP BY x.ma_ct, x.ma_kh) e
       LEFT JOIN kveth.dmmaubctc m ON m.ma_bc = pma_bc AND m.ma_ct = e.ma_ct;
-    IF lines = 0 THEN
+    IF coalesce(lines, 0) = 0 THEN
         RETURN 0;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM kveth.dmmaubctc m WHERE m.ma_bc = pma_bc) THEN
@@ -75,20 +77,52 @@ BEGIN
         RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % được gửi nhiều lần', pma_dv, pma_bc, repeated_line
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    DELETE FROM kveth.b0tc b
-     WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = pma_bc AND b.ma_dv = pma_dv AND b.qui = 0;
-    INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc,
-                            so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong,
-                            du_dau, tk411, tk413, tk421, tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh, ten_kh,
-                            ma_hieux, ma_ct0, thuyet_minh, kieuin)
-    SELECT pma_dv2, pnam, 0, pma_dv, m.ma_bc, m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc,
-           e.so_dau, e.so_cuoi, e.cot1, e.cot2, e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9,
-           e.tong_cong, e.du_dau, e.tk411, e.tk413, e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688,
-           m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0, m.thuyet_minh, m.kieuin
-      FROM kveth.dmmaubctc m
-      LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
-     WHERE m.ma_bc = pma_bc;
-    GET DIAGNOSTICS lines = ROW_COUNT;
+    -- the report's lines as received; the stored lines are compared with them, and only those that differ
+    -- are deleted and inserted (identical lines are counted: a line stored twice loses its copy); with
+    -- nothing stored, the usual first receipt, the received lines are inserted as they are, uncompared
+    WITH n AS (
+        SELECT m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc, e.so_dau, e.so_cuoi, e.cot1, e.cot2,
+               e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9, e.tong_cong, e.du_dau, e.tk411, e.tk413,
+               e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688, m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0,
+               m.thuyet_minh, m.kieuin
+          FROM kveth.dmmaubctc m
+          LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
+         WHERE m.ma_bc = pma_bc),
+    s AS (
+        SELECT b.id, b.ma_ct, b.stt, b.ten_hieu, b.ma_hieu, b.chitiet, b.congthuc, b.so_dau, b.so_cuoi, b.cot1,
+               b.cot2, b.cot3, b.cot4, b.cot5, b.cot6, b.cot7, b.cot8, b.cot9, b.tong_cong, b.du_dau, b.tk411,
+               b.tk413, b.tk421, b.tk4311, b.tk4318, b.tk4681, b.tk4688, b.cot_tc, b.ma_kh, b.ten_kh, b.ma_hieux,
+               b.ma_ct0, b.thuyet_minh, b.kieuin
+          FROM kveth.b0tc b
+         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = pma_bc AND b.ma_dv = pma_dv AND b.qui = 0),
+    d AS MATERIALIZED (
+        SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
+               count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
+               x.ma_ct, x.stt, x.ten_hieu, x.ma_hieu, x.chitiet, x.congthuc, x.so_dau, x.so_cuoi, x.cot1,
+               x.cot2, x.cot3, x.cot4, x.cot5, x.cot6, x.cot7, x.cot8, x.cot9, x.tong_cong, x.du_dau, x.tk411,
+               x.tk413, x.tk421, x.tk4311, x.tk4318, x.tk4681, x.tk4688, x.cot_tc, x.ma_kh, x.ten_kh,
+               x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin
+          FROM (TABLE s UNION ALL SELECT NULL, n.* FROM n) x
+         WHERE EXISTS (SELECT FROM s)
+         GROUP BY x.ma_ct, x.stt, x.ten_hieu, x.ma_hieu, x.chitiet, x.congthuc, x.so_dau, x.so_cuoi, x.cot1,
+                  x.cot2, x.cot3, x.cot4, x.cot5, x.cot6, x.cot7, x.cot8, x.cot9, x.tong_cong, x.du_dau, x.tk411,
+                  x.tk413, x.tk421, x.tk4311, x.tk4318, x.tk4681, x.tk4688, x.cot_tc, x.ma_kh, x.ten_kh,
+                  x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin
+        UNION ALL
+        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
+    gone AS (
+        DELETE FROM kveth.b0tc b WHERE b.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))),
+    saved AS (
+        INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc,
+                                so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong,
+                                du_dau, tk411, tk413, tk421, tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh,
+                                ten_kh, ma_hieux, ma_ct0, thuyet_minh, kieuin)
+        SELECT pma_dv2, pnam, 0, pma_dv, pma_bc, d.ma_ct, d.stt, d.ten_hieu, d.ma_hieu, d.chitiet, d.congthuc,
+               d.so_dau, d.so_cuoi, d.cot1, d.cot2, d.cot3, d.cot4, d.cot5, d.cot6, d.cot7, d.cot8, d.cot9,
+               d.tong_cong, d.du_dau, d.tk411, d.tk413, d.tk421, d.tk4311, d.tk4318, d.tk4681, d.tk4688,
+               d.cot_tc, d.ma_kh, d.ten_kh, d.ma_hieux, d.ma_ct0, d.thuyet_minh, d.kieuin
+          FROM d, generate_series(1, d.wanted - coalesce(cardinality(d.stored), 0)))
+    SELECT sum(d.wanted) INTO lines FROM d;
     RETURN lines;
 END
 $$;
@@ -146,8 +180,8 @@ BEGIN
         RAISE EXCEPTION 'Đơn vị %, bảng cân đối tài khoản: tài khoản % chưa được chuyển sang tài khoản chuẩn',
             pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    DELETE FROM kveth.cdtk c WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv;
-    -- one pass over the import: the sums, and the accounts whose lowest and highest unit code differ
+    -- one pass over the import: the sums, and the accounts whose lowest and highest unit code differ; the
+    -- stored lines are compared with the new ones, and only those that differ are deleted and inserted
     WITH g AS MATERIALIZED (
         SELECT coalesce(e.tk, e.tk_dv) AS tk, sum(e.du_no1) AS du_no1, sum(e.du_co1) AS du_co1,
                sum(e.ps_no) AS ps_no, sum(e.ps_co) AS ps_co, sum(e.lk_no) AS lk_no, sum(e.lk_co) AS lk_co,
@@ -155,9 +189,34 @@ BEGIN
           FROM expdv.ecdtk e
          WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam
          GROUP BY coalesce(e.tk, e.tk_dv)),
+    n AS (SELECT g.tk, g.du_no1, g.du_co1, g.ps_no, g.ps_co, g.lk_no, g.lk_co FROM g),
+    s AS (
+        SELECT c.id, c.tk, c.du_no1, c.du_co1, c.ps_no, c.ps_co, c.lk_no, c.lk_co, c.du_no2, c.du_co2
+          FROM kveth.cdtk c
+         WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.ma_dv = pma_dv),
+    -- per distinct line: the ids storing it and how many times the receipt wants it (the closing balances
+    -- are the unit's own entry, which a receipt clears); the surplus ids are deleted by the primary key
+    -- (joined, the planner may read the whole table for a few ids); with nothing stored, the usual first
+    -- receipt, the new lines go in as they are, uncompared
+    d AS MATERIALIZED (
+        SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
+               count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
+               x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co
+          FROM (TABLE s UNION ALL SELECT NULL, n.*, NULL, NULL FROM n) x
+         WHERE EXISTS (SELECT FROM s)
+         GROUP BY x.tk, x.du_no1, x.du_co1, x.ps_no, x.ps_co, x.lk_no, x.lk_co, x.du_no2, x.du_co2
+        UNION ALL
+        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
+    gone AS (
+        DELETE FROM kveth.cdtk c WHERE c.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
+        RETURNING 1),
+    -- after the deletions (the sub-select runs first), so that a changed account does not meet its old line
+    -- in the unique index
     saved AS (
         INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co)
-        SELECT pma_dv2, pnam, pqui, pma_dv, g.tk, g.du_no1, g.du_co1, g.ps_no, g.ps_co, g.lk_no, g.lk_co FROM g),
+        SELECT pma_dv2, pnam, pqui, pma_dv, d.tk, d.du_no1, d.du_co1, d.ps_no, d.ps_co, d.lk_no, d.lk_co
+          FROM d
+         WHERE d.wanted > coalesce(cardinality(d.stored), 0) AND (SELECT count(*) FROM gone) >= 0),
     summed AS (
         INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
         SELECT 'CDTK', 'TK', g.tk, string_agg(DISTINCT e.tk_dv, ', ' ORDER BY e.tk_dv)
@@ -204,13 +263,37 @@ BEGIN
         RAISE EXCEPTION 'Đơn vị %, báo cáo B01/BCQT: loại khoản % chưa được chuyển sang loại khoản chuẩn',
             pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    DELETE FROM kveth.b01qt b WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND b.ma_dv = pma_dv;
-    INSERT INTO kveth.b01qt (ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien)
-    SELECT pma_dv2, pnam, 0, pma_dv, w.ma_ct, w.lk, left(w.lk, 3), substr(w.lk, 4, 3), sum(w.tien)
-      FROM (SELECT e.ma_ct, nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk, e.tien
-              FROM expdv.eb01qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam) w
-     GROUP BY w.ma_ct, w.lk;
-    GET DIAGNOSTICS lines = ROW_COUNT;
+    -- the stored lines are compared with the new ones, and only those that differ are deleted and inserted;
+    -- with nothing stored, the usual first receipt, the new lines go in as they are, uncompared
+    WITH n AS (
+        SELECT w.ma_ct, w.lk, left(w.lk, 3), substr(w.lk, 4, 3), sum(w.tien)
+          FROM (SELECT e.ma_ct, nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk, e.tien
+                  FROM expdv.eb01qt e WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam) w
+         GROUP BY w.ma_ct, w.lk),
+    s AS (
+        SELECT b.id, b.ma_ct, b.loai_khoan, b.loai, b.khoan, b.tien
+          FROM kveth.b01qt b
+         WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.qui = 0 AND b.ma_dv = pma_dv),
+    d AS MATERIALIZED (
+        SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
+               count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
+               x.ma_ct, x.loai_khoan, x.loai, x.khoan, x.tien
+          FROM (TABLE s UNION ALL SELECT NULL, n.* FROM n) x
+         WHERE EXISTS (SELECT FROM s)
+         GROUP BY x.ma_ct, x.loai_khoan, x.loai, x.khoan, x.tien
+        UNION ALL
+        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
+    gone AS (
+        DELETE FROM kveth.b01qt b WHERE b.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
+        RETURNING 1),
+    -- after the deletions (the sub-select runs first): a changed line must not meet its old one in the
+    -- unique index
+    saved AS (
+        INSERT INTO kveth.b01qt (ma_dv2, nam, qui, ma_dv, ma_ct, loai_khoan, loai, khoan, tien)
+        SELECT pma_dv2, pnam, 0, pma_dv, d.ma_ct, d.loai_khoan, d.loai, d.khoan, d.tien
+          FROM d
+         WHERE d.wanted > coalesce(cardinality(d.stored), 0) AND (SELECT count(*) FROM gone) >= 0)
+    SELECT sum(d.wanted) INTO lines FROM d;
     INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
     SELECT 'B01QT', 'LK', w.lk, string_agg(DISTINCT w.lk_dv, ', ' ORDER BY w.lk_dv)
       FROM (SELECT nullif(btrim(coalesce(e.loai_khoan, e.loai_khoan_dv)), '') AS lk,
@@ -267,20 +350,56 @@ BEGIN
         RAISE EXCEPTION 'Đơn vị %, báo cáo F01-01/BCQT: mục % chưa được chuyển sang mục chuẩn', pma_dv, fault
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    DELETE FROM kveth.f0101qt f WHERE f.ma_dv2 = pma_dv2 AND f.nam = pnam AND f.qui = 0 AND f.ma_dv = pma_dv;
-    INSERT INTO kveth.f0101qt (ma_dv2, nam, qui, ma_dv, loai_kp, loai, loai_khoan, khoan, muc, tieu_muc, tiet,
-                               ten_ct, tien1_ps, tien2_ps, tien3_ps, tien4_ps, tien5_ps, tien6_ps, tien7_ps,
-                               tien8_ps, tien9_ps, tien1_lk, tien2_lk, tien3_lk, tien4_lk, tien5_lk, tien6_lk,
-                               tien7_lk, tien8_lk, tien9_lk, tong_ps, tong_lk)
-    SELECT pma_dv2, pnam, 0, pma_dv, w.loai_kp, left(w.loai_khoan, 3), w.loai_khoan, substr(w.loai_khoan, 4, 3),
-           w.muc, w.tieu_muc, min(w.tiet), min(w.ten_ct),
-           sum(w.tien1_ps), sum(w.tien2_ps), sum(w.tien3_ps), sum(w.tien4_ps), sum(w.tien5_ps), sum(w.tien6_ps),
-           sum(w.tien7_ps), sum(w.tien8_ps), sum(w.tien9_ps), sum(w.tien1_lk), sum(w.tien2_lk), sum(w.tien3_lk),
-           sum(w.tien4_lk), sum(w.tien5_lk), sum(w.tien6_lk), sum(w.tien7_lk), sum(w.tien8_lk), sum(w.tien9_lk),
-           sum(w.tong_ps), sum(w.tong_lk)
-      FROM pg_temp.nhan_f0101 w
-     GROUP BY w.loai_kp, w.loai_khoan, w.muc, w.tieu_muc;
-    GET DIAGNOSTICS lines = ROW_COUNT;
+    -- the stored lines are compared with the new ones, and only those that differ are deleted and inserted
+    -- (the item code ma_muc is not received: a receipt clears it); with nothing stored, the usual first
+    -- receipt, the new lines go in as they are, uncompared
+    WITH n AS (
+        SELECT w.loai_kp, left(w.loai_khoan, 3), w.loai_khoan, substr(w.loai_khoan, 4, 3), w.muc, w.tieu_muc,
+               min(w.tiet), min(w.ten_ct), sum(w.tien1_ps), sum(w.tien2_ps), sum(w.tien3_ps), sum(w.tien4_ps),
+               sum(w.tien5_ps), sum(w.tien6_ps), sum(w.tien7_ps), sum(w.tien8_ps), sum(w.tien9_ps),
+               sum(w.tien1_lk), sum(w.tien2_lk), sum(w.tien3_lk), sum(w.tien4_lk), sum(w.tien5_lk),
+               sum(w.tien6_lk), sum(w.tien7_lk), sum(w.tien8_lk), sum(w.tien9_lk), sum(w.tong_ps), sum(w.tong_lk)
+          FROM pg_temp.nhan_f0101 w
+         GROUP BY w.loai_kp, w.loai_khoan, w.muc, w.tieu_muc),
+    s AS (
+        SELECT f.id, f.loai_kp, f.loai, f.loai_khoan, f.khoan, f.muc, f.tieu_muc, f.tiet, f.ten_ct, f.tien1_ps,
+               f.tien2_ps, f.tien3_ps, f.tien4_ps, f.tien5_ps, f.tien6_ps, f.tien7_ps, f.tien8_ps, f.tien9_ps,
+               f.tien1_lk, f.tien2_lk, f.tien3_lk, f.tien4_lk, f.tien5_lk, f.tien6_lk, f.tien7_lk, f.tien8_lk,
+               f.tien9_lk, f.tong_ps, f.tong_lk, f.ma_muc
+          FROM kveth.f0101qt f
+         WHERE f.ma_dv2 = pma_dv2 AND f.nam = pnam AND f.qui = 0 AND f.ma_dv = pma_dv),
+    d AS MATERIALIZED (
+        SELECT array_agg(x.id) FILTER (WHERE x.id IS NOT NULL) AS stored,
+               count(*) FILTER (WHERE x.id IS NULL)::integer AS wanted,
+               x.loai_kp, x.loai, x.loai_khoan, x.khoan, x.muc, x.tieu_muc, x.tiet, x.ten_ct, x.tien1_ps,
+               x.tien2_ps, x.tien3_ps, x.tien4_ps, x.tien5_ps, x.tien6_ps, x.tien7_ps, x.tien8_ps, x.tien9_ps,
+               x.tien1_lk, x.tien2_lk, x.tien3_lk, x.tien4_lk, x.tien5_lk, x.tien6_lk, x.tien7_lk, x.tien8_lk,
+               x.tien9_lk, x.tong_ps, x.tong_lk
+          FROM (TABLE s UNION ALL SELECT NULL, n.*, NULL FROM n) x
+         WHERE EXISTS (SELECT FROM s)
+         GROUP BY x.loai_kp, x.loai, x.loai_khoan, x.khoan, x.muc, x.tieu_muc, x.tiet, x.ten_ct, x.tien1_ps,
+                  x.tien2_ps, x.tien3_ps, x.tien4_ps, x.tien5_ps, x.tien6_ps, x.tien7_ps, x.tien8_ps, x.tien9_ps,
+                  x.tien1_lk, x.tien2_lk, x.tien3_lk, x.tien4_lk, x.tien5_lk, x.tien6_lk, x.tien7_lk, x.tien8_lk,
+                  x.tien9_lk, x.tong_ps, x.tong_lk, x.ma_muc
+        UNION ALL
+        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
+    gone AS (
+        DELETE FROM kveth.f0101qt f WHERE f.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))
+        RETURNING 1),
+    -- after the deletions (the sub-select runs first): a changed line must not meet its old one in the
+    -- unique index
+    saved AS (
+        INSERT INTO kveth.f0101qt (ma_dv2, nam, qui, ma_dv, loai_kp, loai, loai_khoan, khoan, muc, tieu_muc, tiet,
+                                   ten_ct, tien1_ps, tien2_ps, tien3_ps, tien4_ps, tien5_ps, tien6_ps, tien7_ps,
+                                   tien8_ps, tien9_ps, tien1_lk, tien2_lk, tien3_lk, tien4_lk, tien5_lk, tien6_lk,
+                                   tien7_lk, tien8_lk, tien9_lk, tong_ps, tong_lk)
+        SELECT pma_dv2, pnam, 0, pma_dv, d.loai_kp, d.loai, d.loai_khoan, d.khoan, d.muc, d.tieu_muc, d.tiet,
+               d.ten_ct, d.tien1_ps, d.tien2_ps, d.tien3_ps, d.tien4_ps, d.tien5_ps, d.tien6_ps, d.tien7_ps,
+               d.tien8_ps, d.tien9_ps, d.tien1_lk, d.tien2_lk, d.tien3_lk, d.tien4_lk, d.tien5_lk, d.tien6_lk,
+               d.tien7_lk, d.tien8_lk, d.tien9_lk, d.tong_ps, d.tong_lk
+          FROM d
+         WHERE d.wanted > coalesce(cardinality(d.stored), 0) AND (SELECT count(*) FROM gone) >= 0)
+    SELECT sum(d.wanted) INTO lines FROM d;
     INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)
     SELECT 'F0101QT', c.loai_ma, c.ma_chuan, string_agg(DISTINCT c.ma_goc, ', ' ORDER BY c.ma_goc)
       FROM (SELECT 'LK' AS loai_ma, w.loai_khoan AS ma_chuan, nullif(btrim(w.loai_khoan_dv), '') AS ma_goc

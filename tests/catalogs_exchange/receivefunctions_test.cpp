@@ -292,6 +292,123 @@ TEST_F(ReceiveFunctionsTest, AMapSetIsItsReceivingUnitsOnly) {
               "T1/DV1=111,T9/DV9=-");
 }
 
+// A report received again ends as a receipt into empty tables would leave it, whatever the new file changed,
+// and rewrites only the lines that differ; a refused receipt leaves every stored line, id and all.
+TEST_F(ReceiveFunctionsTest, AReceiptAgainRewritesOnlyWhatChangedAndEndsAsAFirstReceipt) {
+    struct Step {
+        const char* what;
+        const char* sql; // run before the receipt: the unit's new file, or an edit of the stored lines
+        int written;     // stored lines with a new id afterwards; -1: the receipt is refused
+    };
+    struct Report {
+        const char* call;
+        const char* table; // where the receipt stores, and the unit's lines it replaces there
+        const char* unit;
+        const char* import;
+        std::vector<Step> steps;
+    };
+    const std::vector<Report> reports = {
+        {"kveth.pnhancdtk('T1', 2025, 0, 'DV1')",
+         "kveth.cdtk",
+         "ma_dv = 'DV1' AND qui = 0",
+         "INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1, ps_no) VALUES ('DV1', 2025, '111', 10, 1), "
+         "('DV1', 2025, '112', 20, 2), ('DV1', 2025, '211', 30, 3)",
+         {{"received again unchanged", "", 0},
+          {"a closing balance entered by hand", "UPDATE kveth.cdtk SET du_no2 = 5 WHERE tk = '112'", 1},
+          {"a line changed", "UPDATE expdv.ecdtk SET du_no1 = 11 WHERE tk_dv = '111'", 1},
+          {"a line removed", "DELETE FROM expdv.ecdtk WHERE tk_dv = '211'", 0},
+          {"a line added",
+           "INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv, du_no1) VALUES ('DV1', 2025, '211', 7)", 1},
+          {"an unknown account", "INSERT INTO expdv.ecdtk(ma_dv, nam, tk_dv) VALUES ('DV1', 2025, '999')",
+           -1}}},
+        {"kveth.pnhanb01tc('T1', 2025, 'DV1')",
+         "kveth.b0tc",
+         "ma_dv = 'DV1' AND ma_bc = 'B01TC' AND qui = 0",
+         "INSERT INTO expdv.eb01tc(ma_dv, nam, ma_ct, ma_kh, so_dau, so_cuoi) VALUES "
+         "('DV1', 2025, '1105', NULL, 1, 2), ('DV1', 2025, '1110', NULL, 3, 4), "
+         "('DV1', 2025, '1120', 'KH1', 5, 6), ('DV1', 2025, '1120', 'KH2', 5, 6)",
+         {{"received again unchanged", "", 0},
+          {"a stored line doubled by hand",
+           "INSERT INTO kveth.b0tc SELECT r.* FROM kveth.b0tc b, jsonb_populate_record(NULL::kveth.b0tc, "
+           "to_jsonb(b) || jsonb_build_object('id', nextval('kveth.g_id'))) r WHERE b.ma_ct = '1110'",
+           0},
+          {"a template line renamed",
+           "UPDATE kveth.dmmaubctc SET ten_hieu = 'Tiền (đổi)' WHERE ma_ct = '1105'", 1},
+          {"a customer's line changed", "UPDATE expdv.eb01tc SET so_cuoi = 9 WHERE ma_kh = 'KH2'", 1},
+          {"a customer's line removed", "DELETE FROM expdv.eb01tc WHERE ma_kh = 'KH1'", 0},
+          {"a line removed: its template line stays empty", "DELETE FROM expdv.eb01tc WHERE ma_ct = '1110'",
+           1},
+          {"a line sent twice",
+           "INSERT INTO expdv.eb01tc(ma_dv, nam, ma_ct, so_dau) VALUES ('DV1', 2025, '1105', 8)", -1}}},
+        {"kveth.pnhanb01qt('T1', 2025, 'DV1')",
+         "kveth.b01qt",
+         "ma_dv = 'DV1' AND qui = 0",
+         "INSERT INTO expdv.eb01qt(ma_dv, nam, ma_ct, loai_khoan_dv, tien) VALUES ('DV1', 2025, '01', "
+         "'070071', "
+         "100), ('DV1', 2025, '01', '070072', 5), ('DV1', 2025, '02', '070071', 7), ('DV1', 2025, '03', "
+         "NULL, 1)",
+         {{"received again unchanged", "", 0},
+          {"an amount edited by hand", "UPDATE kveth.b01qt SET tien = 0 WHERE ma_ct = '02'", 1},
+          {"a line changed", "UPDATE expdv.eb01qt SET tien = 6 WHERE loai_khoan_dv = '070072'", 1},
+          {"a line removed", "DELETE FROM expdv.eb01qt WHERE ma_ct = '02'", 0},
+          {"an unknown classification",
+           "INSERT INTO expdv.eb01qt(ma_dv, nam, ma_ct, loai_khoan_dv, tien) VALUES ('DV1', 2025, '01', "
+           "'LK9', 1)",
+           -1}}},
+        {"kveth.pnhanf0101qt('T1', 2025, 'DV1')",
+         "kveth.f0101qt",
+         "ma_dv = 'DV1' AND qui = 0",
+         "INSERT INTO expdv.ef0101qt(ma_dv, nam, loai_kp, loai_khoan_dv, muc_dv, tieu_muc_dv, tong_ps) "
+         "VALUES "
+         "('DV1', 2025, '01', '070072', '6000', '6001', 10), ('DV1', 2025, '01', '070072', '6050', NULL, "
+         "20), "
+         "('DV1', 2025, '02', '070071', '6000', '6001', 30)",
+         {{"received again unchanged", "", 0},
+          {"an item code entered by hand", "UPDATE kveth.f0101qt SET ma_muc = 'X' WHERE muc = '6050'", 1},
+          {"a line changed", "UPDATE expdv.ef0101qt SET tong_ps = 11 WHERE tong_ps = 10", 1},
+          {"a line removed", "DELETE FROM expdv.ef0101qt WHERE loai_kp = '02'", 0},
+          {"an unknown item",
+           "INSERT INTO expdv.ef0101qt(ma_dv, nam, loai_kp, muc_dv) VALUES ('DV1', 2025, '01', 'M99')", -1}}},
+    };
+    PgConnection admin(db.superuserConninfo());
+    for (const Report& report : reports) {
+        SCOPED_TRACE(report.call);
+        admin.exec(report.import);
+        const std::string from = std::string(" FROM ") + report.table + " t WHERE " + report.unit;
+        const std::string lines = "SELECT to_jsonb(t) - 'id'" + from;
+        const std::string whole = "SELECT string_agg(to_jsonb(t)::text, ',' ORDER BY id)" + from;
+        // What the same import leaves in empty tables, against what is stored (rolled back).
+        auto differingFromFirstReceipt = [&] {
+            admin.exec("BEGIN");
+            admin.exec("CREATE TEMP TABLE got ON COMMIT DROP AS " + lines);
+            admin.exec("DELETE" + from);
+            admin.exec(std::string("SELECT ") + report.call);
+            const std::string rows = *admin.scalar("SELECT count(*) FROM ((TABLE got EXCEPT ALL " + lines +
+                                                   ") UNION ALL (" + lines + " EXCEPT ALL TABLE got)) x");
+            admin.exec("ROLLBACK");
+            return rows;
+        };
+        EXPECT_NE(call(report.call), "0");
+        for (const Step& step : report.steps) {
+            SCOPED_TRACE(step.what);
+            const std::string before = value("SELECT '{' || string_agg(id::text, ',') || '}'" + from);
+            const std::string stored = value(whole);
+            if (*step.sql)
+                admin.exec(step.sql);
+            if (step.written < 0) {
+                EXPECT_FALSE(failure(report.call).empty());
+                EXPECT_EQ(value(whole), stored);
+                continue;
+            }
+            const std::string answer = call(report.call);
+            EXPECT_EQ(answer, value("SELECT count(*)" + from));
+            EXPECT_EQ(differingFromFirstReceipt(), "0");
+            EXPECT_EQ(value("SELECT count(*)" + from + " AND id <> ALL ('" + before + "'::bigint[])"),
+                      std::to_string(step.written));
+        }
+    }
+}
+
 TEST(ReceiveSourceTest, TheTrialBalanceReceiptAnswersTheAccountsItSummed) {
     ProgramFolder folder;
     UnitServer unit;
