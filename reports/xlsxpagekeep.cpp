@@ -98,12 +98,11 @@ std::optional<XlsxPageKeep> XlsxPageKeep::For(pugi::xml_node worksheet, pugi::xm
         // Only a fit to width leaves the rows to run over pages; a fit to height has no break to keep from.
         if (setup.attribute("fitToHeight").as_int(1) != 0)
             return std::nullopt;
-        int lastColumn = 0;
-        if (!printRef.isEmpty())
-            lastColumn = columnOf(printRef.section(QLatin1Char(':'), -1));
-        for (const pugi::xml_node col : worksheet.child("cols").children("col"))
-            lastColumn =
-                printRef.isEmpty() ? std::max(lastColumn, col.attribute("max").as_int()) : lastColumn;
+        // The printed columns: the print area's, else every column the sheet sizes.
+        int lastColumn = printRef.isEmpty() ? 0 : columnOf(printRef.section(QLatin1Char(':'), -1));
+        if (printRef.isEmpty())
+            for (const pugi::xml_node col : worksheet.child("cols").children("col"))
+                lastColumn = std::max(lastColumn, col.attribute("max").as_int());
         const double sheet = sheetWidth(worksheet, lastColumn);
         scale = sheet > width ? width / sheet : 1.0;
     }
