@@ -1,5 +1,6 @@
 #include "cataloguecommands.h"
 
+#include "catalogueopener.h"
 #include "commandregistry.h"
 #include "tcatalogueeditform.h"
 #include "tkbnkpform.h"
@@ -7,6 +8,22 @@
 namespace {
 
 // The form keeps the caption of its own unless the menu gives one.
+const CatalogueDescriptor& descriptorOf(EntryCatalogue catalogue) {
+    switch (catalogue) {
+    case EntryCatalogue::Units:
+        return CatalogueDescriptor::Units();
+    case EntryCatalogue::Classifications:
+        return CatalogueDescriptor::Classifications();
+    case EntryCatalogue::ExpenseItems:
+        return CatalogueDescriptor::ExpenseItems();
+    case EntryCatalogue::RevenueItems:
+        return CatalogueDescriptor::RevenueItems();
+    case EntryCatalogue::FundingSources:
+        return CatalogueDescriptor::FundingSources();
+    }
+    return CatalogueDescriptor::Units();
+}
+
 template <typename Form> CommandRegistry::Handler opens(QString caption = {}) {
     return [caption](const CommandContext& context) {
         Form form(context.owner);
@@ -31,4 +48,8 @@ void RegisterCatalogueCommands(CommandRegistry& commands) {
     commands.Register(QStringLiteral("dxBarButton86Click"),
                       opens<TDMMUCTHUFORM>(QStringLiteral("Damu mục Mục thu")));
     commands.Register(QStringLiteral("Action25Execute"), opens<TKbNkpForm>());
+    SetCatalogueOpener([](EntryCatalogue catalogue, QWidget* owner) {
+        TCatalogueEditForm form(descriptorOf(catalogue), owner);
+        form.exec();
+    });
 }

@@ -1,7 +1,9 @@
 #include "neededcatalogue.h"
 
-#include "tcatalogueeditform.h"
+#include "catalogueopener.h"
 #include "twzkbmmemtable.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <set>
@@ -14,26 +16,26 @@ namespace {
 struct Described {
     const char* name; // as the menu names it
     const char* none; // what it lacks
-    const CatalogueDescriptor& (*form)();
+    EntryCatalogue catalogue;
 };
 
 Described describe(NeededCatalogue catalogue) {
     switch (catalogue) {
     case NeededCatalogue::Units:
-        return {"Danh mục đơn vị", "đơn vị nào", &CatalogueDescriptor::Units};
+        return {"Danh mục đơn vị", "đơn vị nào", EntryCatalogue::Units};
     case NeededCatalogue::Classifications:
-        return {"Danh mục loại, khoản", "loại khoản nào", &CatalogueDescriptor::Classifications};
+        return {"Danh mục loại, khoản", "loại khoản nào", EntryCatalogue::Classifications};
     case NeededCatalogue::ExpenseItems:
-        return {"Danh mục mục chi", "mục nào", &CatalogueDescriptor::ExpenseItems};
+        return {"Danh mục mục chi", "mục nào", EntryCatalogue::ExpenseItems};
     case NeededCatalogue::RevenueItems:
-        return {"Danh mục mục thu", "mục nào", &CatalogueDescriptor::RevenueItems};
+        return {"Danh mục mục thu", "mục nào", EntryCatalogue::RevenueItems};
     case NeededCatalogue::FeeItems:
-        return {"Danh mục mục thu", "mục chi tiết (phí, lệ phí) nào", &CatalogueDescriptor::RevenueItems};
+        return {"Danh mục mục thu", "mục chi tiết (phí, lệ phí) nào", EntryCatalogue::RevenueItems};
     case NeededCatalogue::OtherSources:
         return {"Danh mục nguồn kinh phí", "nguồn kinh phí khác chi tiết nào",
-                &CatalogueDescriptor::FundingSources};
+                EntryCatalogue::FundingSources};
     }
-    return {"", "", nullptr};
+    return {"", "", EntryCatalogue::Units};
 }
 
 } // namespace
@@ -96,8 +98,7 @@ QString NoSubItemsMessage(const std::vector<QString>& items, NeededCatalogue cat
 }
 
 void Open(NeededCatalogue catalogue, QWidget* owner) {
-    TCatalogueEditForm form(describe(catalogue).form(), owner);
-    form.exec();
+    OpenEntryCatalogue(describe(catalogue).catalogue, owner);
 }
 
 } // namespace NeededCatalogues

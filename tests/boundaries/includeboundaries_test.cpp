@@ -79,8 +79,9 @@ const std::vector<Rule> kRules = {
     {{"core/util", "core/dialogs", "core/session", "core/kit", "core/shell", "core/admin",
       "catalogs_exchange", "fs_entry", "settlement_entry", "reports", "app/zared4_main.cpp"},
      "SERVER2"},
-    // The statement editors share the form kit with the catalogue forms, never the forms themselves.
-    {{"fs_entry"}, "catalogs_exchange"},
+    // The statement and settlement editors share the form kit with the catalogue forms, never the forms
+    // themselves (F5 opens a catalogue through the opener the catalogues register).
+    {{"fs_entry", "settlement_entry"}, "catalogs_exchange"},
 };
 
 TEST(IncludeBoundaries, NoFolderSeesAHeaderItMustNotInclude) {

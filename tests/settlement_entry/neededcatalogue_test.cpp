@@ -3,6 +3,9 @@
 // is named, and F5 opens the catalogue to fill.
 #include "settlementsessiontest.h"
 
+#include "cataloguecommands.h"
+#include "catalogueopener.h"
+#include "commandregistry.h"
 #include "groupedlinesmodel.h"
 #include "neededcatalogue.h"
 #include "tthemmucform.h"
@@ -21,10 +24,16 @@ class NeededCatalogueTest : public SettlementSessionTest {
 protected:
     void SetUp() override {
         SettlementSessionTest::SetUp();
+        CommandRegistry commands; // as the program starts: F5 opens the real catalogue forms
+        RegisterCatalogueCommands(commands);
         sql("DELETE FROM kveth.dmmucchi WHERE ma_dv2 = 'DV1'");
         sql("DELETE FROM kveth.dmmucthu WHERE ma_dv2 = 'DV1'");
         sql("SELECT kveth.pnammoi('DV1', $1::int)");
         sql("SELECT kveth.pcheckchuan('DV1', $1::int)");
+    }
+    void TearDown() override {
+        SetCatalogueOpener({});
+        SettlementSessionTest::TearDown();
     }
     QString year() const { return QString::fromStdString(year_); }
 
