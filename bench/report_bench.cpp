@@ -22,6 +22,7 @@
 #include "notessections.h"
 #include "outputfolder.h"
 #include "pgconnection.h"
+#include "reportkinds.h"
 #include "reportlayout.h"
 #include "reportrenderer.h"
 #include "statementcatalogue.h"

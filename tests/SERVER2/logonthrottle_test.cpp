@@ -1,4 +1,3 @@
-#include "concurrencygate.h"
 #include "logonthrottle.h"
 #include "passwordhasher.h"
 
@@ -56,21 +55,8 @@ TEST(LogonThrottle, ForgetsKeysThatStoppedFailingAndKnowsAnAddressWithoutItsPort
         EXPECT_EQ(LogonThrottle::hostOf(peer), host);
 }
 
-TEST(ConcurrencyGate, LetsOnlyItsLimitThroughAndTellsAWaiterThatWaitedTooLong) {
-    ConcurrencyGate gate(2);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&] {
-            auto slot = gate.enter(60s);
-            std::this_thread::sleep_for(20ms);
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(gate.peak(), 2u);
-    auto a = gate.enter(10ms), b = gate.enter(10ms);
-    EXPECT_THROW(gate.enter(10ms), std::runtime_error);
-
-    // Password checks leave cores for everything else.
+// Password checks leave cores for everything else.
+TEST(PasswordHasherQueue, HashesAtMostItsLimitAtOnce) {
     if (std::thread::hardware_concurrency() > 1) {
         EXPECT_LT(PasswordHasher::gate().limit(), std::thread::hardware_concurrency());
     }

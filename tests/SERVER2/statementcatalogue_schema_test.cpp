@@ -107,10 +107,12 @@ TEST(StatementCatalogueOnTheSchema, NoStatementTextIsWrittenOutsideItsCatalogueF
         folded.push_back(StatementCatalogue::foldWhiteSpace(s.text));
     const fs::path root = ZARED4_SOURCE_DIR;
     std::size_t scanned = 0;
-    for (const char* folder : {"core", "SERVER2", "catalogs_exchange", "fs_entry", "settlement_entry", "reports",
-                               "app", "tests", "bench"}) {
-        if (!fs::exists(root / folder))
+    for (const char* folder : {"foundation", "client", "SERVER2", "catalogs_exchange", "fs_entry",
+                               "settlement_entry", "reports", "app", "tests", "bench"}) {
+        if (!fs::exists(root / folder)) {
+            ADD_FAILURE() << folder << " is not in the source tree";
             continue;
+        }
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             const auto ext = entry.path().extension();
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,14 +77,64 @@ struct Rule {
 };
 
 const std::vector<Rule> kRules = {
-    // The client reaches the server library only through core/localserver.
-    {{"core/util", "core/dialogs", "core/session", "core/kit", "core/shell", "core/admin",
+    // The client reaches the server library only through client/localserver.
+    {{"client/util", "client/dialogs", "client/session", "client/kit", "client/shell", "client/admin",
       "catalogs_exchange", "fs_entry", "settlement_entry", "reports", "app/zared4_main.cpp"},
      "SERVER2"},
     // The statement and settlement editors share the form kit with the catalogue forms, never the forms
     // themselves (F5 opens a catalogue through the opener the catalogues register).
     {{"fs_entry", "settlement_entry"}, "catalogs_exchange"},
 };
+
+// The rooms from the bottom up: a room's sources see only its own room and the rooms below it.
+const std::vector<const char*> kFloors = {
+    "foundation/platform",
+    "foundation/data",
+    "foundation/net",
+    "SERVER2/postgres",
+    "SERVER2/sessions",
+    "SERVER2/statements",
+    "SERVER2/service",
+    "SERVER2/files",
+    "SERVER2/setup",
+    "SERVER2/backup",
+    "client/localserver",
+    "client/util",
+    "client/dialogs",
+    "client/session",
+    "client/kit",
+    "client/shell",
+    "client/admin",
+    "fs_entry/engine",
+    "catalogs_exchange",
+    "fs_entry",
+    "settlement_entry",
+    "reports/formats",
+    "reports/viewing",
+    "reports/pipeline",
+    "reports/statements",
+    "reports/settlement",
+    "reports/trialbalances",
+    "reports/notices",
+    "reports/checks",
+    "reports/listings",
+    "reports/launch",
+    "app",
+};
+
+// The floor of the innermost room holding path; none for folders outside the rooms (tests, build output).
+std::optional<std::size_t> floorOf(const fs::path& path) {
+    std::optional<std::size_t> found;
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < kFloors.size(); ++i) {
+        const std::size_t d = std::distance(fs::path(kFloors[i]).begin(), fs::path(kFloors[i]).end());
+        if (within(path, kFloors[i]) && d > depth) {
+            found = i;
+            depth = d;
+        }
+    }
+    return found;
+}
 
 TEST(IncludeBoundaries, NoFolderSeesAHeaderItMustNotInclude) {
     const std::vector<CompiledFile> files = compiledFiles();
@@ -98,6 +150,33 @@ TEST(IncludeBoundaries, NoFolderSeesAHeaderItMustNotInclude) {
             }
             EXPECT_GT(checked, 0) << folder << ": no source compiled there";
         }
+}
+
+TEST(IncludeBoundaries, EveryIncludePointsDownward) {
+    // Sources the build writes (Qt's generated files) lie in no room.
+    const fs::path buildFolder = fs::path(ZARED4_COMPILE_COMMANDS).parent_path().lexically_normal();
+    const auto isProgramSource = [&](const fs::path& file) {
+        const fs::path rel = file.lexically_relative(ZARED4_SOURCE_DIR);
+        return !rel.empty() && *rel.begin() != ".." && !within(file, "tests") && !within(file, "bench") &&
+               file.lexically_relative(buildFolder).begin()->string() == "..";
+    };
+    std::vector<bool> compiled(kFloors.size());
+    for (const CompiledFile& f : compiledFiles()) {
+        if (!isProgramSource(f.file))
+            continue;
+        const std::optional<std::size_t> floor = floorOf(f.file);
+        EXPECT_TRUE(floor) << f.file << " lies in no room";
+        if (!floor)
+            continue;
+        compiled[*floor] = true;
+        for (const fs::path& dir : f.includePath) {
+            if (const std::optional<std::size_t> seen = floorOf(dir)) {
+                EXPECT_LE(*seen, *floor) << f.file << " can include " << dir << ", a room above its own";
+            }
+        }
+    }
+    for (std::size_t i = 0; i < kFloors.size(); ++i)
+        EXPECT_TRUE(compiled[i]) << kFloors[i] << ": no source compiled there";
 }
 
 } // namespace

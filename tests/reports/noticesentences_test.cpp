@@ -1,7 +1,7 @@
 // The sentences of the approval notices, byte for byte as the notices print them: the leading blanks, the
 // double blank of the fee notice, the trailing blank of the B01.x announcements and none on B06.2.
 #include "noticesentences.h"
-#include "reportkind.h"
+#include "reportkinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Report forms as the chooser opens them, for the tests.
 #include "reportform.h"
-#include "reportkind.h"
+#include "reportkinds.h"
 #include "reportlauncher.h"
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include "qtapp.h"
 #include "reportformtesting.h"
 #include "reportkind.h"
+#include "reportkinds.h"
 #include "reportlayout.h"
 #include "reportparams.h"
 #include "statementcatalogue.h"
