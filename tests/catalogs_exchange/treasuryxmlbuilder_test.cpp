@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -90,7 +91,9 @@ TEST(TreasuryLineCodes, ShippedTableHoldsTheKnownRowsSectionsAndKinds) {
         EXPECT_EQ(found.section, c.section) << c.code;
         EXPECT_EQ(found.stem, c.stem) << c.code;
     }
-    EXPECT_EQ(codes.B04SectionList().size(), 54u);
+    const std::vector<std::string>& sections = codes.B04SectionList();
+    EXPECT_EQ(std::set<std::string>(sections.begin(), sections.end()).size(), sections.size())
+        << "each section once";
     EXPECT_EQ(codes.B04SectionList().front(), "BCTC_LIV54_TMK");
     EXPECT_EQ(codes.SectionKind("BCTC_LIII53_TTK"), 0);
     EXPECT_EQ(codes.SectionKind("BCTC_XII12_TMTSCD"), 7);

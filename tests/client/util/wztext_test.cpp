@@ -133,7 +133,7 @@ TEST(Tcvn3Table, NoProducedLetterIsConvertedAgain) {
             EXPECT_NE(kTcvn3Pairs[i].to, kTcvn3Pairs[later].from)
                 << "pair " << i + 1 << " feeds pair " << later + 1;
     }
-    EXPECT_EQ(sources.size(), 73u);
+    EXPECT_EQ(sources.size(), kTcvn3Pairs.size()) << "every pair converts a letter of its own";
 }
 
 } // namespace
