@@ -46,6 +46,28 @@ $$;
 COMMENT ON FUNCTION expdv.fnhan_b0tc(text, text, text, integer) IS
     'Các dòng đơn vị pma_dv gửi cho đơn vị pma_dv2 trong bảng nhập báo cáo tài chính pnguon (eb01tc … eb05tc) của năm pnam';
 
+-- The template lines of report pma_bc with the amounts the unit sent in expdv.<pnguon>: a receipt's lines as
+-- they are stored (a template line the unit sent nothing for stays, without amounts).
+CREATE OR REPLACE FUNCTION kveth.fnhan_dong_b0tc(pnguon text, pma_dv2 text, pma_dv text, pnam integer,
+                                                 pma_bc text)
+RETURNS TABLE (ma_ct varchar, stt varchar, ten_hieu varchar, ma_hieu varchar, chitiet varchar, congthuc varchar,
+               so_dau numeric, so_cuoi numeric, cot1 numeric, cot2 numeric, cot3 numeric, cot4 numeric,
+               cot5 numeric, cot6 numeric, cot7 numeric, cot8 numeric, cot9 numeric, tong_cong numeric,
+               du_dau numeric, tk411 numeric, tk413 numeric, tk421 numeric, tk4311 numeric, tk4318 numeric,
+               tk4681 numeric, tk4688 numeric, cot_tc varchar, ma_kh varchar, ten_kh varchar, ma_hieux varchar,
+               ma_ct0 varchar, thuyet_minh varchar, kieuin varchar)
+LANGUAGE sql STABLE AS $$
+    SELECT m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc, e.so_dau, e.so_cuoi, e.cot1, e.cot2,
+           e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9, e.tong_cong, e.du_dau, e.tk411, e.tk413,
+           e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688, m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0,
+           m.thuyet_minh, m.kieuin
+      FROM kveth.dmmaubctc m
+      LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
+     WHERE m.ma_bc = pma_bc
+$$;
+COMMENT ON FUNCTION kveth.fnhan_dong_b0tc(text, text, text, integer, text) IS
+    'Các dòng mẫu của báo cáo pma_bc với số liệu đơn vị pma_dv gửi trong bảng nhập expdv.pnguon: các dòng sẽ được lưu khi nhận';
+
 CREATE OR REPLACE FUNCTION kveth.pnhan_b0tc(pma_dv2 text, pnam integer, pma_dv text, pma_bc text,
                                             pnguon text) RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -77,17 +99,22 @@ BEGIN
         RAISE EXCEPTION 'Đơn vị %, báo cáo %: dòng % được gửi nhiều lần', pma_dv, pma_bc, repeated_line
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    -- the report's lines as received; the stored lines are compared with them, and only those that differ
-    -- are deleted and inserted (identical lines are counted: a line stored twice loses its copy); with
-    -- nothing stored, the usual first receipt, the received lines are inserted as they are, uncompared
-    WITH n AS (
-        SELECT m.ma_ct, m.stt, m.ten_hieu, m.ma_hieu, m.chitiet, m.congthuc, e.so_dau, e.so_cuoi, e.cot1, e.cot2,
-               e.cot3, e.cot4, e.cot5, e.cot6, e.cot7, e.cot8, e.cot9, e.tong_cong, e.du_dau, e.tk411, e.tk413,
-               e.tk421, e.tk4311, e.tk4318, e.tk4681, e.tk4688, m.cot_tc, e.ma_kh, e.ten_kh, m.ma_hieux, m.ma_ct0,
-               m.thuyet_minh, m.kieuin
-          FROM kveth.dmmaubctc m
-          LEFT JOIN expdv.fnhan_b0tc(pnguon, pma_dv2, pma_dv, pnam) e ON e.ma_ct = m.ma_ct
-         WHERE m.ma_bc = pma_bc),
+    -- the usual first receipt, nothing stored: the received lines go in as they are
+    IF NOT EXISTS (SELECT FROM kveth.b0tc b
+                    WHERE b.ma_dv2 = pma_dv2 AND b.nam = pnam AND b.ma_bc = pma_bc AND b.ma_dv = pma_dv
+                      AND b.qui = 0) THEN
+        INSERT INTO kveth.b0tc (ma_dv2, nam, qui, ma_dv, ma_bc, ma_ct, stt, ten_hieu, ma_hieu, chitiet, congthuc,
+                                so_dau, so_cuoi, cot1, cot2, cot3, cot4, cot5, cot6, cot7, cot8, cot9, tong_cong,
+                                du_dau, tk411, tk413, tk421, tk4311, tk4318, tk4681, tk4688, cot_tc, ma_kh,
+                                ten_kh, ma_hieux, ma_ct0, thuyet_minh, kieuin)
+        SELECT pma_dv2, pnam, 0, pma_dv, pma_bc, n.*
+          FROM kveth.fnhan_dong_b0tc(pnguon, pma_dv2, pma_dv, pnam, pma_bc) n;
+        GET DIAGNOSTICS lines = ROW_COUNT;
+        RETURN lines;
+    END IF;
+    -- the stored lines are compared with the received ones, and only those that differ are deleted and
+    -- inserted (identical lines are counted: a line stored twice loses its copy)
+    WITH n AS (SELECT * FROM kveth.fnhan_dong_b0tc(pnguon, pma_dv2, pma_dv, pnam, pma_bc)),
     s AS (
         SELECT b.id, b.ma_ct, b.stt, b.ten_hieu, b.ma_hieu, b.chitiet, b.congthuc, b.so_dau, b.so_cuoi, b.cot1,
                b.cot2, b.cot3, b.cot4, b.cot5, b.cot6, b.cot7, b.cot8, b.cot9, b.tong_cong, b.du_dau, b.tk411,
@@ -103,13 +130,10 @@ BEGIN
                x.tk413, x.tk421, x.tk4311, x.tk4318, x.tk4681, x.tk4688, x.cot_tc, x.ma_kh, x.ten_kh,
                x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin
           FROM (TABLE s UNION ALL SELECT NULL, n.* FROM n) x
-         WHERE EXISTS (SELECT FROM s)
          GROUP BY x.ma_ct, x.stt, x.ten_hieu, x.ma_hieu, x.chitiet, x.congthuc, x.so_dau, x.so_cuoi, x.cot1,
                   x.cot2, x.cot3, x.cot4, x.cot5, x.cot6, x.cot7, x.cot8, x.cot9, x.tong_cong, x.du_dau, x.tk411,
                   x.tk413, x.tk421, x.tk4311, x.tk4318, x.tk4681, x.tk4688, x.cot_tc, x.ma_kh, x.ten_kh,
-                  x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin
-        UNION ALL
-        SELECT NULL, 1, n.* FROM n WHERE NOT EXISTS (SELECT FROM s)),
+                  x.ma_hieux, x.ma_ct0, x.thuyet_minh, x.kieuin),
     gone AS (
         DELETE FROM kveth.b0tc b WHERE b.id = ANY (ARRAY(SELECT unnest(d.stored[d.wanted + 1:]) FROM d))),
     saved AS (
