@@ -8,7 +8,8 @@
 -- summed per line in one pass over their ranges of b0tc_report: the `_chon` sums (of `dong_chon` lines) take
 -- from each unit of the year's catalogue the source it counts with (the first of dmnguonth that it stored), so
 -- a unit that sent both its consolidated and its own statement counts once; the others take every line of the
--- catalogue's units. `khoa` is the line's key in the consolidated statement (ma_ct or ma_hieu).
+-- catalogue's units, and only where pthem names reports (the only caller that reads them): the consolidation
+-- is spared two sums of every line. `khoa` is the line's key in the consolidated statement (ma_ct or ma_hieu).
 -- @report-function
 CREATE OR REPLACE FUNCTION kveth.pdong_nguon_b0tc(pma_dv2 text, pnam integer, pqui integer, pma_bc_th text,
                                                   pthem text[] DEFAULT '{}')
@@ -27,7 +28,7 @@ BEGIN
       INTO nguon, khop
       FROM kveth.dmnguonth n
      WHERE n.ma_bc_th = pma_bc_th;
-    RETURN QUERY EXECUTE $sql$
+    RETURN QUERY EXECUTE format($sql$
         WITH truoc AS (
             SELECT t.ma_dv, min(array_position($4, t.ma_bc::text)) AS thu_tu
               FROM kveth.b0tc t
@@ -48,19 +49,21 @@ BEGIN
             SELECT d.ma_bc, d.ma_ct, d.ma_hieu, count(*) FILTER (WHERE d.chon) AS dong_chon,
                    sum(d.so_dau) FILTER (WHERE d.chon) AS so_dau_chon,
                    sum(d.so_cuoi) FILTER (WHERE d.chon) AS so_cuoi_chon,
-                   sum(d.so_dau) AS so_dau, sum(d.so_cuoi) AS so_cuoi
+                   %1$s AS so_dau, %2$s AS so_cuoi
               FROM dong d
              GROUP BY d.ma_bc, d.ma_ct, d.ma_hieu)
         SELECT g.ma_bc::text, g.ma_hieu::text,
                CASE $5[array_position($4, g.ma_bc::text)] WHEN 'ma_ct' THEN g.ma_ct ELSE g.ma_hieu END::text,
                g.dong_chon, g.so_dau_chon, g.so_cuoi_chon, g.so_dau, g.so_cuoi
           FROM tong g
-    $sql$ USING pma_dv2, pnam, pqui, coalesce(nguon, '{}'), khop, coalesce(pthem, '{}');
+    $sql$, CASE WHEN cardinality(pthem) > 0 THEN 'sum(d.so_dau)' ELSE 'NULL::numeric' END,
+           CASE WHEN cardinality(pthem) > 0 THEN 'sum(d.so_cuoi)' ELSE 'NULL::numeric' END)
+    USING pma_dv2, pnam, pqui, coalesce(nguon, '{}'), khop, coalesce(pthem, '{}');
 END
 $$;
 COMMENT ON FUNCTION kveth.pdong_nguon_b0tc(text, integer, integer, text, text[]) IS
     'Các dòng báo cáo quý pqui của các đơn vị trong danh mục đơn vị năm pnam của pma_dv2, thuộc các báo cáo nguồn của pma_bc_th (dmnguonth) và các báo cáo pthem, '
-    'cộng theo báo cáo và dòng: so_dau, so_cuoi của mọi đơn vị; so_dau_chon, so_cuoi_chon (dong_chon dòng) chỉ của báo cáo nguồn mà đơn vị được cộng (uu_tien nhỏ nhất đã lưu).';
+    'cộng theo báo cáo và dòng: so_dau, so_cuoi của mọi đơn vị (chỉ khi pthem có báo cáo, nếu không là NULL); so_dau_chon, so_cuoi_chon (dong_chon dòng) chỉ của báo cáo nguồn mà đơn vị được cộng (uu_tien nhỏ nhất đã lưu).';
 
 -- @report-function
 CREATE OR REPLACE FUNCTION kveth.ptonghop_b0tc(pma_dv2 text, pnam integer, pqui integer, pma_bc_th text)
