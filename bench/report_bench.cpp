@@ -156,8 +156,8 @@ void benchTrialBalanceLines(PgConnection& app, int year, const QString& what,
                 ms / anchorMs, loadAverage().c_str());
 }
 
-// The units' lowest rows as the trial balance found them before the rows carried their mark: each unit's rows of
-// the period in account order, a row lowest when the next does not begin with its account. Only here, in a
+// The units' lowest rows as the trial balance found them before the rows carried their mark: each unit's rows
+// of the period in account order, a row lowest when the next does not begin with its account. Only here, in a
 // schema of the bench's own, to compare with.
 constexpr const char* kOldLowestRows = R"sql(
 CREATE SCHEMA cu;
@@ -188,8 +188,8 @@ LANGUAGE sql STABLE AS $$
 $$;
 )sql";
 
-// The lowest rows of year `year` against the old way of finding them (EXCEPT ALL both ways): of every unit, of
-// one unit, and of one account with its sub-accounts; a difference fails the bench.
+// The lowest rows of year `year` against the old way of finding them (EXCEPT ALL both ways): of every unit,
+// of one unit, and of one account with its sub-accounts; a difference fails the bench.
 void compareLowestRows(PgConnection& admin, int year, const std::string& account) {
     const std::string period = "'T1', " + std::to_string(year) + ", 1, NULL, ";
     long long differing = 0;
