@@ -3,9 +3,11 @@
 // one warm-up round, every unit is received through the program's calls (check, standardise, trial balance,
 // B01) three times: into empty tables (first receipt), after a tenth of every unit's lines changed in the
 // import, and once more unchanged; then the rows a first receipt stores are written again by one COPY into
-// the same tables. Each round receives with the shipped functions and with the bodies they replaced
-// (receiveold.h), in turn, and in the first measured round compares what both stored after each receipt
-// (EXCEPT ALL both ways, every column but the id): a difference fails the bench. Prints min/median/max of
+// the same tables, cdtk's triggers off (a plain COPY). Each round receives with the shipped functions, with
+// them while cdtk's triggers are off (what keeping the lowest-row mark costs) and with the bodies they
+// replaced (receiveold.h, triggers off, as they stood), in turn, and in the first measured round compares
+// what each stored after each receipt with the shipped functions' rows (EXCEPT ALL both ways, every column
+// but the id and the mark): a difference fails the bench. Prints min/median/max of
 // each, lines/s, each receipt's ratio to the COPY median, each call's share, the data check over all units
 // and the load average. Run it pinned (taskset -c 0,1) and on all cores: receive_bench [units] [rounds].
 // --small: 2 units, one round.
@@ -113,12 +115,17 @@ int main(int argc, char** argv) {
     try {
         const std::string startLoad = loadAverage();
         const auto shipped = std::filesystem::path(DatabaseMigrator::defaultDbDir()) / "functions";
-        std::vector<Side> sides(2);
-        sides[0].name = "shipped functions";
-        sides[0].functions =
+        const std::string shippedFunctions =
             readFile(shipped / "expdv_receive.sql") + "\n" + readFile(shipped / "kveth_receive.sql");
-        sides[1].name = "replaced functions (delete and insert whole)";
-        sides[1].functions = kOldReceiveBodies;
+        const std::string triggersOn = "ALTER TABLE kveth.cdtk ENABLE TRIGGER USER;\n",
+                          triggersOff = "ALTER TABLE kveth.cdtk DISABLE TRIGGER USER;\n";
+        std::vector<Side> sides(3);
+        sides[0].name = "shipped functions";
+        sides[0].functions = triggersOn + shippedFunctions;
+        sides[1].name = "shipped functions, cdtk's triggers off (no lowest-row mark kept)";
+        sides[1].functions = triggersOff + shippedFunctions;
+        sides[2].name = "replaced functions (delete and insert whole), cdtk's triggers off";
+        sides[2].functions = triggersOff + kOldReceiveBodies;
 
         BenchDatabase bench("zared4-recvbench-");
         PgConnection admin(bench.superuserConninfo());
@@ -203,19 +210,20 @@ int main(int argc, char** argv) {
                 }
             }
             if (round == 1)
-                for (int pass = 0; pass < kPassCount; ++pass)
-                    for (const char* table : kTables) {
-                        const std::string a = "TABLE public.stored_0_" + std::string(table) + "_" +
-                                              std::to_string(pass),
-                                          b = "TABLE public.stored_1_" + std::string(table) + "_" +
-                                              std::to_string(pass);
-                        const std::string rows =
-                            *admin.scalar("SELECT count(*) FROM ((" + a + " EXCEPT ALL " + b +
-                                          ") UNION ALL (" + b + " EXCEPT ALL " + a + ")) x");
-                        if (rows != "0")
-                            differences.push_back(std::string(kPassNames[pass]) + ", " + table + ": " + rows +
-                                                  " rows");
-                    }
+                for (std::size_t other = 1; other < sides.size(); ++other)
+                    for (int pass = 0; pass < kPassCount; ++pass)
+                        for (const char* table : kTables) {
+                            const std::string suffix = "_" + std::string(table) + "_" + std::to_string(pass);
+                            const std::string a = "TABLE public.stored_0" + suffix,
+                                              b = "TABLE public.stored_" + std::to_string(other) + suffix;
+                            const std::string rows =
+                                *admin.scalar("SELECT count(*) FROM ((" + a + " EXCEPT ALL " + b +
+                                              ") UNION ALL (" + b + " EXCEPT ALL " + a + ")) x");
+                            if (rows != "0")
+                                differences.push_back(sides[other].name + ", " + kPassNames[pass] + ", " +
+                                                      table + ": " + rows + " rows");
+                        }
+            admin.exec(triggersOff);
             admin.exec("DELETE FROM kveth.cdtk WHERE ma_dv2 = 'T2'");
             admin.exec("DELETE FROM kveth.b0tc WHERE ma_dv2 = 'T2'");
             admin.exec(tidy);
@@ -243,14 +251,14 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < kStepCount; ++i)
                     std::cout << "  " << kSteps[i] << ": " << side.spent[pass][i] / rounds << " ms a round\n";
             }
-        std::cout << "stored rows of the shipped and the replaced functions, EXCEPT ALL both ways: "
+        std::cout << "stored rows of each side against the shipped functions', EXCEPT ALL both ways: "
                   << (differences.empty() ? "equal after every receipt" : "DIFFER") << "\n";
         for (const std::string& d : differences)
             std::cout << "  " << d << "\n";
         std::cout << "fn_kiemtra_bctc_th2_ext over all units (median of " << checks << "): " << median(check)
                   << " ms\n"
                   << "load average: " << startLoad << " at the start, " << loadAverage() << " at the end\n";
-        expect(differences.empty(), "the shipped functions store other rows than the replaced ones");
+        expect(differences.empty(), "the sides store other rows than the shipped functions");
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         rc = 1;

@@ -157,6 +157,55 @@ void benchTrialBalanceLines(PgConnection& app, int year, const QString& what,
                 ms / anchorMs, loadAverage().c_str());
 }
 
+// The units' lowest rows as the trial balance found them before the rows carried their mark: each unit's rows
+// of the period in account order, a row lowest when the next does not begin with its account. Only here, in a
+// schema of the bench's own, to compare with.
+constexpr const char* kOldLowestRows = R"sql(
+CREATE SCHEMA cu;
+CREATE FUNCTION cu.pcdtk_la(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text, ptk text)
+RETURNS TABLE (ma_dv varchar, tk varchar, du_no1 numeric, du_co1 numeric, ps_no numeric, ps_co numeric,
+               lk_no numeric, lk_co numeric, du_no2 numeric, du_co2 numeric)
+LANGUAGE sql STABLE AS $$
+    WITH d AS (
+        SELECT c.ma_dv, c.tk, coalesce(c.du_no1, 0) AS du_no1, coalesce(c.du_co1, 0) AS du_co1,
+               coalesce(c.ps_no, 0) AS ps_no, coalesce(c.ps_co, 0) AS ps_co,
+               coalesce(c.lk_no, 0) AS lk_no, coalesce(c.lk_co, 0) AS lk_co, c.du_no2, c.du_co2,
+               lead(c.tk) OVER (PARTITION BY c.ma_dv ORDER BY c.tk COLLATE "C") AS tk_sau
+          FROM kveth.cdtk c
+         WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui
+           AND (pma_dv IS NULL OR c.ma_dv = pma_dv)
+           AND (ptk IS NULL OR starts_with(c.tk COLLATE "C", ptk COLLATE "C"))
+           AND (pma_khoi IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv u
+                                            WHERE u.ma_dv2 = pma_dv2 AND u.nam = pnam AND u.ma_hieu = c.ma_dv
+                                              AND u.ma_khoi = pma_khoi))
+    )
+    SELECT d.ma_dv, d.tk, d.du_no1, d.du_co1, d.ps_no, d.ps_co, d.lk_no, d.lk_co,
+           CASE WHEN d.du_no2 IS NOT NULL OR d.du_co2 IS NOT NULL THEN coalesce(d.du_no2, 0)
+                ELSE greatest(d.du_no1 - d.du_co1 + d.ps_no - d.ps_co, 0) END,
+           CASE WHEN d.du_no2 IS NOT NULL OR d.du_co2 IS NOT NULL THEN coalesce(d.du_co2, 0)
+                ELSE greatest(d.du_co1 - d.du_no1 + d.ps_co - d.ps_no, 0) END
+      FROM d
+     WHERE d.tk_sau IS NULL OR NOT starts_with(d.tk_sau COLLATE "C", d.tk COLLATE "C")
+$$;
+)sql";
+
+// The lowest rows of year `year` against the old way of finding them (EXCEPT ALL both ways): of every unit,
+// of one unit, and of one account with its sub-accounts; a difference fails the bench.
+void compareLowestRows(PgConnection& admin, int year, const std::string& account) {
+    const std::string period = "'T1', " + std::to_string(year) + ", 1, NULL, ";
+    long long differing = 0;
+    const std::string choices[] = {"NULL, NULL", "'U00002', NULL", "NULL, '" + account + "'"};
+    for (const std::string& rest : choices) {
+        const std::string now = "SELECT * FROM kveth.pcdtk_la(" + period + rest + ")";
+        const std::string before = "SELECT * FROM cu.pcdtk_la(" + period + rest + ")";
+        differing += std::stoll(*admin.scalar("SELECT count(*) FROM ((" + now + " EXCEPT ALL " + before +
+                                              ") UNION ALL (" + before + " EXCEPT ALL " + now + ")) x"));
+    }
+    std::printf("    lowest rows of %d against the old way, EXCEPT ALL both ways: %lld rows differ\n", year,
+                differing);
+    expect(differing == 0, "the lowest rows differ from the old way's");
+}
+
 // (e) at one number of units; with (f) at the first.
 void benchTrialBalanceOf(int unitCount, const QTemporaryDir& dir) {
     BenchDatabase bench("zared4-tbbench-");
@@ -186,6 +235,9 @@ void benchTrialBalanceOf(int unitCount, const QTemporaryDir& dir) {
         ") g JOIN kveth.dmdv d ON d.ma_dv2 = 'T1' AND d.nam = 2025 AND "
         "d.ma_hieu = 'U' || lpad(g::text, 5, '0'), generate_series(1, 30) p, generate_series(0, 9) c");
     admin.exec("VACUUM ANALYZE");
+    admin.exec(kOldLowestRows);
+    compareLowestRows(admin, 2025, "101");
+    compareLowestRows(admin, 2026, "1001");
     PgConnection app(bench.appConninfo());
     const bool first = unitCount == units();
     const auto target = first ? std::optional<double>(1000) : std::nullopt;

@@ -204,15 +204,19 @@ BEGIN
         RAISE EXCEPTION 'Đơn vị %, bảng cân đối tài khoản: tài khoản % chưa được chuyển sang tài khoản chuẩn',
             pma_dv, fault USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    -- one pass over the import: the sums, and the accounts whose lowest and highest unit code differ; the
+    -- one pass over the import: the sums, the accounts whose lowest and highest unit code differ, and the
+    -- lines that are the unit's lowest (written with their mark, so cdtk's trigger finds little to mend); the
     -- stored lines are compared with the new ones, and only those that differ are deleted and inserted
     WITH g AS MATERIALIZED (
         SELECT coalesce(e.tk, e.tk_dv) AS tk, sum(e.du_no1) AS du_no1, sum(e.du_co1) AS du_co1,
                sum(e.ps_no) AS ps_no, sum(e.ps_co) AS ps_co, sum(e.lk_no) AS lk_no, sum(e.lk_co) AS lk_co,
-               min(e.tk_dv) AS lo, max(e.tk_dv) AS hi
+               min(e.tk_dv) AS lo, max(e.tk_dv) AS hi,
+               NOT coalesce(starts_with(lead(coalesce(e.tk, e.tk_dv) COLLATE "C") OVER w,
+                                        coalesce(e.tk, e.tk_dv) COLLATE "C"), false) AS thap_nhat
           FROM expdv.ecdtk e
          WHERE e.ma_dv2 = pma_dv2 AND e.ma_dv = pma_dv AND e.nam = pnam
-         GROUP BY coalesce(e.tk, e.tk_dv)),
+         GROUP BY coalesce(e.tk, e.tk_dv)
+        WINDOW w AS (ORDER BY coalesce(e.tk, e.tk_dv) COLLATE "C")),
     n AS (SELECT g.tk, g.du_no1, g.du_co1, g.ps_no, g.ps_co, g.lk_no, g.lk_co FROM g),
     s AS (
         SELECT c.id, c.tk, c.du_no1, c.du_co1, c.ps_no, c.ps_co, c.lk_no, c.lk_co, c.du_no2, c.du_co2
@@ -237,9 +241,12 @@ BEGIN
     -- after the deletions (the sub-select runs first), so that a changed account does not meet its old line
     -- in the unique index
     saved AS (
-        INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co)
-        SELECT pma_dv2, pnam, pqui, pma_dv, d.tk, d.du_no1, d.du_co1, d.ps_no, d.ps_co, d.lk_no, d.lk_co
+        INSERT INTO kveth.cdtk (ma_dv2, nam, qui, ma_dv, tk, du_no1, du_co1, ps_no, ps_co, lk_no, lk_co,
+                                thap_nhat)
+        SELECT pma_dv2, pnam, pqui, pma_dv, d.tk, d.du_no1, d.du_co1, d.ps_no, d.ps_co, d.lk_no, d.lk_co,
+               g.thap_nhat
           FROM d
+          JOIN g ON g.tk = d.tk
          WHERE d.wanted > coalesce(cardinality(d.stored), 0) AND (SELECT count(*) FROM gone) >= 0),
     summed AS (
         INSERT INTO tmpnhangop (ma_bc, loai_ma, ma_chuan, ma_goc)

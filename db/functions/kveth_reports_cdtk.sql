@@ -6,35 +6,30 @@
 
 -- The unit's rows of one period that are its lowest, with the closing balance the unit states or, when it
 -- states none, the opening balance moved by the period's movements (on the side of the result). With ptk
--- only the rows of that account and its sub-accounts. In byte order a unit's sub-accounts of an account
--- follow it directly, so a row is the lowest when the unit's next row does not start with its account: one
--- pass over the period's rows in the order of cdtk_tk_c, whatever the chart's size.
+-- only the rows of that account and its sub-accounts. The lowest rows carry their mark (thap_nhat, kept by
+-- cdtk's triggers), so they are read in one pass without walking each unit's rows in account order; it only
+-- reads, so the reports built on it may scan the period with parallel workers, as a plain GROUP BY does.
 -- @report-function
 CREATE OR REPLACE FUNCTION kveth.pcdtk_la(pma_dv2 text, pnam integer, pqui integer, pma_khoi text, pma_dv text,
                                           ptk text)
 RETURNS TABLE (ma_dv varchar, tk varchar, du_no1 numeric, du_co1 numeric, ps_no numeric, ps_co numeric,
                lk_no numeric, lk_co numeric, du_no2 numeric, du_co2 numeric)
-LANGUAGE sql STABLE AS $$
-    WITH d AS (
-        SELECT c.ma_dv, c.tk, coalesce(c.du_no1, 0) AS du_no1, coalesce(c.du_co1, 0) AS du_co1,
-               coalesce(c.ps_no, 0) AS ps_no, coalesce(c.ps_co, 0) AS ps_co,
-               coalesce(c.lk_no, 0) AS lk_no, coalesce(c.lk_co, 0) AS lk_co, c.du_no2, c.du_co2,
-               lead(c.tk) OVER (PARTITION BY c.ma_dv ORDER BY c.tk COLLATE "C") AS tk_sau
-          FROM kveth.cdtk c
-         WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui
-           AND (pma_dv IS NULL OR c.ma_dv = pma_dv)
-           AND (ptk IS NULL OR starts_with(c.tk COLLATE "C", ptk COLLATE "C"))
-           AND (pma_khoi IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv u
-                                            WHERE u.ma_dv2 = pma_dv2 AND u.nam = pnam AND u.ma_hieu = c.ma_dv
-                                              AND u.ma_khoi = pma_khoi))
-    )
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT d.ma_dv, d.tk, d.du_no1, d.du_co1, d.ps_no, d.ps_co, d.lk_no, d.lk_co,
            CASE WHEN d.du_no2 IS NOT NULL OR d.du_co2 IS NOT NULL THEN coalesce(d.du_no2, 0)
                 ELSE greatest(d.du_no1 - d.du_co1 + d.ps_no - d.ps_co, 0) END,
            CASE WHEN d.du_no2 IS NOT NULL OR d.du_co2 IS NOT NULL THEN coalesce(d.du_co2, 0)
                 ELSE greatest(d.du_co1 - d.du_no1 + d.ps_co - d.ps_no, 0) END
-      FROM d
-     WHERE d.tk_sau IS NULL OR NOT starts_with(d.tk_sau COLLATE "C", d.tk COLLATE "C")
+      FROM (SELECT c.ma_dv, c.tk, coalesce(c.du_no1, 0) AS du_no1, coalesce(c.du_co1, 0) AS du_co1,
+                   coalesce(c.ps_no, 0) AS ps_no, coalesce(c.ps_co, 0) AS ps_co,
+                   coalesce(c.lk_no, 0) AS lk_no, coalesce(c.lk_co, 0) AS lk_co, c.du_no2, c.du_co2
+              FROM kveth.cdtk c
+             WHERE c.ma_dv2 = pma_dv2 AND c.nam = pnam AND c.qui = pqui AND c.thap_nhat
+               AND (pma_dv IS NULL OR c.ma_dv = pma_dv)
+               AND (ptk IS NULL OR starts_with(c.tk COLLATE "C", ptk COLLATE "C"))
+               AND (pma_khoi IS NULL OR EXISTS (SELECT 1 FROM kveth.dmdv u
+                                                WHERE u.ma_dv2 = pma_dv2 AND u.nam = pnam AND u.ma_hieu = c.ma_dv
+                                                  AND u.ma_khoi = pma_khoi))) d
 $$;
 COMMENT ON FUNCTION kveth.pcdtk_la(text, integer, integer, text, text, text) IS
     'Các dòng thấp nhất của bảng cân đối tài khoản của từng đơn vị cấp dưới trong kỳ, với số dư cuối kỳ (đơn vị lập, hoặc tính)';

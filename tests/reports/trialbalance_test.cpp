@@ -24,8 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -323,6 +326,94 @@ TEST_F(TrialBalanceTest, LowestRowsAcrossAChartWithGapsAndNestedAccounts) {
             "SELECT tk, du_no1::numeric(20,0), du_no2::numeric(20,0) FROM kveth.pcdtk('T1', 2030, 1, NULL, "
             "NULL)"),
         (std::vector<std::string>{"111|132|132", "1111|132|132", "11111|105|105", "11112|20|20"}));
+}
+
+// Each unit's lowest rows are marked when written; after every kind of write, by the editor or by a receipt,
+// the marks and the rows the reports count are those found from the rows themselves, without the mark.
+TEST_F(TrialBalanceTest, TheLowestRowMarkFollowsEveryWrite) {
+    struct Step {
+        const char* what;
+        const char* sql; // as the application's role
+    };
+    const std::vector<Step> steps = {
+        {"a sub-account added by the editor", "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1) "
+                                              "VALUES ('T1', 2025, 1, 'DV1', '11111', 5)"},
+        {"a sibling that only shares a prefix", "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, du_no1) "
+                                                "VALUES ('T1', 2025, 1, 'DV1', '1112', 6)"},
+        {"a prefix that is no account of the chart", "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk, "
+                                                     "du_no1) VALUES ('T1', 2025, 1, 'DV1', '33', 7)"},
+        {"the sub-account removed by the editor",
+         "DELETE FROM kveth.cdtk WHERE ma_dv = 'DV1' AND qui = 1 AND tk = '11111'"},
+        {"the missing detail rows made under a parent row", "SELECT kveth.pinsertcdtk('T1', 2025, 1, 'DV3')"},
+        {"an account changed into a sub-account of another",
+         "UPDATE kveth.cdtk SET tk = '3311' WHERE ma_dv = 'DV2' AND qui = 4 AND tk = '0082'"},
+        {"a row moved to another quarter",
+         "UPDATE kveth.cdtk SET qui = 2 WHERE ma_dv = 'DV2' AND qui = 4 AND tk = '3311'"},
+        {"amounts only", "UPDATE kveth.cdtk SET du_no1 = du_no1 + 1 WHERE ma_dv = 'DV1'"},
+        {"marks written by hand", "UPDATE kveth.cdtk SET thap_nhat = NOT thap_nhat WHERE ma_dv = 'DV3'"},
+        {"a unit's quarter deleted by the editor", "SELECT kveth.pdelcdtk('T1', 2025, 1, 'DV2')"},
+        {"a receipt of a parent and another account",
+         "INSERT INTO expdv.ecdtk(ma_dv2, ma_dv, nam, tk_dv, du_no1) VALUES ('T1', 'DV2', 2025, '1121', 10), "
+         "('T1', 'DV2', 2025, '331', 20); SELECT kveth.pnhancdtk('T1', 2025, 4, 'DV2')"},
+        {"a later receipt adds a sub-account under the unchanged parent",
+         "INSERT INTO expdv.ecdtk(ma_dv2, ma_dv, nam, tk_dv, du_no1) VALUES ('T1', 'DV2', 2025, '1121101', "
+         "3); "
+         "SELECT kveth.pnhancdtk('T1', 2025, 4, 'DV2')"},
+        {"a later receipt without the sub-account",
+         "DELETE FROM expdv.ecdtk WHERE tk_dv = '1121101'; SELECT kveth.pnhancdtk('T1', 2025, 4, 'DV2')"},
+    };
+    PgConnection app(db.appConninfo());
+    // Rows whose mark differs from the rows of their unit and period, and the lowest rows the reports read
+    // that differ from those the rows themselves give, in every period.
+    const std::string lowest =
+        "SELECT c.ma_dv, c.nam, c.qui, c.tk FROM kveth.cdtk c WHERE NOT EXISTS (SELECT "
+        "FROM kveth.cdtk o WHERE o.ma_dv2 = c.ma_dv2 AND o.nam = c.nam AND o.qui = "
+        "c.qui AND o.ma_dv = c.ma_dv AND o.id <> c.id AND starts_with(o.tk, c.tk))";
+    const std::string counted = "SELECT l.ma_dv, p.nam, p.qui, l.tk FROM (SELECT DISTINCT nam, qui FROM "
+                                "kveth.cdtk) p, kveth.pcdtk_la('T1', p.nam, p.qui, NULL, NULL, NULL) l";
+    const auto wrong = [&] {
+        return *app.scalar(
+            "SELECT (SELECT count(*) FROM kveth.cdtk WHERE thap_nhat <> (id IN (SELECT c.id FROM "
+            "kveth.cdtk c WHERE (c.ma_dv, c.nam, c.qui, c.tk) IN (" +
+            lowest + ")))) + (SELECT count(*) FROM ((" + counted + " EXCEPT ALL " + lowest + ") UNION ALL (" +
+            lowest + " EXCEPT ALL " + counted + ")) x)");
+    };
+    EXPECT_EQ(wrong(), "0");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        app.exec(step.sql);
+        EXPECT_EQ(wrong(), "0");
+    }
+    // The unchanged parent row the receipts kept: counted while it had no sub-account only.
+    EXPECT_EQ(
+        *app.scalar("SELECT string_agg(tk, ',' ORDER BY tk) FROM kveth.cdtk WHERE ma_dv = 'DV2' AND qui = 4 "
+                    "AND thap_nhat"),
+        "1121,331");
+}
+
+// Two sessions writing one unit's quarter at once: the later one marks after the first has committed, so it
+// sees the first one's row under its own.
+TEST_F(TrialBalanceTest, TwoWritersOfOneUnitAtOnceLeaveItsMarksRight) {
+    PgConnection first(db.appConninfo()), second(db.appConninfo()), watcher(db.superuserConninfo());
+    first.exec("BEGIN");
+    first.exec("INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk) VALUES ('T1', 2025, 1, 'DV1', '11111')");
+    const std::string secondPid = *second.scalar("SELECT pg_backend_pid()");
+    std::atomic<bool> written = false;
+    std::thread writer([&second, &written] {
+        second.exec(
+            "INSERT INTO kveth.cdtk(ma_dv2, nam, qui, ma_dv, tk) VALUES ('T1', 2025, 1, 'DV1', '111111')");
+        written = true;
+    });
+    // the second waits for the first to end (or, not waiting, has written already)
+    while (!written &&
+           watcher.scalar("SELECT count(*) FROM pg_locks WHERE pid = $1 AND NOT granted", {secondPid}) == "0")
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    first.exec("COMMIT");
+    writer.join();
+    EXPECT_EQ(
+        *watcher.scalar("SELECT string_agg(tk || ':' || thap_nhat::text, ',' ORDER BY tk) FROM kveth.cdtk "
+                        "WHERE ma_dv = 'DV1' AND qui = 1 AND tk LIKE '111%'"),
+        "1111:false,11111:false,111111:true");
 }
 
 TEST_F(TrialBalanceTest, AnOrdinaryUserMustNameAUnit) {
